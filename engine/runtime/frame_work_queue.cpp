@@ -6,15 +6,33 @@
 
 namespace orvascoEngine {
 
-bool CFrameWorkQueue::Post(Step step, int name, Finish finish)
+CFrameWorkQueue::EntryPtr CFrameWorkQueue::MakeEntry(Step step, int name, Finish finish) const
 {
     if (!step || (name != kUnnamed && Holds(name)))
-        return false;
+        return nullptr;
     auto entry = std::make_shared<Entry>();
     entry->step = std::move(step);
     entry->finish = std::move(finish);
     entry->name = name;
+    return entry;
+}
+
+bool CFrameWorkQueue::Post(Step step, int name, Finish finish)
+{
+    EntryPtr entry = MakeEntry(std::move(step), name, std::move(finish));
+    if (!entry)
+        return false;
     m_steps.push_back(std::move(entry));
+    return true;
+}
+
+bool CFrameWorkQueue::PostAtOnce(Step step, int name, Finish finish)
+{
+    EntryPtr entry = MakeEntry(std::move(step), name, std::move(finish));
+    if (!entry)
+        return false;
+    m_steps.push_front(entry);
+    RunEntry(entry);
     return true;
 }
 
@@ -93,6 +111,18 @@ bool CFrameWorkQueue::Cancel(int name)
         return false;
     m_steps.erase(it);
     return true;
+}
+
+void RunAtOnce(CFrameWorkQueue* queue, const std::function<void()>& work)
+{
+    if (!queue) {
+        work();
+        return;
+    }
+    queue->PostAtOnce([&work] {
+        work();
+        return CFrameWorkQueue::Ran::kDone;
+    });
 }
 
 } // namespace orvascoEngine

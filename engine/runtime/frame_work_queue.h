@@ -4,7 +4,7 @@
 // its end at once and out of turn, when what it makes is wanted before its turn comes.
 //
 // Use: Post the steps in the order they should run; each frame call Run (a count of steps) or
-// RunWithin (a budget). Steps run on the thread that calls Run; a step may post, hurry or cancel
+// RunWithin (a budget). PostAtOnce runs a step as it is posted, ahead of the line. Steps run on the thread that calls Run; a step may post, hurry or cancel
 // other steps, or cancel itself, while it runs.
 #pragma once
 
@@ -35,6 +35,11 @@ public:
 
     // Puts a step at the end of the line. A name in use already is not posted again (false).
     bool Post(Step step, int name = kUnnamed, Finish finish = nullptr);
+    // Puts a step at the front of the line and runs it once now, in the frame that posts it: for
+    // work whose first run must not wait its turn, such as asks handed to a worker thread that
+    // would only reach it a frame later. A step that answers kMore stays first in line for the
+    // next run. False, with nothing run, for an empty step or a name in use already.
+    bool PostAtOnce(Step step, int name = kUnnamed, Finish finish = nullptr);
     // Runs steps from the front until count of them have done work (kMore or kDone) or none is
     // left. How many steps still wait after.
     int Run(int count);
@@ -63,6 +68,8 @@ private:
     };
     using EntryPtr = std::shared_ptr<Entry>;
 
+    // A new entry; null for an empty step or a name in use already.
+    EntryPtr MakeEntry(Step step, int name, Finish finish) const;
     // Runs entry once and leaves it in line or takes it out, as it answers (unless the step took
     // itself out while it ran).
     Ran RunEntry(const EntryPtr& entry);
@@ -70,5 +77,9 @@ private:
 
     std::deque<EntryPtr> m_steps;
 };
+
+// Runs work now, whole: as a step posted at once into queue (its first run is its last), or
+// directly when there is no queue.
+void RunAtOnce(CFrameWorkQueue* queue, const std::function<void()>& work);
 
 } // namespace orvascoEngine

@@ -35,7 +35,12 @@ public:
     // The scene's GUI definitions, which the windows and panels are built from.
     CGuiDef* guiDef = nullptr;
 
-    CAdvContext() { textAhead.PostInto(&frameWork); }
+    CAdvContext()
+    {
+        backTable.PostInto(&frameWork);
+        faces.PostInto(&frameWork);
+        textAhead.PostInto(&frameWork);
+    }
 
     void AddHistory(int side, int character, int face, int textIndex, int mask)
     {

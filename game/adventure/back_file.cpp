@@ -104,7 +104,7 @@ void CBackTable::NoteScriptBack(int number)
 {
     m_scriptOrder.push_back(number);
     if (m_scriptOrder.size() <= kPreparedAhead)
-        Prepare(number);
+        orvascoEngine::RunAtOnce(m_work, [&] { Prepare(number); });
 }
 
 void CBackTable::PrepareAfter(int shown)
@@ -121,12 +121,14 @@ void CBackTable::PrepareAfter(int shown)
         if (at < m_scriptOrder.size())
             m_scriptCursor = at + 1;
     }
-    std::size_t asked = 0;
-    for (std::size_t i = m_scriptCursor; i < m_scriptOrder.size() && asked < kPreparedAhead; ++i)
-        if (m_scriptOrder[i] != shown) {
-            Prepare(m_scriptOrder[i]);
-            ++asked;
-        }
+    orvascoEngine::RunAtOnce(m_work, [&] {
+        std::size_t asked = 0;
+        for (std::size_t i = m_scriptCursor; i < m_scriptOrder.size() && asked < kPreparedAhead; ++i)
+            if (m_scriptOrder[i] != shown) {
+                Prepare(m_scriptOrder[i]);
+                ++asked;
+            }
+    });
 }
 
 bool ParseBackText(CBackTable* table, const std::string& text, std::size_t* stop)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/frame_work_queue.h"
 #include "game/defs/sprite_db.h"
 
 namespace VDR {
@@ -37,6 +38,9 @@ public:
     // script's first for -1).
     void PrepareAfter(int shown);
     static constexpr std::size_t kPreparedAhead = 2;
+    // The queue the asks of NoteScriptBack and PrepareAfter go into from now on, as steps run at
+    // once (not owned; null: they are made directly).
+    void PostInto(orvascoEngine::CFrameWorkQueue* work) { m_work = work; }
 
     const CBackEntry* Find(int number) const;
     std::map<int, CBackEntry>& Entries() { return m_entries; }
@@ -48,6 +52,7 @@ private:
     std::vector<int> m_scriptOrder;
     // Where in the script order the next background is looked for.
     std::size_t m_scriptCursor = 0;
+    orvascoEngine::CFrameWorkQueue* m_work = nullptr;
 };
 
 // The number of a background key; a key seen for the first time gets the next unused number.

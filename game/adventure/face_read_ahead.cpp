@@ -11,20 +11,27 @@ void CFaceReadAhead::Prepare(CFaceTable* faces, const Entry& entry)
         faces->PrepareFace(entry.speaker, entry.variant, entry.index, entry.name);
 }
 
+void CFaceReadAhead::PrepareRange(CFaceTable* faces, std::size_t first, std::size_t last)
+{
+    orvascoEngine::RunAtOnce(m_work, [&] {
+        for (std::size_t i = first; i < last && i < m_order.size(); ++i)
+            Prepare(faces, m_order[i]);
+    });
+}
+
 void CFaceReadAhead::NoteScriptMessage(CFaceTable* faces, int textIndex, int speaker, int variant, int index,
                                        bool name)
 {
     m_order.push_back(Entry{textIndex, speaker, variant, index, name});
     if (m_order.size() <= kPreparedAhead)
-        Prepare(faces, m_order.back());
+        PrepareRange(faces, m_order.size() - 1, m_order.size());
 }
 
 void CFaceReadAhead::PrepareAfter(CFaceTable* faces, int textIndex)
 {
     if (!StepPastMessage(m_order, &m_cursor, textIndex))
         return;
-    for (std::size_t i = m_cursor; i < m_order.size() && i < m_cursor + kPreparedAhead; ++i)
-        Prepare(faces, m_order[i]);
+    PrepareRange(faces, m_cursor, m_cursor + kPreparedAhead);
 }
 
 } // namespace VDR

@@ -4,11 +4,15 @@
 // on the game thread costs about a millisecond).
 //
 // Use: the compiler notes each message (NoteScriptMessage, which prepares the script's first
-// kPreparedAhead at once); the message state calls PrepareAfter with the message it showed.
+// kPreparedAhead at once); the message state calls PrepareAfter with the message it showed. The
+// asks go into the scene's frame work (PostInto) as steps run at once, ahead of the line: the
+// worker gets them in the frame that makes them. Without a queue they are made directly.
 #pragma once
 
 #include <cstddef>
 #include <vector>
+
+#include "engine/runtime/frame_work_queue.h"
 
 namespace VDR {
 
@@ -17,6 +21,9 @@ class CFaceTable;
 class CFaceReadAhead {
 public:
     static constexpr std::size_t kPreparedAhead = 2;
+
+    // The queue the asks go into from now on (not owned; null for none).
+    void PostInto(orvascoEngine::CFrameWorkQueue* work) { m_work = work; }
 
     // A message of the script: its text index, the speaker's face (-1 shows none), the variant,
     // the face's index (0 normal, 1 battle, as the window shows it) and whether the window
@@ -34,10 +41,13 @@ private:
         bool name = false;
     };
     static void Prepare(CFaceTable* faces, const Entry& entry);
+    // Asks for the faces of the entries [first, last) of the script order.
+    void PrepareRange(CFaceTable* faces, std::size_t first, std::size_t last);
 
     std::vector<Entry> m_order;
     // Where in the script order the next message is looked for.
     std::size_t m_cursor = 0;
+    orvascoEngine::CFrameWorkQueue* m_work = nullptr;
 };
 
 } // namespace VDR

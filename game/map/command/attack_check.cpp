@@ -334,6 +334,7 @@ void CAttackCheckState::ApplyAttackSupporter(CSlgWorld& world)
     BattleParticipant& s = m_record.participants[kAttackSupporter];
     if (m_selectedChip < 0) {
         s = BattleParticipant{nullptr, -1, 0, 0};
+        FigureAttackCriticals(&m_record, world);
         return;
     }
     s.unit = world.FindUnit(m_candidates[m_selectedChip].unitId);
@@ -667,6 +668,7 @@ void CAttackCheckState::OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& ev
     } else if (IsReleaseEvent(event)) {
         m_selectedChip = -1;
         m_record.participants[kAttackSupporter] = BattleParticipant{nullptr, -1, 0, 0};
+        FigureAttackCriticals(&m_record, *world);
         FillSupportAttackRow(*world);
     }
 }
@@ -687,6 +689,8 @@ void CAttackCheckState::OnDefenceChip(const orvascoEngine::ref_ptr<CGuiEvent>& e
     } else {
         return;
     }
+    // The attacker's blow on the defence supporter.
+    FigureAttackCriticals(&m_record, *world);
     FillDefenceSupporterHp(*world);
 }
 

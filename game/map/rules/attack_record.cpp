@@ -58,6 +58,29 @@ void ChooseSupporters(AttackRecord* r, SupportPicker picker, CSlgWorld& world)
     FigureAttackHit(r, AttackRecord::kAttackSupporter, world);
 }
 
+// Participant i's hit against its opponent.
+void FigureHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack)
+{
+    BattleParticipant& p = record->participants[i];
+    p.hitRate = 0;
+    p.hitModifier = 0;
+    if (asStatusAttack) {
+        p.hitRate = 100;
+        return;
+    }
+    const bool attackSide = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter;
+    CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
+    CMapUnit* opponent = record->participants[attackSide ? AttackRecord::kDefender : AttackRecord::kAttacker].unit;
+    if (!weapon || !p.unit || !opponent)
+        return;
+    const int distance = attackSide ? record->distance : record->counterDistance;
+    const int height = attackSide ? record->attackerHeight : record->defenderHeight;
+    const HitChance chance =
+        CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == AttackRecord::kAttackSupporter);
+    p.hitRate = chance.rate;
+    p.hitModifier = chance.modifier;
+}
+
 } // namespace
 
 bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world)
@@ -119,29 +142,19 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
     record->cannotCounter = d.weapon == reaction::kNone;
     if (!record->statusAttack)
         ChooseSupporters(record, picker, world);
+    FigureAttackCriticals(record, world);
     return 0;
+}
+
+void FigureAttackCriticals(AttackRecord* record, CSlgWorld& world)
+{
+    FigureCriticalRates(record->participants, &world, record->criticalRates);
 }
 
 void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack)
 {
-    BattleParticipant& p = record->participants[i];
-    p.hitRate = 0;
-    p.hitModifier = 0;
-    if (asStatusAttack) {
-        p.hitRate = 100;
-        return;
-    }
-    const bool attackSide = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter;
-    CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
-    CMapUnit* opponent = record->participants[attackSide ? AttackRecord::kDefender : AttackRecord::kAttacker].unit;
-    if (!weapon || !p.unit || !opponent)
-        return;
-    const int distance = attackSide ? record->distance : record->counterDistance;
-    const int height = attackSide ? record->attackerHeight : record->defenderHeight;
-    const HitChance chance =
-        CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == AttackRecord::kAttackSupporter);
-    p.hitRate = chance.rate;
-    p.hitModifier = chance.modifier;
+    FigureHit(record, i, world, asStatusAttack);
+    FigureAttackCriticals(record, world);
 }
 
 int ShownAttackHit(const AttackRecord& record, int i)

@@ -1,6 +1,7 @@
 // The attack's record: the four participants with their weapons (or the defender's reaction)
-// and hit figures, the geometry between attacker and defender (distance, second count, the
-// counter's route, the heights each side sees) and the supporters each side may bring.
+// and hit figures, the critical rate of each blow, the geometry between attacker and defender
+// (distance, second count, the counter's route, the heights each side sees) and the supporters
+// each side may bring.
 // BuildAttackRecord makes it from the world before anything is shown or rolled: the computer's
 // choices (its counter weapon, its supporters) are made there too. The attack check shows the
 // record and lets the player change a reaction or a supporter, each change refigured here; the
@@ -21,6 +22,12 @@ struct AttackRecord {
     static constexpr int kParticipants = CBattleExchange::kEntries;
 
     BattleParticipant participants[kParticipants];
+    // The critical rate of each blow by round kind (FigureCriticalRates), refigured with the hits.
+    // The damages are not here: each round works its own out as it comes, since the skills that
+    // act in a round (MAGICRELEASE's boost of the weapon's power and cut of its unit's toughness,
+    // CHALICE_CONECT's fifth) and the TOUGH flag a hit uses up change the damage of that round
+    // and of those after it.
+    std::int32_t criticalRates[kParticipants] = {};
     // From the attacker's reach marks on the defender's cell.
     int distance = -1;
     int secondCount = -1;
@@ -68,9 +75,14 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
                       SupportPicker picker, CSlgWorld& world);
 
 // Refigures participant i's hit against its opponent (the defender for the attacking side, the
-// attacker for the defender) after its weapon or the opponent's reaction changed. A participant
-// without a weapon, or without a unit or an opponent, gets 0; asStatusAttack gives the sure 100.
+// attacker for the defender) after its weapon or the opponent's reaction changed, and with it the
+// critical rates. A participant without a weapon, or without a unit or an opponent, gets 0;
+// asStatusAttack gives the sure 100.
 void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack = false);
+
+// Refigures the critical rate of every blow from the participants as they stand: after a
+// participant, its weapon or a supporter changed (FigureAttackHit does it with the hit).
+void FigureAttackCriticals(AttackRecord* record, CSlgWorld& world);
 
 // The rate shown for participant i: 0 without a weapon; halved when the opponent evades (never a
 // STATUS attack's, which always lands), plus the modifier, as the percentage its roll can meet

@@ -140,18 +140,38 @@ void CBattleExchange::ConsumeOneShotSpirits(CMapUnit* unit, bool hit, const CWea
         ClearFlag(unit, Flag::kFlagDirect);
 }
 
+void FigureCriticalRates(const BattleParticipant (&entries)[4], CSlgWorld* world, std::int32_t (&rates)[4])
+{
+    // Striker and target of each round kind.
+    static constexpr int kBlows[4][2] = {{0, 1}, {1, 0}, {2, 1}, {0, 3}};
+    for (int kind = 0; kind < 4; ++kind) {
+        const BattleParticipant& striker = entries[kBlows[kind][0]];
+        const CMapUnit* target = entries[kBlows[kind][1]].unit;
+        const CWeapon* weapon = striker.weapon >= 0 && world ? world->FindWeapon(striker.weapon) : nullptr;
+        rates[kind] = striker.unit && target && weapon ? CalcCriticalRate(striker.unit, *weapon, target, world) : 0;
+    }
+}
+
 void CBattleExchange::Run(const AttackRecord& attack, CSlgWorld* world)
 {
-    for (int i = 0; i < kEntries; ++i)
+    for (int i = 0; i < kEntries; ++i) {
         entries[i] = attack.participants[i];
+        criticalRates[i] = attack.criticalRates[i];
+    }
     attackDistance = attack.distance;
     counterDistance = attack.counterDistance;
     attackHeightDifference = attack.attackerHeight;
     counterHeightDifference = attack.defenderHeight;
-    Run(world);
+    RunRounds(world);
 }
 
 void CBattleExchange::Run(CSlgWorld* world)
+{
+    FigureCriticalRates(entries, world, criticalRates);
+    RunRounds(world);
+}
+
+void CBattleExchange::RunRounds(CSlgWorld* world)
 {
     m_record = world->battleRecord.get();
     if (!m_record) {
@@ -398,8 +418,7 @@ void CBattleExchange::CalcRoundDamage(int a, int b, CWeapon* weapon, int recordi
                                       : round_kind::kAttack;
             const int distance = a == 1 ? counterDistance : attackDistance;
             damage = CalcDamage(ua, *weapon, ub, EntryWeapon(b, world), kind, world, distance);
-            const bool critical = (a == 1 && IsNamedWeapon(*weapon, "BRENNIK")) ||
-                                  RollPercent(CalcCriticalRate(ua, *weapon, ub, world));
+            const bool critical = (a == 1 && IsNamedWeapon(*weapon, "BRENNIK")) || RollPercent(criticalRates[kind]);
             action.critical = critical ? 1 : 0;
             if (critical)
                 damage = damage * 125 / 100;

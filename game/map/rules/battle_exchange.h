@@ -35,6 +35,14 @@ struct BattleParticipant {
 int ApplyDamageReduceSkills(int* damage, CMapUnit* target, CBattleRecordBase* targetResult, int enUsedTarget,
                             bool weaponHasM, bool weaponHasT, CSlgWorld* world, bool ignoreReductions);
 
+// The critical rate of each blow an exchange may strike, by round kind (round_kind): the
+// attacker's on the defender, the defender's counter on the attacker, the attack supporter's on
+// the defender and the attacker's on the defence supporter, each with the striker's weapon (1 or
+// more). 0 for a blow without both units or without the striker's weapon. The rate reads only the
+// weapon and the two units' skill and side, which no round changes, so it is fixed before the
+// first round.
+void FigureCriticalRates(const BattleParticipant (&entries)[4], CSlgWorld* world, std::int32_t (&rates)[4]);
+
 // True when an avoid skill of the target cancels a hit.
 bool TryAvoidSkills(CMapUnit* target, CBattleRecordBase* targetResult, int enUsedTarget, CSlgWorld* world,
                     CMapUnit* attacker, CBattleRecordBase* attackerAction);
@@ -44,9 +52,10 @@ public:
     static constexpr int kEntries = 4;
 
     // Resolves one exchange into the world's battle record (logged and nothing done without
-    // one).
+    // one), with the critical rates figured from the entries first.
     void Run(CSlgWorld* world);
-    // Takes the participants and the geometry of the attack's record, then Run.
+    // Takes the participants, the geometry and the critical rates of the attack's record, and
+    // resolves the exchange as Run does.
     void Run(const AttackRecord& attack, CSlgWorld* world);
 
     // Participant a attacks b; true when the round hit.
@@ -60,12 +69,15 @@ public:
     std::int32_t counterDistance = 1;
     std::int32_t attackHeightDifference = 0;
     std::int32_t counterHeightDifference = 0;
+    // The critical rate of each blow by round kind (FigureCriticalRates).
+    std::int32_t criticalRates[kEntries] = {};
     // MAGICRELEASE: the side that released and its boosts, reset by every Run.
     std::int32_t releaseSide = -1;
     std::int32_t releasePowerBoost = 0;
     std::int32_t releaseToughBoost = 0;
 
 private:
+    void RunRounds(CSlgWorld* world);
     bool RollHit(int a, int b, CWeapon* weapon, CBattleRecordBase* recording, int enUsedB, CSlgWorld* world);
     void CalcRoundDamage(int a, int b, CWeapon* weapon, int recordingSide, int enUsedB, int damageSoFarB,
                          CSlgWorld* world);

@@ -521,9 +521,14 @@ void CSlgScene::Update(CSceneContext& ctx)
         const int result = world.TakeValue();
         MapBattleResult{result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
         RetireEndedMap(result);
-        // Neither won nor left for the title: the runner sets the map up again.
-        if (result != 0 && result != -1 && m_services)
-            m_services->AskMapPicturesAhead();
+        // Neither won nor left for the title: the runner sets the map up again. The ask goes to
+        // the picture store's worker in this frame.
+        if (result != 0 && result != -1 && m_services) {
+            m_work.PostAtOnce([this] {
+                m_services->AskMapPicturesAhead();
+                return orvascoEngine::CFrameWorkQueue::Ran::kDone;
+            });
+        }
         if (m_services)
             m_services->SetEndFlag();
         if (ctx.musicPlayer)

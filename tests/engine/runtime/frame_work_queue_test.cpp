@@ -180,6 +180,35 @@ TEST_F(FrameWorkQueueTest, StepsAStepPostsRunAfterThoseWaiting)
     EXPECT_EQ(log, "px");
 }
 
+TEST_F(FrameWorkQueueTest, AStepPostedAtOnceRunsAsItIsPostedAheadOfTheLine)
+{
+    queue.Post(Letter('a'));
+    // Done in its first run: it has run and left before the next frame's work.
+    EXPECT_TRUE(queue.PostAtOnce(Letter('n')));
+    EXPECT_EQ(log, "n");
+    EXPECT_EQ(queue.Waiting(), 1);
+    // With more to do it stays first in line.
+    EXPECT_TRUE(queue.PostAtOnce(Letter('m', 2), 5));
+    EXPECT_EQ(log, "nm");
+    EXPECT_TRUE(queue.Holds(5));
+    EXPECT_FALSE(queue.PostAtOnce(Letter('z'), 5)) << "a name in line is not posted again";
+    EXPECT_FALSE(queue.PostAtOnce(nullptr));
+    EXPECT_EQ(queue.Run(1), 1);
+    EXPECT_EQ(log, "nmm");
+    EXPECT_EQ(queue.Run(1), 0);
+    EXPECT_EQ(log, "nmma");
+}
+
+TEST_F(FrameWorkQueueTest, WorkRunAtOnceIsDoneWithOrWithoutAQueue)
+{
+    queue.Post(Letter('a'));
+    RunAtOnce(&queue, [this] { log += 'w'; });
+    EXPECT_EQ(log, "w");
+    EXPECT_EQ(queue.Waiting(), 1) << "only the line's own step waits";
+    RunAtOnce(nullptr, [this] { log += 'd'; });
+    EXPECT_EQ(log, "wd");
+}
+
 TEST_F(FrameWorkQueueTest, AStepMayTakeItselfOutOfLineWhileItRuns)
 {
     // Cancelled while it runs: an answer of more work does not bring it back.

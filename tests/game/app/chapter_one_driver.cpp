@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <queue>
 #include <set>
 #include <utility>
 
@@ -27,6 +26,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
@@ -118,33 +118,15 @@ int MediRingItem(CSlgWorld& world, CMapUnit& unit)
 
 std::vector<int> WalkCosts(const CSlgWorld& world, int from, int jump, int limit, const std::function<bool(int)>& held)
 {
-    std::vector<int> cost(static_cast<size_t>(world.map ? world.map->CellCount() : 0), INT_MAX);
+    const std::vector<oracle::Cell> cells = CellsOf(world);
+    std::vector<int> cost(cells.size(), INT_MAX);
     if (!world.map || !world.map->GetCell(from))
         return cost;
-    using Entry = std::pair<int, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    cost[static_cast<size_t>(from)] = 0;
-    open.emplace(0, from);
-    while (!open.empty()) {
-        auto [spent, cell] = open.top();
-        open.pop();
-        if (spent != cost[static_cast<size_t>(cell)])
-            continue;
-        const CMapCell* here = world.map->GetCell(cell);
-        for (int link : here->terrain.links) {
-            const CMapCell* next = world.map->GetCell(link);
-            if (!next || next->terrain.moveCost <= 0 ||
-                std::abs(static_cast<int>(next->terrain.height) - static_cast<int>(here->terrain.height)) > jump)
-                continue;
-            if (held && held(link))
-                continue;
-            const int total = spent + next->terrain.moveCost;
-            if (total <= limit && total < cost[static_cast<size_t>(link)]) {
-                cost[static_cast<size_t>(link)] = total;
-                open.emplace(total, link);
-            }
-        }
-    }
+    oracle::MoveWalk walk{cells, jump, held};
+    walk.Mark(from, limit);
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (walk.left[i] >= 0)
+            cost[i] = static_cast<int>(limit - walk.left[i]);
     return cost;
 }
 

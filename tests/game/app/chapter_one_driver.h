@@ -52,8 +52,9 @@ struct LeadOrder {
 // the cell links by the entered cells' move costs within the unit's move, each step rising or
 // falling no more than jump, never through a foe's cell.
 std::map<int, int> MoveCells(CSlgWorld& world, const CMapUnit& unit, int jump = INT_MAX);
-// The move cost from a cell to every cell (INT_MAX where it does not come) by the same walk,
-// up to limit, through no cell that held names.
+// The move cost from a cell to every cell (INT_MAX where it does not come) by the move area's
+// walk (oracle::MoveWalk, the movement states' rules) with limit points and jump as the height
+// limit, through no cell that held names.
 std::vector<int> WalkCosts(const CSlgWorld& world, int from, int jump, int limit = INT_MAX,
                            const std::function<bool(int cell)>& held = {});
 

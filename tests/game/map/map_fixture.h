@@ -1,6 +1,7 @@
 // A small world on a hand-made or generated cell graph, for the map tests.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -26,6 +27,26 @@ inline void BuildMap(CSlgWorld* world, const std::vector<oracle::Cell>& cells)
         cell->CreateOverlay();
         world->map->SetCell(std::move(cell), static_cast<int>(i));
     }
+}
+
+// The plain cell records of the world's map (its links, heights, units and move costs), for the
+// oracle's walks; a missing cell has no links and cannot be entered.
+inline std::vector<oracle::Cell> CellsOf(const CSlgWorld& world)
+{
+    std::vector<oracle::Cell> cells(static_cast<size_t>(world.map ? world.map->CellCount() : 0));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const CMapCell* c = world.map->GetCell(static_cast<int>(i));
+        if (!c) {
+            cells[i].moveCost = INT_MAX;
+            continue;
+        }
+        for (int s = 0; s < 4; ++s)
+            cells[i].links[s] = c->terrain.links[s];
+        cells[i].height = c->terrain.height;
+        cells[i].unitId = c->unitId;
+        cells[i].moveCost = c->terrain.moveCost;
+    }
+    return cells;
 }
 
 inline CMapUnit* PlaceUnit(CSlgWorld* world, int id, int side, int cell, int state = 0)

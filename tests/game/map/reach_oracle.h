@@ -1,10 +1,15 @@
-// The reach walks written the plain way: every path within the limit, depth first, recording
-// as it goes. Exponential in the limit; kept only to check the bounded search on small maps.
+// The walks of the map written the plain way: every path within the limit, depth first,
+// recording as it goes. The reach walks are exponential in the limit and kept only to check the
+// bounded search on small maps; the move area's walk comes back to a cell only with more points
+// than before, which is quick enough to plan the plays' moves on a whole map.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace VDR::oracle {
@@ -13,6 +18,7 @@ struct Cell {
     int links[4] = {-1, -1, -1, -1};
     int height = 0;
     int unitId = -1;
+    int moveCost = 1;
 };
 
 struct Marks {
@@ -155,6 +161,59 @@ struct ShapeWalk {
             cell = nb;
             dist = d;
             from = 1;
+        }
+    }
+};
+
+// The move area of the movement states, from a cell with the mover's points: a step enters a
+// neighbour (slots 0 to 3 in order) whose move cost is within the points left and whose height
+// differs from the cell left by no more than the height limit, unless a unit of another side
+// holds it (the mover's own side is passed through). The neighbour is marked and walked on from
+// with the points left less its cost; a cell reached before with at least as many points stops
+// the walk. A negative move cost counts as 0, so the points never grow.
+struct MoveWalk {
+    const std::vector<Cell>& cells;
+    std::int64_t heightLimit;
+    // Whether the cell is held by a unit that is not of the mover's side.
+    std::function<bool(int cell)> heldByOther;
+    // The most points left on reaching each cell (-1 where the walk never came); the origin
+    // keeps all the mover's points.
+    std::vector<std::int64_t> left;
+    // Every cell stepped into (the origin only when stepped back into).
+    std::set<int> marked;
+
+    MoveWalk(const std::vector<Cell>& map, std::int64_t limit, std::function<bool(int cell)> held)
+        : cells(map), heightLimit(limit), heldByOther(std::move(held)), left(map.size(), -1)
+    {
+    }
+
+    bool Exists(int c) const { return c >= 0 && c < static_cast<int>(cells.size()); }
+
+    bool CanStep(int to, int fromHeight, std::int64_t remaining) const
+    {
+        if (!Exists(to))
+            return false;
+        const Cell& cell = cells[static_cast<size_t>(to)];
+        if (cell.moveCost > remaining ||
+            std::llabs(static_cast<std::int64_t>(cell.height) - fromHeight) > heightLimit)
+            return false;
+        return !heldByOther || !heldByOther(to);
+    }
+
+    void Mark(int cell, std::int64_t remaining)
+    {
+        if (!Exists(cell) || remaining < 0)
+            return;
+        std::int64_t& value = left[static_cast<size_t>(cell)];
+        if (value >= 0 && value >= remaining)
+            return;
+        value = remaining;
+        const Cell& here = cells[static_cast<size_t>(cell)];
+        for (int next : here.links) {
+            if (!CanStep(next, here.height, remaining))
+                continue;
+            marked.insert(next);
+            Mark(next, remaining - std::max(cells[static_cast<size_t>(next)].moveCost, 0));
         }
     }
 };

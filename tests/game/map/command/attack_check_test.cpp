@@ -252,6 +252,34 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     EXPECT_TRUE(world.markedCells.empty());
 }
 
+TEST_F(AttackCheckTest, TheRecordCarriesTheCriticalRateOfEachBlow)
+{
+    // The player's attacker: CT 15 + skill 50 - 30 = 35. The computer's counter: CT 40 + 30 - 50
+    // = 20, a quarter for a computer unit: 5. No supporters, so neither support blow has a rate.
+    world.FindWeapon(10)->definition.criticalCorrection = 15;
+    world.FindWeapon(20)->definition.criticalCorrection = 40;
+    attacker->status.fund[CFundValues::kSkill] = 50;
+    defender->status.fund[CFundValues::kSkill] = 30;
+    AttackRecord r;
+    ASSERT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 0);
+    ASSERT_EQ(r.participants[AttackRecord::kDefender].weapon, 20);
+    EXPECT_EQ(r.criticalRates[round_kind::kAttack], 35);
+    EXPECT_EQ(r.criticalRates[round_kind::kCounter], 5);
+    EXPECT_EQ(r.criticalRates[round_kind::kSupportAttack], 0);
+    EXPECT_EQ(r.criticalRates[round_kind::kOnDefenceSupporter], 0);
+    // A defence supporter of skill 20 comes: the attacker's blow on it is 15 + 50 - 20 = 45.
+    CMapUnit* guard = Fighter(3, 1, 14);
+    guard->status.fund[CFundValues::kSkill] = 20;
+    r.participants[AttackRecord::kDefenceSupporter].unit = guard;
+    FigureAttackCriticals(&r, world);
+    EXPECT_EQ(r.criticalRates[round_kind::kOnDefenceSupporter], 45);
+    // The defender evades instead: the counter has no weapon and so no rate.
+    r.participants[AttackRecord::kDefender].weapon = reaction::kEvade;
+    FigureAttackHit(&r, AttackRecord::kDefender, world);
+    EXPECT_EQ(r.criticalRates[round_kind::kCounter], 0);
+    EXPECT_EQ(r.criticalRates[round_kind::kAttack], 35);
+}
+
 TEST_F(AttackCheckTest, TheGeometrySignsTheHeightForTheSideStandingLower)
 {
     const struct {

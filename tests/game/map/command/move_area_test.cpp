@@ -1,5 +1,5 @@
 // The move points, the height limit and the move-area walk, the walk checked against the
-// literal recursive walk on random maps.
+// oracle's plain recursive walk (oracle::MoveWalk) on random maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,45 +16,6 @@
 
 namespace VDR::test {
 namespace {
-
-// The walk as first written: revisits a cell whenever it arrives with more points left.
-struct LiteralWalk {
-    CSlgWorld& world;
-    std::int64_t limit;
-    int side;
-    std::vector<int> move;
-    std::set<int> marked;
-
-    int TestStep(const CMapCell* cell, std::int64_t fromHeight, std::int64_t remaining)
-    {
-        if (!cell || cell->terrain.moveCost > remaining)
-            return 0;
-        if (std::llabs(static_cast<std::int64_t>(cell->terrain.height) - fromHeight) > limit)
-            return 0;
-        if (cell->unitId >= 0) {
-            const CMapUnit* u = world.FindUnit(cell->unitId);
-            return u && u->side == side ? 2 : 0;
-        }
-        return 2;
-    }
-    void Mark(int index, std::int64_t remaining)
-    {
-        CMapCell* cell = world.GetCell(index);
-        if (!cell || remaining < 0)
-            return;
-        int& value = move[static_cast<size_t>(index)];
-        if (value >= 0 && value >= remaining)
-            return;
-        value = static_cast<int>(remaining);
-        for (int i = 0; i < 4; ++i) {
-            CMapCell* n = world.GetCell(cell->terrain.links[i]);
-            if (TestStep(n, cell->terrain.height, remaining) == 2) {
-                marked.insert(n->index);
-                Mark(n->index, remaining - n->terrain.moveCost);
-            }
-        }
-    }
-};
 
 class MoveAreaTest : public CommandTest {};
 
@@ -186,11 +147,17 @@ TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
         const int points = 2 + static_cast<int>(rng() % 12);
         MarkMoveArea(w, start, points);
 
-        // The starting cell gets its route cost, so it is marked like every cell the walk enters.
-        LiteralWalk lit{w, GetHeightLimit(mover, w), 0, std::vector<int>(static_cast<size_t>(n), -1), {start}};
+        const std::vector<oracle::Cell> plain = CellsOf(w);
+        oracle::MoveWalk lit{plain, GetHeightLimit(mover, w), [&](int cell) {
+                                 const CMapUnit* u = w.FindUnit(plain[static_cast<size_t>(cell)].unitId);
+                                 return plain[static_cast<size_t>(cell)].unitId >= 0 && !(u && u->side == 0);
+                             }};
+        // The starting cell gets its route cost, so the game marks it like every cell the walk
+        // enters.
+        lit.marked.insert(start);
         lit.Mark(start, points);
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ(w.GetCell(i)->overlay->routeCost, lit.move[static_cast<size_t>(i)]) << "round " << round << " cell " << i;
+            ASSERT_EQ(w.GetCell(i)->overlay->routeCost, lit.left[static_cast<size_t>(i)]) << "round " << round << " cell " << i;
         std::set<int> got(w.markedCells.begin(), w.markedCells.end());
         ASSERT_EQ(got, lit.marked) << "round " << round;
     }

@@ -3,6 +3,7 @@
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/data/items.h"
 #include "game/data/skill_effects.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 
 namespace VDR {
@@ -326,6 +327,51 @@ TEST_F(ExchangeTest, ZolterHitsSurelyAndReturnsTheDamage)
     EXPECT_EQ(S(0).action.damage, 100);
     EXPECT_EQ(S(1).action.damage, 100);
     EXPECT_EQ(S(0).result.code, battle_result::kHit);
+}
+
+TEST_F(ExchangeTest, CriticalRatesAreFixedBeforeTheRounds)
+{
+    // Weapon CT corrections and skills: the player's attacker 5 + 30 - 10 = 25 against the
+    // defender; the computer's counter (20 + 10 - 30) / 4 = 0, raised to 1; the player's attack
+    // supporter 0 + 30 - 10 = 20; the attacker's blow on the computer's defence supporter
+    // 5 + 30 - 50 = -15, raised to 1.
+    WithSupporters();
+    wa->definition.criticalCorrection = 5;
+    wd->definition.criticalCorrection = 20;
+    a->status.fund[CFundValues::kSkill] = 30;
+    d->status.fund[CFundValues::kSkill] = 10;
+    s->status.fund[CFundValues::kSkill] = 30;
+    t->status.fund[CFundValues::kSkill] = 50;
+    std::int32_t rates[4] = {};
+    FigureCriticalRates(x.entries, &world, rates);
+    EXPECT_EQ(rates[round_kind::kAttack], 25);
+    EXPECT_EQ(rates[round_kind::kCounter], 1);
+    EXPECT_EQ(rates[round_kind::kSupportAttack], 20);
+    EXPECT_EQ(rates[round_kind::kOnDefenceSupporter], 1);
+    // A blow without its striker's weapon has none.
+    x.entries[2].weapon = reaction::kNone;
+    FigureCriticalRates(x.entries, &world, rates);
+    EXPECT_EQ(rates[round_kind::kSupportAttack], 0);
+}
+
+TEST_F(ExchangeTest, TheRecordsCriticalRatesAreTheOnesRolled)
+{
+    // The world gives every blow a rate of 1; the record says 60 for the attack and 1 for the
+    // counter, so a critical roll of 60 is a critical for the attack only.
+    AttackRecord r;
+    r.participants[0] = x.entries[0];
+    r.participants[1] = x.entries[1];
+    r.distance = r.counterDistance = 1;
+    r.criticalRates[round_kind::kAttack] = 60;
+    r.criticalRates[round_kind::kCounter] = 1;
+    for (int roll : {50, 60, 50, 60})  // hit and critical of the attack, then of the counter
+        Roll(roll);
+    x.Run(r, &world);
+    EXPECT_EQ(RollsLeft(), 0u);
+    EXPECT_EQ(S(0).action.critical, 1);
+    EXPECT_EQ(S(0).action.damage, 125);
+    EXPECT_EQ(S(1).action.critical, 0);
+    EXPECT_EQ(S(1).action.damage, 100);
 }
 
 TEST_F(ExchangeTest, CounterWithoutEnoughEnAndMissingWeapon)
