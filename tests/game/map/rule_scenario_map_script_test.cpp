@@ -1521,7 +1521,8 @@ TEST(RuleScenarioMapKind, TheBattleListNamesTheKind)
 // game's: 1 (HARD) while the progress flag VICTORY is not 0 (here there is no store, so it
 // reads as absent) and the expert conditions are not switched off (variable -3 is 0), else 0
 // (NORMAL). The training blocks read are numbered from 0, so record 0 is the first block of the
-// section read: E, changed to SCRIPT_VARGO on record 0, takes its level (NORMAL 3, HARD 7).
+// section read: E, changed to SCRIPT_VARGO on record 0, takes its level (NORMAL 3, HARD 7). A
+// HEAVY section is never read and its block takes no number.
 TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
 {
     struct Row {
@@ -1538,6 +1539,7 @@ TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
         s.play.world.databases.characters = &characters;
         s.play.world.SetVariable(world_var::kExpertNegative, r.expertOff);
         ASSERT_TRUE(ReadBattleList(s, R"(<map src="m"/><victory src="v"/>)"
+                                      R"(<cond expert="HEAVY"><train name="SCRIPT_VARGO"><lv value="50"/><exp value="0"/></train></cond>)"
                                       R"(<cond expert="NORMAL"><train name="SCRIPT_VARGO"><lv value="3"/><exp value="0"/></train></cond>)"
                                       R"(<cond expert="HARD"><train name="SCRIPT_VARGO"><lv value="7"/><exp value="0"/></train></cond>)"
                                       R"(<id></id>)"));
