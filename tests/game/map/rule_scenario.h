@@ -40,6 +40,7 @@ namespace VDR::test {
 // The units most scenarios name: the player's P and P2 and the enemy's E, and the sides. A file
 // takes the names it uses by using-declarations, which keep them apart from the names of the
 // files a unity build puts beside it.
+#if VDR_KEYWORD_COUNT
 // How often the rules of a keyword ran so far in this process (a counting build counts; a test
 // reads the change over a play).
 inline std::uint64_t KeywordCountOf(const char* family, const char* word)
@@ -54,6 +55,7 @@ inline std::uint64_t KeywordCountOf(const char* family, const char* word)
     ADD_FAILURE() << "no keyword " << family << " " << word;
     return 0;
 }
+#endif
 
 namespace scenario_units {
 using unit_side::kEnemy;
