@@ -2,6 +2,7 @@
 // roster record per character, the item stock and the named flags).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,6 +45,13 @@ struct CProgressSummary : orvascoEngine::IArchivable {
     std::int32_t extra = 0;
 };
 
+// The elements of a battle list's training block ("<train"), by position.
+inline constexpr std::array<const char*, 12> TrainTagKeywords = {
+    "train", "lv", "exp", "penalty", "fp", "kill", "fund", "battle", "weapon", "skill", "talent", "item"};
+namespace train_tag {
+enum : int { kTrain, kLv, kExp, kPenalty, kFp, kKill, kFund, kBattle, kWeapon, kSkill, kTalent, kItem };
+}
+
 // One character's progress and training.
 class CRosterRecord : public orvascoEngine::IArchivable {
 public:
@@ -82,6 +90,9 @@ public:
     std::vector<CIdValue> items;
     size_t itemWalk = 0;
     std::vector<CIdValue> talents;
+    // The training block's elements the record was read from (bit 1 << position in
+    // TrainTagKeywords); 0 for a record of saved progress. Not stored.
+    std::uint32_t trainTags = 0;
 };
 
 class CProgressStore : public orvascoEngine::IArchivable {

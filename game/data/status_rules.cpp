@@ -220,7 +220,7 @@ bool CheckWeaponCondition(const CWeapon& weapon, CMapUnitStatus& user, bool afte
     VDR_KEYWORD_HIT(g_attackModeWords, d.attackMode);
     if (d.attackMode == attack_mode::COUNTER_SPECIAL && activeSide == userSide)
         return false;
-    if (afterMove && !d.p && !(FlagSet(user, Flag::kFlagCharge) && !d.f))
+    if (afterMove && !WeaponAttr(d.p) && !(FlagSet(user, Flag::kFlagCharge) && !WeaponAttr(d.f)))
         return false;
     if (weapon.HasAmmunition() && weapon.currentAmmo <= 0)
         return false;

@@ -13,6 +13,7 @@ namespace VDR {
 
 VDR_KEYWORD_FAMILY(g_weaponKindWords, KeywordGroup::GameData, "weapon kind", WeaponKindKeys);
 VDR_KEYWORD_FAMILY(g_mapWeaponShapeWords, KeywordGroup::GameData, "map weapon shape", MapWeaponShapeKeys);
+VDR_KEYWORD_FAMILY(g_weaponBoolWords, KeywordGroup::GameData, "weapon file true/false", WeaponBoolKeys);
 
 namespace {
 

@@ -38,6 +38,16 @@ inline constexpr std::array<const char*, 4> AttackModeKeys = {"NORMAL", "NORMAL_
 // target of each condition hit and the attack mode of each usability test (test builds).
 VDR_KEYWORD_FAMILY_EXTERN(g_weaponKindWords);
 VDR_KEYWORD_FAMILY_EXTERN(g_mapWeaponShapeWords);
+// The weapon file's true/false words (the attributes p, m, t and f, the field's friend), counted
+// as a rule reads the attribute.
+inline constexpr std::array<const char*, 2> WeaponBoolKeys = {"false", "true"};
+VDR_KEYWORD_FAMILY_EXTERN(g_weaponBoolWords);
+// A weapon's true/false attribute as a rule reads it.
+inline bool WeaponAttr(bool value)
+{
+    VDR_KEYWORD_HIT(g_weaponBoolWords, value ? 1 : 0);
+    return value;
+}
 
 class CWeaponInfo {
 public:

@@ -6,12 +6,17 @@
 #include "game/defs/definition_reader.h"
 #include "game/gui/graphic_object.h"
 #include "game/map/map_view.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
 
 namespace sp = boost::spirit::classic;
+
+// The cell kinds are listed so that the report names them; as no rule reads a cell's kind,
+// none of them is ever counted.
+VDR_KEYWORD_FAMILY(g_mapKindWords, KeywordGroup::MapAi, "map kind", MapKindKeys);
 
 // What the reading collects before the view takes it: a refused file leaves the view empty.
 struct MapDraft {
@@ -199,7 +204,8 @@ struct CMapParser : sp::grammar<CMapParser> {
                       >> intAttribute("hit=\"", c) >> intAttribute("defence=\"", d) >> str_p("/>"))[setCorrect];
             on = (str_p("<on") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b) >> intAttribute("right=\"", c)
                   >> intAttribute("bottom=\"", d) >> str_p("/>"))[setLinks];
-            kindWord = str_p("KOHJO_OUT") | str_p("KOHJO_IN") | str_p("STREET") | str_p("KOUEN") | str_p("TEST");
+            kindWord = str_p(MapKindKeys[kMapKohjoOut]) | str_p(MapKindKeys[kMapKohjoIn]) |
+                       str_p(MapKindKeys[kMapStreet]) | str_p(MapKindKeys[kMapKouen]) | str_p(MapKindKeys[kMapTest]);
             kind = str_p("<back") >> str_p("id=\"") >> kindWord >> ch_p('"') >> str_p("/>");
             range = (str_p("<range") >> intAttribute("left=\"", a) >> intAttribute("top=\"", b)
                      >> intAttribute("bottom=\"", c) >> intAttribute("right=\"", d) >> str_p("/>"))[setRange];

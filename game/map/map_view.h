@@ -2,6 +2,7 @@
 // the view that holds them with a background, a scroll rectangle and the file's sprites.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,8 +18,10 @@ namespace VDR {
 // Drag permission of the map view; the command states clear it around their own selections.
 extern std::uint8_t mapCursorEnabled;
 
-// Keywords of the "<back id=" word inside a cell's "<info".
+// Keywords of the "<back id=" word inside a cell's "<info". The reader checks the word and keeps
+// nothing of it: no rule of the map reads a cell's kind.
 enum MapKind : int { kMapTest, kMapStreet, kMapKouen, kMapKohjoOut, kMapKohjoIn };
+inline constexpr std::array<const char*, 5> MapKindKeys = {"TEST", "STREET", "KOUEN", "KOHJO_OUT", "KOHJO_IN"};
 
 class CMapTerrain : public orvascoEngine::IArchivable {
 public:

@@ -11,10 +11,23 @@
 #include "game/map/map_services.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
+#include "game/tables/keyword_count.h"
 
 namespace VDR {
 
 namespace {
+
+// A battle list's training block counts its elements as a unit is built from it.
+VDR_KEYWORD_FAMILY(g_trainTagWords, KeywordGroup::Scripts, "training block element", TrainTagKeywords);
+
+void CountTrainTags([[maybe_unused]] const CRosterRecord& record)
+{
+#if VDR_KEYWORD_COUNT
+    for (int i = 0; i < static_cast<int>(TrainTagKeywords.size()); ++i)
+        if ((record.trainTags & (1u << i)) != 0)
+            VDR_KEYWORD_HIT(g_trainTagWords, i);
+#endif
+}
 
 bool IsHandoverPlay(const CProgressStore& progress)
 {
@@ -79,6 +92,7 @@ int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side,
             copy.AddTrainingLevels(raise);
         }
         characters->ApplyLevelChange(unit.status, characterId, &copy, 0);
+        CountTrainTags(copy);
         if (side == unit_side::kPlayer && progress) {
             // From here on the character's progress continues from its roster record, which the
             // map's result commit writes back into.

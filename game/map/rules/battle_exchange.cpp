@@ -435,7 +435,8 @@ void CBattleExchange::CalcRoundDamage(int a, int b, CWeapon* weapon, int recordi
         if (!HasFlag(ua, Flag::kFlagDirect) && !collab && !zolterCounter) {
             const bool deathEx =
                 UnitHasSkill(ua, skill::DEATH_EX) && UnitRollTrigger(ua, ub, skill::DEATH_EX, 0);
-            reduced = ApplyDamageReduceSkills(&dmg, ub, &recording, enUsedB, def.m, def.t, world, deathEx);
+            reduced = ApplyDamageReduceSkills(&dmg, ub, &recording, enUsedB, WeaponAttr(def.m), WeaponAttr(def.t),
+                                              world, deathEx);
             if (reduced != 0) {
                 if (deathEx) {
                     if (!action.HasActivatedSkill(skill::DEATH_EX)) {

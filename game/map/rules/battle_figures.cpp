@@ -122,7 +122,7 @@ int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit*
     const i64 attackTerm = 140 + a.GetHit() / 2 + static_cast<i64>(weapon.definition.hitCorrection) +
                            CalcHitBonus(attacker, defender, world);
     const i64 defendTerm = d.GetAvoid() / 2 + static_cast<i64>(d.GetQuick()) +
-                           CalcEvadeBonus(defender, attacker, world, weapon.definition.t);
+                           CalcEvadeBonus(defender, attacker, world, WeaponAttr(weapon.definition.t));
     i64 cellTerm = 0;
     if (!UnitHasSkill(defender, skill::LAND_IGNORE)) {
         if (const CMapCell* c = CellOf(defender, world))

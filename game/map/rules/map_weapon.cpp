@@ -37,7 +37,7 @@ void Record(CBattleRecordBase* r, int id)
 int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker)
 {
     const CWeaponInfo& def = weapon.definition;
-    int filter = def.fieldFriend ? attacker.side : -1;
+    int filter = WeaponAttr(def.fieldFriend) ? attacker.side : -1;
     if (def.kind == weapon_kind::STATUS) {
         if (filter == unit_side::kPlayer)
             filter = unit_side::kEnemy;
@@ -161,8 +161,8 @@ void CalcMapWeaponDamage(CMapWeaponRecord* attack, CMapWeaponHit* hit, int dista
     int dmg = ClampInt(damage);
     int reduced = 0;
     if (!HasFlag(attacker, Flag::kFlagDirect))
-        reduced = ApplyDamageReduceSkills(&dmg, target, hit, 0, weapon->definition.m, weapon->definition.t, world,
-                                          false);
+        reduced = ApplyDamageReduceSkills(&dmg, target, hit, 0, WeaponAttr(weapon->definition.m),
+                                          WeaponAttr(weapon->definition.t), world, false);
     if (dmg < 10)
         dmg = reduced != 0 ? 0 : 10;
     const int hp = target->status.GetHp();

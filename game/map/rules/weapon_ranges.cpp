@@ -29,7 +29,7 @@ void RefreshRangeBonus(CMapUnit* unit, const CWeapon& weapon, CSlgWorld* world, 
     if (s.effectFlags[CMapUnitStatus::kFlagSnipe] && def.coreRangeMin != def.coreRangeMax && !def.f &&
         def.kind != weapon_kind::STATUS)
         CSpiritSnipe::AddRange(record);
-    if (def.m) {
+    if (WeaponAttr(def.m)) {
         const int level = s.GetSkillLevel(skill::MAGICIAN);
         if (level > 0)
             CSkillSpecter::AddLevelValue(&record->range, skill::MAGICIAN, level);

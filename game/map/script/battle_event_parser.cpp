@@ -23,6 +23,12 @@ struct EventCompile {
     int en = 0;
 };
 
+// Notes on the part being filled that it was written with the element.
+auto Wrote(EventCompile& c, int element)
+{
+    return [&c, element](const char*, const char*) { c.part->elements |= 1u << element; };
+}
+
 std::string ValueOf(const char* first, const char* last)
 {
     std::string value(first, last);
@@ -59,13 +65,14 @@ struct CBattleEventParser : sp::grammar<CBattleEventParser> {
                        str_p("/>")[([&c](const char*, const char*) {
                            c.part->skills.insert(c.skill);
                            c.part->skillEn += c.en;
+                           c.part->elements |= 1u << battle_event_element::kAbility;
                        })]) >>
                      !(str_p("<msg") >> str_p("id=\"") >>
                        value[([&c](const char* f, const char* l) { c.part->message = ValueOf(f, l); })] >> quote >>
-                       str_p("/>")) >>
+                       str_p("/>")[Wrote(c, battle_event_element::kMsg)]) >>
                      !(str_p("<msg_backup") >> str_p("id=\"") >>
                        value[([&c](const char* f, const char* l) { c.part->backupMessage = ValueOf(f, l); })] >>
-                       quote >> str_p("/>"));
+                       quote >> str_p("/>")[Wrote(c, battle_event_element::kMsgBackup)]);
 
             atk = str_p("<atk>")[([&c](const char*, const char*) { c.part = &c.record->action; })] >>
                   str_p("<weapon") >> str_p("id=\"") >> value[([&c](const char* f, const char* l) {
@@ -76,18 +83,19 @@ struct CBattleEventParser : sp::grammar<CBattleEventParser> {
                     bools[([&c](int v) { c.record->action.critical = static_cast<std::uint8_t>(v); })] >> quote) >>
                   !(str_p("death=\"") >>
                     bools[([&c](int v) { c.record->action.death = static_cast<std::uint8_t>(v); })] >> quote) >>
-                  str_p("/>") >>
+                  str_p("/>")[Wrote(c, battle_event_element::kWeapon)] >>
                   !(str_p("<damage") >>
                     !(str_p("type=\"") >> damageTypes[([&c](std::int32_t v) { c.record->action.damageType = v; })] >>
                       quote) >>
                     str_p("value=\"") >> int_p[([&c](int v) { c.record->action.damage = v; })] >> quote >>
-                    str_p("/>")) >>
-                  common >> str_p("</atk>");
+                    str_p("/>")[Wrote(c, battle_event_element::kDamage)]) >>
+                  common >> str_p("</atk>")[Wrote(c, battle_event_element::kAtk)];
 
             def = str_p("<def>")[([&c](const char*, const char*) { c.part = &c.record->result; })] >>
                   str_p("<action") >> str_p("id=\"") >>
                   reactions[([&c](std::int32_t v) { c.record->result.reaction = v - 3; })] >> quote >>
-                  str_p("/>") >> common >> str_p("</def>");
+                  str_p("/>")[Wrote(c, battle_event_element::kAction)] >> common >>
+                  str_p("</def>")[Wrote(c, battle_event_element::kDef)];
 
             record = str_p("<chara") >> str_p("id=\"") >> value[([&c](const char* f, const char* l) {
                          c.record->unitId = c.data.FindUnitId(ValueOf(f, l));

@@ -19,6 +19,18 @@ VDR_KEYWORD_FAMILY(g_eventDeathWords, KeywordGroup::BattleEvents, "battle event 
 VDR_KEYWORD_FAMILY(g_eventSkillWords, KeywordGroup::BattleEvents, "battle event skill", SkillKeys);
 // Each record that names a unit counts as the exchange takes it.
 VDR_KEYWORD_FAMILY(g_eventKindWords, KeywordGroup::BattleEvents, "battle event kind", kEventKindWords);
+// The elements inside a record count as the exchange takes what they wrote.
+VDR_KEYWORD_FAMILY(g_eventElementWords, KeywordGroup::BattleEvents, "battle event element", kEventElementWords);
+
+// Counts each element of mask the part was written with.
+void CountElements([[maybe_unused]] const BattleEventPart& part, [[maybe_unused]] unsigned mask)
+{
+#if VDR_KEYWORD_COUNT
+    for (int i = 0; i < static_cast<int>(kEventElementWords.size()); ++i)
+        if ((part.elements & mask & (1u << i)) != 0)
+            VDR_KEYWORD_HIT(g_eventElementWords, i);
+#endif
+}
 
 } // namespace
 
@@ -58,10 +70,15 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
         if (e.unitId < 0)
             continue;
         VDR_KEYWORD_HIT(g_eventKindWords, i);
+        VDR_KEYWORD_HIT(g_eventElementWords, battle_event_element::kChara);
         CBattleSide& side = record.sides[i];
         side.action.weapon = nullptr;
         if (side.unit)
             side.action.weapon = world.FindWeapon(side.unit->FindWeaponByDef(e.action.weaponId, &world));
+        // The defence's supporter takes only the weapon of its blow.
+        constexpr unsigned kWeaponOnly = (1u << battle_event_element::kAtk) | (1u << battle_event_element::kWeapon);
+        CountElements(e.action, i < 3 ? ~0u : kWeaponOnly);
+        CountElements(e.result, ~0u);
         if (i < 3) {
             CBattleAction& a = side.action;
             CopyPart(e.action, a);

@@ -18,6 +18,13 @@ inline constexpr std::array<const char*, 2> kDamageWords = {"ABS", "RATIO"};
 inline constexpr std::array<const char*, 2> kBlowFlagWords = {"false", "true"};
 // The four records of a scripted battle, by their element names.
 inline constexpr std::array<const char*, 4> kEventKindWords = {"attack", "counter", "attack_back", "counter_back"};
+// The elements inside a record, by their names; a part keeps which of them it was written with
+// (a bit per position) so that each counts where the exchange takes it.
+inline constexpr std::array<const char*, 9> kEventElementWords = {"chara", "atk",     "weapon", "damage",    "def",
+                                                                  "action", "ability", "msg",    "msg_backup"};
+namespace battle_event_element {
+enum : int { kChara, kAtk, kWeapon, kDamage, kDef, kAction, kAbility, kMsg, kMsgBackup };
+}
 
 
 class CBattleRecord;
@@ -30,6 +37,8 @@ struct BattleEventPart {
     std::int32_t skillEn = 0;
     std::string message;
     std::string backupMessage;
+    // The elements the part was written with: bit 1 << position in kEventElementWords.
+    std::uint32_t elements = 0;
 };
 
 // The side's own blow.

@@ -53,6 +53,7 @@ struct BattleListRead {
     void TestExpert()
     {
         VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kCond);
+        VDR_KEYWORD_HIT(g_expertWords, expertLevel);
         const CProgressStore* store = ProgressOf(world);
         const bool victoryZero = store && store->TestFlag("VICTORY", 0);
         const int t = !victoryZero && world.GetVariable(world_var::kExpertNegative) == 0 ? 1 : 0;

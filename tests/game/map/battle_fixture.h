@@ -9,6 +9,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/gui/script_player.h"
+#include "game/gui/sound_states.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/states/demo_off_state.h"
 #include "game/gui/button.h"
@@ -17,6 +18,7 @@
 #include "game/map/command/outcome_states.h"
 #include "game/map/command/turn_menu.h"
 #include "game/map/events/map_event_states.h"
+#include "game/map/script/script_builders.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/ai/phase_change.h"
@@ -70,7 +72,7 @@ public:
 // unit's exit among them), the status panels and the compact display. Without GUI
 // definitions the states that build panels find none and go the way they document for that:
 // the confirmation of a computer's attack starts the exchange at once, the compact display and
-// the result panel end at once.
+// the result panel end at once. The sound-effect wait of a script's se is the game's own.
 inline void InstallBattleStates(CRecordingMapServices& services)
 {
     for (int id : OutcomeStateIds())
@@ -83,6 +85,10 @@ inline void InstallBattleStates(CRecordingMapServices& services)
         services.makers[id] = [id](CSlgWorld& world) { return MakePanelState(id, world); };
     for (int id : DemoOffStateIds())
         services.makers[id] = [id](CSlgWorld& world) { return CreateDemoOffState(id, world); };
+    // The sound-effect wait, which the game's services share with the adventure.
+    services.makers[script_state::kSeWait] = [](CSlgWorld&) {
+        return orvascoEngine::ref_ptr<IGuiContainer>(new CSeState(), true);
+    };
 }
 
 // The turn menu's ring, for a world whose player phases the player ends (CPlayerPhaseEnder).

@@ -20,6 +20,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon_info.h"
 #include "game/audio/sound_globals.h"
+#include "game/gui/game_input.h"
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/events/map_event_commands.h"
@@ -31,6 +32,7 @@
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/effect_layer.h"
+#include "game/map/weapon_modifiers.h"
 #include "game/map/view/turn_display.h"
 #include "game/tables/global_tables.h"
 #include "../gui/sound_recorder.h"
@@ -610,6 +612,73 @@ TEST(RuleScenarioMapScript, TheBattleSetsFlagsAndSkills)
         EXPECT_EQ(b.sides[0].action.skillEn, static_cast<int>(SkillKeys.size()));
         EXPECT_EQ(b.sides[1].result.activatedSkills, (std::set<int>{skill::GUARD}));
     }
+}
+
+// The counts of every word of a family so far (none in a build that does not count), and
+// how much each has grown since.
+std::vector<std::uint64_t> FamilyCounts([[maybe_unused]] const char* family)
+{
+    std::vector<std::uint64_t> counts;
+#if VDR_KEYWORD_COUNT
+    for (const CKeywordFamily* f : KeywordFamilies())
+        if (std::string(f->Name()) == family)
+            for (size_t i = 0; i < f->Words().size(); ++i)
+                counts.push_back(f->Count(static_cast<int>(i)));
+#endif
+    return counts;
+}
+[[maybe_unused]] std::vector<std::uint64_t> CountsSince(const char* family, const std::vector<std::uint64_t>& before)
+{
+    std::vector<std::uint64_t> counts = FamilyCounts(family);
+    for (size_t i = 0; i < counts.size() && i < before.size(); ++i)
+        counts[i] -= before[i];
+    return counts;
+}
+
+// A record's blow carries the weapon EN its weapon element names and the messages of its msg
+// and msg_backup; the answer's result part its own messages. The defence's supporter (P2, whose
+// sword is the weapon SCRIPT_PIKE) takes only the weapon of its blow: its damage and message stay
+// out of the battle, while its def block reaches its result. Two abilities of en 10 and 15 give
+// a skill EN of 25 and two skills.
+TEST(RuleScenarioMapScript, TheBattleCarriesItsMessagesAndEn)
+{
+    constexpr int kPike = 77;
+    GlobalTables().weaponIds.Add("SCRIPT_PIKE", kPike);
+    CScriptPlay s;
+    s.play.world.FindWeapon(1000 + kP2)->definitionId = kPike;
+    const std::string set =
+        R"(<attack><chara id="E"/><atk><weapon id="BLADE" en="15"/><damage value="50"/>)"
+        R"(<ability id="GUARD" en="10"/><ability id="SPUP" en="15"/><msg id="E_CRY"/><msg_backup id="E_CRY2"/></atk>)"
+        R"(</attack><counter><chara id="P"/><def><action id="DEF"/><msg id="P_ANSWER"/><msg_backup id="P_ANSWER2"/>)"
+        R"(</def></counter><attack_back><chara id="NONE"/></attack_back><counter_back><chara id="P2"/>)"
+        R"(<atk><weapon id="SCRIPT_PIKE"/><damage value="999"/><msg id="P2_CRY"/></atk><def><action id="HIT"/></def>)"
+        R"(</counter_back>)";
+    std::size_t stop = 0;
+    s.data->AddBattleEvents("DUEL", BattleEventParse(*s.data, set, &stop));
+    ASSERT_EQ(stop, set.size()) << set.substr(stop);
+    [[maybe_unused]] const std::vector<std::uint64_t> before = FamilyCounts("battle event element");
+    ASSERT_TRUE(s.RunStart(R"(<battle name="DUEL" demo="false" side="LEFT"/>)"));
+#if VDR_KEYWORD_COUNT
+    // Each element counts as the battle takes what it wrote (chara, atk, weapon, damage, def,
+    // action, ability, msg, msg_backup): not the supporter's damage and message.
+    // ability once for the part that names two.
+    EXPECT_EQ(CountsSince("battle event element", before), (std::vector<std::uint64_t>{3, 2, 2, 1, 2, 2, 1, 2, 2}));
+#endif
+    const CBattleRecord& b = *s.play.world.battleRecord;
+    EXPECT_EQ(b.sides[0].action.damage, 50);
+    EXPECT_EQ(b.sides[0].action.weaponEn, 15);
+    EXPECT_EQ(b.sides[0].action.skillEn, 25);
+    EXPECT_EQ(b.sides[0].action.activatedSkills, (std::set<int>{skill::GUARD, skill::SPUP}));
+    EXPECT_EQ(b.sides[0].action.text1, "E_CRY");
+    EXPECT_EQ(b.sides[0].action.text2, "E_CRY2");
+    EXPECT_EQ(b.sides[1].result.code, -2);
+    EXPECT_EQ(b.sides[1].result.text1, "P_ANSWER");
+    EXPECT_EQ(b.sides[1].result.text2, "P_ANSWER2");
+    EXPECT_EQ(b.sides[3].unit, s.Unit(kP2));
+    EXPECT_EQ(b.sides[3].action.weapon, s.play.world.FindWeapon(1000 + kP2));
+    EXPECT_EQ(b.sides[3].action.damage, 0);
+    EXPECT_EQ(b.sides[3].action.text1, "");
+    EXPECT_EQ(b.sides[3].result.code, -3);
 }
 
 struct LevelRow {
@@ -1452,7 +1521,8 @@ TEST(RuleScenarioMapKind, TheBattleListNamesTheKind)
 // game's: 1 (HARD) while the progress flag VICTORY is not 0 (here there is no store, so it
 // reads as absent) and the expert conditions are not switched off (variable -3 is 0), else 0
 // (NORMAL). The training blocks read are numbered from 0, so record 0 is the first block of the
-// section read: E, changed to SCRIPT_VARGO on record 0, takes its level (NORMAL 3, HARD 7).
+// section read: E, changed to SCRIPT_VARGO on record 0, takes its level (NORMAL 3, HARD 7). A
+// HEAVY section is never read and its block takes no number.
 TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
 {
     struct Row {
@@ -1469,6 +1539,7 @@ TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
         s.play.world.databases.characters = &characters;
         s.play.world.SetVariable(world_var::kExpertNegative, r.expertOff);
         ASSERT_TRUE(ReadBattleList(s, R"(<map src="m"/><victory src="v"/>)"
+                                      R"(<cond expert="HEAVY"><train name="SCRIPT_VARGO"><lv value="50"/><exp value="0"/></train></cond>)"
                                       R"(<cond expert="NORMAL"><train name="SCRIPT_VARGO"><lv value="3"/><exp value="0"/></train></cond>)"
                                       R"(<cond expert="HARD"><train name="SCRIPT_VARGO"><lv value="7"/><exp value="0"/></train></cond>)"
                                       R"(<id></id>)"));
@@ -1478,6 +1549,122 @@ TEST(RuleScenarioMapScript, TheExpertSectionOfTheBattleList)
         EXPECT_EQ(e->status.id, kVargo);
         EXPECT_EQ(e->status.level, r.level);
     }
+}
+
+// A training block gives the unit built from it (E changed to SCRIPT_VARGO on record 0) its
+// level, experience, penalty, fp and kill count as written; its fund increments added to the
+// definition's (the file names defence before avoid); its battle steps as percentages of the
+// definition's (HP 2 and EN 1 steps +10 %, quickness 3 steps +15 %, toughness 0 steps none); its
+// weapon training level; the talent SPUP held with the skill's level raised by the skill
+// element's 2 (so SP 6 x 2: the block's SP increment is not applied); and the MEDI it carries in
+// slot 3.
+TEST(RuleScenarioMapScript, TheTrainingBlockBuildsTheUnit)
+{
+    constexpr int kVargo = 150;
+    GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+    CCharaDatabase characters;
+    CCharaDefinition* d = characters.Insert(kVargo, std::make_unique<CCharaDefinition>());
+    d->id = kVargo;
+    d->battle[CBattleValues::kHp] = 1000;
+    d->battle[CBattleValues::kEn] = 200;
+    d->battle[CBattleValues::kTough] = 30;
+    d->battle[CBattleValues::kQuick] = 40;
+    d->fund[CFundValues::kHit] = 10;
+    CScriptPlay s;
+    s.play.world.databases.characters = &characters;
+    ASSERT_TRUE(ReadBattleList(s, R"(<map src="m"/><victory src="v"/>)"
+                                  R"(<train name="SCRIPT_VARGO"><lv value="12"/><exp value="345"/><penalty value="3"/>)"
+                                  R"(<fp value="7"/><kill value="4"/>)"
+                                  R"(<fund strength="1" magic="2" hit="3" defence="4" avoid="5" skill="6" sp="7"/>)"
+                                  R"(<battle hp="2" en="1" tough="0" quick="3"/><weapon value="2"/>)"
+                                  R"(<skill id="SPUP" attr="2"/><talent id="SPUP"/><item id="MEDI" attr="3"/></train>)"
+                                  R"(<id></id>)"));
+    [[maybe_unused]] const std::vector<std::uint64_t> before = FamilyCounts("training block element");
+    ASSERT_TRUE(s.RunStart(R"(<change_chara slg="E" chara="SCRIPT_VARGO" train="0" flag="NORMAL"/>)"));
+#if VDR_KEYWORD_COUNT
+    // Every element of the block counts once, as the unit is built from it.
+    EXPECT_EQ(CountsSince("training block element", before), std::vector<std::uint64_t>(12, 1));
+#endif
+    CMapUnit* e = s.Unit(kE);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->status.id, kVargo);
+    const CMapUnitStatus& st = e->status;
+    EXPECT_EQ(st.level, 12);
+    EXPECT_EQ(st.expNext, 345);
+    EXPECT_EQ(st.penalty, 3);
+    EXPECT_EQ(st.fp, 7);
+    EXPECT_EQ(st.killCount, 4);
+    const int fund[] = {1, 2, 10 + 3, 5, 4, 6, 6 * 2};  // strength, magic, hit, avoid, defence, skill, SP
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(st.fund[i], fund[i]) << "fund " << i;
+    EXPECT_EQ(st.battle[CBattleValues::kHp], 1100);
+    EXPECT_EQ(st.battle[CBattleValues::kEn], 220);
+    EXPECT_EQ(st.battle[CBattleValues::kTough], 30);
+    EXPECT_EQ(st.battle[CBattleValues::kQuick], 46);
+    EXPECT_EQ(UnitWeaponTrainingLevel(e, &s.play.world, &s.play.services.store), 2);
+    EXPECT_TRUE(st.HasSkill(skill::SPUP));
+    EXPECT_EQ(st.GetSkillLevel(skill::SPUP), 2);
+    const int medi = static_cast<int>(std::find(ItemKeys.begin(), ItemKeys.end(), std::string("MEDI")) - ItemKeys.begin());
+    ASSERT_EQ(st.items.size(), 1u);
+    EXPECT_EQ(st.items[0].id, medi);
+    EXPECT_EQ(st.items[0].value, 3);
+}
+
+// se with WAIT holds the start event while the sound effect plays: the script goes on once the
+// sound has stopped by itself, or once the cancel button held or Ctrl pressed has stopped it;
+// a sound effect that is not playing is not waited for.
+TEST(RuleScenarioMapScript, TheSoundEffectWaitedFor)
+{
+    struct Row {
+        const char* name;
+        bool playing;
+        int button;  // -1: none, the sound ends by itself at frame 10
+        bool stopAsked;
+    };
+    const Row rows[] = {
+        {"NotPlaying", false, -1, false},
+        {"PlaysToItsEnd", true, -1, false},
+        {"CancelHeld", true, kButtonCancel, true},
+        {"CtrlPressed", true, kButtonCtrl, true},
+    };
+    SoundGlobals().soundEffectNames.Add("BELL", 6);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CSoundRoot root;
+        root.cache.Add(6)->playing = r.playing;
+        CScriptPlay s;
+        root.AttachTo(s.play.world);
+        s.Function("HIT", R"(<chara target="P" kind="HP" type="ABS" value="1"/>)");
+        s.Function("SLG_START_EVENT", R"(<se ctrl="WAIT" id="BELL"/>)", true);
+        s.play.Start();
+        int frame = 0;
+        int topAtFive = -1;
+        ASSERT_TRUE(s.play.RunUntil([&] {
+            if (s.ran)
+                return true;
+            ++frame;
+            if (frame == 5)
+                topAtFive = s.play.host->stack->TopSceneId();
+            if (frame == 10) {
+                if (r.button < 0)
+                    root.cache.Sound(6)->playing = false;
+                else
+                    s.play.host->input.buttons[r.button] = kButtonHeld;
+            }
+            return false;
+        }));
+        // Still waiting in the sound-effect wait (state 63) until the sound stops.
+        if (r.playing) {
+            EXPECT_EQ(topAtFive, 63);
+            EXPECT_GE(frame, 10);
+        } else {
+            EXPECT_LT(frame, 5);
+        }
+        const bool stopped = std::count(root.cache.log.begin(), root.cache.log.end(), "Stop 6") > 0;
+        EXPECT_EQ(stopped, r.stopAsked);
+        s.play.world.gameRoot = {};
+    }
+    SoundGlobals().soundEffectNames.Clear();
 }
 
 // The battle list's effect element reads the map's effect symbols from its file: the effect
