@@ -212,8 +212,9 @@ def backdrop(top, bottom, ground):
 
 
 # The item panel's plate (width, height): "入手しました" and four rows of 22 pixels, the
-# longest item name with its count, and a margin all round.
-ITEM_PLATE = (200, 132)
+# longest item name with its count, and a margin all round: as much under the last row as
+# above the heading.
+ITEM_PLATE = (200, 140)
 
 
 def write_adventure():
@@ -235,9 +236,10 @@ def write_adventure():
     # end), the right one along the top (the head at its right end), each on a dark plate with
     # the name plate over the words; what is obtained shows between them.
     oxa("data1/adv/window.oxa", 620, 126, plate(620, 126, (24, 26, 40), (150, 140, 110)))
-    # What is obtained stands on a plate of the windows' make, sized for four rows.
+    # What is obtained stands on a plate of the windows' make, sized for four rows; opaque, so
+    # that the picture behind does not show through its rows.
     oxa("data1/adv/item_plate.oxa", ITEM_PLATE[0], ITEM_PLATE[1],
-        plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110)))
+        plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110), 255))
     text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
                                      '<plane name="ADV_ITEM_PLATE" src="data1/adv/item_plate.oxa"/>', "</planedef>"])
     text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
