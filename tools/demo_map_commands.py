@@ -434,10 +434,12 @@ def definitions():
     d.append(panel("CMD_BATTLESTART", [w("BATTLESTART", btn("START"), 320, 0), w("DEMO_ONOFF", sub("CMD_DEMO_ONOFF"), 230, 0),
                                        w("ACTION_BUTTON", sub("CMD_ACTION_BUTTONS"), 410, 0),
                                        w("HEADER_ACTION", sub("CMD_HEADER_ACTION"), 456, -18)]))
-    # Children take their places from the widgets: the player's side on the right.
-    d.append(panel("PANEL_BATTLEMAIN", [w("PANEL_ACTION_L", sub("PANEL_ACTION_L"), 24, 250),
-                                        w("PANEL_ACTION_R", sub("PANEL_ACTION_R"), 336, 250),
-                                        w("PANEL_BATTLESTART", sub("CMD_BATTLESTART"), 0, 400)]))
+    # Children take their places from the widgets: the player's side on the right. The buttons'
+    # row stands above the help's lower strip (its rows from 384 down), which the check's
+    # first-time help slides in over the foot of the screen.
+    d.append(panel("PANEL_BATTLEMAIN", [w("PANEL_ACTION_L", sub("PANEL_ACTION_L"), 24, 204),
+                                        w("PANEL_ACTION_R", sub("PANEL_ACTION_R"), 336, 204),
+                                        w("PANEL_BATTLESTART", sub("CMD_BATTLESTART"), 0, 368)]))
     d.append(circle("COUNTER_CIRCLE", 40, [w("COUNTER", btn("COUNTER")), w("AVOID", btn("AVOID")), w("DEF", btn("DEF"))]))
 
     # The supporters' chips and lines of each side.

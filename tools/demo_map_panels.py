@@ -548,8 +548,9 @@ def panels():
     # The compact battle display: a half per side with the number (its digit sets: damage on
     # either side reads as a loss, in warm red; a cure or a refill as a gain, in green),
     # the header (the four exchange rows, then cure, spirit, item, refill), the unit's chip and
-    # the word over it.
-    headers = [("ROW%d" % r, w) for r, w in enumerate(("攻撃", "反撃", "援護攻撃", "援護防御"))]
+    # the word over it. The defender's row heads every exchange, countered or not: it names the
+    # side, not a counter that may not come.
+    headers = [("ROW%d" % r, w) for r, w in enumerate(("攻撃", "防御側", "援護攻撃", "援護防御"))]
     headers += [("CUR", "回復"), ("SPIRIT", "精神"), ("ITEM", "道具"), ("PIT", "補給")]
     for name, words in headers:
         body.append('<panel name="DEMOOFF_%s">' % name + label("WORD", words, 0, 0, 16, "#FFE8A0") + "</panel>")

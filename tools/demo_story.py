@@ -368,7 +368,10 @@ def battle_list():
         '<msg side="LEFT" slg="DOVAN" face="NORMAL">あれが首領か。丘を登るぞ。</msg>',
         '<wait kind="INPUT"/>',
         '<state visible="false"/>',
-        '<vic vic="0" lose="0" expert="0" apper="1"/>',
+        # His coming changes none of the conditions (each list has one, already active; its own
+        # check waits for the flag set above): an index under -2 keeps its condition, so nothing
+        # is announced as changed.
+        '<vic vic="-3" lose="-3" expert="-3" apper="1"/>',
     ])
     text("map/02_mill.xml", lines + ["</slg>"])
 

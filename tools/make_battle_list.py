@@ -127,7 +127,10 @@ def moor_road():
         '<msg side="RIGHT" slg="CHIEF" face="NORMAL">見張りどもめ、道は渡さん！</msg>',
         '<wait kind="INPUT"/>',
         '<state visible="false"/>',
-        '<vic vic="0" lose="0" expert="0" apper="1"/>',
+        # His coming changes none of the conditions (each list has one, already active; its own
+        # check waits for the flag set above): an index under -2 keeps its condition, so nothing
+        # is announced as changed.
+        '<vic vic="-3" lose="-3" expert="-3" apper="1"/>',
     ])
     lines.append("</slg>")
     write("map/01_moor_road.xml", lines)

@@ -212,8 +212,9 @@ def backdrop(top, bottom, ground):
 
 
 # The item panel's plate (width, height): "入手しました" and four rows of 22 pixels, the
-# longest item name with its count, and a margin all round.
-ITEM_PLATE = (200, 132)
+# longest item name with its count, and a margin all round: as much under the last row as
+# above the heading.
+ITEM_PLATE = (200, 140)
 
 
 def write_adventure():
@@ -235,9 +236,10 @@ def write_adventure():
     # end), the right one along the top (the head at its right end), each on a dark plate with
     # the name plate over the words; what is obtained shows between them.
     oxa("data1/adv/window.oxa", 620, 126, plate(620, 126, (24, 26, 40), (150, 140, 110)))
-    # What is obtained stands on a plate of the windows' make, sized for four rows.
+    # What is obtained stands on a plate of the windows' make, sized for four rows; opaque, so
+    # that the picture behind does not show through its rows.
     oxa("data1/adv/item_plate.oxa", ITEM_PLATE[0], ITEM_PLATE[1],
-        plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110)))
+        plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110), 255))
     text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
                                      '<plane name="ADV_ITEM_PLATE" src="data1/adv/item_plate.oxa"/>', "</planedef>"])
     text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
@@ -576,7 +578,7 @@ HELP_TEXTS = [
     ("移動", "青いマスが移動できる範囲です。", "行き先を左クリックで選びます。"),
     ("攻撃", "使う武器を選びます。", "射程と消費ENに気をつけましょう。"),
     ("目標の選択", "射程内の敵を選びます。", "左右の小窓に予想が出ます。"),
-    ("攻撃の確認", "相手の反撃と援護を確かめます。", "よければ攻撃を決めます。"),
+    ("戦闘の確認", "両者の武器と命中率を確かめます。", "よければ戦闘開始を押します。"),
     ("状態の表示", "小窓に体力と気力が出ます。", "正体の分からない敵は数字が隠れます。"),
     ("状態異常", "行動不能や能力半減が続く間は印が出ます。", "印は相手の番ごとに減ります。"),
     ("合体攻撃", "隣の仲間と力を合わせる武器があります。", "仲間が揃わないと使えません。"),

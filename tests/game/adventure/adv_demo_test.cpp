@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
@@ -118,6 +121,52 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
         ASSERT_NE(back, nullptr) << key;
         EXPECT_GE(back->spriteId, 0) << key;
     }
+}
+
+// What an adventure step hands over stands on its own plate over the picture: the plate hides
+// the backdrop wherever it is drawn (no part of it lets the scene through), and the last row
+// keeps at least as much room above the plate's foot as the heading keeps under its top.
+TEST_F(AdvDemoTest, TheItemPanelStandsOnAnOpaquePlateWithRoomUnderItsLastRow)
+{
+    std::string screen;
+    ASSERT_EQ(ReadDefinitionText(ConfigStore().Get("ADV"), &screen), 0);
+    const std::size_t at = screen.find("<panel name=\"PANEL_ITEMGET\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string panel = screen.substr(at, screen.find("</panel>", at) - at);
+    // The y of a child's position in the panel.
+    auto childY = [&panel](const std::string& child) {
+        const std::size_t w = panel.find("<widget name=\"" + child + "\"");
+        const std::size_t pos = w == std::string::npos ? w : panel.find("<pos ", w);
+        const std::size_t y = pos == std::string::npos ? pos : panel.find("y=\"", pos);
+        return y == std::string::npos ? -1 : std::atoi(panel.c_str() + y + 3);
+    };
+    const int plateTop = childY("BACK"), headingTop = childY("GET");
+    const int lastRow = childY("ROW4"), pitch = lastRow - childY("ROW3");
+    ASSERT_GE(plateTop, 0);
+    ASSERT_GT(pitch, 0);
+
+    // The plate's picture: the engine's own format, a 24-byte header (tag, width, height, three
+    // sizes) and then ARGB8888 pixels.
+    std::ifstream file(std::filesystem::path(orvascoEngine::GetBaseFolder()) / "data1" / "adv" / "item_plate.oxa",
+                       std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 24u);
+    auto word = [&bytes](std::size_t offset) {
+        return static_cast<int>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | bytes[offset + 3] << 24);
+    };
+    const int width = word(4), height = word(8);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    ASSERT_EQ(bytes.size(), 24u + 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    int seeThrough = 0;
+    for (std::size_t i = 24 + 3; i < bytes.size(); i += 4)
+        seeThrough += bytes[i] != 0 && bytes[i] != 255;
+    EXPECT_EQ(seeThrough, 0) << "pixels of the plate that let the backdrop through";
+
+    const int roomAbove = headingTop - plateTop;
+    const int roomBelow = plateTop + height - (lastRow + pitch);
+    EXPECT_GE(roomBelow, roomAbove) << "plate " << plateTop << " + " << height << ", last row " << lastRow
+                                    << ", rows " << pitch << " apart";
 }
 
 } // namespace

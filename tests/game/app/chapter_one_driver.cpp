@@ -21,6 +21,7 @@
 #include "game/map/rules/item_hooks.h"
 #include "game/map/states/state_table.h"
 #include "game/map/command/battle_loop.h"
+#include "game/map/command/condition_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/world.h"
 #include "tests/game/app/map_input.h"
@@ -272,6 +273,22 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
             player.SaveFrame(next, FramePath("chapter1_level_up.png"));
             m_levelUpPictured = true;
             return true;
+        }
+    }
+    // A change of conditions is noted with the rows it shows, once per announcement.
+    if (top == map_state::kAnnounce && free && m_topSince != m_announceSeenAt) {
+        m_announceSeenAt = m_topSince;
+        auto* announce = dynamic_cast<CAnnounceState*>(TopMapState(*scene));
+        CCtrlPanel* change = announce ? announce->ChangePanel() : nullptr;
+        auto* rows = change ? dynamic_cast<IPanel*>(change->FindChild("VICTORY")) : nullptr;
+        if (rows && change->GetSelected() == change->FindChildKey("VICTORY")) {
+            std::string shown;
+            for (int key = 0; key < 3; ++key) {
+                CGuiObject* row = rows->FindChildByKey(key);
+                if (row && row->IsVisible())
+                    shown += std::to_string(key);
+            }
+            m_conditionChanges.push_back(shown);
         }
     }
     // A wait for a click with no speech on the screen would take a player's click unseen.

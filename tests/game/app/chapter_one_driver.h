@@ -110,6 +110,9 @@ public:
     bool UsedMedi() const { return m_usedMedi; }
     // Whether a level-up page came up and was pictured (frames/chapter1_level_up.png).
     bool PicturedLevelUp() const { return m_levelUpPictured; }
+    // The rows (0 victory, 1 defeat, 2 expert) of every change of conditions that was announced,
+    // one string of row keys per announcement; the expert condition's notice is not one.
+    const std::vector<std::string>& ConditionChanges() const { return m_conditionChanges; }
     // Times the continue panel was answered.
     int ContinueAnswers() const { return m_continueAnswers; }
     // The continue panel's button the driver clicks after a defeat ("TITLE" or "MAP").
@@ -144,6 +147,8 @@ private:
     bool m_usedMedi = false;
     bool m_levelUpPictured = false;
     std::set<int> m_unanswered;
+    std::vector<std::string> m_conditionChanges;
+    int m_announceSeenAt = -1;
 };
 
 } // namespace test

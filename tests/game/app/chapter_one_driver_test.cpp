@@ -23,6 +23,9 @@
 #include "game/map/world.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/demo_off_state.h"
+#include "game/gui/text_object.h"
+#include "engine/core/sjis_text.h"
+#include "platform/text_encoding.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/sortie.h"
 #include "game/map/states/state_table.h"
@@ -495,6 +498,8 @@ struct ChapterOneShots {
     std::map<std::string, std::vector<double>> figures;
     // Victory: the pixels in the clip word's colour before the clip and at its hold.
     int victoryWordBefore = -1, victoryWordShown = -1;
+    // The defender half's header words over every exchange it did not counter.
+    std::set<std::string> uncounteredDefenderHeaders;
 
     void Look(CHeadlessPlayer& p, CGameMain& root, int frame, bool mapEnded)
     {
@@ -510,8 +515,10 @@ struct ChapterOneShots {
             m_topSince = frame;
         }
         const int onTop = frame - m_topSince;
-        if (auto* display = dynamic_cast<CDemoOffState*>(test::TopMapState(*scene)))
+        if (auto* display = dynamic_cast<CDemoOffState*>(test::TopMapState(*scene))) {
             LookAtDisplay(p, *display, onTop);
+            ReadDefenderHeader(*display, world);
+        }
         if (top == map_state::kWaitInput && onTop == 11) {
             LookAtOpening(p, world);
             LookAtArrival(p, world);
@@ -550,6 +557,24 @@ private:
             const auto [x, y] = ShotPlace(*back);
             shares.push_back(test::FrameRowShare(p.LastFrame(), x + 12, x + 288, y, kStripEdge, 6));
         }
+    }
+
+    // The words over the defender's half while an exchange without a counter is shown: the
+    // defender did not strike back, so its header must not say it did.
+    void ReadDefenderHeader(CDemoOffState& display, CSlgWorld& world)
+    {
+        CDemoOffExchangePart* exchange = display.ExchangePart();
+        if (!exchange || exchange->GetState() == 0 || !world.battleRecord)
+            return;
+        const CBattleRecord& record = *world.battleRecord;
+        const CMapUnit* defender = record.sides[CBattleRecord::kDefender].unit;
+        if (!defender || record.sides[CBattleRecord::kAttacker].result.code != battle_result::kNothing)
+            return;
+        CDemoOffHalf& half = display.Half(defender->side != unit_side::kPlayer);
+        auto* page = half.header ? dynamic_cast<IPanel*>(half.header->GetCurrentPage()) : nullptr;
+        auto* words = page ? dynamic_cast<CTextObject*>(page->FindChild("WORD")) : nullptr;
+        if (words && half.panel && half.panel->IsVisible())
+            uncounteredDefenderHeaders.insert(words->GetLabelText());
     }
 
     // A speech as the player sees it: its window on the screen, the speaker's face and name.
@@ -935,6 +960,16 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.PicturedLevelUp()) << "a lead rose a level on the way";
     // Every wait for a click showed a speech to click, and every other screen was answered.
     EXPECT_TRUE(run.driver.UnansweredStates().empty());
+    // A defender that could not counter (a raider under DOVAN's spear at two cells) is not
+    // headed as countering.
+    EXPECT_FALSE(shots.uncounteredDefenderHeaders.empty()) << "no exchange without a counter was shown";
+    std::string headers;
+    for (const std::string& words : shots.uncounteredDefenderHeaders)
+        headers += platform::Cp932ToUtf8(words) + " ";
+    EXPECT_EQ(shots.uncounteredDefenderHeaders.count(SJIS("反撃")), 0u) << headers;
+    // The chief's arrival keeps every condition as it stands (each list has one condition):
+    // no change of conditions is announced on the way.
+    EXPECT_EQ(run.driver.ConditionChanges(), std::vector<std::string>{}) << "rows of each change announced";
     EXPECT_TRUE(topMenuShot);
     EXPECT_GT(run.bpAfter, run.bpAtMap) << "the map's BP reached the store";
     EXPECT_GT(run.turnsAfter, 0);

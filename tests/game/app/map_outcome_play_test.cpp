@@ -254,6 +254,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
 {
     ToPlayerPhase opening;
     bool sawAnnounce = false, sawView = false, sawClip = false, sawExpertMet = false;
+    std::string rowsShown;
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
     int waited = 0, chapterShown = -1;
     std::string titleShown, titleOfMap;
@@ -276,21 +277,30 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     script.Then("the player phase", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         return opening.Step(p, root, frame);
     });
-    // The conditions changed (victory, defeat and expert index 0), shown: what the chapter's "vic"
-    // command hands the announcement.
+    // The victory condition set (index 0), the defeat and expert conditions kept (an index under
+    // -2), shown: what a "vic" command that changes only the victory hands the announcement.
     script.Then(
         "the conditions change",
         [&](CHeadlessPlayer&, CGameMain& root, int) { return worldOrStop(root) != nullptr; },
         [](CHeadlessPlayer&, CGameMain& root, int) {
             CSlgWorld* world = MapWorldOf(root);
-            for (int value : {1, 0, 0, 0, 0})
+            for (int value : {1, -3, -3, 0, 0})
                 world->PushValue(value);
             TopState(*world)->SetState(6);
         });
     script.Then(
         "the announcement",
         [&](CHeadlessPlayer&, CGameMain& root, int) { return tenthFrameIn(root, map_state::kAnnounce); },
-        [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            // Only the victory's row is announced.
+            auto* announce = dynamic_cast<CAnnounceState*>(TopState(*MapWorldOf(root)));
+            auto* rows = announce && announce->ChangePanel()
+                             ? dynamic_cast<IPanel*>(announce->ChangePanel()->FindChild("VICTORY"))
+                             : nullptr;
+            for (int key = 0; key < 3; ++key)
+                rowsShown += rows && rows->FindChildByKey(key) && rows->FindChildByKey(key)->IsVisible()
+                                 ? std::to_string(key)
+                                 : "";
             sawAnnounce = true;
             p.Click(frame + 1, 320, 240);
             waited = 0;
@@ -362,6 +372,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n"
                                << Joined(texts);
     EXPECT_TRUE(sawAnnounce);
+    EXPECT_EQ(rowsShown, "0") << "the announcement's rows (0 victory, 1 defeat, 2 expert)";
     EXPECT_TRUE(sawView);
     // The view names the chapter being played, not the one the story goes on to.
     EXPECT_EQ(chapterShown, 1);

@@ -115,7 +115,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     test::CChapterOneDriver driver(test::CChapterOneDriver::Play::kEndPhases);
     bool started = false, reachedMap = false, checked = false, conditionsPictured = false, itemsPictured = false;
     bool bannerPictured = false;
-    int bannerHeld = 0;
+    int bannerHeld = 0, nextConditionsAsk = 0;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
@@ -207,7 +207,14 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 speeches[waitSince] = seen;
             }
         }
-        // The conditions the map's start announces, in their view as the player reads them.
+        // The conditions, in their view as the player reads them: opened once from the turn menu
+        // (the leader's arrival keeps them as they are, so nothing announces them).
+        if (!conditionsPictured && frame >= nextConditionsAsk && test::TopMapStateId(*scene) == map_state::kTurnMenu &&
+            !root.GetInput()->IsLocked() && !test::HelpShown(root) &&
+            test::ClickRingItem(p, frame + 1, *scene, "VICTORY")) {
+            nextConditionsAsk = frame + 30;
+            return false;
+        }
         if (!conditionsPictured && test::TopMapStateId(*scene) == map_state::kMapResult &&
             !root.GetInput()->IsLocked()) {
             WriteFramePng(p.LastFrame(), FramePath("mill_conditions.png"));
@@ -228,7 +235,9 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
         // Once the leader has spoken and the player's turn waits for orders, the play is over.
         if (arrivalTurn >= 0 && test::TopMapStateId(*scene) == map_state::kTurnMenu)
             return true;
-        driver.Step(p, root, frame);
+        // The driver waits while the view is being asked for, or its own click would land too.
+        if (frame >= nextConditionsAsk - 10)
+            driver.Step(p, root, frame);
         return false;
     };
     const int frames = player.Run(SampleGameFolder());
@@ -825,8 +834,8 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
 }
 
 // The layout of the mill's speeches as the play into the leader's arrival pictures them (the
-// leads' first words and the leader's), of the adventure's item panel and of the conditions
-// its start announces, checked in a child process as
+// leads' first words and the leader's), of the adventure's item panel and of the conditions'
+// view opened from the turn menu, checked in a child process as
 // tests/game/app/screen_layout_test.cpp checks the other scenes.
 TEST(ScreenLayout, MillSpeeches)
 {

@@ -141,7 +141,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     // The options panel (opened once from the turn menu and cancelled) and the exchange's gains,
     // pictured for the layout check.
     bool optionsPictured = false, resultPictured = false;
-    std::string ringUnderStrips;
+    std::string ringUnderStrips, checkUnderStrips;
+    bool checkHelpRead = false;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
@@ -211,6 +212,26 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                                                std::to_string(strip.bottom) + "\n";
                 }
                 turnRingRead = ring != nullptr;
+            }
+            // The attack check's first-time help (it comes over the raider's attack on this
+            // play): the buttons the player presses once it has gone stay clear of its strips.
+            if (helpFrames == 20 && !checkHelpRead && test::TopMapStateId(*scene) == kMoorAttackCheck) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_check_help.png"));
+                checkHelpRead = true;
+                IGuiContainer* check = test::TopMapState(*scene);
+                for (const char* name : {"BATTLESTART", "ON_BUTTON", "OFF_BUTTON", "ATK", "AVOID", "DEF", "DONT_ATK"}) {
+                    CButton* button = test::FindPanelButton(check, name);
+                    if (!button)
+                        continue;
+                    CDrawState at;
+                    button->GetDrawState(at, true);
+                    const int top = at.y + button->GetHitRect().top, bottom = at.y + button->GetHitRect().bottom;
+                    for (const CScreenRows& strip : root.HelpStripRows())
+                        if (bottom > strip.top && top < strip.bottom)
+                            checkUnderStrips += std::string(name) + " rows " + std::to_string(top) + "-" +
+                                                std::to_string(bottom) + " under " + std::to_string(strip.top) +
+                                                "-" + std::to_string(strip.bottom) + "\n";
+                }
             }
             if (helpFrames > 30) {
                 p.Click(frame + 1, 320, 240);
@@ -420,6 +441,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_TRUE(turnHelpPictured) << "the turn menu's first-time help was not pictured";
     EXPECT_TRUE(turnRingRead);
     EXPECT_EQ(ringUnderStrips, "") << "turn ring items under the help's strips";
+    EXPECT_TRUE(checkHelpRead) << "the attack check's first-time help was not read";
+    EXPECT_EQ(checkUnderStrips, "") << "attack check buttons under the help's strips";
 }
 
 } // namespace

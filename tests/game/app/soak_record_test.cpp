@@ -35,8 +35,10 @@ TEST(SoakRecordTest, HoldsEveryClickAndMoveTheMapDriverGives)
         }
         if (test::TopSceneId(root) == kSceneMapBattle)
             driver.Step(p, root, frame);
-        // Through the sortie and the first units' orders.
-        return ++mapFrames >= 900;
+        // Through the sortie and the first units' orders, stopping once the last click's press
+        // and release (two and four frames after it) have reached the window.
+        const bool clickInFlight = !record.Entries().empty() && record.Entries().back().first + 4 >= frame;
+        return ++mapFrames >= 900 && !clickInFlight;
     };
     player.Run(SampleGameFolder());
     ASSERT_TRUE(inMap) << "the map was not reached";
