@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/files/save_archive.h"
 #include "game/app/front_scenes.h"
 #include "game/gui/button.h"
@@ -471,7 +473,9 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
 // step after it, the moor-road map, without a click.
 TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToTheMap)
 {
-    const std::filesystem::path game = std::filesystem::path(testing::TempDir()) / "vdr_broken_adventure";
+    // A folder of this process's own: runs of the tests side by side must not share it.
+    const std::filesystem::path game =
+        std::filesystem::path(testing::TempDir()) / ("vdr_broken_adventure_" + std::to_string(::getpid()));
     std::filesystem::remove_all(game);
     std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
     const std::filesystem::path script = game / "adv" / "01_watchhouse.txt";
