@@ -21,7 +21,7 @@ void NameCurrentThread(const char* name);
 constexpr int kBackgroundNiceStep = 10;
 
 // Lowers the calling thread's scheduling priority for bulk work nobody waits for frame by frame
-// (loads ahead, queued writes): its nice value rises by kBackgroundNiceStep, to at most 19. Only
+// (a load ahead, the SoundFont's): its nice value rises by kBackgroundNiceStep, to at most 19. Only
 // the calling thread changes; threads it starts later inherit the lowered value. A thread
 // lowered before is left as it is. 0 when lowered (or already), -1 when the system refused.
 int LowerCurrentThreadPriority();

@@ -155,8 +155,6 @@ private:
 
     void Work()
     {
-        // Queued writes yield the core to the frames; a wait for them (Finish) leaves it idle.
-        platform::LowerCurrentThreadPriority();
         m_workerId.store(platform::CurrentThreadId());
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;) {

@@ -223,8 +223,6 @@ bool CPictureStore::Decode(const std::string& name, SurfaceType type, CDecodedPi
 
 void CPictureStore::Work()
 {
-    // Decoding ahead must not take the core from the frames of the screen shown meanwhile.
-    platform::LowerCurrentThreadPriority();
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         EntryPtr entry;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include "engine/files/data_file.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
-#include "platform/thread.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/platform/child_process.h"
@@ -216,23 +214,6 @@ TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
     ASSERT_TRUE(status.has_value()) << "the child still waited for its writes after 10 s";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "child.bin"), Bytes("two"));
-}
-
-
-// The worker yields the core to the game's frames: its jobs run at the lowered priority, and the
-// thread that queued them keeps its own.
-TEST_F(WriteQueueTest, TheWorkerRunsAtTheLoweredPriority)
-{
-    const int caller = platform::CurrentThreadNice();
-    int workerNice = -100;
-    QueuedWrite job = orvascoEngine::QueueFileJob("nice.bin", [&] {
-        workerNice = platform::CurrentThreadNice();
-        return 0;
-    });
-    FinishQueuedWrites();
-    ASSERT_TRUE(job->IsDone());
-    EXPECT_EQ(workerNice, std::min(caller + platform::kBackgroundNiceStep, 19));
-    EXPECT_EQ(platform::CurrentThreadNice(), caller);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <chrono>
@@ -20,7 +19,6 @@
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/pixel_memory.h"
 #include "platform/file_system.h"
-#include "platform/thread.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/platform/bmp_builder.h"
@@ -148,59 +146,6 @@ TEST(PictureStore, APlaneTakesTheWorkersPictureAndDecodesNothingItself)
             EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << what << ": a taken picture stays";
         }
     }
-}
-
-// A file system that notes the nice value of the thread that opens one file to read it (the
-// worker, for a picture asked ahead), forwarding everything to another.
-class NiceNotingFileSystem final : public platform::IFileSystem {
-public:
-    NiceNotingFileSystem(platform::IFileSystem& inner, std::string noted) : m_inner(inner), m_noted(std::move(noted)) {}
-    std::atomic<int> nice{-100};
-
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
-    {
-        if (path == m_noted)
-            nice = platform::CurrentThreadNice();
-        return m_inner.OpenRead(path);
-    }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                     bool privateFile, std::string* path,
-                                                     const std::string& replaces) override
-    {
-        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
-
-private:
-    platform::IFileSystem& m_inner;
-    std::string m_noted;
-};
-
-// The worker decodes at the lowered priority, so the screen shown meanwhile keeps the core; the
-// thread that asked keeps its own.
-TEST(PictureStore, TheWorkerDecodesAtTheLoweredPriority)
-{
-    ScopedDisplay screen(XRGB8888);
-    TempFolder folder;
-    const std::string path = folder.Write("ahead.bmp", Picture(40, 30, 24));
-    const int asker = platform::CurrentThreadNice();
-    NiceNotingFileSystem noting(platform::FileSystem(), path);
-    platform::ScopedFileSystem installed(noting);
-    ASSERT_TRUE(Prepare(path));
-    CPictureStore::Instance().WaitUntilIdle();
-    EXPECT_EQ(noting.nice.load(), std::min(asker + platform::kBackgroundNiceStep, 19));
-    EXPECT_EQ(platform::CurrentThreadNice(), asker);
-    EXPECT_EQ(LoadPlane(path).result, 0);
 }
 
 // A taken picture's memory becomes the plane's: the loading thread takes no block of its own
