@@ -138,4 +138,29 @@ MapMessageArguments MapMessageArguments::Pop(CSceneContext& ctx)
     return args;
 }
 
+// --- state 43 ---
+
+std::vector<int> AnnounceArguments::Values() const
+{
+    if (kind == kExpertAchieved)
+        return {kind};
+    return {show, expert, lose, victory, kind};
+}
+
+void AnnounceArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void AnnounceArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+AnnounceArguments AnnounceArguments::Pop(CSceneContext& ctx)
+{
+    AnnounceArguments args;
+    args.kind = ctx.TakeValue();
+    if (args.kind == kExpertAchieved)
+        return args;
+    args.victory = ctx.TakeValue();
+    args.lose = ctx.TakeValue();
+    args.expert = ctx.TakeValue();
+    args.show = ctx.TakeValue();
+    return args;
+}
+
 } // namespace VDR

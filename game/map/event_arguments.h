@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/map/map_state_ids.h"
+
 namespace VDR {
 
 class CCommandList;
@@ -102,6 +104,27 @@ struct MapMessageArguments {
     void Append(CCommandList* list) const;
     void Push(CSceneContext& ctx) const;
     static MapMessageArguments Pop(CSceneContext& ctx);
+};
+
+// State 43, the announcement: a change of the conditions pushes the show flag, the expert, lose
+// and victory indices and the kind kChange on top; an achieved expert condition pushes only its
+// kind. The callee takes the four values below whenever the kind is not kExpertAchieved.
+struct AnnounceArguments {
+    static constexpr int kChange = 0;
+    static constexpr int kExpertAchieved = kAnnounceExpertAchieved;
+
+    int show = 0;
+    int expert = 0;
+    int lose = 0;
+    int victory = 0;
+    int kind = kChange;
+
+    static AnnounceArguments ExpertAchieved() { return {0, 0, 0, 0, kExpertAchieved}; }
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static AnnounceArguments Pop(CSceneContext& ctx);
 };
 
 } // namespace VDR

@@ -103,8 +103,7 @@ void AppendBattleCommands(int battleId, bool animation, int side, CCommandList* 
 
 void AppendConditionsCommands(const ConditionsRecord& r, CCommandList* list)
 {
-    for (int v : {r.show, r.expert, r.lose, r.victory, 0})
-        Push(v, list);
+    AnnounceArguments{r.show, r.expert, r.lose, r.victory, AnnounceArguments::kChange}.Append(list);
     Call(script_state::kAnnounce, list);
 }
 

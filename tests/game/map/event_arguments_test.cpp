@@ -61,6 +61,10 @@ std::vector<Row> Rows()
         RowOf("scripted battle", ScriptedBattleArguments{5, 1, 0}, {5, 1, 0}),
         // Message: side, unit, character, face, text index, hide-name flag on top.
         RowOf("message", MapMessageArguments{1, 4, 12, 3, 6, 1}, {1, 4, 12, 3, 6, 1}),
+        // Announcement of a change: show flag, expert, lose, victory, the kind 0 on top.
+        RowOf("announce a change", AnnounceArguments{1, 4, -2, 5, AnnounceArguments::kChange}, {1, 4, -2, 5, 0}),
+        // An achieved expert condition: its kind 3 alone.
+        RowOf("announce the expert", AnnounceArguments::ExpertAchieved(), {3}),
     };
 }
 
