@@ -20,6 +20,25 @@ void PushValues(const std::vector<int>& values, CSceneContext& ctx)
         ctx.PushValue(v);
 }
 
+int TakeOrMissing(CSceneContext& ctx)
+{
+    return ctx.valueStack.empty() ? -1 : ctx.TakeValue();
+}
+
+// A group down to its opening negative value, which is taken too, or to the end of the stack;
+// in the order it was pushed.
+std::vector<int> TakeGroup(CSceneContext& ctx)
+{
+    std::vector<int> group;
+    while (!ctx.valueStack.empty()) {
+        const int v = ctx.TakeValue();
+        if (v < 0)
+            break;
+        group.push_back(v);
+    }
+    return {group.rbegin(), group.rend()};
+}
+
 } // namespace
 
 // --- state 55 ---
@@ -160,6 +179,33 @@ AnnounceArguments AnnounceArguments::Pop(CSceneContext& ctx)
     args.lose = ctx.TakeValue();
     args.expert = ctx.TakeValue();
     args.show = ctx.TakeValue();
+    return args;
+}
+
+// --- state 54 ---
+
+std::vector<int> SortieArguments::Values() const
+{
+    std::vector<int> values;
+    for (const std::vector<int>* group : {&required, &fixed, &cells}) {
+        values.push_back(-1);
+        values.insert(values.end(), group->begin(), group->end());
+    }
+    values.insert(values.end(), {centre, maximum});
+    return values;
+}
+
+void SortieArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void SortieArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+SortieArguments SortieArguments::Pop(CSceneContext& ctx)
+{
+    SortieArguments args;
+    args.maximum = TakeOrMissing(ctx);
+    args.centre = TakeOrMissing(ctx);
+    args.cells = TakeGroup(ctx);
+    args.fixed = TakeGroup(ctx);
+    args.required = TakeGroup(ctx);
     return args;
 }
 

@@ -127,4 +127,21 @@ struct AnnounceArguments {
     static AnnounceArguments Pop(CSceneContext& ctx);
 };
 
+// State 54, the sortie: three groups each opened by -1, the required units, the fixed units and
+// the placement cells, then the centre cell and the most units to sortie on top. Each group is
+// kept in the order it is pushed; the callee takes a group down to its -1 (or to the end of the
+// stack), so a group holds no negative value. The centre and the maximum read -1 when missing.
+struct SortieArguments {
+    std::vector<int> required;
+    std::vector<int> fixed;
+    std::vector<int> cells;
+    int centre = -1;
+    int maximum = -1;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static SortieArguments Pop(CSceneContext& ctx);
+};
+
 } // namespace VDR

@@ -238,8 +238,8 @@ void BuildSally(const SallyRecord& r, const CSlgBattleData& data, CCommandList* 
 {
     // A name without id would push -1, which ends its group early and leaves the rest of the
     // values on the stack: it is left out.
-    auto pushNames = [&data, list](const std::vector<std::string>& names) {
-        Push(-1, list);
+    auto idsOf = [&data](const std::vector<std::string>& names) {
+        std::vector<int> ids;
         for (const std::string& name : names) {
             const int id = data.FindUnitId(name);
             if (id < 0) {
@@ -247,16 +247,17 @@ void BuildSally(const SallyRecord& r, const CSlgBattleData& data, CCommandList* 
                                                          name.c_str());
                 continue;
             }
-            Push(id, list);
+            ids.push_back(id);
         }
+        return ids;
     };
-    pushNames(r.required);
-    pushNames(r.fixed);
-    Push(-1, list);
-    for (std::int32_t cell : r.cells)
-        Push(cell, list);
-    Push(r.centre, list);
-    Push(r.maximum, list);
+    SortieArguments args;
+    args.required = idsOf(r.required);
+    args.fixed = idsOf(r.fixed);
+    args.cells.assign(r.cells.begin(), r.cells.end());
+    args.centre = r.centre;
+    args.maximum = r.maximum;
+    args.Append(list);
     Call(script_state::kSortie, list);
 }
 
