@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
+#include "game/adventure/wait_states.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
@@ -109,7 +110,7 @@ void AppendConditionsCommands(const ConditionsRecord& r, CCommandList* list)
 
 void AppendWaitFramesCommands(int frames, CCommandList* list)
 {
-    Push(frames, list);
+    WaitFramesArguments{frames}.Append(list);
     Call(script_state::kWaitFrames, list);
 }
 
