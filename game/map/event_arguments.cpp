@@ -209,4 +209,11 @@ SortieArguments SortieArguments::Pop(CSceneContext& ctx)
     return args;
 }
 
+// --- the turn display's slide ---
+
+std::vector<int> TurnDisplaySlideArguments::Values() const { return {slideIn}; }
+void TurnDisplaySlideArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void TurnDisplaySlideArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+TurnDisplaySlideArguments TurnDisplaySlideArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+
 } // namespace VDR

@@ -144,4 +144,14 @@ struct SortieArguments {
     static SortieArguments Pop(CSceneContext& ctx);
 };
 
+// The turn display's slide command: the slide flag, 1 slides it in, 0 out.
+struct TurnDisplaySlideArguments {
+    int slideIn = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static TurnDisplaySlideArguments Pop(CSceneContext& ctx);
+};
+
 } // namespace VDR

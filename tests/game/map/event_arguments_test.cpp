@@ -68,6 +68,9 @@ std::vector<Row> Rows()
         // Sortie: -1 and the required units, -1 and the fixed ones, -1 and the cells, then the
         // centre and the maximum on top; an empty group is its -1 alone.
         RowOf("sortie", SortieArguments{{4, 6}, {2}, {10, 11, 0}, 11, 3}, {-1, 4, 6, -1, 2, -1, 10, 11, 0, 11, 3}),
+        // The turn display's slide: the flag alone.
+        RowOf("slide in", TurnDisplaySlideArguments{1}, {1}),
+        RowOf("slide out", TurnDisplaySlideArguments{0}, {0}),
         RowOf("sortie without groups", SortieArguments{{}, {}, {}, -1, -1}, {-1, -1, -1, -1, -1}),
     };
 }
