@@ -12,6 +12,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "game/map/states/view_states.h"
 
 namespace VDR {
 namespace {
@@ -71,6 +72,9 @@ std::vector<Row> Rows()
         // The turn display's slide: the flag alone.
         RowOf("slide in", TurnDisplaySlideArguments{1}, {1}),
         RowOf("slide out", TurnDisplaySlideArguments{0}, {0}),
+        // Pointer glide: x, y, frames on top. View scroll: easing, frames, y, x on top.
+        RowOf("pointer glide", PointerGlideArguments{300, 200, 16}, {300, 200, 16}),
+        RowOf("view scroll", ViewScrollArguments{2, 24, 96, 2147483647}, {2, 24, 96, 2147483647}),
         RowOf("sortie without groups", SortieArguments{{}, {}, {}, -1, -1}, {-1, -1, -1, -1, -1}),
     };
 }
