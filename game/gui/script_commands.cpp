@@ -143,17 +143,20 @@ std::vector<int> BgmArguments::Values() const
     }
 }
 
-void BgmArguments::Append(CCommandList* list) const
+void AppendPushCommands(const std::vector<int>& values, CCommandList* list)
 {
-    for (int v : Values())
+    for (int v : values)
         list->Append(new CPushCommand(v));
 }
 
-void BgmArguments::Push(CSceneContext& ctx) const
+void PushValues(const std::vector<int>& values, CSceneContext& ctx)
 {
-    for (int v : Values())
+    for (int v : values)
         ctx.PushValue(v);
 }
+
+void BgmArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void BgmArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 BgmArguments BgmArguments::Pop(int control, CSceneContext& ctx)
 {

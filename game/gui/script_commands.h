@@ -70,6 +70,11 @@ public:
     void Execute(CSceneContext& ctx) override;
 };
 
+// The values a typed argument list passes, bottom first: compiled as one PUSH each, in order,
+// or pushed at once as those commands would.
+void AppendPushCommands(const std::vector<int>& values, CCommandList* list);
+void PushValues(const std::vector<int>& values, CSceneContext& ctx);
+
 // The music command's values, by its control (not pushed; the command keeps it): PLAY the
 // track; FADE_OUT the frame count; FADE_IN the track, then the frame count on top; any other
 // control none. Values absent for the control read 0.

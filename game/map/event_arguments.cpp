@@ -8,18 +8,6 @@ namespace VDR {
 
 namespace {
 
-void AppendValues(const std::vector<int>& values, CCommandList* list)
-{
-    for (int v : values)
-        list->Append(new CPushCommand(v));
-}
-
-void PushValues(const std::vector<int>& values, CSceneContext& ctx)
-{
-    for (int v : values)
-        ctx.PushValue(v);
-}
-
 int TakeOrMissing(CSceneContext& ctx)
 {
     return ctx.valueStack.empty() ? -1 : ctx.TakeValue();
@@ -51,7 +39,7 @@ std::vector<int> CreateUnitArguments::Values() const
     return values;
 }
 
-void CreateUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void CreateUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void CreateUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 std::optional<CreateUnitArguments> CreateUnitArguments::Pop(CSceneContext& ctx)
@@ -84,7 +72,7 @@ std::vector<int> PlaceUnitArguments::Values() const
     return values;
 }
 
-void PlaceUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void PlaceUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void PlaceUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 PlaceUnitArguments PlaceUnitArguments::Pop(CSceneContext& ctx)
@@ -103,14 +91,14 @@ PlaceUnitArguments PlaceUnitArguments::Pop(CSceneContext& ctx)
 // --- state 59 ---
 
 std::vector<int> ExitUnitArguments::Values() const { return {exitKind}; }
-void ExitUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ExitUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ExitUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 ExitUnitArguments ExitUnitArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
 
 // --- state 57 ---
 
 std::vector<int> ChangeCharaArguments::Values() const { return {levelOffset, levelMode, train, chara, unitId}; }
-void ChangeCharaArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ChangeCharaArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ChangeCharaArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 ChangeCharaArguments ChangeCharaArguments::Pop(CSceneContext& ctx)
@@ -127,7 +115,7 @@ ChangeCharaArguments ChangeCharaArguments::Pop(CSceneContext& ctx)
 // --- state 66 ---
 
 std::vector<int> ScriptedBattleArguments::Values() const { return {battleId, presentation, side}; }
-void ScriptedBattleArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ScriptedBattleArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ScriptedBattleArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 ScriptedBattleArguments ScriptedBattleArguments::Pop(CSceneContext& ctx)
@@ -142,7 +130,7 @@ ScriptedBattleArguments ScriptedBattleArguments::Pop(CSceneContext& ctx)
 // --- the message command ---
 
 std::vector<int> MapMessageArguments::Values() const { return {side, unitId, character, face, textIndex, hideName}; }
-void MapMessageArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void MapMessageArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void MapMessageArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 MapMessageArguments MapMessageArguments::Pop(CSceneContext& ctx)
@@ -166,7 +154,7 @@ std::vector<int> AnnounceArguments::Values() const
     return {show, expert, lose, victory, kind};
 }
 
-void AnnounceArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void AnnounceArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void AnnounceArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 AnnounceArguments AnnounceArguments::Pop(CSceneContext& ctx)
@@ -195,7 +183,7 @@ std::vector<int> SortieArguments::Values() const
     return values;
 }
 
-void SortieArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void SortieArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void SortieArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 SortieArguments SortieArguments::Pop(CSceneContext& ctx)
@@ -212,7 +200,7 @@ SortieArguments SortieArguments::Pop(CSceneContext& ctx)
 // --- the turn display's slide ---
 
 std::vector<int> TurnDisplaySlideArguments::Values() const { return {slideIn}; }
-void TurnDisplaySlideArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void TurnDisplaySlideArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void TurnDisplaySlideArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 TurnDisplaySlideArguments TurnDisplaySlideArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
 

@@ -3,30 +3,13 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
-#include "game/gui/script_player.h"
 #include "game/map/map_view.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
-namespace {
-
-void AppendValues(const std::vector<int>& values, CCommandList* list)
-{
-    for (int v : values)
-        list->Append(new CPushCommand(v));
-}
-
-void PushValues(const std::vector<int>& values, CSceneContext& ctx)
-{
-    for (int v : values)
-        ctx.PushValue(v);
-}
-
-} // namespace
-
-void PointerGlideArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void PointerGlideArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void PointerGlideArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 PointerGlideArguments PointerGlideArguments::Pop(CSceneContext& ctx)
@@ -38,7 +21,7 @@ PointerGlideArguments PointerGlideArguments::Pop(CSceneContext& ctx)
     return args;
 }
 
-void ViewScrollArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ViewScrollArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ViewScrollArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 ViewScrollArguments ViewScrollArguments::Pop(CSceneContext& ctx)
