@@ -11,6 +11,7 @@
 #include "game/adventure/party_commands.h"
 #include "game/adventure/script_builders.h"
 #include "game/adventure/script_keywords.h"
+#include "game/adventure/wait_states.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
@@ -295,8 +296,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                     })];
             wait = str_p("<wait")[reset] >>
                    ((str_p("frame=\"") >> int_p[([&s](int n) { s.frames = n; })] >> ch_p('"') >>
-                     str_p("/>")[([&s, push, callState](auto&&...) {
-                         push(s.frames);
+                     str_p("/>")[([&s, callState](auto&&...) {
+                         WaitFramesArguments{s.frames}.Append(s.List());
                          callState(kAdvWaitFrames);
                      })]) |
                     (str_p("kind=\"") >> waitSym[put(s.kind)] >> ch_p('"') >>

@@ -61,7 +61,7 @@ void AppendFadeCommands(int direction, int frames, int color, CCommandList* list
 
 void AppendSeStateCommands(int number, CCommandList* list, int state)
 {
-    list->Append(new CPushCommand(number));
+    SeArguments{number}.Append(list);
     list->Append(new CCallStateCommand(state));
 }
 

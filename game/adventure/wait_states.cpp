@@ -3,6 +3,8 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
 #include "game/gui/screen_fade.h"
 
 namespace VDR {
@@ -76,10 +78,13 @@ void CWaitCallbackState::OnFadeEnd()
     ReturnToCaller();
 }
 
+void WaitFramesArguments::Append(CCommandList* list) const { list->Append(new CPushCommand(frames)); }
+void WaitFramesArguments::Push(CSceneContext& ctx) const { ctx.PushValue(frames); }
+WaitFramesArguments WaitFramesArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+
 void CWaitFramesState::OnInit(CSceneContext& ctx)
 {
-    SetState(ctx.TopValue());
-    ctx.PopValue();
+    SetState(WaitFramesArguments::Pop(ctx).frames);
 }
 
 void CWaitFramesState::Update(CSceneContext&)

@@ -3,6 +3,8 @@
 // through the stack that runs it.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/ref_ptr.h"
 #include "game/gui/gui_container.h"
 
@@ -51,8 +53,21 @@ private:
     bool m_done = false;
 };
 
-// Pops N into its state; returns on the update in which the value before the decrement is 1
-// or less: on the N-th update, on the first when N is 1 or less.
+class CCommandList;
+
+// The wait's argument, the scripts of the map and of the adventure scenes alike: the number of
+// frames, one value.
+struct WaitFramesArguments {
+    int frames = 0;
+
+    std::vector<int> Values() const { return {frames}; }
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static WaitFramesArguments Pop(CSceneContext& ctx);
+};
+
+// Takes its WaitFramesArguments into its state; returns on the update in which the value before
+// the decrement is 1 or less: on the N-th update, on the first when N is 1 or less.
 class CWaitFramesState : public CGuiContainer {
 public:
     void OnInit(CSceneContext& ctx) override;

@@ -56,15 +56,15 @@ void CBgmCommand::Execute(CSceneContext& ctx)
 {
     CBgmPlayer* music = ctx.musicPlayer;
     VDR_KEYWORD_HIT(g_soundCtrlWords, GetState());
+    const BgmArguments args = BgmArguments::Pop(GetState(), ctx);
     switch (GetState()) {
     case SoundCtrlStop:
         if (music)
             music->Stop();
         break;
     case SoundCtrlPlay: {
-        int track = ctx.TakeValue();
         if (music) {
-            music->Load(track);
+            music->Load(args.track);
             music->Play();
         }
         break;
@@ -78,17 +78,14 @@ void CBgmCommand::Execute(CSceneContext& ctx)
             music->Replay();
         break;
     case SoundCtrlFadeOut: {
-        int frames = ctx.TakeValue();
         if (music)
-            music->FadeOut(frames);
+            music->FadeOut(args.frames);
         break;
     }
     case SoundCtrlFadeIn: {
-        int frames = ctx.TakeValue();
-        int track = ctx.TakeValue();
         if (music) {
-            music->Load(track);
-            music->FadeIn(frames);
+            music->Load(args.track);
+            music->FadeIn(args.frames);
         }
         break;
     }
@@ -100,8 +97,7 @@ void CBgmCommand::Execute(CSceneContext& ctx)
 
 void CSeCommand::Execute(CSceneContext& ctx)
 {
-    int number = ctx.TakeValue();
-    ApplySeControl(SoundCacheOf(ctx), GetState(), number);
+    ApplySeControl(SoundCacheOf(ctx), GetState(), SeArguments::Pop(ctx).number);
     YieldPlayer(RunningPlayer(ctx));
 }
 
@@ -137,28 +133,60 @@ void AppendSeCommands(CCommandList* list, const CSoundCommandArgs& args)
     AppendSeCommandsById(args.control, SoundGlobals().soundEffectNames.Find(args.name), list);
 }
 
-void AppendBgmCommandsById(int control, int track, int frames, CCommandList* list)
+std::vector<int> BgmArguments::Values() const
 {
     switch (control) {
-    case SoundCtrlPlay:
-        list->Append(new CPushCommand(track));
-        break;
-    case SoundCtrlFadeOut:
-        list->Append(new CPushCommand(frames));
-        break;
-    case SoundCtrlFadeIn:
-        list->Append(new CPushCommand(track));
-        list->Append(new CPushCommand(frames));
-        break;
-    default:
-        break;
+    case SoundCtrlPlay: return {track};
+    case SoundCtrlFadeOut: return {frames};
+    case SoundCtrlFadeIn: return {track, frames};
+    default: return {};
     }
+}
+
+void AppendPushCommands(const std::vector<int>& values, CCommandList* list)
+{
+    for (int v : values)
+        list->Append(new CPushCommand(v));
+}
+
+void PushValues(const std::vector<int>& values, CSceneContext& ctx)
+{
+    for (int v : values)
+        ctx.PushValue(v);
+}
+
+void BgmArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void BgmArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+BgmArguments BgmArguments::Pop(int control, CSceneContext& ctx)
+{
+    BgmArguments args;
+    args.control = control;
+    switch (control) {
+    case SoundCtrlPlay: args.track = ctx.TakeValue(); break;
+    case SoundCtrlFadeOut: args.frames = ctx.TakeValue(); break;
+    case SoundCtrlFadeIn:
+        args.frames = ctx.TakeValue();
+        args.track = ctx.TakeValue();
+        break;
+    default: break;
+    }
+    return args;
+}
+
+void SeArguments::Append(CCommandList* list) const { list->Append(new CPushCommand(number)); }
+void SeArguments::Push(CSceneContext& ctx) const { ctx.PushValue(number); }
+SeArguments SeArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+
+void AppendBgmCommandsById(int control, int track, int frames, CCommandList* list)
+{
+    BgmArguments{control, track, frames}.Append(list);
     list->Append(new CBgmCommand(control));
 }
 
 void AppendSeCommandsById(int control, int number, CCommandList* list)
 {
-    list->Append(new CPushCommand(number));
+    SeArguments{number}.Append(list);
     list->Append(new CSeCommand(control));
 }
 

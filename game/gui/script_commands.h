@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/gui/script_player.h"
 
@@ -41,15 +42,14 @@ public:
     void Execute(CSceneContext& ctx) override;
 };
 
-// A sound control (SoundCtrl) on the music player: PLAY pops the track, FADE_OUT the frame
-// count, FADE_IN the frame count and then the track. Yields.
+// A sound control (SoundCtrl) on the music player, taking its BgmArguments. Yields.
 class CBgmCommand : public CScriptCommand {
 public:
     explicit CBgmCommand(int control) { SetState(control); }
     void Execute(CSceneContext& ctx) override;
 };
 
-// Pops an effect number and carries out a sound control on it. Yields.
+// Takes its SeArguments and carries out a sound control on the effect. Yields.
 class CSeCommand : public CScriptCommand {
 public:
     explicit CSeCommand(int control) { SetState(control); }
@@ -68,6 +68,35 @@ class CSeWaitCommand : public CScriptCommand {
 public:
     explicit CSeWaitCommand(int number) { SetState(number); }
     void Execute(CSceneContext& ctx) override;
+};
+
+// The values a typed argument list passes, bottom first: compiled as one PUSH each, in order,
+// or pushed at once as those commands would.
+void AppendPushCommands(const std::vector<int>& values, CCommandList* list);
+void PushValues(const std::vector<int>& values, CSceneContext& ctx);
+
+// The music command's values, by its control (not pushed; the command keeps it): PLAY the
+// track; FADE_OUT the frame count; FADE_IN the track, then the frame count on top; any other
+// control none. Values absent for the control read 0.
+struct BgmArguments {
+    int control = 0;
+    int track = 0;
+    int frames = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static BgmArguments Pop(int control, CSceneContext& ctx);
+};
+
+// The sound-effect command's value, and the wait on a sound effect's: the effect's number.
+struct SeArguments {
+    int number = 0;
+
+    std::vector<int> Values() const { return {number}; }
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static SeArguments Pop(CSceneContext& ctx);
 };
 
 // A music or sound-effect tag of a script: control (SoundCtrl), name, fade length (music).

@@ -5,6 +5,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/script_commands.h"
 
 namespace VDR {
 
@@ -15,8 +16,7 @@ orvascoEngine::ISoundCache* SoundCacheOf(CSceneContext& ctx)
 
 void CSeState::OnInit(CSceneContext& ctx)
 {
-    m_sound = ctx.TopValue();
-    ctx.PopValue();
+    m_sound = SeArguments::Pop(ctx).number;
     m_wasLocked = ctx.input && ctx.input->IsLocked();
     if (ctx.input)
         ctx.input->SetLocked(false);

@@ -8,16 +8,23 @@ namespace VDR {
 
 namespace {
 
-void AppendValues(const std::vector<int>& values, CCommandList* list)
+int TakeOrMissing(CSceneContext& ctx)
 {
-    for (int v : values)
-        list->Append(new CPushCommand(v));
+    return ctx.valueStack.empty() ? -1 : ctx.TakeValue();
 }
 
-void PushValues(const std::vector<int>& values, CSceneContext& ctx)
+// A group down to its opening negative value, which is taken too, or to the end of the stack;
+// in the order it was pushed.
+std::vector<int> TakeGroup(CSceneContext& ctx)
 {
-    for (int v : values)
-        ctx.PushValue(v);
+    std::vector<int> group;
+    while (!ctx.valueStack.empty()) {
+        const int v = ctx.TakeValue();
+        if (v < 0)
+            break;
+        group.push_back(v);
+    }
+    return {group.rbegin(), group.rend()};
 }
 
 } // namespace
@@ -32,7 +39,7 @@ std::vector<int> CreateUnitArguments::Values() const
     return values;
 }
 
-void CreateUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void CreateUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void CreateUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 std::optional<CreateUnitArguments> CreateUnitArguments::Pop(CSceneContext& ctx)
@@ -65,7 +72,7 @@ std::vector<int> PlaceUnitArguments::Values() const
     return values;
 }
 
-void PlaceUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void PlaceUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void PlaceUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 PlaceUnitArguments PlaceUnitArguments::Pop(CSceneContext& ctx)
@@ -84,14 +91,14 @@ PlaceUnitArguments PlaceUnitArguments::Pop(CSceneContext& ctx)
 // --- state 59 ---
 
 std::vector<int> ExitUnitArguments::Values() const { return {exitKind}; }
-void ExitUnitArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ExitUnitArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ExitUnitArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 ExitUnitArguments ExitUnitArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
 
 // --- state 57 ---
 
 std::vector<int> ChangeCharaArguments::Values() const { return {levelOffset, levelMode, train, chara, unitId}; }
-void ChangeCharaArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ChangeCharaArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ChangeCharaArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 ChangeCharaArguments ChangeCharaArguments::Pop(CSceneContext& ctx)
@@ -108,7 +115,7 @@ ChangeCharaArguments ChangeCharaArguments::Pop(CSceneContext& ctx)
 // --- state 66 ---
 
 std::vector<int> ScriptedBattleArguments::Values() const { return {battleId, presentation, side}; }
-void ScriptedBattleArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void ScriptedBattleArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void ScriptedBattleArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 ScriptedBattleArguments ScriptedBattleArguments::Pop(CSceneContext& ctx)
@@ -123,7 +130,7 @@ ScriptedBattleArguments ScriptedBattleArguments::Pop(CSceneContext& ctx)
 // --- the message command ---
 
 std::vector<int> MapMessageArguments::Values() const { return {side, unitId, character, face, textIndex, hideName}; }
-void MapMessageArguments::Append(CCommandList* list) const { AppendValues(Values(), list); }
+void MapMessageArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
 void MapMessageArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
 
 MapMessageArguments MapMessageArguments::Pop(CSceneContext& ctx)
@@ -137,5 +144,64 @@ MapMessageArguments MapMessageArguments::Pop(CSceneContext& ctx)
     args.side = ctx.TakeValue();
     return args;
 }
+
+// --- state 43 ---
+
+std::vector<int> AnnounceArguments::Values() const
+{
+    if (kind == kExpertAchieved)
+        return {kind};
+    return {show, expert, lose, victory, kind};
+}
+
+void AnnounceArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void AnnounceArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+AnnounceArguments AnnounceArguments::Pop(CSceneContext& ctx)
+{
+    AnnounceArguments args;
+    args.kind = ctx.TakeValue();
+    if (args.kind == kExpertAchieved)
+        return args;
+    args.victory = ctx.TakeValue();
+    args.lose = ctx.TakeValue();
+    args.expert = ctx.TakeValue();
+    args.show = ctx.TakeValue();
+    return args;
+}
+
+// --- state 54 ---
+
+std::vector<int> SortieArguments::Values() const
+{
+    std::vector<int> values;
+    for (const std::vector<int>* group : {&required, &fixed, &cells}) {
+        values.push_back(-1);
+        values.insert(values.end(), group->begin(), group->end());
+    }
+    values.insert(values.end(), {centre, maximum});
+    return values;
+}
+
+void SortieArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void SortieArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+SortieArguments SortieArguments::Pop(CSceneContext& ctx)
+{
+    SortieArguments args;
+    args.maximum = TakeOrMissing(ctx);
+    args.centre = TakeOrMissing(ctx);
+    args.cells = TakeGroup(ctx);
+    args.fixed = TakeGroup(ctx);
+    args.required = TakeGroup(ctx);
+    return args;
+}
+
+// --- the turn display's slide ---
+
+std::vector<int> TurnDisplaySlideArguments::Values() const { return {slideIn}; }
+void TurnDisplaySlideArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void TurnDisplaySlideArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+TurnDisplaySlideArguments TurnDisplaySlideArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
 
 } // namespace VDR

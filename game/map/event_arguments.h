@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/map/map_state_ids.h"
+
 namespace VDR {
 
 class CCommandList;
@@ -102,6 +104,54 @@ struct MapMessageArguments {
     void Append(CCommandList* list) const;
     void Push(CSceneContext& ctx) const;
     static MapMessageArguments Pop(CSceneContext& ctx);
+};
+
+// State 43, the announcement: a change of the conditions pushes the show flag, the expert, lose
+// and victory indices and the kind kChange on top; an achieved expert condition pushes only its
+// kind. The callee takes the four values below whenever the kind is not kExpertAchieved.
+struct AnnounceArguments {
+    static constexpr int kChange = 0;
+    static constexpr int kExpertAchieved = kAnnounceExpertAchieved;
+
+    int show = 0;
+    int expert = 0;
+    int lose = 0;
+    int victory = 0;
+    int kind = kChange;
+
+    static AnnounceArguments ExpertAchieved() { return {0, 0, 0, 0, kExpertAchieved}; }
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static AnnounceArguments Pop(CSceneContext& ctx);
+};
+
+// State 54, the sortie: three groups each opened by -1, the required units, the fixed units and
+// the placement cells, then the centre cell and the most units to sortie on top. Each group is
+// kept in the order it is pushed; the callee takes a group down to its -1 (or to the end of the
+// stack), so a group holds no negative value. The centre and the maximum read -1 when missing.
+struct SortieArguments {
+    std::vector<int> required;
+    std::vector<int> fixed;
+    std::vector<int> cells;
+    int centre = -1;
+    int maximum = -1;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static SortieArguments Pop(CSceneContext& ctx);
+};
+
+// The turn display's slide command: the slide flag, 1 slides it in, 0 out.
+struct TurnDisplaySlideArguments {
+    int slideIn = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static TurnDisplaySlideArguments Pop(CSceneContext& ctx);
 };
 
 } // namespace VDR

@@ -7,6 +7,7 @@
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
+#include "game/map/event_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world.h"
@@ -247,7 +248,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         } else if (!ctx.valueStack.empty() && result == VictoryCheckResult::kExpert) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(kAnnounceExpertAchieved);
+            AnnounceArguments::ExpertAchieved().Push(ctx);
             SetState(kCallAnnounce);
             if (world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);

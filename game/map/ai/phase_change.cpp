@@ -14,6 +14,7 @@
 #include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/rules/item_hooks.h"
+#include "game/map/event_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world.h"
@@ -255,7 +256,7 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
             !ctx.valueStack.empty()) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(kAnnounceExpertAchieved);
+            AnnounceArguments::ExpertAchieved().Push(ctx);
             CSlgWorld* world = AsWorld(ctx);
             if (world && world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);

@@ -11,6 +11,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "game/map/event_arguments.h"
 #include "game/map/map_services.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
@@ -58,8 +59,8 @@ void CAnnounceState::OnInit(CSceneContext& ctx)
     SetState(kWaiting);
     ctx.LockInput(false);
     CSlgWorld* world = AsWorld(ctx);
-    m_kind = ctx.TopValue();
-    ctx.PopValue();
+    const AnnounceArguments args = AnnounceArguments::Pop(ctx);
+    m_kind = args.kind;
     bool changed[3] = {false, false, false};
     bool show = false;
     if (m_kind == kExpertAchieved) {
@@ -72,21 +73,16 @@ void CAnnounceState::OnInit(CSceneContext& ctx)
         if (m_change)
             m_change->SelectByName("VICTORY");
         static const int kVariables[3] = {world_var::kVictoryIndex, world_var::kLoseIndex, world_var::kExpertIndex};
+        const int values[3] = {args.victory, args.lose, args.expert};
         for (int j = 0; j < 3; ++j) {
-            const int value = ctx.TopValue();
             // An expert condition already achieved or removed (-1) is not set again.
             const bool keep = j == 2 && world && world->GetVariable(world_var::kExpertIndex) == -1;
-            if (value >= -2 && !keep && world) {
+            if (values[j] >= -2 && !keep && world) {
                 changed[j] = true;
-                world->SetVariable(kVariables[j], value);
+                world->SetVariable(kVariables[j], values[j]);
             }
-            // Every index is popped, changed or not, so the show flag is read where it was
-            // pushed and nothing is left behind.
-            ctx.PopValue();
         }
-        const int showFlag = ctx.TopValue();
-        ctx.PopValue();
-        show = showFlag != 0 && (changed[0] || changed[1] || changed[2]);
+        show = args.show != 0 && (changed[0] || changed[1] || changed[2]);
         if (show)
             ShowConditionRows(changed);
     }

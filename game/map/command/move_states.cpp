@@ -237,6 +237,22 @@ std::optional<MoveRoute::Entry> MoveRoute::Pop(CSceneContext& ctx)
     return Read(ctx.TakeValue());
 }
 
+void MoveSelectResult::Push(CSceneContext& ctx) const { ctx.PushValue(cell); }
+
+std::optional<MoveSelectResult> MoveSelectResult::Peek(const CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return MoveSelectResult{ctx.TopValue()};
+}
+
+std::optional<MoveSelectResult> MoveSelectResult::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return MoveSelectResult{ctx.TakeValue()};
+}
+
 void CRouteState::PushRoute(CSlgWorld& world)
 {
     CMapUnit* unit = GetActingUnit(world);
@@ -617,21 +633,24 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
         return;
     switch (id) {
     case map_state::kMoveArea: SetState(kCallMoveSelect); break;
-    case map_state::kMoveSelect:
-        if (world->TopValue() < 0 || world->valueStack.empty()) {
-            if (world->valueStack.empty())
-                world->PushValue(-1);
+    case map_state::kMoveSelect: {
+        const std::optional<MoveSelectResult> chosen = MoveSelectResult::Peek(*world);
+        if (!chosen || chosen->Cancelled()) {
+            // The cancel stays on the stack for this command's caller.
+            if (!chosen)
+                MoveSelectResult{}.Push(*world);
             world->ClearRouteMarks();
             SetState(kDone);
             ReturnState();
         } else {
-            m_cell = world->TopValue();
+            m_cell = chosen->cell;
             if (CMapUnit* unit = GetActingUnit(*world))
                 SavePlacement(*unit);
-            world->PopValue();
+            MoveSelectResult::Pop(*world);
             SetState(kCallRoute);
         }
         break;
+    }
     case map_state::kRoute:
         SetState(kCallWalk);
         world->ClearRouteMarks();
@@ -781,7 +800,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
             SetState(kCancelled);
     }
     if (GetState() == kCancelled) {
-        world->PushValue(-1);
+        MoveSelectResult{}.Push(*world);
         Finish(ctx);
         return;
     }
@@ -796,7 +815,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
         SetState(kPointing);
         return;
     }
-    world->PushValue(c);
+    MoveSelectResult{c}.Push(*world);
     Finish(ctx);
 }
 

@@ -176,8 +176,23 @@ private:
     int m_frames = 0;
 };
 
-// State 9: the player picks the destination among the marked cells; pushes it, or -1 on a
-// cancel. Decide and cancel count when their button is released.
+// What the destination choice (state 9) leaves on the value stack: the chosen cell, or -1 on a
+// cancel.
+struct MoveSelectResult {
+    static constexpr int kCancelled = -1;
+
+    int cell = kCancelled;
+
+    bool Cancelled() const { return cell < 0; }
+    void Push(CSceneContext& ctx) const;
+    // The top value, left in place; nothing on an empty stack.
+    static std::optional<MoveSelectResult> Peek(const CSceneContext& ctx);
+    // Takes the top value; nothing on an empty stack.
+    static std::optional<MoveSelectResult> Pop(CSceneContext& ctx);
+};
+
+// State 9: the player picks the destination among the marked cells; its answer passes as a
+// MoveSelectResult. Decide and cancel count when their button is released.
 class CMoveSelectState : public CSimpleState {
 public:
     // Sub-states.

@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/deploy_unit.h"
+#include "game/map/event_arguments.h"
 #include "game/map/ai/phase_change.h"
 #include "game/map/map_view.h"
 #include "game/map/world.h"
@@ -74,18 +75,6 @@ bool IsValidCell(CSlgWorld& world, int cell) { return cell >= 0 && world.GetCell
 
 CSortieRoster::~CSortieRoster() { DestroyStore(); }
 
-void CSortieRoster::PopList(std::vector<int>* out)
-{
-    // A list ends at a negative value, which is popped too, or at the end of the stack.
-    while (!m_world.valueStack.empty()) {
-        const int v = m_world.TopValue();
-        m_world.PopValue();
-        if (v < 0)
-            return;
-        out->push_back(v);
-    }
-}
-
 bool CSortieRoster::Owned(int characterId) const { return m_progress && m_progress->HasId(characterId); }
 
 bool CSortieRoster::Excluded(int characterId, const std::set<int>& claimed) const
@@ -139,36 +128,27 @@ void CSortieRoster::Begin(CProgressStore* progress)
     CSlgWorld& w = m_world;
     std::vector<std::int32_t>& players = w.playerIds;
 
-    auto popOne = [&w]() {
-        if (w.valueStack.empty())
-            return -1;
-        const int v = w.TopValue();
-        w.PopValue();
-        return v;
-    };
-    m_maximum = popOne();
+    const SortieArguments args = SortieArguments::Pop(w);
+    m_maximum = args.maximum;
     if (m_maximum < 0)
         m_maximum = static_cast<int>(players.size());
-    m_centre = popOne();
+    m_centre = args.centre;
 
+    // Each group is gone through from its last value, the way it comes off the stack.
     w.ResetRangeMarks();
     w.markedCells.clear();
-    std::vector<int> list;
-    PopList(&list);
-    for (int cell : list) {
-        if (IsValidCell(w, cell))
-            w.markedCells.insert(cell);
+    for (auto cell = args.cells.rbegin(); cell != args.cells.rend(); ++cell) {
+        if (IsValidCell(w, *cell))
+            w.markedCells.insert(*cell);
         else
-            CErrorLog::Instance().Out("sortie: placement cell %d is outside the grid", cell);
+            CErrorLog::Instance().Out("sortie: placement cell %d is outside the grid", *cell);
     }
 
     m_fixed.clear();
-    list.clear();
-    PopList(&list);
-    for (int id : list) {
-        CMapUnit* unit = w.FindUnit(id);
+    for (auto id = args.fixed.rbegin(); id != args.fixed.rend(); ++id) {
+        CMapUnit* unit = w.FindUnit(*id);
         if (unit && unit->IsAlive()) {
-            m_fixed.insert(id);
+            m_fixed.insert(*id);
             w.markedCells.erase(unit->placement.cell);
         }
     }
@@ -176,9 +156,8 @@ void CSortieRoster::Begin(CProgressStore* progress)
 
     m_candidates.clear();
     m_required.clear();
-    CMapUnit* reference = nullptr;
-    if (!w.valueStack.empty() && w.TopValue() >= 0)
-        reference = w.FindUnit(w.TopValue());
+    // The reference is the last required unit pushed.
+    CMapUnit* reference = args.required.empty() ? nullptr : w.FindUnit(args.required.back());
     if (!reference && !players.empty())
         reference = w.FindUnit(players.front());
     m_facing = reference ? reference->placement.facing : 0;
@@ -187,9 +166,8 @@ void CSortieRoster::Begin(CProgressStore* progress)
     if (w.map && IsValidCell(w, m_centre))
         w.map->CenterOnCell(m_centre);
 
-    list.clear();
-    PopList(&list);
-    for (int id : list) {
+    for (auto it = args.required.rbegin(); it != args.required.rend(); ++it) {
+        const int id = *it;
         CMapUnit* unit = w.FindUnit(id);
         if (!unit)
             continue;

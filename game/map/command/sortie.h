@@ -116,7 +116,6 @@ public:
     bool CanStart() const;
 
 private:
-    void PopList(std::vector<int>* out);
     bool Excluded(int characterId, const std::set<int>& claimed) const;
     bool Owned(int characterId) const;
     void DestroyStore();

@@ -9,6 +9,7 @@
 #include "game/gui/script_commands.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/states/core_commands.h"
+#include "game/map/states/view_states.h"
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/effect_script.h"
 #include "game/map/script/script_builders.h"
@@ -175,8 +176,7 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                        int_p[setInt(c.frame)] >> quote >> str_p("edging=\"") >> int_p[setInt(c.edging)] >> quote)) >>
                      str_p("/>")[([&c](const char*, const char*) {
                          if (c.kind == 2) {
-                             for (int v : {c.edging, c.frame, c.y, c.x})
-                                 c.Push(v);
+                             ViewScrollArguments{c.edging, c.frame, c.y, c.x}.Append(c.list);
                              c.list->Append(new CCallStateCommand(effect_state::kViewScroll));
                              return;
                          }

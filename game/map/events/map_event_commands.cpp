@@ -77,7 +77,7 @@ void CShowMessageWindowsCommand::Execute(CSceneContext& ctx)
 
 void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
 {
-    const bool in = ctx.TakeValue() != 0;
+    const bool in = TurnDisplaySlideArguments::Pop(ctx).slideIn != 0;
     auto* world = dynamic_cast<CSlgWorld*>(&ctx);
     if (world && world->effectLayer && world->effectLayer->turnDisplay)
         world->effectLayer->turnDisplay->Slide(in);

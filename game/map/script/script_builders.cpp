@@ -2,6 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
+#include "game/adventure/wait_states.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
@@ -103,14 +104,13 @@ void AppendBattleCommands(int battleId, bool animation, int side, CCommandList* 
 
 void AppendConditionsCommands(const ConditionsRecord& r, CCommandList* list)
 {
-    for (int v : {r.show, r.expert, r.lose, r.victory, 0})
-        Push(v, list);
+    AnnounceArguments{r.show, r.expert, r.lose, r.victory, AnnounceArguments::kChange}.Append(list);
     Call(script_state::kAnnounce, list);
 }
 
 void AppendWaitFramesCommands(int frames, CCommandList* list)
 {
-    Push(frames, list);
+    WaitFramesArguments{frames}.Append(list);
     Call(script_state::kWaitFrames, list);
 }
 
@@ -239,8 +239,8 @@ void BuildSally(const SallyRecord& r, const CSlgBattleData& data, CCommandList* 
 {
     // A name without id would push -1, which ends its group early and leaves the rest of the
     // values on the stack: it is left out.
-    auto pushNames = [&data, list](const std::vector<std::string>& names) {
-        Push(-1, list);
+    auto idsOf = [&data](const std::vector<std::string>& names) {
+        std::vector<int> ids;
         for (const std::string& name : names) {
             const int id = data.FindUnitId(name);
             if (id < 0) {
@@ -248,16 +248,17 @@ void BuildSally(const SallyRecord& r, const CSlgBattleData& data, CCommandList* 
                                                          name.c_str());
                 continue;
             }
-            Push(id, list);
+            ids.push_back(id);
         }
+        return ids;
     };
-    pushNames(r.required);
-    pushNames(r.fixed);
-    Push(-1, list);
-    for (std::int32_t cell : r.cells)
-        Push(cell, list);
-    Push(r.centre, list);
-    Push(r.maximum, list);
+    SortieArguments args;
+    args.required = idsOf(r.required);
+    args.fixed = idsOf(r.fixed);
+    args.cells.assign(r.cells.begin(), r.cells.end());
+    args.centre = r.centre;
+    args.maximum = r.maximum;
+    args.Append(list);
     Call(script_state::kSortie, list);
 }
 

@@ -34,7 +34,7 @@ public:
     // Takes its MapMessageArguments (game/map/event_arguments.h).
     virtual CScriptCommand* NewMessageCommand() = 0;
     virtual CScriptCommand* NewShowWindowsCommand(bool visible) = 0;
-    // Pops the slide flag.
+    // Takes its TurnDisplaySlideArguments (game/map/event_arguments.h).
     virtual CScriptCommand* NewTurnDisplaySlideCommand() = 0;
     // Compiles an effect script into the list at its end.
     virtual void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,

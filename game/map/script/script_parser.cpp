@@ -15,6 +15,7 @@
 #include "game/defs/definition_keywords.h"
 #include "game/gui/script_commands.h"
 #include "game/audio/sound_ctrl_keywords.h"
+#include "game/map/event_arguments.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/kept_grammar.h"
@@ -536,7 +537,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                             orvascoEngine::CErrorLog::Instance().Out("map script: no turn-display command; <phase> skipped");
                             return;
                         }
-                        c.list->Append(NewPushCommand(c.flag != 0 ? 1 : 0));
+                        TurnDisplaySlideArguments{c.flag != 0 ? 1 : 0}.Append(c.list);
                         c.list->Append(c.data->eventCommands->NewTurnDisplaySlideCommand());
                     })];
 

@@ -5,6 +5,7 @@
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_services.h"
+#include "game/map/event_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
@@ -150,7 +151,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
         } else if (result == VictoryCheckResult::kExpert) {
             ctx.PopValue();
             ctx.variables[world_var::kProficiency] += 1;
-            ctx.PushValue(kAnnounceExpertAchieved);
+            AnnounceArguments::ExpertAchieved().Push(ctx);
             SetState(kCallAnnounce);
             if (CSlgWorld* world = AsWorld(ctx))
                 RefreshTurnText(*world);

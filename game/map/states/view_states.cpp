@@ -2,17 +2,44 @@
 
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/script_commands.h"
 #include "game/map/map_view.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
+void PointerGlideArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void PointerGlideArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+PointerGlideArguments PointerGlideArguments::Pop(CSceneContext& ctx)
+{
+    PointerGlideArguments args;
+    args.frames = ctx.TakeValue();
+    args.y = ctx.TakeValue();
+    args.x = ctx.TakeValue();
+    return args;
+}
+
+void ViewScrollArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void ViewScrollArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+ViewScrollArguments ViewScrollArguments::Pop(CSceneContext& ctx)
+{
+    ViewScrollArguments args;
+    args.x = ctx.TakeValue();
+    args.y = ctx.TakeValue();
+    args.frames = ctx.TakeValue();
+    args.easing = ctx.TakeValue();
+    return args;
+}
+
 void CPointerGlideState::OnInit(CSceneContext& ctx)
 {
-    const int frames = ctx.TakeValue();
-    const int y = ctx.TakeValue();
-    const int x = ctx.TakeValue();
+    const PointerGlideArguments args = PointerGlideArguments::Pop(ctx);
+    const int frames = args.frames;
+    const int y = args.y;
+    const int x = args.x;
     int px = 0, py = 0;
     if (ctx.input)
         ctx.input->GetPointerPos(&px, &py);
@@ -45,10 +72,11 @@ void CPointerGlideState::Update(CSceneContext& ctx)
 
 void CViewScrollState::OnInit(CSceneContext& ctx)
 {
-    int x = ctx.TakeValue();
-    int y = ctx.TakeValue();
-    const int frames = ctx.TakeValue();
-    const int easing = ctx.TakeValue();
+    const ViewScrollArguments args = ViewScrollArguments::Pop(ctx);
+    int x = args.x;
+    int y = args.y;
+    const int frames = args.frames;
+    const int easing = args.easing;
     CSlgWorld* world = AsWorld(ctx);
     VDR_KEYWORD_HIT(g_scrollTypeWords, 2);
     int vx = 0, vy = 0;

@@ -1,11 +1,14 @@
 // The shared wait states and fade builders, run by a real scene stack.
 #include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/adventure/script_builders.h"
 #include "game/adventure/wait_states.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
+#include "game/gui/script_player.h"
 #include "tests/game/adventure/fake_fade.h"
 
 namespace VDR {
@@ -52,6 +55,26 @@ TEST_F(WaitStateTest, FrameWaitReturnsOnTheNthUpdateAndAtOnceForOneOrLess)
         EXPECT_EQ(frames, c.updates) << c.n;
         EXPECT_EQ(h.ctx.TopValue(), 99) << c.n; // only N was popped
         h.ctx.PopValue();
+    }
+}
+
+// The wait's argument is the frame count alone, compiled as one push and taken back whole.
+TEST(WaitFramesArgumentsTest, TheFrameCountIsOnePushTakenBack)
+{
+    for (const int frames : {0, 30, -4}) {
+        CCommandList list;
+        WaitFramesArguments{frames}.Append(&list);
+        ASSERT_EQ(list.Size(), 1) << frames;
+        auto* push = dynamic_cast<CPushCommand*>(list.At(0));
+        ASSERT_NE(push, nullptr) << frames;
+        EXPECT_EQ(push->GetState(), frames);
+
+        CSceneContext ctx;
+        ctx.PushValue(99);
+        WaitFramesArguments{frames}.Push(ctx);
+        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), (std::vector<int>{99, frames}));
+        EXPECT_EQ(WaitFramesArguments::Pop(ctx).frames, frames);
+        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/gui/draw_holder.h"
 #include "game/audio/sound_ctrl_keywords.h"
 #include "game/audio/sound_globals.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
 #include "tests/game/gui/state_harness.h"
 
@@ -159,6 +160,36 @@ TEST(ScriptBuilders, MusicCommandsPushTheirOperandsAndPopThemBack)
             EXPECT_EQ(static_cast<test::CRecordingSound*>(music.GetSound().get())->volume, -8550);
         }
     }
+}
+
+// The sound commands' values by control, bottom first: PLAY the track, FADE_OUT the frames,
+// FADE_IN the track then the frames, the rest nothing; the effect its number. Taken back whole,
+// the caller's value below stays.
+TEST(ScriptBuilders, SoundArgumentsKeepTheirOrderAndAreTakenBackWhole)
+{
+    struct Row {
+        int control;
+        std::vector<int> pushed;
+        int track, frames;
+    };
+    for (const Row& row : {Row{SoundCtrlPlay, {7}, 7, 0}, Row{SoundCtrlFadeOut, {45}, 0, 45},
+                           Row{SoundCtrlFadeIn, {7, 45}, 7, 45}, Row{SoundCtrlStop, {}, 0, 0},
+                           Row{SoundCtrlPause, {}, 0, 0}}) {
+        CSceneContext ctx;
+        ctx.PushValue(99);
+        BgmArguments{row.control, 7, 45}.Push(ctx);
+        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin() + 1, ctx.valueStack.end()), row.pushed) << row.control;
+        const BgmArguments back = BgmArguments::Pop(row.control, ctx);
+        EXPECT_EQ(back.track, row.track) << row.control;
+        EXPECT_EQ(back.frames, row.frames) << row.control;
+        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99}) << row.control;
+    }
+    CSceneContext ctx;
+    ctx.PushValue(99);
+    SeArguments{12}.Push(ctx);
+    EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), (std::vector<int>{99, 12}));
+    EXPECT_EQ(SeArguments::Pop(ctx).number, 12);
+    EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99});
 }
 
 TEST(ScriptBuilders, NamesResolveThroughTheSoundTables)

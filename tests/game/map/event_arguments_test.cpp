@@ -12,6 +12,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
+#include "game/map/states/view_states.h"
 
 namespace VDR {
 namespace {
@@ -61,6 +62,20 @@ std::vector<Row> Rows()
         RowOf("scripted battle", ScriptedBattleArguments{5, 1, 0}, {5, 1, 0}),
         // Message: side, unit, character, face, text index, hide-name flag on top.
         RowOf("message", MapMessageArguments{1, 4, 12, 3, 6, 1}, {1, 4, 12, 3, 6, 1}),
+        // Announcement of a change: show flag, expert, lose, victory, the kind 0 on top.
+        RowOf("announce a change", AnnounceArguments{1, 4, -2, 5, AnnounceArguments::kChange}, {1, 4, -2, 5, 0}),
+        // An achieved expert condition: its kind 3 alone.
+        RowOf("announce the expert", AnnounceArguments::ExpertAchieved(), {3}),
+        // Sortie: -1 and the required units, -1 and the fixed ones, -1 and the cells, then the
+        // centre and the maximum on top; an empty group is its -1 alone.
+        RowOf("sortie", SortieArguments{{4, 6}, {2}, {10, 11, 0}, 11, 3}, {-1, 4, 6, -1, 2, -1, 10, 11, 0, 11, 3}),
+        // The turn display's slide: the flag alone.
+        RowOf("slide in", TurnDisplaySlideArguments{1}, {1}),
+        RowOf("slide out", TurnDisplaySlideArguments{0}, {0}),
+        // Pointer glide: x, y, frames on top. View scroll: easing, frames, y, x on top.
+        RowOf("pointer glide", PointerGlideArguments{300, 200, 16}, {300, 200, 16}),
+        RowOf("view scroll", ViewScrollArguments{2, 24, 96, 2147483647}, {2, 24, 96, 2147483647}),
+        RowOf("sortie without groups", SortieArguments{{}, {}, {}, -1, -1}, {-1, -1, -1, -1, -1}),
     };
 }
 
@@ -100,6 +115,30 @@ TEST(EventArgumentsTest, ACreateUnitCountTheStackCannotHoldEmptiesIt)
             ctx.PushValue(v);
         EXPECT_FALSE(CreateUnitArguments::Pop(ctx).has_value()) << stack.size();
         EXPECT_TRUE(ctx.valueStack.empty()) << stack.size();
+    }
+}
+
+// A sortie stack cut short: the maximum and the centre read -1, a group runs to the end of the
+// stack.
+TEST(EventArgumentsTest, ASortieStackCutShortReadsWhatIsThere)
+{
+    struct Case {
+        std::vector<int> stack;
+        std::vector<int> required, fixed, cells;
+        int centre, maximum;
+    };
+    for (const Case& c : {Case{{}, {}, {}, {}, -1, -1}, Case{{5}, {}, {}, {}, -1, 5},
+                          Case{{7, 8, 12, 4}, {}, {}, {7, 8}, 12, 4}, Case{{3, -1, 9, 12, 4}, {}, {3}, {9}, 12, 4}}) {
+        CSceneContext ctx;
+        for (int v : c.stack)
+            ctx.PushValue(v);
+        const SortieArguments args = SortieArguments::Pop(ctx);
+        EXPECT_EQ(args.required, c.required) << c.stack.size();
+        EXPECT_EQ(args.fixed, c.fixed) << c.stack.size();
+        EXPECT_EQ(args.cells, c.cells) << c.stack.size();
+        EXPECT_EQ(args.centre, c.centre) << c.stack.size();
+        EXPECT_EQ(args.maximum, c.maximum) << c.stack.size();
+        EXPECT_TRUE(ctx.valueStack.empty()) << c.stack.size();
     }
 }
 

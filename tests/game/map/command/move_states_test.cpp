@@ -62,6 +62,30 @@ TEST_F(RouteTest, TheRouteIsReadBackStepByStepUpToItsEnd)
     EXPECT_FALSE(MoveRoute::Pop(empty));
 }
 
+// The destination choice's answer: one value on top, the cell (cell 0 too) or -1 on a cancel,
+// read in place or taken; what the caller had below stays.
+TEST(MoveSelectResultTest, TheCellOrTheCancelIsOneValueOnTop)
+{
+    for (const int cell : {12, 0, MoveSelectResult::kCancelled}) {
+        CSlgWorld w;
+        w.PushValue(42);
+        MoveSelectResult{cell}.Push(w);
+        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), (std::vector<int>{42, cell}));
+        ASSERT_TRUE(MoveSelectResult::Peek(w).has_value());
+        EXPECT_EQ(MoveSelectResult::Peek(w)->cell, cell);
+        EXPECT_EQ(w.valueStack.size(), 2u);
+        const std::optional<MoveSelectResult> back = MoveSelectResult::Pop(w);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->cell, cell);
+        EXPECT_EQ(back->Cancelled(), cell < 0);
+        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), std::vector<int>{42});
+    }
+    EXPECT_TRUE(MoveSelectResult{}.Cancelled());
+    CSlgWorld empty;
+    EXPECT_FALSE(MoveSelectResult::Peek(empty).has_value());
+    EXPECT_FALSE(MoveSelectResult::Pop(empty).has_value());
+}
+
 TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
 {
     struct Row {
