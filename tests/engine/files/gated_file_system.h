@@ -15,15 +15,19 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/engine/files/forwarding_file_system.h"
 
 namespace vdr_test {
 
-class GatedFileSystem final : public platform::IFileSystem {
+class GatedFileSystem final : public CForwardingFileSystem {
 public:
     // Holds the writes.
-    explicit GatedFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
+    explicit GatedFileSystem(platform::IFileSystem& inner) : CForwardingFileSystem(inner) {}
     // Holds the readings of heldRead (and no write).
-    GatedFileSystem(platform::IFileSystem& inner, std::string heldRead) : m_inner(inner), m_heldRead(std::move(heldRead)) {}
+    GatedFileSystem(platform::IFileSystem& inner, std::string heldRead)
+        : CForwardingFileSystem(inner), m_heldRead(std::move(heldRead))
+    {
+    }
     ~GatedFileSystem() override
     {
         Open();
@@ -49,8 +53,6 @@ public:
     }
     [[nodiscard]] bool WaitForARead() { return WaitForAWrite(); }
 
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
     std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
     {
         if (m_heldRead && path == *m_heldRead)
@@ -65,15 +67,6 @@ public:
             WaitAtTheGate();
         return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
     }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
 
 private:
     void WaitAtTheGate()
@@ -89,7 +82,6 @@ private:
 
     static constexpr std::chrono::seconds kLongest{10};
 
-    platform::IFileSystem& m_inner;
     std::optional<std::string> m_heldRead;
     std::mutex m_lock;
     std::condition_variable m_changed;

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
 
@@ -350,14 +351,12 @@ TEST_F(OptionsFiles, WithNoFileTheNewRecordIsWritten)
 }
 
 // Forwards to the real file system and notes which threads wrote a file and what was read.
-class ThreadNotingFiles final : public platform::IFileSystem {
+class ThreadNotingFiles final : public vdr_test::CForwardingFileSystem {
 public:
-    explicit ThreadNotingFiles(platform::IFileSystem& inner) : m_inner(inner) {}
+    explicit ThreadNotingFiles(platform::IFileSystem& inner) : CForwardingFileSystem(inner) {}
     std::vector<std::thread::id> writers;
     std::vector<std::string> reads;
 
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
     std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
     {
         Note([&] { reads.push_back(path); });
@@ -369,14 +368,6 @@ public:
     {
         Note([&] { writers.push_back(std::this_thread::get_id()); });
         return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
     }
     std::FILE* OpenStream(const std::string& path, const char* mode) override
     {
@@ -391,7 +382,6 @@ private:
         std::lock_guard<std::mutex> hold(m_lock);
         note();
     }
-    platform::IFileSystem& m_inner;
     std::mutex m_lock;
 };
 

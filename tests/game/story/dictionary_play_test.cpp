@@ -48,6 +48,7 @@
 #include "game/story/sound_room_scene.h"
 #include "game/story/dict_host.h"
 #include "game/data/weapon_info.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "platform/file_system.h"
@@ -287,34 +288,18 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
 }
 
 // The files the game opens for reading, through the real file system.
-class CRecordingFileSystem final : public platform::IFileSystem {
+class CRecordingFileSystem final : public vdr_test::CForwardingFileSystem {
 public:
-    explicit CRecordingFileSystem(platform::IFileSystem& inner) : m_inner(inner) {}
+    explicit CRecordingFileSystem(platform::IFileSystem& inner) : CForwardingFileSystem(inner) {}
 
     std::vector<std::string> opened;
     bool recording = false;
 
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
     std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
     {
         if (recording)
             opened.push_back(path);
         return m_inner.OpenRead(path);
-    }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                     bool privateFile, std::string* path,
-                                                     const std::string& replaces) override
-    {
-        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
     }
     std::FILE* OpenStream(const std::string& path, const char* mode) override
     {
@@ -323,8 +308,6 @@ public:
         return m_inner.OpenStream(path, mode);
     }
 
-private:
-    platform::IFileSystem& m_inner;
 };
 
 // One visit of the character dictionary reads each file its pages need once: every map symbol

@@ -20,6 +20,7 @@
 #include "engine/draw/planes/pixel_memory.h"
 #include "platform/file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/child_process.h"
@@ -417,16 +418,14 @@ TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
 }
 
 // Reads passed on to another file system, each path noted in the order asked (by any thread).
-class ReadOrder final : public platform::IFileSystem {
+class ReadOrder final : public vdr_test::CForwardingFileSystem {
 public:
-    explicit ReadOrder(platform::IFileSystem& inner) : m_inner(inner) {}
+    explicit ReadOrder(platform::IFileSystem& inner) : CForwardingFileSystem(inner) {}
     std::vector<std::string> Paths()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_paths;
     }
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
     std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
     {
         {
@@ -435,24 +434,8 @@ public:
         }
         return m_inner.OpenRead(path);
     }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                     bool privateFile, std::string* path,
-                                                     const std::string& replaces) override
-    {
-        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
-    bool SyncFolder(const std::string& path) override { return m_inner.SyncFolder(path); }
-    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
 
 private:
-    platform::IFileSystem& m_inner;
     std::mutex m_lock;
     std::vector<std::string> m_paths;
 };
