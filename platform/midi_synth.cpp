@@ -107,8 +107,6 @@ void MidiSynth::OpenInWorker(const std::string& soundFont, std::function<void()>
         m_state = State::Loading;
     }
     const int started = StartWorker([this, soundFont, beforeLoad] {
-        // The load reads the whole font while the first screens play: it must not take their core.
-        LowerCurrentThreadPriority();
         if (beforeLoad)
             beforeLoad();
         void* synth = Load(soundFont);

@@ -3,7 +3,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,7 +17,6 @@
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
 #include "platform/midi_synth.h"
-#include "platform/thread.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -163,22 +161,6 @@ TEST(MidiFontLoadTest, AWorkerThatCannotStartFailsTheLoadAndWakesItsWaiters)
     }
     waiting.join();
     EXPECT_EQ(answer, 0) << "the wait answered that the synthesiser is open";
-}
-
-// The load runs at the lowered priority, so the screens shown meanwhile keep their core; the
-// thread that asked keeps its own.
-TEST(MidiFontLoadTest, TheLoadRunsAtTheLoweredPriority)
-{
-    const int asker = platform::CurrentThreadNice();
-    std::atomic<int> loaderNice{-100};
-    platform::MidiSynth synth;
-    synth.OpenInWorker("/nonexistent/font.sf2", [&] { loaderNice = platform::CurrentThreadNice(); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!synth.IsFailed() && !synth.IsOpen() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(synth.IsFailed()) << "the load of a missing font did not fail within 10 s";
-    EXPECT_EQ(loaderNice.load(), std::min(asker + platform::kBackgroundNiceStep, 19));
-    EXPECT_EQ(platform::CurrentThreadNice(), asker);
 }
 
 class MidiJingleTest : public vdr_test::ManualAudio {
