@@ -249,10 +249,13 @@ void CIntermissionUpgradeDriver::Build()
         if (!ReadyForPlayer(root, kSceneSaveLoad))
             return false;
         // Out through the list's own button, as a player who does not know the right button, once
-        // the save is written and its row shows it (the step's picture shows the row).
+        // the save is written and its row shows it (the step's picture shows the row). The write
+        // takes what the disk takes: frames spent waiting for it do not use up the step's patience.
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
-        if (scene && scene->SavesPending())
+        if (scene && scene->SavesPending()) {
+            m_waiting = 0;
             return false;
+        }
         return scene && ClickDrawnAtPath(p, frame, dynamic_cast<IPanel*>(scene->Root()), "PANEL1/RETURN");
     };
     auto backOnTop = [](CHeadlessPlayer&, CGameMain& root, int) { return ShownTopMenu(root) != nullptr; };
