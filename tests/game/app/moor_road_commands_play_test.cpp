@@ -125,6 +125,21 @@ protected:
     CHeadlessPlayer player;
 };
 
+// A button's rows that the help's strips cover, a line per strip ("NAME rows 10-30 under
+// 20-80"); empty when the help leaves the button clear.
+std::string RowsUnderHelpStrips(CGameMain& root, CButton& button, const std::string& name)
+{
+    CDrawState at;
+    button.GetDrawState(at, true);
+    const int top = at.y + button.GetHitRect().top, bottom = at.y + button.GetHitRect().bottom;
+    std::string covered;
+    for (const CScreenRows& strip : root.HelpStripRows())
+        if (bottom > strip.top && top < strip.bottom)
+            covered += name + " rows " + std::to_string(top) + "-" + std::to_string(bottom) + " under " +
+                       std::to_string(strip.top) + "-" + std::to_string(strip.bottom) + "\n";
+    return covered;
+}
+
 TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMenuEndsThePhase)
 {
     test::CChapterOneOpening opening(0);
@@ -202,14 +217,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                     auto* button = item && ring->IsItemShown(name) ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr;
                     if (!button)
                         continue;
-                    CDrawState at;
-                    button->GetDrawState(at, true);
-                    const int top = at.y + button->GetHitRect().top, bottom = at.y + button->GetHitRect().bottom;
-                    for (const CScreenRows& strip : root.HelpStripRows())
-                        if (bottom > strip.top && top < strip.bottom)
-                            ringUnderStrips += name + " rows " + std::to_string(top) + "-" + std::to_string(bottom) +
-                                               " under " + std::to_string(strip.top) + "-" +
-                                               std::to_string(strip.bottom) + "\n";
+                    ringUnderStrips += RowsUnderHelpStrips(root, *button, name);
                 }
                 turnRingRead = ring != nullptr;
             }
@@ -223,14 +231,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                     CButton* button = test::FindPanelButton(check, name);
                     if (!button)
                         continue;
-                    CDrawState at;
-                    button->GetDrawState(at, true);
-                    const int top = at.y + button->GetHitRect().top, bottom = at.y + button->GetHitRect().bottom;
-                    for (const CScreenRows& strip : root.HelpStripRows())
-                        if (bottom > strip.top && top < strip.bottom)
-                            checkUnderStrips += std::string(name) + " rows " + std::to_string(top) + "-" +
-                                                std::to_string(bottom) + " under " + std::to_string(strip.top) +
-                                                "-" + std::to_string(strip.bottom) + "\n";
+                    checkUnderStrips += RowsUnderHelpStrips(root, *button, name);
                 }
             }
             if (helpFrames > 30) {

@@ -848,17 +848,23 @@ int ClipFrames(const std::string& body)
     return longest;
 }
 
+// Every match of a pattern's first group in a text, in order.
+std::vector<std::string> AllMatches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (std::sregex_iterator m(text.begin(), text.end(), re), end; m != end; ++m)
+        found.push_back((*m)[1].str());
+    return found;
+}
+
 // The names of the movie clips of a symbol file.
 std::vector<std::string> ClipNames(const std::string& symbols)
 {
     std::string text;
-    std::vector<std::string> names;
     if (ReadDefinitionText(symbols, &text) != 0)
-        return names;
-    const std::regex clip("<movieclip name=\"([^\"]+)\"");
-    for (std::sregex_iterator m(text.begin(), text.end(), clip), end; m != end; ++m)
-        names.push_back((*m)[1].str());
-    return names;
+        return {};
+    return AllMatches(text, "<movieclip name=\"([^\"]+)\"");
 }
 
 TEST_F(WholeGameDataTest, TheExchangesLastQuoteStaysOnScreenLongEnoughToRead)
@@ -1019,16 +1025,6 @@ TEST_F(WholeGameDataTest, TheEndingsFadeTheirPictureInWholeAtItsOwnSize)
         EXPECT_EQ(most, 100) << "the picture is never wholly drawn";
     }
     EXPECT_GE(endings, 2);
-}
-
-// Every match of a pattern's first group in a text, in order.
-std::vector<std::string> AllMatches(const std::string& text, const std::string& pattern)
-{
-    std::vector<std::string> found;
-    const std::regex re(pattern);
-    for (std::sregex_iterator m(text.begin(), text.end(), re), end; m != end; ++m)
-        found.push_back((*m)[1].str());
-    return found;
 }
 
 TEST_F(WholeGameDataTest, AStrokesOutcomeSpeaksALineOfItsOwn)

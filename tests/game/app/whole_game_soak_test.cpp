@@ -47,6 +47,7 @@
 #include "game/story/save_files.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/soak_record.h"
 #include "tests/game/app/headless_player.h"
@@ -108,17 +109,20 @@ struct ChildPlan {
 
 // The file system of a child: the fault-injecting one, and a stop on a chosen disk step where
 // the test process kills the child.
-class StoppingFileSystem final : public platform::IFileSystem {
+class StoppingFileSystem final : public vdr_test::CForwardingFileSystem {
 public:
-    StoppingFileSystem(platform::FakeFileSystem& inner, Shared& shared) : m_inner(inner), m_shared(shared) {}
+    StoppingFileSystem(platform::FakeFileSystem& inner, Shared& shared)
+        : CForwardingFileSystem(inner), m_fake(inner), m_shared(shared)
+    {
+    }
 
     bool armed = false;
 
     void Step()
     {
         ++m_shared.diskSteps;
-        if (m_inner.failRename || m_inner.failWrite || m_inner.failClose || m_inner.failCreateTemporary ||
-            m_inner.failSyncFolder)
+        if (m_fake.failRename || m_fake.failWrite || m_fake.failClose || m_fake.failCreateTemporary ||
+            m_fake.failSyncFolder)
             ++m_shared.failedSteps;
         if (!armed)
             return;
@@ -127,9 +131,6 @@ public:
             pause();
     }
 
-    std::string CurrentFolder() override { return m_inner.CurrentFolder(); }
-    std::string TempFolder() override { return m_inner.TempFolder(); }
-    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
     std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
                                                      bool privateFile, std::string* path,
                                                      const std::string& replaces) override
@@ -153,12 +154,6 @@ public:
         Step();
         return m_inner.Remove(path);
     }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
-    bool ListFolder(const std::string& path, std::vector<platform::FolderEntry>* entries) override
-    {
-        return m_inner.ListFolder(path, entries);
-    }
-    std::FILE* OpenStream(const std::string& path, const char* mode) override { return m_inner.OpenStream(path, mode); }
 
 private:
     class File final : public platform::IFile {
@@ -185,7 +180,7 @@ private:
         StoppingFileSystem& m_owner;
     };
 
-    platform::FakeFileSystem& m_inner;
+    platform::FakeFileSystem& m_fake;
     Shared& m_shared;
 };
 
