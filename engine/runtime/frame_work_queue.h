@@ -4,8 +4,9 @@
 // its end at once and out of turn, when what it makes is wanted before its turn comes.
 //
 // Use: Post the steps in the order they should run; each frame call Run (a count of steps) or
-// RunWithin (a budget). PostAtOnce runs a step as it is posted, ahead of the line. Steps run on the thread that calls Run; a step may post, hurry or cancel
-// other steps, or cancel itself, while it runs.
+// RunWithin (a budget). PostAtOnce runs a step as it is posted, ahead of the line. Steps run on
+// the thread that calls Run; a step may post, hurry or cancel other steps, or cancel itself, while
+// it runs.
 #pragma once
 
 #include <cstdint>
