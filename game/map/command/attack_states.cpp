@@ -10,6 +10,7 @@
 #include "game/map/command/target_state.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/command_result.h"
 #include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
@@ -58,7 +59,7 @@ void CAttackCommandState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !GetActingUnit(*world)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCommandState: no acting unit");
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         SetState(kWait);
         ReturnState();
         return;
@@ -86,7 +87,7 @@ void CAttackCommandState::Update(CSceneContext& ctx)
         ReturnState();
         break;
     case kPushZeroAndReturn:
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         [[fallthrough]];
     case kReturnWithPointer:
         if (CSlgWorld* world = AsWorld(ctx))
@@ -120,17 +121,17 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    const bool none = world->valueStack.empty();
-    const int top = world->TopValue();
     switch (id) {
     case map_state::kWeaponSelect:
-        if (!none && top >= 0) {
+        if (const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(*world);
+            chosen && !chosen->Cancelled()) {
             SetWeaponId(*world, WeaponSelectResult::Pop(*world).weaponId);
             CWeapon* weapon = GetCurrentWeapon(*world);
             SetState(weapon && weapon->definition.f ? kCallMapWeapon : kCallTargetSelect);
         } else {
-            if (none)
-                world->PushValue(-1);
+            // The cancel stays on the stack for this command's caller.
+            if (!chosen)
+                WeaponSelectResult{}.Push(*world);
             ClearCellFlags(*world);
             SetState(kReturn);
         }
@@ -165,8 +166,7 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kAttackDel: SetState(kCallBattleResult); break;
     case map_state::kBattleResult: AfterResult(*world); break;
     case map_state::kMapWeapon:
-        world->PopValue();
-        if (none || top < 0) {
+        if (const std::optional<CommandResult> fired = CommandResult::Pop(*world); !fired || fired->Cancelled()) {
             WeaponSelectArguments{}.Push(ctx);
             SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
@@ -175,12 +175,15 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
             AfterResult(*world);
         }
         break;
-    case map_state::kCharaMenu:
+    case map_state::kCharaMenu: {
         HideCursor(ctx);
-        SetState(!none && top == 2 ? kReturnWithPointer : kPushZeroAndReturn);
-        if (!none && top != 2)
-            world->PopValue();
+        // The unit's action over goes on to this command's caller; any other answer becomes done.
+        const std::optional<CommandResult> ring = CommandResult::Peek(*world);
+        SetState(ring && ring->ActionEnded() ? kReturnWithPointer : kPushZeroAndReturn);
+        if (ring && !ring->ActionEnded())
+            CommandResult::Pop(*world);
         break;
+    }
     case map_state::kEndOfAction: SetState(kReturnWithPointer); break;
     default: break;
     }
@@ -264,7 +267,7 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kAttackDel: SetState(kCallBattleResult); break;
     case map_state::kBattleResult: SetState(kReturn); break;
     case map_state::kMapWeapon:
-        ctx.PopValue();
+        CommandResult::Pop(ctx);
         SetState(kReturn);
         break;
     default: break;

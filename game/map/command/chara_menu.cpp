@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/error_log.h"
 #include "game/gui/help_once.h"
@@ -13,6 +14,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
+#include "game/map/command_result.h"
 #include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/item_hooks.h"
@@ -132,7 +134,7 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
     CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
     if (!unit || !m_ring) {
         orvascoEngine::CErrorLog::Instance().Out("CCharaMenu: no acting unit or no ring");
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         SetState(kRingMenuClosing);
         ReturnState();
         return;
@@ -244,7 +246,7 @@ void CCharaMenu::Build(CSlgWorld& world)
 void CCharaMenu::Update(CSceneContext& ctx)
 {
     if (GetState() == kRingMenuCancelled) {
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         m_handler.UpdateCancel(ctx);
         if (CSlgWorld* world = AsWorld(ctx))
             MoveCursorToFocus(ctx, *world);
@@ -260,18 +262,18 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         Build(*world);
         return;
     }
-    const bool none = world->valueStack.empty();
-    const int top = world->TopValue();
-    if (!none && top == kActionEnded) {
+    const std::optional<CommandResult> result = CommandResult::Peek(*world);
+    if (result && result->ActionEnded()) {
         SetState(kRingMenuClosing);
         ReturnState();
         if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())
             MoveCursorToFocus(ctx, *world);
         return;
     }
-    if (!none && top >= 0) {
-        world->PopValue();
-        world->PushValue(0);
+    if (result && !result->Cancelled()) {
+        // Whatever the command answered, the ring answers done.
+        CommandResult::Pop(*world);
+        CommandResult{CommandResult::kDone}.Push(*world);
         SetState(kRingMenuClosing);
         ReturnState();
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
@@ -280,7 +282,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
             MoveCursorToFocus(ctx, *world);
         return;
     }
-    world->PopValue();
+    CommandResult::Pop(*world);
     OnInit(ctx);
 }
 

@@ -10,6 +10,7 @@
 #include "game/data/progress_store.h"
 #include "game/gui/game_input.h"
 #include "game/map/command/spirit_command.h"
+#include "game/map/command_result.h"
 #include "game/map/map_services.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
@@ -45,16 +46,16 @@ void CItemFlowState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
     case map_state::kItemCommand:
-        if (TopResultOrCancel(ctx) < 0) {
+        if (CommandResult::PeekOrCancel(ctx).Cancelled()) {
             SetState(kDone);
         } else {
-            ctx.PopValue();
+            CommandResult::Pop(ctx);
             SetState(kShow);
         }
         break;
     case map_state::kDemoOff: SetState(kUse); break;
     case map_state::kItemUse:
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         SetState(kDone);
         break;
     default: break;
@@ -138,7 +139,7 @@ void CItemCommandState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
     if (!m_ring || !unit) {
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         ReturnState();
         return;
     }

@@ -1,6 +1,7 @@
 #include "game/map/command/move_states.h"
 
 #include <cstdlib>
+#include <optional>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/reach.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/command_result.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/status_panels.h"
@@ -603,7 +605,7 @@ void CMoveCommandState::OnInit(CSceneContext& ctx)
     m_cell = unit ? unit->placement.cell : -1;
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("CMoveCommandState: no acting unit");
-        world->PushValue(-1);
+        CommandResult{}.Push(*world);
         SetState(kDone);
         ReturnState();
     }
@@ -657,7 +659,8 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
         break;
     case map_state::kMoveAnim: SetState(kCallNextRing); break;
     case map_state::kCharaMenu:
-        if (world->TopValue() < 0) {
+        // The ring's answer stays on the stack for this command's caller.
+        if (const std::optional<CommandResult> ring = CommandResult::Peek(*world); ring && ring->Cancelled()) {
             SetState(kRestore);
             ReturnState();
         } else {

@@ -6,6 +6,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
+#include "game/map/command/command_arguments.h"
 #include "game/map/map_services.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/world.h"
@@ -44,7 +45,7 @@ void CSlgSaveLoadState::OnInit(CSceneContext& ctx)
     m_fade.Set(0, 255, kFadeFrames);
     m_fade.Reset(0);
     if (!m_panel) {
-        ctx.PushValue(0);
+        SaveLoadResult{}.Push(ctx);
         SetState(kLeaving);
         return;
     }
@@ -101,7 +102,7 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
 void CSlgSaveLoadState::Cancel(CSceneContext& ctx)
 {
     m_panel->SetActive(false);
-    ctx.PushValue(0);
+    SaveLoadResult{}.Push(ctx);
     if (ctx.input)
         ctx.input->SetLocked(true);
     SetState(kLeaving);
@@ -119,9 +120,9 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
         if (failure != 0) {
             // The previous file stays whole; the turn menu opens again.
             CErrorLog::Instance().Out("map: the continue file could not be written (%d)", failure);
-            ctx.PushValue(0);
+            SaveLoadResult{}.Push(ctx);
         } else {
-            ctx.PushValue(1);
+            SaveLoadResult{SaveLoadResult::kSaved}.Push(ctx);
             // The player sees that the map was saved before the battle goes on.
             if (m_panel->FindChild("SAVED")) {
                 ShowSaved(true);

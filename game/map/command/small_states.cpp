@@ -9,6 +9,7 @@
 #include "game/map/battle_record.h"
 #include "game/map/command/target_state.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/command_result.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
@@ -32,7 +33,7 @@ void CCureCommandState::OnInit(CSceneContext& ctx)
     CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("CCureCommandState: no acting unit");
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         SetState(kIdle);
         ReturnState();
         return;
@@ -185,7 +186,7 @@ void CEndCommandState::Update(CSceneContext& ctx)
             }
         }
     }
-    ctx.PushValue(kActionEnded);
+    CommandResult{CommandResult::kActionEnded}.Push(ctx);
     ReturnState();
 }
 

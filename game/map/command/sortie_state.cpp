@@ -10,9 +10,11 @@
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/states/clip_state.h"
+#include "game/map/command/command_arguments.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/command_result.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
@@ -28,7 +30,6 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-constexpr int kSortieListMode = 1;
 constexpr int kSortieStatusX = 34;
 constexpr int kSortieStatusY = 460;
 constexpr int kSortieMarkerX = 32;
@@ -348,7 +349,7 @@ void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
                 ctx.input->SetLocked(true);
             SetHighlight(world, false);
             HideStatus();
-            ctx.PushValue(kSortieListMode);
+            UnitListArguments{UnitListArguments::kSortieList}.Push(ctx);
             CallState(map_state::kUnitList);
         }
         return;
@@ -693,10 +694,9 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
     CSlgWorld& world = *m_world;
     switch (id) {
     case map_state::kUnitList: {
-        const int chosen = TopResultOrCancel(ctx);
-        ctx.PopValue();
+        const UnitChoiceResult chosen = UnitChoiceResult::Pop(ctx).value_or(UnitChoiceResult{});
         if (m_roster)
-            PlaceChosen(chosen, world);
+            PlaceChosen(chosen.unitId, world);
         SetState(kSelecting);
         SetPanelActive(true);
         if (ctx.input)
@@ -715,9 +715,7 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
         }
         return;
     case map_state::kUnitStatus:
-        // The pages leave 1 for their caller.
-        if (ctx.valueStack.size() > m_depthAtSpec)
-            ctx.PopValue();
+        UnitStatusResult::PopAbove(ctx, m_depthAtSpec);
         if (ctx.input)
             ctx.input->SetLocked(false);
         return;

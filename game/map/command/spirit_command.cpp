@@ -17,6 +17,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/command_result.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
@@ -33,13 +34,6 @@ namespace {
 constexpr int kDisplaySpirit = 3;
 constexpr int kSpiritHelp = 16;
 } // namespace
-
-int TopResultOrCancel(CSceneContext& ctx)
-{
-    if (ctx.valueStack.empty())
-        ctx.PushValue(-1);
-    return ctx.TopValue();
-}
 
 void CSpiritFlowState::Update(CSceneContext& ctx)
 {
@@ -65,22 +59,21 @@ void CSpiritFlowState::OnMessage(int id, CSceneContext& ctx)
     switch (id) {
     case map_state::kSpiritCommand:
         // A cancel stays on the stack as this command's result.
-        if (TopResultOrCancel(ctx) < 0) {
+        if (CommandResult::PeekOrCancel(ctx).Cancelled()) {
             SetState(kDone);
         } else {
-            ctx.PopValue();
+            CommandResult::Pop(ctx);
             SetState(kTarget);
         }
         break;
     case map_state::kSpiritTarget: {
-        const int result = TopResultOrCancel(ctx);
-        ctx.PopValue();
-        SetState(result < 0 ? kRing : kShow);
+        const CommandResult result = CommandResult::Pop(ctx).value_or(CommandResult{});
+        SetState(result.Cancelled() ? kRing : kShow);
         break;
     }
     case map_state::kDemoOff: SetState(kApply); break;
     case map_state::kSpiritUse:
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         SetState(kDone);
         break;
     default: break;
@@ -130,7 +123,7 @@ void UpdateRingChoice(IGuiContainer& state, IMenuHandler& handler, CSceneContext
     const int s = state.GetState();
     if (s != CSpiritMenuHandler::kCancelled && s != CSpiritMenuHandler::kChosen)
         return;
-    ctx.PushValue(s == CSpiritMenuHandler::kCancelled ? -1 : 0);
+    CommandResult{s == CSpiritMenuHandler::kCancelled ? CommandResult::kCancelled : CommandResult::kDone}.Push(ctx);
     handler.PlayRing(kCircleExit, ctx);
 }
 
@@ -156,7 +149,7 @@ CCircleMenu* BuildRing(IGuiContainer& state, IMenuHandler& handler, CGuiDef* def
 // Without its ring or an acting unit the command answers as cancelled at once.
 bool CancelAtOnce(IGuiContainer& state, CSceneContext& ctx)
 {
-    ctx.PushValue(-1);
+    CommandResult{}.Push(ctx);
     CStateRequests::Return(state);
     return true;
 }
@@ -254,7 +247,7 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
     const int spirit = user && slot >= 0 && slot < CUnitStatus::kSpiritSlots ? user->status.spirits[slot].id : -1;
     if (spirit < 0) {
         orvascoEngine::CErrorLog::Instance().Out("spirit target: no spirit in slot %d of the acting unit", slot);
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -351,15 +344,15 @@ void CSpiritTargetState::Update(CSceneContext& ctx)
             SetState(kChoosing);
             return;
         }
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         Finish(ctx);
         return;
     case kCancelled:
-        ctx.PushValue(-1);
+        CommandResult{}.Push(ctx);
         Finish(ctx);
         return;
     case kOnUser:
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         ReturnState();
         return;
     default: break;

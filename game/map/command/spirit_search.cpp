@@ -13,6 +13,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/command/command_arguments.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
 #include "game/map/world.h"
@@ -129,7 +130,7 @@ void CSpiritSearchState::OnInit(CSceneContext& ctx)
 {
     if (!m_panel) {
         // Nothing to show: the caller gets a cancel at once.
-        ctx.PushValue(-1);
+        UnitChoiceResult{}.Push(ctx);
         Finish(ctx);
         return;
     }
@@ -147,7 +148,7 @@ void CSpiritSearchState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kBrowsing:
         if (ctx.input && ctx.input->GetButton(1) == 3) {
-            ctx.PushValue(-1);
+            UnitChoiceResult{}.Push(ctx);
             SetState(kFinishing);
         }
         break;
@@ -190,7 +191,7 @@ void CSpiritSearchState::OnChip(const ref_ptr<CGuiEvent>& event, CSceneContext& 
 {
     if (!IsDecideEvent(event))
         return;
-    ctx.PushValue(event->value);
+    UnitChoiceResult{event->value}.Push(ctx);
     SetState(kFinishing);
 }
 

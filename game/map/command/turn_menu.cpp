@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/core/error_log.h"
@@ -12,6 +13,7 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/scene_factory.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/command/command_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
@@ -226,7 +228,7 @@ void CTurnMenu::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& even
     if (target < 0)
         return;
     if (target == map_state::kUnitList)
-        ctx.PushValue(0);
+        UnitListArguments{UnitListArguments::kMapList}.Push(ctx);
     m_owner.CloseAndCall(target, ctx);
 }
 
@@ -291,23 +293,20 @@ void CTurnMenu::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
     case map_state::kUnitList: {
-        const int top = ctx.TopValue();
-        ctx.PopValue();
-        if (top >= 0)
+        // A list that returned without answering closes the menu as a choice does.
+        const std::optional<UnitChoiceResult> chosen = UnitChoiceResult::Pop(ctx);
+        if (!chosen || !chosen->Cancelled())
             ReturnState();
         else
             OnInit(ctx);
         break;
     }
-    case map_state::kSaveLoad: {
-        const int top = ctx.TopValue();
-        if (top != 0)
-            ReturnState();
-        else
+    case map_state::kSaveLoad:
+        if (SaveLoadResult::Pop(ctx).BackToMenu())
             OnInit(ctx);
-        ctx.PopValue();
+        else
+            ReturnState();
         break;
-    }
     case map_state::kPhaseEndEvent: ReturnState(); break;
     default: OnInit(ctx); break;
     }

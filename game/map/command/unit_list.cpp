@@ -12,6 +12,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/unit_order_screen.h"
+#include "game/map/command/command_arguments.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
 #include "game/map/ai/phase_change.h"
@@ -136,15 +137,10 @@ void CUnitListState::Reset(CSceneContext& ctx)
 
 void CUnitListState::OnInit(CSceneContext& ctx)
 {
-    // A mode missing from the stack is the map's own list.
-    m_mode = 0;
-    if (!ctx.valueStack.empty()) {
-        m_mode = ctx.TopValue() == 1 ? 1 : 0;
-        ctx.PopValue();
-    }
+    m_mode = UnitListArguments::Pop(ctx).mode;
     CSlgWorld* world = AsWorld(ctx);
     if (!m_panel || !world) {
-        ctx.PushValue(-1);
+        UnitChoiceResult{}.Push(ctx);
         SetState(kFinishing);
         return;
     }
@@ -265,7 +261,7 @@ void CUnitListState::OnChip(const orvascoEngine::ref_ptr<CGuiEvent>& event, CSce
 {
     if (!IsDecideEvent(event) || GetState() != kWaiting)
         return;
-    ctx.PushValue(event->value);
+    UnitChoiceResult{event->value}.Push(ctx);
     SetState(kFinishing);
 }
 
@@ -287,7 +283,7 @@ void CUnitListState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kWaiting:
         if (ctx.input && ctx.input->GetButton(1) == 3) {
-            ctx.PushValue(-1);
+            UnitChoiceResult{}.Push(ctx);
             SetState(kFinishing);
         }
         return;
@@ -295,8 +291,10 @@ void CUnitListState::Update(CSceneContext& ctx)
         if (ctx.input)
             ctx.input->SetLocked(true);
         CSlgWorld* world = AsWorld(ctx);
-        const int chosen = TopResultOrCancel(ctx);
-        CMapUnit* unit = world && chosen >= 0 && m_mode == 0 ? world->FindUnit(chosen) : nullptr;
+        const UnitChoiceResult chosen = UnitChoiceResult::PeekOrCancel(ctx);
+        CMapUnit* unit = world && !chosen.Cancelled() && m_mode == UnitListArguments::kMapList
+                             ? world->FindUnit(chosen.unitId)
+                             : nullptr;
         // Only a unit on a cell is scrolled to.
         if (unit && world->map && world->GetCell(unit->placement.cell)) {
             world->map->CenterOnCell(unit->placement.cell);
@@ -315,11 +313,12 @@ void CUnitListState::Update(CSceneContext& ctx)
 
 void CUnitListState::OnMessage(int, CSceneContext& ctx)
 {
-    if (TopResultOrCancel(ctx) >= 0) {
+    // The search's choice is the list's own answer.
+    if (!UnitChoiceResult::PeekOrCancel(ctx).Cancelled()) {
         SetState(kFinishing);
         return;
     }
-    ctx.PopValue();
+    UnitChoiceResult::Pop(ctx);
     if (ctx.input)
         ctx.input->SetLocked(false);
     SetState(kWaiting);

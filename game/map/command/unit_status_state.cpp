@@ -13,6 +13,7 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/target_state.h"
+#include "game/map/command_result.h"
 #include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
@@ -151,7 +152,7 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
     if (!unit || !m_status) {
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
-        ctx.PushValue(1);
+        UnitStatusResult{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -254,7 +255,7 @@ void CUnitStatusState::Update(CSceneContext& ctx)
         if (!ctx.input || ctx.input->GetButton(1) != 3)
             break;
         ctx.input->SetLocked(true);
-        ctx.PushValue(1);
+        UnitStatusResult{}.Push(ctx);
         SetState(kLeaving);
         CSlgWorld* world = AsWorld(ctx);
         int x = 0, y = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/error_log.h"
 #include "game/gui/weapon_fillers.h"
@@ -169,6 +170,13 @@ void WeaponSelectResult::Push(CSceneContext& ctx) const
     ctx.PushValue(weaponId);
 }
 
+std::optional<WeaponSelectResult> WeaponSelectResult::Peek(const CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return WeaponSelectResult{ctx.TopValue()};
+}
+
 WeaponSelectResult WeaponSelectResult::Pop(CSceneContext& ctx)
 {
     return {ctx.TakeValue()};
@@ -330,8 +338,10 @@ void CWeaponSelectState::CHandler::PlayRing(int phase, CSceneContext& ctx)
 void CWeaponSelectState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
 {
     if (phase == kCircleExit) {
+        // An empty stack reads as a choice.
+        const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(ctx);
         if (m_owner.m_done.IsBound())
-            m_owner.m_done.Invoke(ctx.TopValue() < 0 ? 1 : 0, ctx);
+            m_owner.m_done.Invoke(chosen && chosen->Cancelled() ? 1 : 0, ctx);
         else
             m_owner.ReturnState();
         return;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/ref_ptr.h"
@@ -46,6 +47,8 @@ struct WeaponSelectResult {
 
     bool Cancelled() const { return weaponId < 0; }
     void Push(CSceneContext& ctx) const;
+    // The answer on top, left there; nothing on an empty stack.
+    static std::optional<WeaponSelectResult> Peek(const CSceneContext& ctx);
     // Takes the top value (0 on an empty stack, as every read past the stack).
     static WeaponSelectResult Pop(CSceneContext& ctx);
 };

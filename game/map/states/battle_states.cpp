@@ -17,6 +17,7 @@
 #include "game/audio/se_helpers.h"
 #include "game/gui/sound_states.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/command_result.h"
 #include "game/map/rules/battle_apply.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
@@ -419,7 +420,7 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
     case map_state::kBattleEndEvent: SetState(kTargetRemoval); return;
     case map_state::kAttackDel: NextTarget(world); return;
     case map_state::kBattleResult:
-        ctx.PushValue(0);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         SetState(kDone);
         return;
     default: return;
