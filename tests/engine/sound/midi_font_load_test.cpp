@@ -16,6 +16,7 @@
 
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
+#include "platform/frame_yield.h"
 #include "platform/midi_synth.h"
 #include "tests/engine/sound/sound_fixture.h"
 
@@ -104,6 +105,33 @@ TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
     EXPECT_GT(Peak(out), 0.01f);
     // Half a second in: the song started when the font came, not before.
     EXPECT_NEAR(player->GetTick(), 480, 20);
+}
+
+// On one core the load gives way to the game's frames between its reads: with a frame drawn
+// all the time it waits again and again, each time within its bound, and still ends; with no
+// frame drawn it never waits.
+TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
+{
+    if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    for (const bool frameDrawn : {true, false}) {
+        SCOPED_TRACE(frameDrawn ? "a frame drawn all the time" : "no frame");
+        if (frameDrawn)
+            platform::BeginFrameWork();
+        platform::MidiSynth synth;
+        synth.YieldToFrames(true);
+        synth.OpenInWorker(platform::kDefaultSoundFont);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!synth.IsOpen() && !synth.IsFailed() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool open = synth.IsOpen();
+        platform::EndFrameWork();
+        ASSERT_TRUE(open) << "the load did not end within a minute";
+        if (frameDrawn)
+            EXPECT_GT(synth.LoadWaits(), 0);
+        else
+            EXPECT_EQ(synth.LoadWaits(), 0);
+    }
 }
 
 // Whether a thread of this process (by its kernel id) is asleep now.
