@@ -38,6 +38,7 @@ public:
     // Called between steps of the work; waits while a frame is drawn, as above.
     void Step();
 
+    bool Enabled() const { return m_enabled; }
     // How many times Step waited, and for how long in all.
     int Waits() const { return m_waits; }
     Clock::duration Waited() const { return m_waited; }

@@ -20,6 +20,8 @@ struct MidiSynth::Impl {
     // Whether the load gives way to the game's frames, and how often it did.
     bool yieldToFrames = RunsOnOneCore();
     std::atomic<int> loadWaits{0};
+    // A player was made while the font loads: a sound waits for the load.
+    std::atomic<bool> awaited{false};
 };
 
 namespace {
@@ -47,7 +49,13 @@ void LoadOnThisThreadOnly()
 
 // The font's file as the library reads it, a step at a time. The library reads the font's
 // lists in many small reads and its samples in one large one; each small read, and each
-// slice of a large one, is a step after which the game's frame may take the core.
+// slice of a large one, is a step after which the game's frame may take the core. After the
+// samples are read the library works on them and on the presets for tens of milliseconds with
+// no read to give way at: on one core, that last stretch runs at a lowered priority. Once a
+// sound waits for the font, the load neither gives way nor lowers itself. The thread ends with the load (after putting the
+// synthesiser in place, a short hold of its lock), so nothing else runs lowered; the lists and
+// the samples, read first, keep the usual priority, so a load on a busy core still ends in
+// good time.
 struct YieldingFontFile {
     std::FILE* file = nullptr;
     FrameYield yield;
@@ -57,10 +65,17 @@ struct YieldingFontFile {
 struct FontLoad {
     bool yieldToFrames = false;
     std::atomic<int>* waits = nullptr;
+    const std::atomic<bool>* awaited = nullptr;
 };
 thread_local FontLoad* t_loading = nullptr;
 
 constexpr std::size_t kReadSlice = 64 * 1024;
+
+// A sound waits for the load in progress: it gives way no more and keeps its priority.
+bool SoundWaitsForLoad()
+{
+    return t_loading && t_loading->awaited && t_loading->awaited->load();
+}
 
 void* OpenFontFile(const char* path)
 {
@@ -77,14 +92,18 @@ int ReadFontFile(void* buffer, fluid_long_long_t count, void* handle)
         return FLUID_FAILED;
     auto* into = static_cast<unsigned char*>(buffer);
     auto left = static_cast<std::size_t>(count);
+    const bool samples = left > kReadSlice;
     while (left > 0) {
-        font->yield.Step();
+        if (!SoundWaitsForLoad())
+            font->yield.Step();
         const std::size_t slice = std::min(left, kReadSlice);
         if (std::fread(into, 1, slice, font->file) != slice)
             return FLUID_FAILED;
         into += slice;
         left -= slice;
     }
+    if (samples && font->yield.Enabled() && !SoundWaitsForLoad())
+        LowerCurrentThreadPriority();
     return FLUID_OK;
 }
 
@@ -160,7 +179,7 @@ void* MidiSynth::Load(const std::string& soundFont)
     }
     ++g_fontLoads;
     LoadOnThisThreadOnly();
-    FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits};
+    FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits, &m_impl->awaited};
     t_loading = &load;
     const int loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1);
     t_loading = nullptr;
@@ -260,6 +279,8 @@ std::unique_ptr<MidiPlayer> MidiSynth::CreatePlayer(const std::uint8_t* data, st
     if (m_state == State::Closed || m_state == State::Failed || !data || size < 14)
         return nullptr;
     std::unique_ptr<MidiPlayer> made(new MidiPlayer(this, data, size));
+    if (m_state == State::Loading)
+        m_impl->awaited = true;
     // A player made while the font loads waits for it (Attach).
     if (m_state == State::Open && !made->MakePlayer()) {
         hold.unlock();  // the player's destructor takes the lock

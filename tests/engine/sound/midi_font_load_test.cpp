@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/sound/sound_object_factory.h"
 #include "platform/frame_yield.h"
 #include "platform/midi_synth.h"
+#include "platform/thread.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -107,30 +109,71 @@ TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
     EXPECT_NEAR(player->GetTick(), 480, 20);
 }
 
+// A synthesiser that notes its loading thread's nice value once the load is done.
+class NiceWatchedSynth : public platform::MidiSynth {
+public:
+    std::atomic<int> loaderNice{-100};
+
+protected:
+    int StartWorker(std::function<void()> body) override
+    {
+        return MidiSynth::StartWorker([this, body] {
+            body();
+            loaderNice = platform::CurrentThreadNice();
+        });
+    }
+};
+
 // On one core the load gives way to the game's frames between its reads: with a frame drawn
 // all the time it waits again and again, each time within its bound, and still ends; with no
-// frame drawn it never waits.
+// frame drawn it never waits. Its last stretch, with no read to give way at, runs at a lowered
+// priority; a load that does not give way (more than one core) keeps the usual one, and so
+// does a load that a sound waits for, which also stops giving way.
 TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
 {
     if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
         GTEST_SKIP() << "no General MIDI SoundFont";
-    for (const bool frameDrawn : {true, false}) {
-        SCOPED_TRACE(frameDrawn ? "a frame drawn all the time" : "no frame");
-        if (frameDrawn)
+    const int asker = platform::CurrentThreadNice();
+    struct Case {
+        const char* name;
+        bool yields;
+        bool frameDrawn;
+        bool soundWaits;
+    };
+    const std::vector<std::uint8_t> song = OneNoteSong();
+    for (const Case& c : {Case{"a frame drawn all the time", true, true, false}, Case{"no frame", true, false, false},
+                          Case{"not on one core", false, true, false}, Case{"a sound waits", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.frameDrawn)
             platform::BeginFrameWork();
-        platform::MidiSynth synth;
-        synth.YieldToFrames(true);
-        synth.OpenInWorker(platform::kDefaultSoundFont);
+        NiceWatchedSynth synth;
+        synth.YieldToFrames(c.yields);
+        // The sound is made before the load reads anything (the worker waits for it, at most
+        // ten seconds).
+        std::atomic<bool> made{false};
+        synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (c.soundWaits && !made && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        std::unique_ptr<platform::MidiPlayer> player;
+        if (c.soundWaits) {
+            player = synth.CreatePlayer(song.data(), song.size());
+            made = true;
+            ASSERT_NE(player, nullptr);
+            player->Play(0, false);
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!synth.IsOpen() && !synth.IsFailed() && std::chrono::steady_clock::now() < until)
+        while ((!synth.IsOpen() || synth.loaderNice == -100) && !synth.IsFailed() &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const bool open = synth.IsOpen();
         platform::EndFrameWork();
         ASSERT_TRUE(open) << "the load did not end within a minute";
-        if (frameDrawn)
-            EXPECT_GT(synth.LoadWaits(), 0);
-        else
-            EXPECT_EQ(synth.LoadWaits(), 0);
+        const bool givesWay = c.yields && !c.soundWaits;
+        EXPECT_EQ(synth.LoadWaits() > 0, givesWay && c.frameDrawn);
+        EXPECT_EQ(synth.loaderNice.load(), givesWay ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
+        EXPECT_EQ(platform::CurrentThreadNice(), asker);
     }
 }
 
