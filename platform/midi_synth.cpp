@@ -20,7 +20,7 @@ struct MidiSynth::Impl {
     // Whether the load gives way to the game's frames, and how often it did.
     bool yieldToFrames = RunsOnOneCore();
     std::atomic<int> loadWaits{0};
-    // A player was made while the font loads: a sound waits for the load.
+    // A player was started while the font loads: a sound waits for the load.
     std::atomic<bool> awaited{false};
 };
 
@@ -279,8 +279,6 @@ std::unique_ptr<MidiPlayer> MidiSynth::CreatePlayer(const std::uint8_t* data, st
     if (m_state == State::Closed || m_state == State::Failed || !data || size < 14)
         return nullptr;
     std::unique_ptr<MidiPlayer> made(new MidiPlayer(this, data, size));
-    if (m_state == State::Loading)
-        m_impl->awaited = true;
     // A player made while the font loads waits for it (Attach).
     if (m_state == State::Open && !made->MakePlayer()) {
         hold.unlock();  // the player's destructor takes the lock
@@ -345,6 +343,9 @@ void MidiPlayer::Play(int tick, bool loop)
     m_loop = loop;
     if (!m_player) {
         m_waitingTick = std::max(tick, 0);
+        // Sounds are made ahead of their first play; one that plays now waits for the font.
+        if (m_synth->m_state == MidiSynth::State::Loading)
+            m_synth->m_impl->awaited = true;
         return;
     }
     Start(tick, loop);

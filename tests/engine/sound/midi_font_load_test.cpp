@@ -148,21 +148,20 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
             platform::BeginFrameWork();
         NiceWatchedSynth synth;
         synth.YieldToFrames(c.yields);
-        // The sound is made before the load reads anything (the worker waits for it, at most
-        // ten seconds).
+        // The sound is made, and in the waiting case started, before the load reads anything
+        // (the worker waits for it, at most ten seconds). A sound made ahead and not started
+        // waits for nothing.
         std::atomic<bool> made{false};
         synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (c.soundWaits && !made && std::chrono::steady_clock::now() < until)
+            while (!made && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        std::unique_ptr<platform::MidiPlayer> player;
-        if (c.soundWaits) {
-            player = synth.CreatePlayer(song.data(), song.size());
-            made = true;
-            ASSERT_NE(player, nullptr);
+        std::unique_ptr<platform::MidiPlayer> player = synth.CreatePlayer(song.data(), song.size());
+        if (player && c.soundWaits)
             player->Play(0, false);
-        }
+        made = true;
+        ASSERT_NE(player, nullptr);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while ((!synth.IsOpen() || synth.loaderNice == -100) && !synth.IsFailed() &&
                std::chrono::steady_clock::now() < until)
