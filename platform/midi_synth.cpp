@@ -51,11 +51,11 @@ void LoadOnThisThreadOnly()
 // lists in many small reads and its samples in one large one; each small read, and each
 // slice of a large one, is a step after which the game's frame may take the core. After the
 // samples are read the library works on them and on the presets for tens of milliseconds with
-// no read to give way at: on one core, that last stretch runs at a lowered priority. Once a
-// sound waits for the font, the load neither gives way nor lowers itself. The thread ends with the load (after putting the
-// synthesiser in place, a short hold of its lock), so nothing else runs lowered; the lists and
-// the samples, read first, keep the usual priority, so a load on a busy core still ends in
-// good time.
+// no read to give way at: on one core, that last stretch runs at a lowered priority. The
+// thread ends with the load (after putting the synthesiser in place, a short hold of its
+// lock), so nothing else runs lowered; the lists and the samples, read first, keep the usual
+// priority, so a load on a busy core still ends in good time. Once a sound waits for the font,
+// the load neither gives way nor lowers itself.
 struct YieldingFontFile {
     std::FILE* file = nullptr;
     FrameYield yield;
