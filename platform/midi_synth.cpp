@@ -1,5 +1,7 @@
 #include "platform/midi_synth.h"
 
+#include <sys/types.h>
+
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
@@ -9,10 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/frame_yield.h"
+
 namespace platform {
 
 struct MidiSynth::Impl {
     fluid_settings_t* settings = nullptr;
+    // Whether the load gives way to the game's frames, and how often it did.
+    bool yieldToFrames = RunsOnOneCore();
+    std::atomic<int> loadWaits{0};
+    // A player was started while the font loads: a sound waits for the load.
+    std::atomic<bool> awaited{false};
 };
 
 namespace {
@@ -36,6 +45,87 @@ void LoadOnThisThreadOnly()
     using SetThreads = void (*)(int);
     if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
         set(1);
+}
+
+// The font's file as the library reads it, a step at a time. The library reads the font's
+// lists in many small reads and its samples in one large one; each small read, and each
+// slice of a large one, is a step after which the game's frame may take the core. After the
+// samples are read the library works on them and on the presets for tens of milliseconds with
+// no read to give way at: on one core, that last stretch runs at a lowered priority. The
+// thread ends with the load (after putting the synthesiser in place, a short hold of its
+// lock), so nothing else runs lowered; the lists and the samples, read first, keep the usual
+// priority, so a load on a busy core still ends in good time. Once a sound waits for the font,
+// the load neither gives way nor lowers itself.
+struct YieldingFontFile {
+    std::FILE* file = nullptr;
+    FrameYield yield;
+};
+
+// The load in progress on this thread: whether it yields, and where it counts its waits.
+struct FontLoad {
+    bool yieldToFrames = false;
+    std::atomic<int>* waits = nullptr;
+    const std::atomic<bool>* awaited = nullptr;
+};
+thread_local FontLoad* t_loading = nullptr;
+
+constexpr std::size_t kReadSlice = 64 * 1024;
+
+// A sound waits for the load in progress: it gives way no more and keeps its priority.
+bool SoundWaitsForLoad()
+{
+    return t_loading && t_loading->awaited && t_loading->awaited->load();
+}
+
+void* OpenFontFile(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    return new YieldingFontFile{file, FrameYield(t_loading && t_loading->yieldToFrames)};
+}
+
+int ReadFontFile(void* buffer, fluid_long_long_t count, void* handle)
+{
+    auto* font = static_cast<YieldingFontFile*>(handle);
+    if (count < 0)
+        return FLUID_FAILED;
+    auto* into = static_cast<unsigned char*>(buffer);
+    auto left = static_cast<std::size_t>(count);
+    const bool samples = left > kReadSlice;
+    while (left > 0) {
+        if (!SoundWaitsForLoad())
+            font->yield.Step();
+        const std::size_t slice = std::min(left, kReadSlice);
+        if (std::fread(into, 1, slice, font->file) != slice)
+            return FLUID_FAILED;
+        into += slice;
+        left -= slice;
+    }
+    if (samples && font->yield.Enabled() && !SoundWaitsForLoad())
+        LowerCurrentThreadPriority();
+    return FLUID_OK;
+}
+
+int SeekFontFile(void* handle, fluid_long_long_t offset, int origin)
+{
+    auto* font = static_cast<YieldingFontFile*>(handle);
+    return fseeko(font->file, static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+fluid_long_long_t TellFontFile(void* handle)
+{
+    return ftello(static_cast<YieldingFontFile*>(handle)->file);
+}
+
+int CloseFontFile(void* handle)
+{
+    auto* font = static_cast<YieldingFontFile*>(handle);
+    if (t_loading)
+        *t_loading->waits += font->yield.Waits();
+    const int closed = std::fclose(font->file);
+    delete font;
+    return closed == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
 } // namespace
@@ -82,13 +172,32 @@ void* MidiSynth::Load(const std::string& soundFont)
     fluid_synth_t* synth = new_fluid_synth(m_impl->settings);
     if (!synth)
         return nullptr;
+    // The font is read through our file functions, which give way to the game's frames.
+    if (fluid_sfloader_t* loader = new_fluid_defsfloader(m_impl->settings)) {
+        fluid_sfloader_set_callbacks(loader, OpenFontFile, ReadFontFile, SeekFontFile, TellFontFile, CloseFontFile);
+        fluid_synth_add_sfloader(synth, loader);
+    }
     ++g_fontLoads;
     LoadOnThisThreadOnly();
-    if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+    FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits, &m_impl->awaited};
+    t_loading = &load;
+    const int loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1);
+    t_loading = nullptr;
+    if (loaded == FLUID_FAILED) {
         delete_fluid_synth(synth);
         return nullptr;
     }
     return synth;
+}
+
+void MidiSynth::YieldToFrames(bool yield)
+{
+    m_impl->yieldToFrames = yield;
+}
+
+int MidiSynth::LoadWaits() const
+{
+    return m_impl->loadWaits.load();
 }
 
 int MidiSynth::Open(const std::string& soundFont)
@@ -234,6 +343,9 @@ void MidiPlayer::Play(int tick, bool loop)
     m_loop = loop;
     if (!m_player) {
         m_waitingTick = std::max(tick, 0);
+        // Sounds are made ahead of their first play; one that plays now waits for the font.
+        if (m_synth->m_state == MidiSynth::State::Loading)
+            m_synth->m_impl->awaited = true;
         return;
     }
     Start(tick, loop);

@@ -40,6 +40,11 @@ public:
     // Loads the SoundFont on a worker and returns at once; beforeLoad, when given, runs first
     // on the worker. Players made and started before the load wait for it and start then.
     void OpenInWorker(const std::string& soundFont, std::function<void()> beforeLoad = {});
+    // Whether the load waits for the game's frames to end between its reads (FrameYield); by
+    // default where the process runs on one core. Set before the load starts.
+    void YieldToFrames(bool yield);
+    // How many times the load waited for a frame's end.
+    int LoadWaits() const;
     // Waits for a load in a worker to end; whether the synthesiser is open.
     bool WaitOpen();
     bool IsOpen();

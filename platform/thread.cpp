@@ -1,9 +1,13 @@
 #include "platform/thread.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -20,6 +24,41 @@ void NameCurrentThread(const char* name)
     char shortName[16] = {};
     std::strncpy(shortName, name, sizeof shortName - 1);
     pthread_setname_np(pthread_self(), shortName);
+}
+
+namespace {
+
+pid_t KernelThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+thread_local bool t_lowered = false;
+
+} // namespace
+
+int LowerCurrentThreadPriority()
+{
+    if (t_lowered)
+        return 0;
+    const pid_t self = KernelThreadId();
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    if (current == -1 && errno != 0)
+        return -1;
+    // Raising a nice value needs no privilege; 19 is the lowest priority there is.
+    const int lowered = std::min(current + kBackgroundNiceStep, 19);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(self), lowered) != 0)
+        return -1;
+    t_lowered = true;
+    return 0;
+}
+
+int CurrentThreadNice()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(KernelThreadId()));
+    return (nice == -1 && errno != 0) ? 0 : nice;
 }
 
 Thread::~Thread()

@@ -14,6 +14,21 @@ int CurrentThreadId();
 // Names the calling thread as the system shows it (at most 15 bytes are kept).
 void NameCurrentThread(const char* name);
 
+// How far a background thread's nice value is raised above its starter's: a share of the core
+// near a tenth of a thread at the starter's priority when both want it, so the game's frames
+// come first while the bulk work still moves on a busy machine (it is never starved: the
+// scheduler keeps giving it its share).
+constexpr int kBackgroundNiceStep = 10;
+
+// Lowers the calling thread's scheduling priority for bulk work nobody waits for frame by frame
+// (a load ahead, the SoundFont's): its nice value rises by kBackgroundNiceStep, to at most 19. Only
+// the calling thread changes; threads it starts later inherit the lowered value. A thread
+// lowered before is left as it is. 0 when lowered (or already), -1 when the system refused.
+int LowerCurrentThreadPriority();
+
+// The calling thread's nice value (0 for a thread at the usual priority).
+int CurrentThreadNice();
+
 // One joinable thread. Start runs the body on a new thread; Join waits for it to end.
 class Thread {
 public:

@@ -30,6 +30,7 @@
 #include "game/map/rules/skill_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
 #include "platform/clock.h"
+#include "platform/frame_yield.h"
 #include "platform/stop_signals.h"
 #include "platform/window_message.h"
 #include "platform/window_system.h"
@@ -205,6 +206,8 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
 
 void CGameMain::RunFrame(CSceneContext& ctx)
 {
+    // Workers' bulk loads give way to the frame's work on a process kept to one core.
+    platform::BeginFrameWork();
     ctx.isUpdatePass = true;
     m_input->Process(ctx);
     m_scenes->Process(ctx);
@@ -221,6 +224,7 @@ void CGameMain::RunFrame(CSceneContext& ctx)
     // Help topics asked for ahead are built one a frame.
     if (m_helpDefinitions)
         m_helpDefinitions->PrepareNext();
+    platform::EndFrameWork();
     m_timer->WaitFrame();
     if (afterFrame)
         afterFrame(*this, m_frame);

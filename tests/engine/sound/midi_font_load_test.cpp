@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,7 +17,9 @@
 
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
+#include "platform/frame_yield.h"
 #include "platform/midi_synth.h"
+#include "platform/thread.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -104,6 +107,73 @@ TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
     EXPECT_GT(Peak(out), 0.01f);
     // Half a second in: the song started when the font came, not before.
     EXPECT_NEAR(player->GetTick(), 480, 20);
+}
+
+// A synthesiser that notes its loading thread's nice value once the load is done.
+class NiceWatchedSynth : public platform::MidiSynth {
+public:
+    std::atomic<int> loaderNice{-100};
+
+protected:
+    int StartWorker(std::function<void()> body) override
+    {
+        return MidiSynth::StartWorker([this, body] {
+            body();
+            loaderNice = platform::CurrentThreadNice();
+        });
+    }
+};
+
+// On one core the load gives way to the game's frames between its reads: with a frame drawn
+// all the time it waits again and again, each time within its bound, and still ends; with no
+// frame drawn it never waits. Its last stretch, with no read to give way at, runs at a lowered
+// priority; a load that does not give way (more than one core) keeps the usual one, and so
+// does a load that a sound waits for, which also stops giving way.
+TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
+{
+    if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    const int asker = platform::CurrentThreadNice();
+    struct Case {
+        const char* name;
+        bool yields;
+        bool frameDrawn;
+        bool soundWaits;
+    };
+    const std::vector<std::uint8_t> song = OneNoteSong();
+    for (const Case& c : {Case{"a frame drawn all the time", true, true, false}, Case{"no frame", true, false, false},
+                          Case{"not on one core", false, true, false}, Case{"a sound waits", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.frameDrawn)
+            platform::BeginFrameWork();
+        NiceWatchedSynth synth;
+        synth.YieldToFrames(c.yields);
+        // The sound is made, and in the waiting case started, before the load reads anything
+        // (the worker waits for it, at most ten seconds). A sound made ahead and not started
+        // waits for nothing.
+        std::atomic<bool> made{false};
+        synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!made && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        std::unique_ptr<platform::MidiPlayer> player = synth.CreatePlayer(song.data(), song.size());
+        if (player && c.soundWaits)
+            player->Play(0, false);
+        made = true;
+        ASSERT_NE(player, nullptr);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((!synth.IsOpen() || synth.loaderNice == -100) && !synth.IsFailed() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool open = synth.IsOpen();
+        platform::EndFrameWork();
+        ASSERT_TRUE(open) << "the load did not end within a minute";
+        const bool givesWay = c.yields && !c.soundWaits;
+        EXPECT_EQ(synth.LoadWaits() > 0, givesWay && c.frameDrawn);
+        EXPECT_EQ(synth.loaderNice.load(), givesWay ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
+        EXPECT_EQ(platform::CurrentThreadNice(), asker);
+    }
 }
 
 // Whether a thread of this process (by its kernel id) is asleep now.
