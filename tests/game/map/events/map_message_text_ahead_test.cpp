@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/text_label_plane.h"
@@ -27,21 +27,18 @@ namespace {
 
 using orvascoEngine::CTextLabelPlane;
 
-// Every pixel of a plane, with its size in front.
-std::vector<std::uint32_t> Pixels(orvascoEngine::CTextLabelPlane& plane)
+// Whether two planes hold the same picture: the same size and type, and every row's bytes.
+bool SamePicture(CTextLabelPlane& a, CTextLabelPlane& b)
 {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> out;
-    if (plane.GetSize(&w, &h) != 0)
-        return out;
-    out = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t pixel = 0;
-            plane.GetSurfaceInfo()->GetPixel(x, y, &pixel);
-            out.push_back(pixel);
-        }
-    return out;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    if (a.GetSize(&aw, &ah) != 0 || b.GetSize(&bw, &bh) != 0 || aw != bw || ah != bh || aw <= 0 ||
+        a.GetSurfaceType() != b.GetSurfaceType())
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(aw) * a.GetSurfaceInfo()->GetBytesPerPixel();
+    for (int y = 0; y < ah; ++y)
+        if (std::memcmp(a.GetSurfaceInfo()->CellAt(0, y), b.GetSurfaceInfo()->CellAt(0, y), rowBytes) != 0)
+            return false;
+    return true;
 }
 
 // A map's message windows (the left and right texts of different sizes and colours), its
@@ -149,13 +146,11 @@ TEST_F(MapMessageTextAheadTest, TheNextMessagesArePicturedAheadAndTheirFramesOnl
     // The last picture shown is the one a render of the window's own draws.
     CTextObject* text = Window(0)->Text();
     ASSERT_NE(text, nullptr);
-    const std::vector<std::uint32_t> copied = Pixels(text->Plane());
-    ASSERT_GT(copied.size(), 2u);
     orvascoEngine::CTextPictureCache::Instance().Clear();
     CTextLabelPlane drawn;
     drawn.GetRenderer() = text->Renderer();
     ASSERT_EQ(drawn.RenderAntialias4x(), 0);
-    EXPECT_EQ(Pixels(drawn), copied);
+    EXPECT_TRUE(SamePicture(drawn, text->Plane()));
 }
 
 // Only texts the map's scripts show are asked for: an index past the last message, a message
