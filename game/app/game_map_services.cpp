@@ -152,6 +152,11 @@ void CGameMapServices::SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world)
         return dialog;
     };
     VDR::SetUpMapScreen(layer, world, world.guiDef, parts);
+    // A resumed map's next message is not known: only a fresh start asks for its first ones.
+    if (world.IsFreshStart())
+        m_eventCommands.textAhead.AskFirst(world);
+    else
+        m_eventCommands.textAhead.Clear();
 }
 
 void CGameMapServices::ShowPanelItem(CEffectLayer& layer, bool show, int index)

@@ -116,6 +116,8 @@ void CIntermissionScene::StartEntering(CSceneContext& ctx)
     // while this one fades in.
     if (!saveDefinitionFile.empty() && CanSave())
         CScreenPicturesAhead::Instance().Ask(saveDefinitionFile, kSaveScreenObject);
+    // The selection help opens as the fade-in ends: its window is built during the fade.
+    PrepareHelpOnce(kSelectHelpTopic, "INTER_SELECT", m_context.databases.progress, m_context);
     if (m_fade)
         m_fade->FadeIn(kScreenFadeFrames);
     else

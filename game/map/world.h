@@ -22,6 +22,10 @@
 #include "game/map/map_unit.h"
 #include "game/map/range_overlay_cell.h"
 
+namespace orvascoEngine {
+class CFrameWorkQueue;
+}
+
 namespace VDR {
 
 class CProgressStore;
@@ -230,6 +234,9 @@ public:
     // Not owned: the map scene's effect layer and state stack (null outside a map scene).
     CEffectLayer* effectLayer = nullptr;
     CSlgStateStack* stateStack = nullptr;
+    // Not owned: the map scene's frame work, which its frames after the set-up run a step at a
+    // time (null outside a map scene).
+    orvascoEngine::CFrameWorkQueue* frameWork = nullptr;
     // Not owned: the map's symbols (phase banners, the turn display's flash); null: none.
     CSymbolManager* symbols = nullptr;
     // Not owned: the map scene's GUI definitions, which the map states build their panels from;

@@ -7,7 +7,46 @@
 
 namespace orvascoEngine {
 
+namespace {
+thread_local int t_picturesDrawn = 0;
+} // namespace
+
 CTextLabelPlane::~CTextLabelPlane() = default;
+
+int CTextLabelPlane::PicturesDrawnOnThisThread() { return t_picturesDrawn; }
+
+CTextPictureKey CTextLabelPlane::RenderKeyOf(const CTextRenderer& renderer, int mode)
+{
+    return CTextPictureCache::KeyOf(renderer, mode, m_offsetX, m_offsetY, m_rotate, GetFillColor());
+}
+
+int CTextLabelPlane::DrawPicture(const CTextPictureKey& key, CTextDibSurface* text)
+{
+    ++t_picturesDrawn;
+    text->GetRenderer() = key.renderer;
+    text->SetOffset(key.offsetX, key.offsetY);
+    text->SetRotate(key.rotate);
+    int rendered = 0;
+    if (key.mode == 1) {
+        text->GetSurfaceInfo()->fillColor = key.fillColor;
+        rendered = text->RenderOpaque();
+    } else if (key.mode == 2) {
+        rendered = text->RenderAntialias2x();
+    } else {
+        rendered = text->RenderAntialias4x();
+    }
+    if (rendered == 0)
+        CTextPictureCache::Instance().Keep(key, *text);
+    return rendered;
+}
+
+int CTextLabelPlane::RenderAhead(const CTextPictureKey& key)
+{
+    if (key.renderer.GetText().empty() || CTextPictureCache::Instance().Holds(key))
+        return 0;
+    CTextDibSurface text;
+    return DrawPicture(key, &text) == 0 ? 0 : 1;
+}
 
 bool CTextLabelPlane::HoldsRenderOf(int mode)
 {
@@ -26,22 +65,9 @@ int CTextLabelPlane::Render(int mode)
     CTextDibSurface text;
     int rendered = 0;
     // A picture of the same text and settings drawn before is copied rather than drawn again.
-    const CTextPictureKey key = CTextPictureCache::KeyOf(m_renderer, mode, m_offsetX, m_offsetY, m_rotate, GetFillColor());
-    if (!CTextPictureCache::Instance().Restore(key, &text)) {
-        text.GetRenderer() = m_renderer;
-        text.SetOffset(m_offsetX, m_offsetY);
-        text.SetRotate(m_rotate);
-        if (mode == 1) {
-            text.GetSurfaceInfo()->fillColor = GetFillColor();
-            rendered = text.RenderOpaque();
-        } else if (mode == 2) {
-            rendered = text.RenderAntialias2x();
-        } else {
-            rendered = text.RenderAntialias4x();
-        }
-        if (rendered == 0)
-            CTextPictureCache::Instance().Keep(key, text);
-    }
+    const CTextPictureKey key = RenderKeyOf(m_renderer, mode);
+    if (!CTextPictureCache::Instance().Restore(key, &text))
+        rendered = DrawPicture(key, &text);
     // The plane takes the picture's size: an antialiased line can be wider than its measure.
     int w = 0, h = 0;
     if (rendered != 0 || text.GetSize(&w, &h) != 0) {

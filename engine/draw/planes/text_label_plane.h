@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/text_picture_cache.h"
 #include "engine/draw/planes/text_renderer.h"
 
 namespace orvascoEngine {
@@ -36,8 +37,22 @@ public:
     // Renders again in the stored mode; 0 without one.
     int RedrawContents() override;
 
+    // What a render of renderer's text and settings in mode (1 opaque, 2 and 3 antialiased 2 x 2
+    // and 4 x 4) would draw on this plane: its offsets, turn and fill, under the rasterizer
+    // installed now.
+    CTextPictureKey RenderKeyOf(const CTextRenderer& renderer, int mode);
+    // Draws the picture key describes into the kept text pictures (CTextPictureCache) unless it
+    // is kept already, so that a later render of it on a plane only copies it: a screen that
+    // knows its next texts draws them in a frame with time to spare. 0 drawn or kept already;
+    // 1 it could not be drawn.
+    static int RenderAhead(const CTextPictureKey& key);
+    // How many pictures this thread's text renders drew (rather than copied from the kept ones).
+    static int PicturesDrawnOnThisThread();
+
 private:
     int Render(int mode);
+    // Draws key's picture into text and keeps it; 0, or the render's failure.
+    static int DrawPicture(const CTextPictureKey& key, CTextDibSurface* text);
     // The picture held is the last render's: same settings, and the memory untouched since.
     bool HoldsRenderOf(int mode);
 

@@ -56,6 +56,12 @@ bool CTextPictureCache::Restore(const CTextPictureKey& key, CDibSurface* dib)
     return true;
 }
 
+bool CTextPictureCache::Holds(const CTextPictureKey& key)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_index.find(key) != m_index.end();
+}
+
 void CTextPictureCache::Keep(const CTextPictureKey& key, CDibSurface& dib)
 {
     CSurfaceInfo& from = *dib.GetSurfaceInfo();

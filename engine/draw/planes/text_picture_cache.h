@@ -44,6 +44,8 @@ public:
     // Makes dib a copy of the picture kept under key (its size, type, fill colour and pixels);
     // false, dib untouched, when none is kept or the DIB cannot be made.
     bool Restore(const CTextPictureKey& key, CDibSurface* dib);
+    // Whether a picture is kept under key (its place among the least recently used unchanged).
+    bool Holds(const CTextPictureKey& key);
     // Keeps a copy of the rendered 32-bit DIB under key.
     void Keep(const CTextPictureKey& key, CDibSurface& dib);
 

@@ -56,6 +56,8 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
             windows.SetState(side);
         }
     }
+    if (m_ahead)
+        m_ahead->AskAfter(*world, textIndex);
 
     if (unitId < 0)
         unitId = world->FindUnitIdByFace(character);

@@ -6,16 +6,22 @@
 
 #include "game/gui/script_player.h"
 #include "game/map/events/effect_script.h"
+#include "game/map/events/map_message_text_ahead.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR {
 
 // Takes its MapMessageArguments; shows the text in the side's window (made the one drawn),
 // centres the view on the speaking unit and logs the message. A character of -1 with an existing
-// unit takes the unit's face and the face name filed beside the text.
+// unit takes the unit's face and the face name filed beside the text. With a read-ahead, the
+// messages after the one shown are asked for.
 class CMapMessageCommand : public CScriptCommand {
 public:
+    explicit CMapMessageCommand(CMapMessageTextAhead* ahead = nullptr) : m_ahead(ahead) {}
     void Execute(CSceneContext& ctx) override;
+
+private:
+    CMapMessageTextAhead* m_ahead;  // not owned
 };
 
 // Shows or hides the message windows, then lets the frame end.
@@ -39,7 +45,7 @@ public:
 class CMapEventCommands : public IMapEventCommands {
 public:
     CMapEventCommands();
-    CScriptCommand* NewMessageCommand() override { return new CMapMessageCommand(); }
+    CScriptCommand* NewMessageCommand() override { return new CMapMessageCommand(&textAhead); }
     CScriptCommand* NewShowWindowsCommand(bool visible) override { return new CShowMessageWindowsCommand(visible); }
     CScriptCommand* NewTurnDisplaySlideCommand() override { return new CTurnDisplaySlideCommand(); }
     void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
@@ -48,6 +54,8 @@ public:
     // The help command of "<help": the help window's script step unless a caller binds another
     // (left empty, help elements are skipped with a log line).
     HelpCommandMaker helpCommand;
+    // The messages of the map set up last, made ready ahead (its messages' commands ask it).
+    CMapMessageTextAhead textAhead;
 };
 
 } // namespace VDR

@@ -163,6 +163,8 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
     world.texts[index] = text;
     if (resolveLater && data)
         data->messageFaces[index] = r.face;
+    if (data)
+        data->messageSides[index] = r.side;
 
     if (!events) {
         orvascoEngine::CErrorLog::Instance().Out("map script: no message command; message %d not shown", index);

@@ -122,6 +122,9 @@ public:
     // Expression names of messages whose speaker did not exist when they were compiled, by
     // text index; the message command resolves them when it runs.
     std::map<int, std::string> messageFaces;
+    // The window side of every message, by text index: the texts made ahead are made as that
+    // window will show them.
+    std::map<int, int> messageSides;
     // The faces the compiled scripts may show: their messages' speakers known when compiled and
     // the characters their "<addchara" elements add.
     std::set<std::int32_t> scriptFaces;

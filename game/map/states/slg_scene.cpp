@@ -136,6 +136,7 @@ CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
     m_context.aiFactory = &m_aiFactory;
     m_context.symbols = &m_symbols;
     m_context.guiDef = &GetGuiDef();
+    m_context.frameWork = &m_work;
 }
 
 CSlgScene::~CSlgScene()
@@ -143,6 +144,7 @@ CSlgScene::~CSlgScene()
     // The stack first, then the effect layer, then the map view: states and effects still
     // refer to what comes after them.
     m_context.stateStack = nullptr;
+    m_context.frameWork = nullptr;
     m_table = nullptr;
     DeleteChild(2);
     m_context.effectLayer = nullptr;

@@ -14,6 +14,11 @@
 #include "game/map/command/selection_states.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/events/event_map_tables.h"
+#include "game/map/events/map_message_text_ahead.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/view/effect_layer.h"
+#include "engine/runtime/frame_work_queue.h"
+#include "game/gui/gui_def.h"
 #include "game/audio/se_helpers.h"
 #include "game/gui/sound_states.h"
 #include "game/map/script/script_builders.h"
@@ -105,6 +110,33 @@ TEST_F(MapServicesTest, WithoutAGameRootTheScreenCallsFallBack)
     services.SetEndFlag();
     services.HideTip();
     services.SetFrameSkip(-1);
+}
+
+// A map set up from a fresh start has its first messages made ahead in the scene's frame work;
+// a resumed map, whose next message is not known, asks for none.
+TEST_F(MapServicesTest, AFreshMapsFirstMessagesAreAskedAheadAsItsScreenIsSetUp)
+{
+    for (int fresh : {1, 0}) {
+        SCOPED_TRACE(fresh ? "fresh start" : "resumed");
+        CGuiDef def;
+        ASSERT_TRUE(def.Parse("<interface><panel name=\"MSG_LEFT\"><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+                              "<panel name=\"MSG_RIGHT\"><widget name=\"MSG_TEXT\"><text/></widget></panel></interface>"));
+        CSlgWorld map;
+        CEffectLayer layer;
+        orvascoEngine::CFrameWorkQueue work;
+        map.guiDef = &def;
+        map.frameWork = &work;
+        map.effectLayer = &layer;
+        auto data = std::make_unique<CSlgBattleData>();
+        data->messageSides = {{0, 1}, {1, 0}};
+        map.SetBattleData(std::move(data));
+        map.texts = {{0, "first"}, {1, "second"}};
+        map.SetVariable(world_var::kFreshStart, fresh);
+        services.SetUpMapScreen(layer, map);
+        EXPECT_EQ(work.Holds(CMapMessageTextAhead::kTextStep), fresh == 1);
+        work.Clear();
+        map.effectLayer = nullptr;
+    }
 }
 
 TEST_F(MapServicesTest, TheTrapBossAndSnipeMapsHaveTheirOwnTablesAndOthersTheBase)

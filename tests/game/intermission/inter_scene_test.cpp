@@ -2,6 +2,8 @@
 // fade and help on entry, leaving with exactly one answer, and the save screen's two answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/gui/unit_order_screen.h"
 #include "platform/fake_clock.h"
 #include "tests/game/intermission/inter_scene_harness.h"
@@ -28,6 +30,8 @@ TEST(InterSceneTest, EnteringBuildsThePartyFadesInAndLeavesTheCallersValuesAlone
     ASSERT_NE(h.Top(), nullptr);
     ASSERT_NE(h.Status(), nullptr);
     EXPECT_EQ(h.Scene()->Screens()->TopSceneId(), CInterScreenFactory::kTopMenu);
+    // The help the fade's end opens is built while the screen fades in.
+    EXPECT_NE(std::find(h.root.prepared.begin(), h.root.prepared.end(), 22), h.root.prepared.end());
 
     h.input.locked = true;
     h.EndFade();
@@ -73,6 +77,7 @@ TEST(InterSceneTest, TheSelectionHelpIsOfferedOnlyOnce)
     CInterHarness h;
     h.party.progress.SetFlag("INTER_SELECT", 1);
     h.Enter();
+    EXPECT_EQ(std::find(h.root.prepared.begin(), h.root.prepared.end(), 22), h.root.prepared.end());
     h.EndFade();
     EXPECT_TRUE(h.root.help.empty());
 }

@@ -97,6 +97,45 @@ TEST_F(TextPictures, ALabelOfATextDrawnBeforeCopiesItsPicture)
         }
 }
 
+// A picture drawn ahead from a plane's render key is the one that plane's render then copies:
+// the render draws none, and its pixels are those a render of its own draws, in every mode,
+// turned or not and at an offset. A picture kept already is not drawn again, nor an empty text.
+TEST_F(TextPictures, APictureDrawnAheadIsTheOneTheRenderCopies)
+{
+    for (int mode : {1, 2, 3})
+        for (bool rotate : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (rotate ? ", turned" : ""));
+            CTextPictureCache::Instance().Clear();
+            CTextLabelPlane label;
+            SetLabel(label, "ab\n|-c");
+            label.SetRotate(rotate);
+            label.SetOffset(1, 2);
+            CTextRenderer renderer = label.GetRenderer();
+            const int before = CTextLabelPlane::PicturesDrawnOnThisThread();
+            ASSERT_EQ(CTextLabelPlane::RenderAhead(label.RenderKeyOf(renderer, mode)), 0);
+            ASSERT_EQ(CTextLabelPlane::RenderAhead(label.RenderKeyOf(renderer, mode)), 0);
+            EXPECT_EQ(CTextLabelPlane::PicturesDrawnOnThisThread(), before + 1) << "a kept picture drawn again";
+            const std::size_t fonts = FontsMade();
+            ASSERT_EQ(Render(label, mode), 0);
+            EXPECT_EQ(CTextLabelPlane::PicturesDrawnOnThisThread(), before + 1) << "the render drew its own";
+            EXPECT_EQ(FontsMade(), fonts);
+            const std::vector<std::uint32_t> copied = Pixels(label);
+            ASSERT_GT(copied.size(), 3u);
+
+            CTextPictureCache::Instance().Clear();
+            CTextLabelPlane drawn;
+            SetLabel(drawn, "ab\n|-c");
+            drawn.SetRotate(rotate);
+            drawn.SetOffset(1, 2);
+            ASSERT_EQ(Render(drawn, mode), 0);
+            EXPECT_EQ(Pixels(drawn), copied);
+        }
+    CTextRenderer empty;
+    const std::size_t kept = CTextPictureCache::Instance().Count();
+    EXPECT_EQ(CTextLabelPlane::RenderAhead(CTextPictureCache::KeyOf(empty, 3, 0, 0, false, 0)), 0);
+    EXPECT_EQ(CTextPictureCache::Instance().Count(), kept);
+}
+
 // Whatever the render reads tells two pictures apart: a label that differs from the kept
 // picture in any of them draws its own.
 TEST_F(TextPictures, ALabelThatDiffersInAnythingTheRenderReadsDrawsItsOwn)
