@@ -4,82 +4,40 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "game/adventure/script_builders.h"
 #include "game/adventure/wait_states.h"
 #include "game/gui/scene_context.h"
-#include "game/gui/script_commands.h"
-#include "game/gui/script_player.h"
+#include "tests/game/gui/value_stack_check.h"
 
 namespace VDR {
 namespace {
 
-// One protocol: the stack its pushes leave (bottom first), written out by hand from the order the
-// callee takes its values in, and what it reads back.
-struct Row {
-    std::string name;
-    std::vector<int> pushed;
-    std::function<void(CSceneContext&)> push;
-    std::function<void(CCommandList*)> append;
-    std::function<std::vector<int>(CSceneContext&)> popBack;
-};
-
-template <class Args>
-Row RowOf(const std::string& name, const Args& args, std::vector<int> pushed)
-{
-    return {name, std::move(pushed), [args](CSceneContext& ctx) { args.Push(ctx); },
-            [args](CCommandList* list) { args.Append(list); },
-            [](CSceneContext& ctx) { return Args::Pop(ctx).Values(); }};
-}
-
-std::vector<Row> Rows()
+std::vector<StackProtocolRow> Rows()
 {
     return {
         // Message: side, character, face, text index, mask on top.
-        RowOf("message", AdvMessageArguments{1, 12, 3, 6, 1}, {1, 12, 3, 6, 1}),
-        RowOf("background", BackArguments{14}, {14}),
-        RowOf("scenario hook", ScenarioHookArguments{1}, {1}),
+        ScriptProtocolRow("message", AdvMessageArguments{1, 12, 3, 6, 1}, {1, 12, 3, 6, 1}),
+        ScriptProtocolRow("background", BackArguments{14}, {14}),
+        ScriptProtocolRow("scenario hook", ScenarioHookArguments{1}, {1}),
         // Items: the rows shown last pushed first, each its count and then its index; the number
         // of rows, the control on top. The panel's first row (item 7, 2 of it) is pushed last.
-        RowOf("items", ItemGetArguments{1, {{7, 2}, {-1, 500}, {3, 9}}}, {9, 3, 500, -1, 2, 7, 3, 1}),
-        RowOf("no items", ItemGetArguments{0, {}}, {0, 0}),
-        RowOf("window state", WindowStateArguments{1}, {1}),
+        ScriptProtocolRow("items", ItemGetArguments{1, {{7, 2}, {-1, 500}, {3, 9}}}, {9, 3, 500, -1, 2, 7, 3, 1}),
+        ScriptProtocolRow("no items", ItemGetArguments{0, {}}, {0, 0}),
+        ScriptProtocolRow("window state", WindowStateArguments{1}, {1}),
         // Valid list: -1 and then the ids as the element names them.
-        RowOf("valid list", ValidListArguments{{21, 4, 0}}, {-1, 21, 4, 0}),
-        RowOf("empty valid list", ValidListArguments{{}}, {-1}),
+        ScriptProtocolRow("valid list", ValidListArguments{{21, 4, 0}}, {-1, 21, 4, 0}),
+        ScriptProtocolRow("empty valid list", ValidListArguments{{}}, {-1}),
         // Fade (the map's scripts as well): direction, frames, colour on top.
-        RowOf("fade", FadeArguments{1, 30, 2}, {1, 30, 2}),
-        RowOf("wait frames", WaitFramesArguments{45}, {45}),
+        ScriptProtocolRow("fade", FadeArguments{1, 30, 2}, {1, 30, 2}),
+        ScriptProtocolRow("wait frames", WaitFramesArguments{45}, {45}),
     };
 }
 
 TEST(AdvArgumentsTest, EachProtocolKeepsItsOrderAndIsTakenBackWhole)
 {
-    for (const Row& r : Rows()) {
-        CSceneContext ctx;
-        ctx.PushValue(99);  // the caller's own value below
-        r.push(ctx);
-        const std::vector<int> stack(ctx.valueStack.begin() + 1, ctx.valueStack.end());
-        EXPECT_EQ(stack, r.pushed) << r.name;
-
-        CCommandList list;
-        r.append(&list);
-        std::vector<int> compiled;
-        for (int i = 0; i < list.Size(); ++i) {
-            auto* push = dynamic_cast<CPushCommand*>(list.At(i));
-            ASSERT_NE(push, nullptr) << r.name << " command " << i;
-            compiled.push_back(push->GetState());
-        }
-        EXPECT_EQ(compiled, r.pushed) << r.name;
-
-        // Read back, the values push again in the same order; the caller's value stays.
-        const std::vector<int> read = r.popBack(ctx);
-        EXPECT_EQ(read, r.pushed) << r.name;
-        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99}) << r.name;
-    }
+    ExpectStackProtocols(Rows());
 }
 
 // A number of item rows the stack does not hold: the rows stop at the end of the stack.
