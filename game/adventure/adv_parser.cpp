@@ -5,6 +5,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/text_util.h"
+#include "game/adventure/adv_arguments.h"
 #include "game/adventure/adv_context.h"
 #include "game/adventure/adv_script.h"
 #include "game/adventure/adv_states.h"
@@ -217,7 +218,6 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             auto reach = [&s](const char*, const char* end) { s.Reach(end); };
             auto keepName = [&s](auto&&...) { s.name = s.text; };
             auto keepSecond = [&s](auto&&...) { s.second = s.text; };
-            auto push = [&s](int v) { s.List()->Append(new CPushCommand(v)); };
             auto callState = [&s](int id) { s.List()->Append(new CCallStateCommand(id)); };
             auto endList = [&s](auto&&...) {
                 s.List()->Append(new CReturnCommand);
@@ -284,14 +284,13 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                       NoteScriptFace(s, index, speaker, face);
                       s.ctx->textAhead.NoteScriptMessage(*s.ctx, index, s.side);
                       CCommandList* list = s.List();
-                      for (int v : {s.side, speaker, face, index, s.mask})
-                          list->Append(new CPushCommand(v));
+                      AdvMessageArguments{s.side, speaker, face, index, s.mask}.Append(list);
                       list->Append(new CCallStateCommand(kAdvMessage));
                   })];
             state = str_p("<state")[reset] >> str_p("side=\"") >> sideSym[put(s.side)] >> ch_p('"') >>
                     str_p("ctrl=\"") >> stateSym[put(s.ctrl)] >> ch_p('"') >>
                     !(str_p("flag=\"") >> boolSym[put(s.flag)] >> ch_p('"')) >> str_p("/>")[([&s](auto&&...) {
-                        s.List()->Append(new CPushCommand(s.side));
+                        WindowStateArguments{s.side}.Append(s.List());
                         s.List()->Append(new CWindowStateCommand(s.ctrl, s.flag == 1));
                     })];
             wait = str_p("<wait")[reset] >>
@@ -306,11 +305,11 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                                    : s.kind == kWaitBgm ? kAdvWaitBgm
                                                         : kAdvWaitCallback);
                      })]));
-            back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, push, callState](
+            back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, callState](
                                                                                const char* at, const char*) {
                        const std::int32_t number =
                            s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, at);
-                       push(number);
+                       BackArguments{number}.Append(s.List());
                        callState(kAdvBack);
                        if (number >= 0)
                            s.ctx->backTable.NoteScriptBack(number);
@@ -343,8 +342,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                        s.List()->Append(new CNextChapterCommand(s.Resolved(id, "chapter", s.name, at)));
                    })];
             scenario = str_p("<scenario")[reset] >> str_p("type=\"") >> hookSym[put(s.kind)] >> ch_p('"') >>
-                       str_p("/>")[([&s, push, callState](auto&&...) {
-                           push(s.kind);
+                       str_p("/>")[([&s, callState](auto&&...) {
+                           ScenarioHookArguments{s.kind}.Append(s.List());
                            callState(kAdvScenarioHook);
                        })];
             chara = str_p("<chara") >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char* at, const char*) {
@@ -355,11 +354,12 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                     (str_p("/>") | (ch_p('>') >> *chara >> str_p("</valid>")))[([&s](auto&&...) {
                         CCommandList* list = s.List();
                         if (s.ctrl != kValidClear) {
-                            list->Append(new CPushCommand(-1));
                             // An unknown name (-1) would end the command's loop early: dropped.
+                            ValidListArguments args;
                             for (std::int32_t id : s.ids)
                                 if (id >= 0)
-                                    list->Append(new CPushCommand(id));
+                                    args.ids.push_back(id);
+                            args.Append(list);
                         }
                         list->Append(new CValidListCommand(s.ctrl));
                     })];
@@ -395,13 +395,12 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                    str_p("value=\"") >> int_p[([&s](int n) { s.items.emplace_back(s.number, n); })] >> ch_p('"') >>
                    str_p("/>");
             itemCtrl = str_p("<item_ctrl")[reset] >> !(str_p("ctrl=\"") >> itemCtrlSym[put(s.ctrl)] >> ch_p('"')) >>
-                       ch_p('>') >> *item >> str_p("</item_ctrl>")[([&s, push, callState](auto&&...) {
-                           for (auto [index, count] : s.items) {
-                               push(count);
-                               push(index);
-                           }
-                           push(static_cast<int>(s.items.size()));
-                           push(s.ctrl);
+                       ch_p('>') >> *item >> str_p("</item_ctrl>")[([&s, callState](auto&&...) {
+                           // The panel shows the last item of the element first.
+                           ItemGetArguments args{s.ctrl, {}};
+                           for (auto item = s.items.rbegin(); item != s.items.rend(); ++item)
+                               args.rows.push_back({item->first, item->second});
+                           args.Append(s.List());
                            callState(kAdvItemGet);
                            NoteItemPanel(s);
                        })];

@@ -4,6 +4,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
+#include "game/adventure/adv_arguments.h"
 #include "game/adventure/adv_context.h"
 #include "game/adventure/party_commands.h"
 #include "game/adventure/script_builders.h"
@@ -64,29 +65,25 @@ void RunMekavornaHook(IGameDataRoot& data)
 
 void CMessageState::Update(CSceneContext& ctx)
 {
-    int mask = ctx.TakeValue();
-    int textIndex = ctx.TakeValue();
-    int face = ctx.TakeValue();
-    int character = ctx.TakeValue();
-    int side = ctx.TakeValue();
+    const AdvMessageArguments args = AdvMessageArguments::Pop(ctx);
     if (CAdvContext* adv = AdvContextOf(ctx)) {
-        if (CMessageWindow* w = adv->Window(side)) {
-            w->SetMessage(character, face, adv->GetMessageText(textIndex), mask == 1, ctx);
+        if (CMessageWindow* w = adv->Window(args.side)) {
+            w->SetMessage(args.character, args.face, adv->GetMessageText(args.textIndex), args.mask == 1, ctx);
             w->SetSpeaking(true);
-            if (CMessageWindow* other = adv->Window(1 - side))
+            if (CMessageWindow* other = adv->Window(1 - args.side))
                 other->SetSpeaking(false);
         }
-        adv->AddHistory(side, character, face, textIndex, mask);
+        adv->AddHistory(args.side, args.character, args.face, args.textIndex, args.mask);
         if (IGameDataRoot* data = GameDataOf(ctx))
-            adv->faces.PrepareAfter(&data->Faces(), textIndex);
-        adv->textAhead.AskAfter(*adv, textIndex);
+            adv->faces.PrepareAfter(&data->Faces(), args.textIndex);
+        adv->textAhead.AskAfter(*adv, args.textIndex);
     }
     ReturnToCaller();
 }
 
 void CBackState::Update(CSceneContext& ctx)
 {
-    int number = ctx.TakeValue();
+    const int number = BackArguments::Pop(ctx).number;
     CAdvContext* adv = AdvContextOf(ctx);
     if (adv && adv->caption) {
         CTextObject* text = adv->caption->GetPlaceText();
@@ -99,7 +96,7 @@ void CBackState::Update(CSceneContext& ctx)
 
 void CScenarioHookState::Update(CSceneContext& ctx)
 {
-    int type = ctx.TakeValue();
+    const int type = ScenarioHookArguments::Pop(ctx).type;
     if (IGameDataRoot* data = GameDataOf(ctx)) {
         VDR_KEYWORD_HIT(g_scenarioHookWords, type);
         if (type == kScenarioHookNext)
@@ -146,14 +143,14 @@ void CItemGetState::OnInit(CSceneContext& ctx)
             if (CGuiObject* child = panel->FindChild(name))
                 child->SetVisible(true);
     }
-    int ctrl = ctx.TakeValue();
-    int rows = ctx.TakeValue();
+    const ItemGetArguments args = ItemGetArguments::Pop(ctx);
+    const int ctrl = args.ctrl;
     IGameDataRoot* data = GameDataOf(ctx);
-    if (data && rows > 0)
+    if (data && !args.rows.empty())
         VDR_KEYWORD_HIT(g_itemCtrlWords, ctrl);
-    for (int r = 1; r <= rows && !ctx.valueStack.empty(); ++r) {
-        int index = ctx.TakeValue();
-        std::int64_t count = ctx.TakeValue();
+    for (int r = 1; r <= static_cast<int>(args.rows.size()); ++r) {
+        const int index = args.rows[static_cast<size_t>(r - 1)].index;
+        const std::int64_t count = args.rows[static_cast<size_t>(r - 1)].count;
         const std::string text = ItemRowText(ctrl, index, count);
         if (index == kAdvItemBp) {
             if (data)
@@ -199,7 +196,7 @@ void CItemGetState::DrawChildren(CSceneContext& ctx)
 
 void CWindowStateCommand::Execute(CSceneContext& ctx)
 {
-    int side = ctx.TakeValue();
+    const int side = WindowStateArguments::Pop(ctx).side;
     CAdvContext* adv = AdvContextOf(ctx);
     if (CMessageWindow* w = adv ? adv->Window(side) : nullptr) {
         VDR_KEYWORD_HIT(g_stateCtrlWords, GetState());

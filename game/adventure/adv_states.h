@@ -47,27 +47,28 @@ inline constexpr int kWindowValid = 0;
 inline constexpr int kWindowInvalid = 1;
 inline constexpr int kWindowVisible = 2;
 
-// State 0: pops mask, text index, face, character and side; shows the message on the side's
-// window, makes it the speaking one, records it in the history and returns.
+// State 0: takes its AdvMessageArguments; shows the message on the side's window, makes it the
+// speaking one, records it in the history and returns.
 class CMessageState : public CGuiContainer {
 public:
     void Update(CSceneContext& ctx) override;
 };
 
-// State 1: pops a background number; shows its picture and place name and returns.
+// State 1: takes its BackArguments; shows its picture and place name and returns.
 class CBackState : public CGuiContainer {
 public:
     void Update(CSceneContext& ctx) override;
 };
 
-// State 8: pops a hook type (NEXT or MEKAVORNA), applies it to the progress and returns.
+// State 8: takes its ScenarioHookArguments (NEXT or MEKAVORNA), applies the hook to the progress
+// and returns.
 class CScenarioHookState : public CGuiContainer {
 public:
     void Update(CSceneContext& ctx) override;
 };
 
-// State 9: pops ctrl, the number of rows and each row's item index and count; applies them and
-// shows them on the panel "PANEL_ITEMGET" until the player clicks.
+// State 9: takes its ItemGetArguments (the control, each row's item index and count); applies
+// them and shows them on the panel "PANEL_ITEMGET" until the player clicks.
 // The item panel's text for a row: "BP n" (taken away: "BP -n") or the item's name, "×" and
 // the count.
 std::string ItemRowText(int ctrl, int index, std::int64_t count);
@@ -94,7 +95,7 @@ private:
     bool m_entering = false;
 };
 
-// <state>: pops the side; VALID makes the window speaking, INVALID not, VISIBLE sets its
+// <state>: takes its WindowStateArguments (the side); VALID makes the window speaking, INVALID not, VISIBLE sets its
 // visibility to the command's flag (its visible flag); yields.
 class CWindowStateCommand : public CScriptCommand {
 public:

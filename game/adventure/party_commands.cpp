@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/adventure/adv_arguments.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
@@ -222,12 +223,10 @@ void CValidListCommand::Execute(CSceneContext& ctx)
         }
         return;
     }
-    while (!ctx.valueStack.empty() && ctx.TopValue() >= 0) {
-        if (store)
-            ctrl == kValidAdd ? store->AddId(ctx.TopValue()) : store->RemoveId(ctx.TopValue());
-        ctx.PopValue();
-    }
-    ctx.PopValue(); // the -1 that the script pushed first
+    const ValidListArguments args = ValidListArguments::Pop(ctx);
+    // The last id pushed first, as the stack gives them.
+    for (auto id = args.ids.rbegin(); store && id != args.ids.rend(); ++id)
+        ctrl == kValidAdd ? store->AddId(*id) : store->RemoveId(*id);
 }
 
 void CTrainCommand::Execute(CSceneContext& ctx) { ChangeCharaValue(character, kind, type, value, max, ctx); }

@@ -62,7 +62,8 @@ void ChangeCharaValue(std::int32_t c, int kind, int type, std::int64_t value, st
 // The same through the context's game data; nothing without it.
 void ChangeCharaValue(std::int32_t c, int kind, int type, std::int64_t value, std::int64_t max, CSceneContext& ctx);
 
-// <valid>: operand ctrl. ADD and DEL apply the ids on the value stack down to the -1 below them.
+// <valid>: operand ctrl. ADD and DEL take their ValidListArguments and apply the ids, the last
+// pushed first.
 class CValidListCommand : public CScriptCommand {
 public:
     explicit CValidListCommand(int ctrl) { SetState(ctrl); }

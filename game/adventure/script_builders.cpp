@@ -31,31 +31,36 @@ VDR_KEYWORD_FAMILY(g_scenarioHookWords, KeywordGroup::Adventure, "scenario hook"
 
 void CFadeCommand::Execute(CSceneContext& ctx)
 {
-    int color = ctx.TopValue();
-    ctx.PopValue();
-    int frames = ctx.TopValue();
-    ctx.PopValue();
-    int direction = ctx.TopValue();
-    ctx.PopValue();
+    const FadeArguments args = FadeArguments::Pop(ctx);
     if (IScreenFade* fade = ScreenFadeOf(ctx)) {
-        VDR_KEYWORD_HIT(g_fadeDirWords, direction);
-        VDR_KEYWORD_HIT(g_fadeColorWords, color);
-        fade->SetFadeColor(FadeColorOf(color));
+        VDR_KEYWORD_HIT(g_fadeDirWords, args.direction);
+        VDR_KEYWORD_HIT(g_fadeColorWords, args.color);
+        fade->SetFadeColor(FadeColorOf(args.color));
         // The overlay's names run the other way: its FadeIn clears the screen.
-        if (direction == kFadeDirOut)
-            fade->FadeIn(frames);
+        if (args.direction == kFadeDirOut)
+            fade->FadeIn(args.frames);
         else
-            fade->FadeOut(frames);
+            fade->FadeOut(args.frames);
     }
     if (CScriptPlayer* player = RunningPlayer(ctx))
         player->Yield();
 }
 
+void FadeArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void FadeArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+FadeArguments FadeArguments::Pop(CSceneContext& ctx)
+{
+    FadeArguments args;
+    args.color = ctx.TakeValue();
+    args.frames = ctx.TakeValue();
+    args.direction = ctx.TakeValue();
+    return args;
+}
+
 void AppendFadeCommands(int direction, int frames, int color, CCommandList* list)
 {
-    list->Append(new CPushCommand(direction));
-    list->Append(new CPushCommand(frames));
-    list->Append(new CPushCommand(color));
+    FadeArguments{direction, frames, color}.Append(list);
     list->Append(new CFadeCommand);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/gui/script_player.h"
 
@@ -12,14 +13,27 @@ namespace VDR {
 // The adventure state that waits for a sound effect; the map battle's is 63.
 inline constexpr int kAdvSeState = 4;
 
-// Pops the colour index, the frames and the direction; sets the fade colour; FADE_OUT (1)
-// fades towards transparency, any other direction towards full opacity; yields.
+// The fade command's arguments, in the scripts of the map and of the adventure scenes alike:
+// the direction, the frames and the colour index on top.
+struct FadeArguments {
+    int direction = 0;
+    int frames = 0;
+    int color = 0;
+
+    std::vector<int> Values() const { return {direction, frames, color}; }
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static FadeArguments Pop(CSceneContext& ctx);
+};
+
+// Takes its FadeArguments; sets the fade colour; FADE_OUT (1) fades towards transparency, any
+// other direction towards full opacity; yields.
 class CFadeCommand : public CScriptCommand {
 public:
     void Execute(CSceneContext& ctx) override;
 };
 
-// PUSH direction, PUSH frames, PUSH colour index, FADE.
+// The fade's arguments, then FADE.
 void AppendFadeCommands(int direction, int frames, int color, CCommandList* list);
 // PUSH sound number, CALL-STATE state (the sound-effect wait state of the caller's stack).
 void AppendSeStateCommands(int number, CCommandList* list, int state = kAdvSeState);

@@ -66,8 +66,7 @@ void CAdvScene::Start(const std::string& path)
 
 void CAdvScene::OnInit(CSceneContext& ctx)
 {
-    m_context.variables[0] = ctx.TopValue();
-    ctx.PopValue();
+    m_context.variables[0] = AdvSceneArguments::Pop(ctx).step;
     InheritContext(ctx);
     m_guiDef.LoadFile(ConfigStore().Get("ADV"));
     const CScenarioEntry* entry = ctx.sharedEntry.get();

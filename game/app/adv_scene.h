@@ -23,6 +23,14 @@ private:
     CGuiObject* m_owner;
 };
 
+// What the adventure scene is called with: the chapter step's value, which names its script.
+struct AdvSceneArguments {
+    int step = 0;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(step); }
+    static AdvSceneArguments Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+};
+
 class CAdvScene : public CSceneBase<CAdvContext> {
 public:
     // The scene's own states.
@@ -34,7 +42,7 @@ public:
 
     // The children go while the context and the definitions they were built from still exist.
     ~CAdvScene() override { DeleteAllChildren(); }
-    // Pops the step value, builds the screen and compiles the step's script.
+    // Takes its AdvSceneArguments, builds the screen and compiles the step's script.
     void OnInit(CSceneContext& ctx) override;
     // Returns to the caller once the state stack ran empty.
     void Update(CSceneContext& ctx) override;

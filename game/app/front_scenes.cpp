@@ -26,6 +26,8 @@
 #include "game/gui/scene_requests.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
+#include "game/story/handover_scene.h"
+#include "game/story/save_load_arguments.h"
 #include "game/tables/global_tables.h"
 #include "platform/clock.h"
 
@@ -403,20 +405,20 @@ void CTitleScene::Update(CSceneContext& ctx)
         if (cleared) {
             Leave(kSceneHandover, ctx);
         } else if (Leave(kSceneHeroSelect, ctx)) {
-            ctx.PushValue(0);
+            HeroSelectArguments{HeroSelectArguments::kFresh}.Push(ctx);
         }
         SetState(kIdle);
         break;
     }
     case kLoad:
         if (Leave(kSceneSaveLoad, ctx))
-            ctx.PushValue(0);
+            SaveLoadArguments{kSaveLoadFromTitle}.Push(ctx);
         SetState(kIdle);
         break;
     case kContinue:
         // Without a continue file the button does nothing.
         if (m_continuePresent && CanMake(this, kSceneScenarioRunner)) {
-            ctx.PushValue(CScenarioRunner::kContinueMap);
+            ScenarioRunnerArguments{CScenarioRunner::kContinueMap}.Push(ctx);
             Leave(kSceneScenarioRunner, ctx);
         }
         SetState(kIdle);
@@ -448,8 +450,7 @@ void CMainPanelScene::OnInit(CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
-    m_symbols->LoadFile(ConfigStore().GetById(ctx.TopValue()));
-    ctx.PopValue();
+    m_symbols->LoadFile(ConfigStore().GetById(MainPanelArguments::Pop(ctx).configId));
     m_clip = m_symbols->CreateInstanceByName("MAIN");
     if (m_clip) {
         m_clip->Reset(ctx);
@@ -550,8 +551,7 @@ void CHeroSelectScene::OnInit(CSceneContext& ctx)
 {
     const std::uint32_t frameStart = platform::WorkClock().NowMs();
     InheritContext(ctx);
-    m_context.variables[kVarHandover] = ctx.TopValue();
-    ctx.PopValue();
+    m_context.variables[kVarHandover] = HeroSelectArguments::Pop(ctx).handover;
     m_guiDef.LoadFile(ConfigStore().Get("HERO"));
     if (ctx.musicPlayer) {
         ctx.musicPlayer->LoadByName("STATUS");
@@ -677,7 +677,7 @@ void CHeroSelectScene::Update(CSceneContext& ctx)
             Leave(kSceneTitle, ctx);
         break;
     case kChosen:
-        ctx.PushValue(CScenarioRunner::kNewGame);
+        ScenarioRunnerArguments{CScenarioRunner::kNewGame}.Push(ctx);
         SetState(kLeaving);
         break;
     case kSlidingOut:

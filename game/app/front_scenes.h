@@ -102,6 +102,14 @@ private:
     CFadeHandlerSlot m_fade;
 };
 
+// What the main panel scene is called with: the configuration id of its symbol file.
+struct MainPanelArguments {
+    int configId = -1;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(configId); }
+    static MainPanelArguments Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+};
+
 class CMainPanelScene : public CScenePanel {
 public:
     enum State : int { kFadingIn = 0, kPlaying = 1, kLeave = 2, kFadingOut = 3 };

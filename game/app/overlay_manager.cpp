@@ -72,7 +72,7 @@ void COverlayManager::OpenHelp(int topic, CSceneContext& ctx)
         orvascoEngine::CErrorLog::Instance().Out("overlay: no help window for topic %d", topic);
         return;
     }
-    ctx.PushValue(topic);
+    HelpTopicArguments{topic}.Push(ctx);
     window->Open(ctx);
     AddChild(window, kLayerHelp);
 }

@@ -7,6 +7,7 @@
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "engine/files/save_archive.h"
+#include "game/app/adv_scene.h"
 #include "game/app/config_store.h"
 #include "game/app/game_scene_factory.h"
 #include "game/scene/scene_director.h"
@@ -14,12 +15,19 @@
 #include "game/data/scenario_table.h"
 #include "game/data/story_files.h"
 #include "game/gui/scene_requests.h"
+#include "game/intermission/intermission_scene.h"
 #include "game/map/view/map_pictures_ahead.h"
 #include "game/map/states/slg_scene.h"
+#include "game/story/ending_scene.h"
+#include "game/story/notice_scene.h"
+#include "game/story/save_load_arguments.h"
 
 namespace VDR {
 
 using orvascoEngine::CErrorLog;
+
+// A load from the title jumps here with the save scene's answer on the stack as the command.
+static_assert(CScenarioRunner::kResumeIntermission == SaveLoadResult::kLoaded);
 
 namespace {
 
@@ -148,8 +156,7 @@ void CScenarioRunner::StartChapter(std::int32_t id, CSceneContext& ctx)
 
 void CScenarioRunner::OnInit(CSceneContext& ctx)
 {
-    m_mode = ctx.TopValue();
-    ctx.PopValue();
+    m_mode = ScenarioRunnerArguments::Pop(ctx).command;
     SetState(kIdle);
     IStoryHost* host = StoryHostOf(ctx);
     switch (m_mode) {
@@ -201,7 +208,7 @@ void CScenarioRunner::Update(CSceneContext& ctx)
     case kStepAdventure:
         if (!CanMake(kSceneAdventure, "adventure"))
             return NextStep(ctx);
-        ctx.PushValue(step.number);
+        AdvSceneArguments{step.number}.Push(ctx);
         Call(kSceneAdventure);
         // A map after the adventure: its pictures are decoded while the adventure runs, after
         // what the adventure itself asked for.
@@ -222,15 +229,13 @@ void CScenarioRunner::Update(CSceneContext& ctx)
     case kStepEnding:
         if (!CanMake(kSceneEnding, "ending"))
             return NextStep(ctx);
-        ctx.PushValue(step.number);
-        ctx.PushValue(0);
+        EndingArguments{step.number, EndingArguments::kToTitle}.Push(ctx);
         Jump(kSceneEnding);
         break;
     case kStepEndingReturn:
         if (!CanMake(kSceneEnding, "ending"))
             return NextStep(ctx);
-        ctx.PushValue(step.number);
-        ctx.PushValue(1);
+        EndingArguments{step.number, EndingArguments::kReturn}.Push(ctx);
         Call(kSceneEnding);
         break;
     case kStepEnd:
@@ -267,24 +272,18 @@ void CScenarioRunner::OnMessage(int type, CSceneContext& ctx)
         OnMapReturn(end.battle, end.result, ctx);
         break;
     }
-    case kSceneIntermission: {
-        int answer = ctx.TopValue();
-        if (answer != 0)
+    case kSceneIntermission:
+        if (IntermissionResult::Pop(ctx).answer != IntermissionResult::kToTitle)
             StartChapter(host ? host->Progress().GetNextScenario() : -1, ctx);
         else
             ToTitle(ctx);
-        ctx.PopValue();
         break;
-    }
-    case kSceneNotice: {
-        int answer = ctx.TopValue();
-        if (answer != 0)
+    case kSceneNotice:
+        if (NoticeResult::Pop(ctx).answer != NoticeResult::kEnd)
             NextStep(ctx);
         else
             ToTitle(ctx);
-        ctx.PopValue();
         break;
-    }
     default:
         break;
     }

@@ -47,7 +47,7 @@ ContinueFileState ReadContinueFile(IStoryHost& host, const std::string& path, CC
 
 class CScenarioRunner : public CScenePanel {
 public:
-    // Start commands pushed by the scenes that jump to the runner.
+    // Start commands, handed in ScenarioRunnerArguments by the scenes that jump to the runner.
     enum Command : int { kNewGame = 0, kResumeIntermission = 1, kContinueMap = 2 };
     enum State : int { kIdle = 0, kRunStep = 1 };
 
@@ -90,6 +90,14 @@ private:
     CScenarioEntry* m_entry = nullptr;
     // The map the runner called last: what a continue file must name to be resumed after it.
     CContinueMark m_map;
+};
+
+// What the runner is called with: its start command, one value.
+struct ScenarioRunnerArguments {
+    int command = CScenarioRunner::kNewGame;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(command); }
+    static ScenarioRunnerArguments Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
 };
 
 } // namespace VDR

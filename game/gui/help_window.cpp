@@ -7,6 +7,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/script_commands.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {
@@ -163,10 +164,13 @@ CHelpWindow::~CHelpWindow()
     m_defs.reset();
 }
 
+void HelpTopicArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void HelpTopicArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+HelpTopicArguments HelpTopicArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+
 void CHelpWindow::Open(CSceneContext& ctx)
 {
-    int topic = ctx.TopValue();
-    ctx.PopValue();
+    const int topic = HelpTopicArguments::Pop(ctx).topic;
     SetState(kHelpFinished);
     const char* key = HelpTopicKey(topic);
     if (!key) {
@@ -321,8 +325,7 @@ void CHelpWindow::FollowTweens()
 
 void CHelpCommand::Update(CSceneContext& ctx)
 {
-    int topic = ctx.TopValue();
-    ctx.PopValue();
+    const int topic = HelpTopicArguments::Pop(ctx).topic;
     if (ctx.gameRoot)
         ctx.gameRoot->OpenHelp(topic, ctx);
     if (ctx.currentContainer)
@@ -338,8 +341,7 @@ VDR_KEYWORD_FAMILY(g_effectHelpWords, KeywordGroup::BattleEvents, "effect help",
 
 void CHelpScriptCommand::Execute(CSceneContext& ctx)
 {
-    int topic = ctx.TopValue();
-    ctx.PopValue();
+    const int topic = HelpTopicArguments::Pop(ctx).topic;
     for (size_t i = 0; i < EffectHelpTopics.size(); ++i)
         if (EffectHelpTopics[i] == topic)
             VDR_KEYWORD_HIT(g_effectHelpWords, i);

@@ -42,7 +42,18 @@ std::vector<CScreenRows> MeasureHelpStrips(CGuiDef& defs);
 inline constexpr std::array<const char*, 3> EffectHelpKeywords = {"SLG_START", "SLG_START2", "SLG_CHARA_METOR"};
 inline constexpr std::array<int, 3> EffectHelpTopics = {0, 1, 4};
 
-// The help layer's window: Open pops its topic from the context's value stack and builds it.
+// What opens a help topic takes from the value stack (the help window, the help command and an
+// effect script's help element): the topic's number.
+struct HelpTopicArguments {
+    int topic = 0;
+
+    std::vector<int> Values() const { return {topic}; }
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static HelpTopicArguments Pop(CSceneContext& ctx);
+};
+
+// The help layer's window: Open pops its HelpTopicArguments and builds the topic.
 class IHelpWindow : public CGuiContainer {
 public:
     virtual void Open(CSceneContext& ctx) = 0;

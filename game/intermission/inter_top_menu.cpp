@@ -281,7 +281,7 @@ void CInterTopMenu::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx
             m_main->SetActive(false);
         break;
     case kNextStage:
-        ctx.PushValue(1);
+        IntermissionResult{IntermissionResult::kNextChapter}.Push(ctx);
         if (scene)
             scene->SetState(CIntermissionScene::kLeaveRequested);
         break;
@@ -294,7 +294,7 @@ void CInterTopMenu::OnSystemMenu(int choice, CSceneContext& ctx)
 {
     switch (choice) {
     case CSystemMenu::kGoTitle:
-        ctx.PushValue(0);
+        IntermissionResult{IntermissionResult::kToTitle}.Push(ctx);
         if (CIntermissionScene* scene = IntermissionOf(ctx))
             scene->SetState(CIntermissionScene::kLeaveRequested);
         break;

@@ -17,6 +17,7 @@
 #include "game/intermission/inter_status_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/upgrade_page_maker.h"
+#include "game/story/save_load_arguments.h"
 #include "platform/clock.h"
 
 namespace VDR {
@@ -181,7 +182,7 @@ void CIntermissionScene::Update(CSceneContext& ctx)
             ContinueSetUp(ctx, platform::WorkClock().NowMs());
         break;
     case kSaveRequested:
-        ctx.PushValue(kSaveModeIntermission);
+        SaveLoadArguments{kSaveLoadFromInter}.Push(ctx);
         if (ctx.gameRoot)
             ctx.gameRoot->HideTip();
         if (ISceneRequests* requests = GetSceneRequests())
@@ -189,13 +190,9 @@ void CIntermissionScene::Update(CSceneContext& ctx)
         SetState(kIdle);
         break;
     case kLeaveRequested: {
-        int result = 0;
         if (m_context.valueStack.empty())
             CErrorLog::Instance().Out("intermission: leaving without a result; the title follows");
-        else
-            result = m_context.TopValue();
-        m_context.PopValue();
-        ctx.PushValue(result);
+        IntermissionResult::Pop(m_context).Push(ctx);
         if (ctx.input) {
             ctx.input->SetCursorVisible(false);
             ctx.input->SetLocked(true);
@@ -243,11 +240,10 @@ void CIntermissionScene::OnMessage(int type, CSceneContext& ctx)
 {
     if (type != kSaveScene)
         return;
-    if (ctx.TopValue() == 0 && !ctx.valueStack.empty())
+    if (SaveLoadResult::Pop(ctx).answer == SaveLoadResult::kLoadedBetweenChapters)
         Reset(ctx);
     else
         BindFade(ctx);
-    ctx.PopValue();
 }
 
 void CIntermissionScene::Reset(CSceneContext& ctx)

@@ -41,6 +41,20 @@ public:
     bool CanCreate(int type) const override { return type == kTopMenu || type == kStatusMenu; }
 };
 
+// The intermission's answer, one value: kNextChapter when the player goes on to the next
+// chapter, kToTitle when the title follows. The top menu leaves it on the intermission's own
+// stack, and the intermission hands it on to the scene that called it (the scenario runner).
+// A stack without it reads kToTitle.
+struct IntermissionResult {
+    static constexpr int kToTitle = 0;
+    static constexpr int kNextChapter = 1;
+
+    int answer = kToTitle;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(answer); }
+    static IntermissionResult Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+};
+
 class CIntermissionScene : public CSceneBase<CIntermissionContext> {
 public:
     // kBuilding: the set-up's steps, under the dark screen, before the fade-in.
@@ -51,9 +65,8 @@ public:
     // How much of a frame the set-up may fill by the work clock before it waits for the next
     // (the screens' own figure).
     static constexpr std::uint32_t kSetUpBudgetMs = CScreenBuild::kFrameBudgetMs;
-    // The save and load scene and its mode for a save between chapters.
+    // The save and load scene.
     static constexpr int kSaveScene = 4;
-    static constexpr int kSaveModeIntermission = 1;
 
     CIntermissionScene() = default;
     ~CIntermissionScene() override;

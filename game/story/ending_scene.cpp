@@ -13,6 +13,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/story/save_load_arguments.h"
 #include "game/story/story_root.h"
 
 namespace VDR {
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kOpeningFade = 30;
 constexpr int kSaveLoadScene = 4;
-// The save and load scene's mode for the clear data.
-constexpr int kSaveAfterEnding = 2;
 
 // The frames the longest layer of the named clip lasts by its definition; 0 when it has
 // none, or a layer holds on an item for ever.
@@ -47,14 +46,28 @@ int ClipLength(const CSymbolManager& symbols, const char* name)
 
 } // namespace
 
+void EndingArguments::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(step);
+    ctx.PushValue(returnFlag);
+}
+
+EndingArguments EndingArguments::Pop(CSceneContext& ctx)
+{
+    EndingArguments args;
+    args.returnFlag = ctx.TakeValue();
+    args.step = ctx.TakeValue();
+    return args;
+}
+
 CEndingScene::CEndingScene() = default;
 
 CEndingScene::~CEndingScene() { DeleteAllChildren(); }
 
 void CEndingScene::OnInit(CSceneContext& ctx)
 {
-    m_returnFlag = ctx.TopValue();
-    ctx.PopValue();
+    const EndingArguments args = EndingArguments::Pop(ctx);
+    m_returnFlag = args.returnFlag;
     m_frames = 0;
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
@@ -68,10 +81,8 @@ void CEndingScene::OnInit(CSceneContext& ctx)
         CErrorLog::Instance().Out("ending: no screen \"BACK_ED\"");
     }
 
-    const int step = ctx.TopValue();
-    ctx.PopValue();
     CScenarioEntry* entry = m_context.sharedEntry.get();
-    std::string file = entry ? entry->GetStepFile(step) : std::string();
+    std::string file = entry ? entry->GetStepFile(args.step) : std::string();
     if (!file.empty())
         m_guiDef.GetSymbols().LoadFile(file);
     m_clip = m_guiDef.GetSymbols().CreateInstanceByName("ED");
@@ -83,7 +94,7 @@ void CEndingScene::OnInit(CSceneContext& ctx)
         m_clipLimit = length > 0 ? length : kLongestClip;
     } else {
         // Nothing to play: the clip counts as finished.
-        CErrorLog::Instance().Out("ending: no clip \"ED\" for step %d (%s)", step,
+        CErrorLog::Instance().Out("ending: no clip \"ED\" for step %d (%s)", args.step,
                                   entry ? (file.empty() ? "no step file" : file.c_str()) : "no current chapter");
     }
 
@@ -199,7 +210,7 @@ void CEndingScene::Update(CSceneContext& ctx)
         }
         break;
     case kCallSave:
-        ctx.PushValue(kSaveAfterEnding);
+        SaveLoadArguments{kSaveLoadAfterEnding}.Push(ctx);
         if (ctx.gameRoot)
             ctx.gameRoot->HideTip();
         if (ISceneRequests* requests = GetSceneRequests())
@@ -211,7 +222,7 @@ void CEndingScene::Update(CSceneContext& ctx)
             break;
         m_left = true;
         if (ISceneRequests* requests = GetSceneRequests()) {
-            if (m_returnFlag == 1)
+            if (m_returnFlag == EndingArguments::kReturn)
                 requests->ReturnScene();
             else
                 requests->JumpScene(kStoryTitleScene);

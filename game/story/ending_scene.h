@@ -11,6 +11,20 @@ namespace VDR {
 
 class CYesNoDialog;
 
+// What the ending is called with: the step's value (which names its clip file) and on top the
+// return flag, kReturn when the scenario runner called it and takes it back, kToTitle when it
+// jumped to it and the title follows.
+struct EndingArguments {
+    static constexpr int kToTitle = 0;
+    static constexpr int kReturn = 1;
+
+    int step = 0;
+    int returnFlag = kToTitle;
+
+    void Push(CSceneContext& ctx) const;
+    static EndingArguments Pop(CSceneContext& ctx);
+};
+
 class CEndingScene : public CSceneBase<> {
 public:
     enum State : int {
@@ -25,7 +39,7 @@ public:
     CEndingScene();
     ~CEndingScene() override;
 
-    // Pops the return flag (top), then the step value.
+    // Takes its EndingArguments.
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     // Any scene that returns here (the save scene) ends the ending.

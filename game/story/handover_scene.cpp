@@ -14,6 +14,7 @@
 #include "game/gui/scene_requests.h"
 #include "game/gui/screen_fade.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/story/save_load_arguments.h"
 
 namespace VDR {
 
@@ -128,7 +129,7 @@ void CHandoverScene::OnInit(CSceneContext& ctx)
         // Nothing to ask with: the offer counts as declined.
         CErrorLog::Instance().Out("handover: the panels of \"%s\" are missing", m_setup.definitionFile.c_str());
         m_result = kToHeroSelect;
-        m_handover = 0;
+        m_handover = HeroSelectArguments::kFresh;
         SetState(kFadingToLeave);
         Fade(true, ctx);
         return;
@@ -142,11 +143,7 @@ void CHandoverScene::OnInit(CSceneContext& ctx)
 void CHandoverScene::OnMessage(int, CSceneContext& ctx)
 {
     // An answer missing from the stack counts as a cancel.
-    int answer = -1;
-    if (!ctx.valueStack.empty()) {
-        answer = ctx.TopValue();
-        ctx.PopValue();
-    }
+    const int answer = SaveLoadResult::Pop(ctx).answer;
     m_result = answer >= 0 ? kChooseFairy : kAskHandover;
     SetState(kSwitchPanel);
 }
@@ -238,7 +235,7 @@ void CHandoverScene::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
         } else if (state == kFairyChoice) {
             StartCycle(ctx);
             m_result = kToHeroSelect;
-            m_handover = 1;
+            m_handover = HeroSelectArguments::kHandedOver;
         } else {
             return;
         }
@@ -248,7 +245,7 @@ void CHandoverScene::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
     case kNo:
         if (state == kQuestion) {
             m_result = kToHeroSelect;
-            m_handover = 0;
+            m_handover = HeroSelectArguments::kFresh;
             SetState(kFadingToLeave);
             Fade(true, ctx);
         } else if (state == kFairyChoice) {
@@ -319,12 +316,12 @@ void CHandoverScene::OnFadeEnd(CSceneContext& ctx)
             SetState(kSwitchPanel);
             return;
         }
-        ctx.PushValue(3);
+        SaveLoadArguments{kSaveLoadForHandover}.Push(ctx);
         if (requests)
             requests->CallScene(kToSaveLoad, true);
         break;
     case kToHeroSelect:
-        ctx.PushValue(m_handover);
+        HeroSelectArguments{m_handover}.Push(ctx);
         if (requests)
             requests->JumpScene(kToHeroSelect);
         break;

@@ -32,6 +32,18 @@ struct HandoverSetup {
     bool canSaveLoad = false;
 };
 
+// What the hero selection is called with, from the title and from this scene: the handover
+// flag, kHandedOver when the new game continues a handed-over cycle, kFresh otherwise.
+struct HeroSelectArguments {
+    static constexpr int kFresh = 0;
+    static constexpr int kHandedOver = 1;
+
+    int handover = kFresh;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(handover); }
+    static HeroSelectArguments Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+};
+
 // Scene 16: asks whether to hand the game over; on yes the player saves (scene 4, 3 pushed),
 // then picks the enemy strength of the new cycle on eleven fairy stage buttons, and the new
 // cycle starts before the hero selection (scene 3, 1 pushed). No goes to the hero selection
@@ -78,7 +90,7 @@ private:
 
     HandoverSetup m_setup;
     int m_result = kAskHandover;
-    int m_handover = 0;
+    int m_handover = HeroSelectArguments::kFresh;
     int m_stage = 0;
     // A stage is chosen and its question is open: the other stages and the cancel wait for it.
     bool m_asking = false;

@@ -55,7 +55,7 @@ void CNoticeScene::OnInit(CSceneContext& ctx)
     IGameDataRoot* data = GameDataOf(ctx);
     if (!data) {
         CErrorLog::Instance().Out("notices: no game data; nothing recorded");
-        ctx.PushValue(0);
+        NoticeResult{NoticeResult::kEnd}.Push(ctx);
         SetState(kLeave);
         return;
     }
@@ -77,7 +77,7 @@ void CNoticeScene::OnInit(CSceneContext& ctx)
             ctx.sharedEntry.Reset(entry);
             m_context.sharedEntry.Reset(entry);
             store.SetNextScenario(second);
-            ctx.PushValue(1);
+            NoticeResult{NoticeResult::kGoOn}.Push(ctx);
             SetState(kLeave);
             return;
         }
@@ -89,7 +89,7 @@ void CNoticeScene::OnInit(CSceneContext& ctx)
     const CClearMarks before = root ? root->GetClearMarks() : CClearMarks();
     const std::int32_t lead = summary.ints[CProgressSummary::kLead];
     m_pictures = NoticePictures(before, lead, trueEnd);
-    ctx.PushValue(0);
+    NoticeResult{NoticeResult::kEnd}.Push(ctx);
     if (!m_pictures.empty()) {
         ShowPicture(m_pictures.front());
         m_fade.FadeIn(kStoryFadeFrames);

@@ -22,6 +22,18 @@ std::vector<std::string> NoticePictures(const CClearMarks& before, std::int32_t 
 // The marks after a clear with that lead (and a true end).
 CClearMarks MarksAfterClear(const CClearMarks& before, std::int32_t lead, bool trueEnd);
 
+// The notice scene's answer to the scenario runner, one value: kGoOn when the story goes on
+// with the next step, kEnd when it ends and the title follows. A stack without it reads kEnd.
+struct NoticeResult {
+    static constexpr int kEnd = 0;
+    static constexpr int kGoOn = 1;
+
+    int answer = kEnd;
+
+    void Push(CSceneContext& ctx) const { ctx.PushValue(answer); }
+    static NoticeResult Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+};
+
 class CNoticeScene : public CSceneBase<> {
 public:
     enum State : int { kFadingIn = 0, kFadingOut = 1, kShowing = 2, kLeave = 3 };

@@ -180,11 +180,10 @@ void CSaveLoadScene::Return(CSceneContext& ctx)
 void CSaveLoadScene::OnInit(CSceneContext& ctx)
 {
     InheritContext(ctx);
-    m_mode = ctx.TopValue();
-    ctx.PopValue();
+    m_mode = SaveLoadArguments::Pop(ctx).mode;
     if (m_mode < kSaveLoadFromTitle || m_mode > kSaveLoadForHandover) {
         CErrorLog::Instance().Out("save and load: no mode %d; back to the caller", m_mode);
-        ctx.PushValue(-1);
+        SaveLoadResult{SaveLoadResult::kCancelled}.Push(ctx);
         SetState(-1);
         Return(ctx);
         return;
@@ -420,8 +419,7 @@ void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
     }
     case kLeavingAfterLoad:
         // After a load in mode 1: the answer that the button pushed goes to the caller.
-        ctx.PushValue(m_context.TopValue());
-        m_context.PopValue();
+        SaveLoadResult::Pop(m_context).Push(ctx);
         SetState(-1);
         Return(ctx);
         break;
@@ -440,14 +438,14 @@ void CSaveLoadScene::Update(CSceneContext& ctx)
             break;
         CollectSaves(true);
         if (m_mode == kSaveLoadFromInter) {
-            ctx.PushValue(-1);
+            SaveLoadResult{SaveLoadResult::kCancelled}.Push(ctx);
             SetState(-1);
             Return(ctx);
             break;
         }
         m_context.variables[CSaveLoadContext::kVarNext] = m_mode == kSaveLoadFromTitle ? kStoryTitleScene : -1;
         if (m_mode == kSaveLoadForHandover)
-            ctx.PushValue(-1);
+            SaveLoadResult{SaveLoadResult::kCancelled}.Push(ctx);
         ctx.ShowPointer(false);
         m_fade.FadeOut(kStoryFadeFrames);
         SetState(kLeaving);
@@ -490,7 +488,7 @@ void CSaveLoadScene::Update(CSceneContext& ctx)
         SetState(kIdle);
         break;
     case kLoaded:
-        ctx.PushValue(1);
+        SaveLoadResult{SaveLoadResult::kLoaded}.Push(ctx);
         SetState(kLeaving);
         break;
     default:
@@ -626,7 +624,7 @@ void CSaveLoadScene::OnChoiceButton(const ref_ptr<CGuiEvent>& event, CSceneConte
     }
     if (loaded != 1)
         return;
-    m_context.PushValue(0);
+    SaveLoadResult{SaveLoadResult::kLoadedBetweenChapters}.Push(m_context);
     m_fade.FadeOut(kStoryFadeFrames);
     if (ctx.musicPlayer)
         ctx.musicPlayer->FadeOut(kMusicFade);

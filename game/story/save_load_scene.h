@@ -10,6 +10,7 @@
 #include "engine/runtime/counters.h"
 #include "game/gui/button.h"
 #include "game/gui/scene_base.h"
+#include "game/story/save_load_arguments.h"
 #include "game/story/save_files.h"
 #include "game/story/story_fade.h"
 
@@ -20,13 +21,6 @@ class CPanel;
 class CSymbolManager;
 class CYesNoDialog;
 class IPanel;
-
-enum SaveLoadMode : int {
-    kSaveLoadFromTitle = 0,      // load, then on at the intermission of the saved chapter
-    kSaveLoadFromInter = 1,      // save; a used slot offers saving over it or loading it
-    kSaveLoadAfterEnding = 2,    // save the clear data; a used slot asks first
-    kSaveLoadForHandover = 3,    // load a clear save only
-};
 
 // The scene's own context: the slots' summaries and the symbols of the detail's ace picture.
 // Variables: 0 the mode, 1 the selected slot, 2 the scene to jump to after the leaving fade
@@ -65,7 +59,8 @@ public:
     CSaveLoadScene();
     ~CSaveLoadScene() override;
 
-    // Pops the mode; a mode outside 0..3 is logged and the scene returns at once with -1.
+    // Takes its SaveLoadArguments; a mode outside 0..3 is logged and the scene returns at once
+    // with kCancelled.
     void OnInit(CSceneContext& ctx) override;
     // Finishes the saves whose writes are done, then the state's step. A scene that leaves
     // waits for its saves first, so that the player learns of a failure before it goes.

@@ -227,7 +227,7 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                                                                     c.value);
                            return;
                        }
-                       c.Push(c.value);
+                       HelpTopicArguments{c.value}.Append(c.list);
                        c.list->Append(command);
                    })];
 
