@@ -29,6 +29,7 @@
 #include "game/map/world.h"
 #include "game/map/rules/skill_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
+#include "game/map/view/map_pictures_ahead.h"
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 #include "platform/window_message.h"
@@ -205,6 +206,7 @@ bool CGameMain::SetUpLists(CSceneContext& ctx)
 
 void CGameMain::RunFrame(CSceneContext& ctx)
 {
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     ctx.isUpdatePass = true;
     m_input->Process(ctx);
     m_scenes->Process(ctx);
@@ -221,6 +223,8 @@ void CGameMain::RunFrame(CSceneContext& ctx)
     // Help topics asked for ahead are built one a frame.
     if (m_helpDefinitions)
         m_helpDefinitions->PrepareNext();
+    // The next map's definitions, read ahead in frames with time to spare.
+    CMapPicturesAhead::Instance().RunFrameWork(frameStart);
     m_timer->WaitFrame();
     if (afterFrame)
         afterFrame(*this, m_frame);

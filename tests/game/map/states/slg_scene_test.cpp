@@ -1163,6 +1163,88 @@ TEST_F(MapPanelPicturesTest, PicturesAskedBeforeTheMapAreTakenOffTheGameThreadAn
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
 }
 
+// Posted by the scene before the map, the asks read nothing in the frame that posts them; after it
+// each frame with time to spare reads one definition file and asks for its pictures, a frame past
+// its budget reads none, and the map's set-up still takes them decoded.
+TEST_F(MapPanelPicturesTest, PicturesPostedBeforeTheMapAreReadAFileAFrameInQuietFramesAndTakenDecoded)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    Files(false);
+    squares = SymbolFile("GRID", TempPath("squares.bmp"), 32, 32, false);
+    effects = SymbolFile("WORDS", TempPath("words.bmp"), 40, 24, false);
+    const std::string panels = Text("map_posted_panels.xml", Interface());
+    const std::string effectPicture = TempPath("words.bmp");
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    // Each row is one frame's end: the frame's own time so far, then what has been asked.
+    struct Row {
+        std::uint32_t spentMs;
+        std::vector<std::string> asked;
+    };
+    const std::vector<std::string> panelPictures{plate, TempPath("squares.bmp")};
+    std::vector<std::string> all = panelPictures;
+    all.push_back(effectPicture);
+    const Row rows[] = {
+        {0, {}},                                        // the frame that posts them
+        {CMapPicturesAhead::kFrameBudgetMs, {}},        // a frame that used its budget
+        {CMapPicturesAhead::kFrameBudgetMs - 1, panelPictures},
+        {0, all},
+        {0, all},                                       // nothing left to run
+    };
+    ahead.Post(panels, effects);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const std::uint32_t frameStart = clock.NowMs();
+        clock.Advance(rows[i].spentMs);
+        ahead.RunFrameWork(frameStart);
+        std::vector<std::string> asked = ahead.Asked();
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::string> expected = rows[i].asked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(asked, expected);
+    }
+    EXPECT_EQ(ahead.Waiting(), 0);
+    CPictureStore::Instance().WaitUntilIdle();
+    const int written = orvascoEngine::PicturesWrittenOnThisThread();
+    SetUpScene({7, 0, 5});
+    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
+        << "the set-up frame decoded a picture asked for ahead";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3);
+    scene.Release();
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
+}
+
+// Asks posted and not yet run when the map comes (or does not come) are dropped: nothing is read
+// or asked in the map's frames after.
+TEST_F(MapPanelPicturesTest, PostedAsksNotYetRunAreDroppedWhenTheMapIsSetUpOrLetGo)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    Files(false);
+    const std::string panels = Text("map_dropped_panels.xml", Interface());
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    for (const bool setUp : {true, false}) {
+        SCOPED_TRACE(setUp ? "the map is set up" : "the map does not come");
+        ahead.Post(panels, std::string());
+        ahead.RunFrameWork(clock.NowMs());  // the posting frame
+        if (setUp)
+            SetUpScene({7, 0, 5});
+        else
+            ahead.LetGo();
+        EXPECT_EQ(ahead.Waiting(), 0);
+        ahead.RunFrameWork(clock.NowMs());
+        EXPECT_TRUE(ahead.Asked().empty());
+        scene.Release();
+        EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+    }
+}
+
 // A map that ends before its screen is built takes nothing over: what was asked leaves the store.
 TEST_F(MapPanelPicturesTest, AMapThatCannotBeSetUpLetsThePicturesAskedAheadGo)
 {
