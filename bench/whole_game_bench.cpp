@@ -356,7 +356,9 @@ PlayRecord PlayPathA()
     if (!times.finished) {
         // Where the play ended, why, and what its driver was waiting for then.
         std::string why;
-        if (runIn == kDone && !gaveUp.empty())
+        if (!player.RunError().empty())
+            why = player.RunError();
+        else if (runIn == kDone && !gaveUp.empty())
             why = gaveUp;
         else if (runIn == kDone)
             why = "the path ended without its goal: the mill " + std::string(mill.Report().won ? "won" : "not won") +
