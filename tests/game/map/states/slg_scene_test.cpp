@@ -980,6 +980,22 @@ protected:
                "<panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
                "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>";
     }
+    // Sets the scene up once the grid, the plate and the effect asked for ahead (counted in the
+    // store since before) are decoded: the set-up decodes none of them on the game thread, takes
+    // the grid and asks for none again. The pictures this thread had written before it.
+    int SetUpTakingTheGridDecoded(const orvascoEngine::CPictureStore::Counts& before)
+    {
+        using orvascoEngine::CPictureStore;
+        CPictureStore::Instance().WaitUntilIdle();
+        const int written = orvascoEngine::PicturesWrittenOnThisThread();
+        SetUpScene({7, 0, 5});
+        EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
+            << "the set-up frame decoded a picture asked for ahead";
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3)
+            << "the set-up asked again for pictures already asked for";
+        return written;
+    }
     void BuildAllPanels()
     {
         CSlgStateTable* table = scene->StateTable();
@@ -1143,16 +1159,9 @@ TEST_F(MapPanelPicturesTest, PicturesAskedBeforeTheMapAreTakenOffTheGameThreadAn
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
     EXPECT_EQ(ahead.Ask(panels, effects), 3u);
-    CPictureStore::Instance().WaitUntilIdle();
-    const int written = orvascoEngine::PicturesWrittenOnThisThread();
-    SetUpScene({7, 0, 5});
-    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
-        << "the set-up frame decoded a picture asked for ahead";
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+    const int written = SetUpTakingTheGridDecoded(before);
     ASSERT_NE(scene->World().GridGraphic(0), nullptr);
     EXPECT_TRUE(ahead.Asked().empty());
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3)
-        << "the set-up asked again for pictures already asked for";
     BuildAllPanels();
     EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 2);
@@ -1207,13 +1216,7 @@ TEST_F(MapPanelPicturesTest, PicturesPostedBeforeTheMapAreReadAFileAFrameInQuiet
         EXPECT_EQ(asked, expected);
     }
     EXPECT_EQ(ahead.Waiting(), 0);
-    CPictureStore::Instance().WaitUntilIdle();
-    const int written = orvascoEngine::PicturesWrittenOnThisThread();
-    SetUpScene({7, 0, 5});
-    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
-        << "the set-up frame decoded a picture asked for ahead";
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3);
+    SetUpTakingTheGridDecoded(before);
     scene.Release();
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
 }
