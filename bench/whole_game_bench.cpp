@@ -22,9 +22,13 @@
 // either clock) are listed with their play, scene and state.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -146,6 +150,8 @@ public:
         m_play.frames.push_back(record);
         m_lastTop = top;
     }
+    // The map state on top after the last frame filed (-1 off the map).
+    int LastState() const { return m_play.frames.empty() ? -1 : m_play.frames.back().state; }
 
 private:
     PlayRecord& m_play;
@@ -174,6 +180,29 @@ const char* SceneName(int type)
     case VDR::kSceneHandover: return "handover";
     default: return "other";
     }
+}
+
+// Where the play is, kept up to date after every frame (outside the timed part), so that a play's
+// process that crashes says where it was: the handler may only write what is already there.
+char g_playWhere[512] = "before the first frame";
+
+void SayWhereAndCrash(int signal)
+{
+    static constexpr char kHead[] = "the play's process crashed (signal ";
+    char number[4] = {static_cast<char>('0' + signal / 10 % 10), static_cast<char>('0' + signal % 10), ')', ' '};
+    ssize_t ignored = write(STDERR_FILENO, kHead, sizeof kHead - 1);
+    ignored = write(STDERR_FILENO, number, sizeof number);
+    ignored = write(STDERR_FILENO, g_playWhere, strnlen(g_playWhere, sizeof g_playWhere));
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void SayWhereOnCrash()
+{
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::signal(signal, SayWhereAndCrash);
 }
 
 // The title's menu of a cleared game (demo/ layout): six plates from y 211.
@@ -207,7 +236,13 @@ PlayRecord PlayPathA()
     bool millStarted = false, millDone = false;
     walk.onMap = [&](VDR::CHeadlessPlayer&, VDR::CGameMain&, int) { millStarted = true; };
     enum Stage { kOpening, kChapterOne, kUpgrades, kStory, kCharaDict, kSoundRoom, kDone };
+    static constexpr const char* kStageNames[] = {"the way to chapter 1's map", "chapter 1's map", "the intermission's purchases",
+                                                  "the story after chapter 1", "the character dictionary", "the sound room",
+                                                  "done"};
     Stage stage = kOpening;
+    // Why the play's driver gave up, when it did.
+    std::string gaveUp;
+    int lastFrame = -1, lastScene = -1, lastState = -1;
     int stageFrom = 0;
     // The character dictionary's steps: 0 the first chip, then the page turns, then the list.
     constexpr int kCharaPageTurns = 9;
@@ -227,6 +262,9 @@ PlayRecord PlayPathA()
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
         profile.Frame(root, frame, ThreadCpuMs() - cpuStart, MonotonicMs() - wallStart);
         const int top = VDR::test::TopSceneId(root);
+        lastFrame = frame;
+        lastScene = top;
+        lastState = profile.LastState();
         switch (stage) {
         case kOpening:
             if (opening.Step(p, root, frame))
@@ -239,8 +277,12 @@ PlayRecord PlayPathA()
                 stage = kUpgrades;
             break;
         case kUpgrades:
-            if (upgrades.Step(p, root, frame) || !upgrades.Stuck().empty())
+            if (upgrades.Step(p, root, frame) || !upgrades.Stuck().empty()) {
                 stage = upgrades.Stuck().empty() ? kStory : kDone;
+                if (stage == kDone)
+                    gaveUp = "the intermission's driver waited too long at step \"" + upgrades.Stuck() + "\" (" +
+                             upgrades.StepNames() + ")";
+            }
             break;
         case kStory:
             walk.Step(p, root, frame);
@@ -287,7 +329,8 @@ PlayRecord PlayPathA()
                     stage = kDone;
                 }
             } else if (top != scene && frame - stageFrom > 2000) {
-                stage = kDone; // the dictionary never came
+                gaveUp = std::string(kStageNames[stage]) + " never came";
+                stage = kDone;
             }
             break;
         }
@@ -300,13 +343,45 @@ PlayRecord PlayPathA()
             static std::vector<float> mixed(kFrameSamples * platform::kAudioChannels);
             output->Render(mixed.data(), kFrameSamples);
         }
+        std::snprintf(g_playWhere, sizeof g_playWhere, "in %s, after frame %d, scene %s, map state %d",
+                      kStageNames[stage], frame, SceneName(top), lastState);
         wallStart = MonotonicMs();
         cpuStart = ThreadCpuMs();
         return stage == kDone;
     };
-    player.Run(WholeGameDemoFolder().string());
-    if (!times.finished)
-        times.stopped = walk.Describe() + "; " + mill.Describe();
+    const Stage runIn = [&] {
+        player.Run(WholeGameDemoFolder().string());
+        return stage;
+    }();
+    if (!times.finished) {
+        // Where the play ended, why, and what its driver was waiting for then.
+        std::string why;
+        if (!player.RunError().empty())
+            why = player.RunError();
+        else if (runIn == kDone && !gaveUp.empty())
+            why = gaveUp;
+        else if (runIn == kDone)
+            why = "the path ended without its goal: the mill " + std::string(mill.Report().won ? "won" : "not won") +
+                  ", " + std::to_string(walk.endings) + " endings";
+        else if (lastFrame + 1 >= player.maxFrames)
+            why = "the frame limit (" + std::to_string(player.maxFrames) + ") was reached";
+        else
+            why = "the game ended by itself";
+        std::string waiting;
+        switch (runIn) {
+        case kOpening: waiting = "the opening's step \"" + opening.Waiting() + "\""; break;
+        case kChapterOne: waiting = "chapter 1's map to be won, then the intermission"; break;
+        case kUpgrades: waiting = "the intermission's steps " + upgrades.StepNames(); break;
+        case kStory: waiting = "the story's next scene; mill: " + mill.Describe(); break;
+        case kCharaDict:
+        case kSoundRoom: waiting = "the dictionary's next page or the title"; break;
+        case kDone: waiting = "nothing"; break;
+        }
+        char where[160];
+        std::snprintf(where, sizeof where, "in %s, at frame %d, scene %s (map state %d): ", kStageNames[runIn],
+                      lastFrame, SceneName(lastScene), lastState);
+        times.stopped = where + why + "; waiting for " + waiting + "; " + walk.Describe();
+    }
     return times;
 }
 
@@ -324,6 +399,7 @@ void WritePlay(std::FILE* out, int play, const PlayRecord& record)
 // timed frame). A warm play after a play that stopped tells nothing and is not played.
 int PlayHere(int fd)
 {
+    SayWhereOnCrash();
     std::FILE* out = fdopen(fd, "w");
     if (!out)
         return 1;

@@ -24,10 +24,12 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/screen_pictures_ahead.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/story/handover_scene.h"
 #include "game/story/save_load_arguments.h"
+#include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
 #include "platform/clock.h"
 
@@ -411,8 +413,12 @@ void CTitleScene::Update(CSceneContext& ctx)
         break;
     }
     case kLoad:
-        if (Leave(kSceneSaveLoad, ctx))
+        if (Leave(kSceneSaveLoad, ctx)) {
             SaveLoadArguments{kSaveLoadFromTitle}.Push(ctx);
+            // The save screen opens without a fade of its own to load under: its pictures are
+            // decoded while this one fades out.
+            CScreenPicturesAhead::Instance().Ask(ConfigStore().Get("DATA"), CSaveLoadScene::kScreenObject);
+        }
         SetState(kIdle);
         break;
     case kContinue:

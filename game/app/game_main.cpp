@@ -29,6 +29,7 @@
 #include "game/map/world.h"
 #include "game/map/rules/skill_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
+#include "game/map/view/map_pictures_ahead.h"
 #include "platform/clock.h"
 #include "platform/frame_yield.h"
 #include "platform/stop_signals.h"
@@ -208,6 +209,7 @@ void CGameMain::RunFrame(CSceneContext& ctx)
 {
     // Workers' bulk loads give way to the frame's work on a process kept to one core.
     platform::BeginFrameWork();
+    const std::uint32_t frameStart = platform::WorkClock().NowMs();
     ctx.isUpdatePass = true;
     m_input->Process(ctx);
     m_scenes->Process(ctx);
@@ -224,6 +226,8 @@ void CGameMain::RunFrame(CSceneContext& ctx)
     // Help topics asked for ahead are built one a frame.
     if (m_helpDefinitions)
         m_helpDefinitions->PrepareNext();
+    // The next map's definitions, read ahead in frames with time to spare.
+    CMapPicturesAhead::Instance().RunFrameWork(frameStart);
     platform::EndFrameWork();
     m_timer->WaitFrame();
     if (afterFrame)

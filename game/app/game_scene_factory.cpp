@@ -60,6 +60,8 @@ orvascoEngine::ref_ptr<IGuiContainer> CGameSceneFactory::CreateScene(int type)
         // A good or true ending marks the game as cleared (the ending scene sets the root's flag).
         setup.cleared = m_root && m_root->IsGameCleared();
         setup.canSaveLoad = CanCreate(kSceneSaveLoad);
+        if (setup.canSaveLoad)
+            setup.saveDefinitionFile = ConfigStore().Get("DATA");
         return orvascoEngine::ref_ptr<IGuiContainer>(new CHandoverScene(std::move(setup)), true);
     }
     case kSceneIntermission: {

@@ -211,9 +211,10 @@ void CScenarioRunner::Update(CSceneContext& ctx)
         AdvSceneArguments{step.number}.Push(ctx);
         Call(kSceneAdventure);
         // A map after the adventure: its pictures are decoded while the adventure runs, after
-        // what the adventure itself asked for.
+        // what the adventure itself asked for. Its definitions are read in the adventure's later
+        // frames, not in the heavy one that sets the adventure up.
         if (m_entry->stepCursor < m_entry->steps.size() && m_entry->steps[m_entry->stepCursor].kind == kStepMap)
-            CMapPicturesAhead::Instance().Ask(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
+            CMapPicturesAhead::Instance().Post(ConfigStore().Get("SLG"), ConfigStore().Get("MAP_EFFECT"));
         break;
     case kStepMap:
         if (!CanMake(kSceneMapBattle, "map-battle")) {

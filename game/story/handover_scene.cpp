@@ -13,6 +13,8 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/screen_fade.h"
+#include "game/gui/screen_pictures_ahead.h"
+#include "game/story/save_load_scene.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/story/save_load_arguments.h"
 
@@ -232,6 +234,10 @@ void CHandoverScene::OnButton(const orvascoEngine::ref_ptr<CGuiEvent>& event, CS
     case kYes:
         if (state == kQuestion) {
             m_result = kToSaveLoad;
+            // The save screen opens without a fade of its own to load under: its pictures are
+            // decoded while this one fades out.
+            if (m_setup.canSaveLoad && !m_setup.saveDefinitionFile.empty())
+                CScreenPicturesAhead::Instance().Ask(m_setup.saveDefinitionFile, CSaveLoadScene::kScreenObject);
         } else if (state == kFairyChoice) {
             StartCycle(ctx);
             m_result = kToHeroSelect;

@@ -30,6 +30,9 @@ struct HandoverSetup {
     // Whether the save-and-load scene can be made. Without it a yes to the question goes on as
     // if that scene had answered 0 (logged), instead of calling a scene that never returns.
     bool canSaveLoad = false;
+    // The save screen's definition file (the configuration's "DATA"); its pictures are asked
+    // for ahead as the scene leaves for it. Empty asks for none.
+    std::string saveDefinitionFile;
 };
 
 // What the hero selection is called with, from the title and from this scene: the handover

@@ -194,7 +194,7 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     m_context.variables[CSaveLoadContext::kVarMode] = m_mode;
     m_context.variables[CSaveLoadContext::kVarNext] = -1;
 
-    m_root = m_guiDef.CreateObject("DATA");
+    m_root = m_guiDef.CreateObject(kScreenObject);
     if (!m_root)
         CErrorLog::Instance().Out("save and load: no screen \"DATA\"");
     else {

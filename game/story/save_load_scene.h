@@ -55,6 +55,8 @@ public:
     };
     static constexpr int kPages = 10;
     static constexpr int kRowsPerPage = 10;
+    // The object the screen builds from its definition file (the configuration's "DATA").
+    static constexpr const char* kScreenObject = "DATA";
 
     CSaveLoadScene();
     ~CSaveLoadScene() override;

@@ -83,6 +83,8 @@ public:
     bool Step(CHeadlessPlayer& player, CGameMain& root, int frame);
     // Frames the adventure was on top.
     int AdventureFrames() const { return m_adventureFrames; }
+    // The step of the way to the adventure that waits ("done" once the adventure is reached).
+    std::string Waiting() const { return m_script.Waiting(); }
 
 private:
     int m_readFrom;

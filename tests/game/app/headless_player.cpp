@@ -160,6 +160,7 @@ void CHeadlessPlayer::AfterFrame(CGameMain& root, int frame)
 
 int CHeadlessPlayer::Run(const std::string& gameFolder)
 {
+    m_runError.clear();
     std::filesystem::path previous = std::filesystem::current_path();
     if (copyFolder) {
         char pattern[] = "/tmp/vdr_headless_XXXXXX";
@@ -168,16 +169,29 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
             return 0;
         m_runFolder = made;
         m_ownsRunFolder = true;
-        std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive);
+        // A copy that fails (a full disk) ends the run with the reason, not the process.
+        std::error_code copied;
+        std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive, copied);
+        if (copied) {
+            m_runError = "the game's folder \"" + gameFolder + "\" could not be copied: " + copied.message();
+            return 0;
+        }
     } else {
         m_runFolder = gameFolder;
         m_ownsRunFolder = false;
     }
     if (!saveFolder.empty()) {
         const std::filesystem::path saves = std::filesystem::path(m_runFolder) / "savedata";
-        std::filesystem::create_directories(saves);
-        std::filesystem::copy(saveFolder, saves,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::error_code copied;
+        std::filesystem::create_directories(saves, copied);
+        if (!copied)
+            std::filesystem::copy(saveFolder, saves,
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                                  copied);
+        if (copied) {
+            m_runError = "the save folder \"" + saveFolder + "\" could not be copied: " + copied.message();
+            return 0;
+        }
     }
     std::filesystem::current_path(m_runFolder);
     orvascoEngine::ResetBaseFolder();

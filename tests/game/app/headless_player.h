@@ -56,6 +56,8 @@ public:
 
     // The folder the last run played in (kept until the player is destroyed).
     const std::string& RunFolder() const { return m_runFolder; }
+    // Why the last run played no frame because its folders could not be made; empty otherwise.
+    const std::string& RunError() const { return m_runError; }
     platform::FakeWindowSystem& Window() { return m_window; }
     platform::FakeClock& Clock() { return m_clock; }
     // The last frame presented (empty before the first).
@@ -110,6 +112,7 @@ private:
     std::map<int, std::string> m_saves;
     platform::FakeWindowSystem::Frame m_noFrame;
     std::string m_runFolder;
+    std::string m_runError;
     // Whether the run folder is a copy this player made (and removes).
     bool m_ownsRunFolder = false;
     int m_framesRun = 0;

@@ -245,6 +245,44 @@ TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCanno
     EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+// The step of the save screen's first frame: whether the store still holds each of pictures
+// (held), and how many pictures it has handed out since before (taken).
+void AddTheSaveScreensFirstFrame(test::CStepScript& script, const std::vector<std::string>& pictures,
+                                 const orvascoEngine::CPictureStore::Counts& before, std::vector<bool>& held, int& taken)
+{
+    script.Then("the save screen's first frame", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneSaveLoad;
+    }, [&pictures, &before, &held, &taken](CHeadlessPlayer&, CGameMain&, int) {
+        for (const std::string& picture : pictures)
+            held.push_back(orvascoEngine::CPictureStore::Instance().Holds(picture));
+        taken = orvascoEngine::CPictureStore::Instance().GetCounts().taken - before.taken;
+    });
+}
+
+// LOAD's screen opens from the title without a fade of its own to load under: the title asks for
+// the screen's full-screen pictures as it fades out, and the screen takes them decoded by the
+// picture store's worker instead of reading and converting them itself.
+TEST_F(SaveLoadPlayTest, TheTitlesLoadScreenTakesItsPicturesDecodedAhead)
+{
+    using orvascoEngine::CPictureStore;
+    const std::vector<std::string> pictures{"data1/gui/hero_back.bmp", "data1/gui/black.bmp"};
+    std::vector<bool> heldAfter;
+    CPictureStore::Counts before;
+    int taken = -1;
+    test::CStepScript script;
+    script.WaitScene("the title: load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        CPictureStore::Instance().WaitUntilIdle();
+        before = CPictureStore::Instance().GetCounts();
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    AddTheSaveScreensFirstFrame(script, pictures, before, heldAfter, taken);
+    player.watch = std::ref(script);
+    int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false}));
+    EXPECT_GE(taken, 2) << "the load screen loaded its pictures itself";
+}
+
 // SAVE's screen opens from the intermission without a fade to load under: the intermission has
 // asked for the screen's full-screen pictures while it faded in, and the screen takes them
 // decoded by the picture store's worker instead of reading and converting them itself.
@@ -284,13 +322,7 @@ TEST_F(SaveLoadPlayTest, TheIntermissionsSaveScreenTakesItsPicturesDecodedAhead)
                 helpClickedUntil = frame + 12;
             }
         });
-    script.Then("the save screen's first frame", [](CHeadlessPlayer&, CGameMain& root, int) {
-        return test::TopSceneId(root) == kSceneSaveLoad;
-    }, [&](CHeadlessPlayer&, CGameMain&, int) {
-        for (const std::string& picture : pictures)
-            heldAfter.push_back(CPictureStore::Instance().Holds(picture));
-        taken = CPictureStore::Instance().GetCounts().taken - before.taken;
-    });
+    AddTheSaveScreensFirstFrame(script, pictures, before, heldAfter, taken);
     player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();

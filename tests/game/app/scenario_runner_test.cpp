@@ -23,6 +23,7 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/map/view/map_pictures_ahead.h"
+#include "platform/fake_clock.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
@@ -429,13 +430,17 @@ TEST_F(ScenarioRunnerTest, AMapGoesBackOnlyToAWholeContinueFileOfItselfInThisPla
     }
 }
 
-// The map's pictures are asked of the picture store's worker when the adventure before the map
-// starts (or as CONTINUE calls the map), from the files the key table names; when the map then
-// does not come (it cannot be made, or the chapter leaves for the title) they leave the store.
+// The map's pictures are asked of the picture store's worker while the adventure before the map
+// runs (from the frame after the one that starts it, the definitions read as frame work), or as
+// CONTINUE calls the map, from the files the key table names; when the map then does not come (it
+// cannot be made, or the chapter leaves for the title) they leave the store.
 TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhenTheMapDoesNotCome)
 {
     using orvascoEngine::CPictureStore;
     testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
     const char* const kXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
     std::ofstream("map_planes.xml") << kXml << "<planedef><plane name=\"P\" src=\"map_picture.bmp\"/></planedef>";
     std::ofstream("map_sprites.xml") << kXml << "<spritedef><planedef src=\"map_planes.xml\"/><sprite name=\"P\">"
@@ -466,8 +471,16 @@ TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhen
             factory->makes.erase(kSceneMapBattle);
         host.progress.Summary().ints[CProgressSummary::kScenario] = Id(c.chapter);
         Start(CScenarioRunner::kNewGame);
+        // The frame that calls the adventure reads no definition file and asks nothing.
         runner.Update(ctx);
         EXPECT_EQ(director->Take(), "call 7");
+        ahead.RunFrameWork(clock.NowMs());
+        EXPECT_TRUE(ahead.Asked().empty());
+        EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+        // The adventure's next frames do, a file a frame.
+        for (int frame = 0; frame < 2; ++frame)
+            ahead.RunFrameWork(clock.NowMs());
+        EXPECT_EQ(ahead.Waiting(), 0);
         EXPECT_EQ(CMapPicturesAhead::Instance().Asked(), c.asked);
         EXPECT_EQ(CPictureStore::Instance().Held(), c.asked.size());
         ctx.valueStack.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/planes/picture_store.h"
 #include "game/adventure/party_commands.h"
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
@@ -18,6 +19,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/map/script/data_root.h"
+#include "tests/platform/bmp_builder.h"
 
 namespace VDR {
 namespace {
@@ -298,6 +300,43 @@ TEST_F(HandoverSceneTest, YesCallsTheSaveSceneAndItsAnswerPicksThePanel)
         EXPECT_EQ(scene->GetState(), r.state);
         EXPECT_EQ(scene->CurrentPanel(),
                   r.state == CHandoverScene::kQuestion ? scene->QuestionPanel() : scene->FairyPanel());
+    }
+}
+
+// The save screen opens without a fade of its own: a yes asks the picture store's worker for the
+// pictures of its screen while this one fades out, and only when that screen can be made.
+TEST_F(HandoverSceneTest, YesAsksForTheSaveScreensPicturesAhead)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::BmpLayout bmp;
+    bmp.width = 16;
+    bmp.height = 8;
+    bmp.pixels.assign(static_cast<std::size_t>(bmp.width) * 3 * bmp.height, 0x5A);
+    const std::string picture = folder.Write("save_back.bmp", testfixture::BuildBmp(bmp));
+    auto write = [&](const std::string& name, const std::string& text) {
+        return folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const std::string planes =
+        write("save_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"SB\" src=\"" + picture + "\"/></planedef>");
+    const std::string sprites = write("save_sprites.xml", "<spritedef><planedef src=\"" + planes +
+                                                              "\"/><sprite name=\"SB\"><plane name=\"SB\"/>"
+                                                              "<rect left=\"0\" top=\"0\" right=\"16\" bottom=\"8\"/></sprite></spritedef>");
+    const std::string symbols =
+        write("save_symbols.xml", "<symbol><spritedef src=\"" + sprites + "\"/><graphic name=\"SB_G\"><sprite name=\"SB\"/></graphic></symbol>");
+    const std::string save = write("save.xml", "<interface><symboldef src=\"" + symbols +
+                                                   "\"/><panel name=\"DATA\"><widget name=\"BACK\"><symbol name=\"SB_G\"/></widget>"
+                                                   "</panel></interface>");
+    for (const bool canSave : {true, false}) {
+        SCOPED_TRACE(canSave ? "the save screen can be made" : "no save screen");
+        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path("handover.xml"), false, canSave, save});
+        scene->SetSceneRequests(&requests);
+        scene->OnInit(ctx);
+        EXPECT_FALSE(CPictureStore::Instance().Holds(picture)) << "asked before the answer";
+        scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+        CPictureStore::Instance().WaitUntilIdle();
+        EXPECT_EQ(CPictureStore::Instance().Holds(picture), canSave);
+        CPictureStore::Instance().Drop(picture);
+        ctx.valueStack.clear();
     }
 }
 

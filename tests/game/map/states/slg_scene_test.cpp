@@ -980,6 +980,22 @@ protected:
                "<panel name=\"CHARA_STATUS\"><widget name=\"SCREEN\">"
                "<symbol name=\"PLATE_G\"/><pos x=\"0\" y=\"0\"/></widget></panel></interface>";
     }
+    // Sets the scene up once the grid, the plate and the effect asked for ahead (counted in the
+    // store since before) are decoded: the set-up decodes none of them on the game thread, takes
+    // the grid and asks for none again. The pictures this thread had written before it.
+    int SetUpTakingTheGridDecoded(const orvascoEngine::CPictureStore::Counts& before)
+    {
+        using orvascoEngine::CPictureStore;
+        CPictureStore::Instance().WaitUntilIdle();
+        const int written = orvascoEngine::PicturesWrittenOnThisThread();
+        SetUpScene({7, 0, 5});
+        EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
+            << "the set-up frame decoded a picture asked for ahead";
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+        EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3)
+            << "the set-up asked again for pictures already asked for";
+        return written;
+    }
     void BuildAllPanels()
     {
         CSlgStateTable* table = scene->StateTable();
@@ -1143,16 +1159,9 @@ TEST_F(MapPanelPicturesTest, PicturesAskedBeforeTheMapAreTakenOffTheGameThreadAn
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
     EXPECT_EQ(ahead.Ask(panels, effects), 3u);
-    CPictureStore::Instance().WaitUntilIdle();
-    const int written = orvascoEngine::PicturesWrittenOnThisThread();
-    SetUpScene({7, 0, 5});
-    EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written)
-        << "the set-up frame decoded a picture asked for ahead";
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 1) << "the grid was not taken";
+    const int written = SetUpTakingTheGridDecoded(before);
     ASSERT_NE(scene->World().GridGraphic(0), nullptr);
     EXPECT_TRUE(ahead.Asked().empty());
-    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 3)
-        << "the set-up asked again for pictures already asked for";
     BuildAllPanels();
     EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 2);
@@ -1161,6 +1170,82 @@ TEST_F(MapPanelPicturesTest, PicturesAskedBeforeTheMapAreTakenOffTheGameThreadAn
     EXPECT_TRUE(Rows(*surface) == DirectRows()) << "the pixels differ from the direct load";
     scene.Release();
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
+}
+
+// Posted by the scene before the map, the asks read nothing in the frame that posts them; after it
+// each frame with time to spare reads one definition file and asks for its pictures, a frame past
+// its budget reads none, and the map's set-up still takes them decoded.
+TEST_F(MapPanelPicturesTest, PicturesPostedBeforeTheMapAreReadAFileAFrameInQuietFramesAndTakenDecoded)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    Files(false);
+    squares = SymbolFile("GRID", TempPath("squares.bmp"), 32, 32, false);
+    effects = SymbolFile("WORDS", TempPath("words.bmp"), 40, 24, false);
+    const std::string panels = Text("map_posted_panels.xml", Interface());
+    const std::string effectPicture = TempPath("words.bmp");
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    // Each row is one frame's end: the frame's own time so far, then what has been asked.
+    struct Row {
+        std::uint32_t spentMs;
+        std::vector<std::string> asked;
+    };
+    const std::vector<std::string> panelPictures{plate, TempPath("squares.bmp")};
+    std::vector<std::string> all = panelPictures;
+    all.push_back(effectPicture);
+    const Row rows[] = {
+        {0, {}},                                        // the frame that posts them
+        {CMapPicturesAhead::kFrameBudgetMs, {}},        // a frame that used its budget
+        {CMapPicturesAhead::kFrameBudgetMs - 1, panelPictures},
+        {0, all},
+        {0, all},                                       // nothing left to run
+    };
+    ahead.Post(panels, effects);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const std::uint32_t frameStart = clock.NowMs();
+        clock.Advance(rows[i].spentMs);
+        ahead.RunFrameWork(frameStart);
+        std::vector<std::string> asked = ahead.Asked();
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::string> expected = rows[i].asked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(asked, expected);
+    }
+    EXPECT_EQ(ahead.Waiting(), 0);
+    SetUpTakingTheGridDecoded(before);
+    scene.Release();
+    EXPECT_EQ(CPictureStore::Instance().Held(), 0u) << "the map left a picture asked for ahead in the store";
+}
+
+// Asks posted and not yet run when the map comes (or does not come) are dropped: nothing is read
+// or asked in the map's frames after.
+TEST_F(MapPanelPicturesTest, PostedAsksNotYetRunAreDroppedWhenTheMapIsSetUpOrLetGo)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    Files(false);
+    const std::string panels = Text("map_dropped_panels.xml", Interface());
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    for (const bool setUp : {true, false}) {
+        SCOPED_TRACE(setUp ? "the map is set up" : "the map does not come");
+        ahead.Post(panels, std::string());
+        ahead.RunFrameWork(clock.NowMs());  // the posting frame
+        if (setUp)
+            SetUpScene({7, 0, 5});
+        else
+            ahead.LetGo();
+        EXPECT_EQ(ahead.Waiting(), 0);
+        ahead.RunFrameWork(clock.NowMs());
+        EXPECT_TRUE(ahead.Asked().empty());
+        scene.Release();
+        EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+    }
 }
 
 // A map that ends before its screen is built takes nothing over: what was asked leaves the store.
