@@ -11,21 +11,22 @@ EMBLEM_X, EMBLEM_Y = 160, 180
 
 
 def draw(x, y, alpha):
-    return '<draw x="%d" y="%d" alpha="%d" width="256" height="256" angle="0"/>' % (x, y, alpha)
+    """A keyframe's place; alpha, width and height are written in percent."""
+    return '<draw x="%d" y="%d" alpha="%d" width="100" height="100" angle="0"/>' % (x, y, alpha)
 
 
 def write():
     length = FADE_IN + STAY + FADE_OUT
     backdrop = ('<layer><keyframe><symbol name="BLACK_G"/><change value="%d"/>%s</keyframe>'
-                "<keyframe><end/></keyframe></layer>" % (length, draw(0, 0, 255)))
+                "<keyframe><end/></keyframe></layer>" % (length, draw(0, 0, 100)))
     emblem = ('<layer>'
               '<tween><symbol name="LOGO_G"/><change value="%d"/>%s%s</tween>'
               '<keyframe><symbol name="LOGO_G"/><change value="%d"/>%s</keyframe>'
               '<tween><symbol name="LOGO_G"/><change value="%d"/>%s%s</tween>'
               "<keyframe><end/></keyframe></layer>" % (
-                  FADE_IN, draw(EMBLEM_X, EMBLEM_Y, 0), draw(EMBLEM_X, EMBLEM_Y, 255),
-                  STAY, draw(EMBLEM_X, EMBLEM_Y, 255),
-                  FADE_OUT, draw(EMBLEM_X, EMBLEM_Y, 255), draw(EMBLEM_X, EMBLEM_Y, 0)))
+                  FADE_IN, draw(EMBLEM_X, EMBLEM_Y, 0), draw(EMBLEM_X, EMBLEM_Y, 100),
+                  STAY, draw(EMBLEM_X, EMBLEM_Y, 100),
+                  FADE_OUT, draw(EMBLEM_X, EMBLEM_Y, 100), draw(EMBLEM_X, EMBLEM_Y, 0)))
     text("data1/gui/main_panel.xml", [XML, "<symbol>", '<include src="data1/gui/story_symbol.xml"/>',
                                       '<movieclip name="MAIN" type="DEMO">' + backdrop + emblem + "</movieclip>",
                                       "</symbol>"])

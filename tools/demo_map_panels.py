@@ -254,7 +254,8 @@ def word_key(word, colour):
 BANNERS = [("MAP_CLEAR", "VICTORY", (255, 220, 120)), ("GAME_OVER", "DEFEAT", (200, 80, 70))]
 
 
-def draw(x, y, alpha=255, size=256):
+def draw(x, y, alpha=100, size=100):
+    """A keyframe's place; alpha and size are written in percent."""
     return '<draw x="%d" y="%d" alpha="%d" width="%d" height="%d" angle="0"/>' % (x, y, alpha, size, size)
 
 
@@ -278,7 +279,7 @@ def word_clip(name, graphic, width, height, sound=None, beside=False):
     DEMO stays finished; another kind starts again). beside: the word stands right of its place
     (a spirit's or an item's word, shown where the served unit's chip is)."""
     x, y = (26 if beside else -width // 2), -height
-    body = ('<layer>' + tween(graphic, 5, draw(x, y + 10, 0), draw(x, y, 255)) + hold(graphic, 12, draw(x, y)) +
+    body = ('<layer>' + tween(graphic, 5, draw(x, y + 10, 0), draw(x, y, 100)) + hold(graphic, 12, draw(x, y)) +
             tween(graphic, 8, draw(x, y), draw(x, y - 6, 0)) + END + "</layer>")
     return '<movieclip name="%s" type="DEMO">' % name + body + (sound_layer(sound) if sound else "") + "</movieclip>"
 
@@ -369,28 +370,28 @@ def map_effects():
         w, h = sizes[name]
         x, y = 320 - w // 2, 200 - h // 2
         g = "FX_%s_G" % name
-        clips.append('<movieclip name="%s" type="DEMO"><layer>' % name + tween(g, 20, draw(x, y - 30, 0), draw(x, y, 255)) +
+        clips.append('<movieclip name="%s" type="DEMO"><layer>' % name + tween(g, 20, draw(x, y - 30, 0), draw(x, y, 100)) +
                      hold(g, 50, draw(x, y)) + tween(g, 20, draw(x, y), draw(x, y, 0)) + END + "</layer>" +
                      sound_layer("KNOCK" if name == "GAME_OVER" else "LV_UP") + "</movieclip>")
     # Arrivals: a ring that closes over the cell and fades; the boss's is red, the third violet.
     for name, picture in (("ARIVE", "RING"), ("ARIVE_BOSS", "RING_RED"), ("ARIVE_DUSKMARA", "RING_VIOLET")):
         g = "FX_%s_G" % picture
         clips.append('<movieclip name="%s" type="DEMO"><layer>' % name +
-                     tween(g, 12, draw(-31, -47, 0, 512), draw(0, -31, 255, 256)) +
-                     tween(g, 8, draw(0, -31, 255), draw(0, -31, 0)) + END + "</layer></movieclip>")
-    clips.append('<movieclip name="BOM" type="DEMO"><layer>' + tween("FX_BURST_G", 6, draw(0, -32, 255, 128), draw(0, -32, 255)) +
-                 tween("FX_BURST_G", 14, draw(0, -32, 255), draw(0, -32, 0)) + END + "</layer>" +
+                     tween(g, 12, draw(-31, -47, 0, 200), draw(0, -31, 100, 100)) +
+                     tween(g, 8, draw(0, -31, 100), draw(0, -31, 0)) + END + "</layer></movieclip>")
+    clips.append('<movieclip name="BOM" type="DEMO"><layer>' + tween("FX_BURST_G", 6, draw(0, -32, 100, 50), draw(0, -32, 100)) +
+                 tween("FX_BURST_G", 14, draw(0, -32, 100), draw(0, -32, 0)) + END + "</layer>" +
                  sound_layer("KNOCK") + "</movieclip>")
     # The turn display's flash as a phase begins.
     clips.append('<movieclip name="PHOTON" type="DEMO"><layer>' +
-                 tween("FX_RING_G", 12, draw(0, 0, 255, 128), draw(-31, -31, 0, 512)) + END + "</layer></movieclip>")
+                 tween("FX_RING_G", 12, draw(0, 0, 100, 50), draw(-31, -31, 0, 200)) + END + "</layer></movieclip>")
     # The opening's effect script marks the old automaton's cell with a beacon that pulses
     # twice and goes out.
     clips.append('<movieclip name="BEACON" type="DEMO"><layer>' +
-                 "".join(tween("FX_RING_G", 10, draw(0, -31, 255, 192), draw(-15, -46, 60, 384)) for _ in range(2)) +
+                 "".join(tween("FX_RING_G", 10, draw(0, -31, 100, 75), draw(-15, -46, 24, 150)) for _ in range(2)) +
                  END + "</layer></movieclip>")
-    clips.append('<movieclip name="EXIT" type="DEMO"><layer>' + tween("FX_SWIRL_G", 10, draw(0, -32, 0), draw(0, -32, 255)) +
-                 tween("FX_SWIRL_G", 10, draw(0, -40, 255), draw(0, -56, 0)) + END + "</layer></movieclip>")
+    clips.append('<movieclip name="EXIT" type="DEMO"><layer>' + tween("FX_SWIRL_G", 10, draw(0, -32, 0), draw(0, -32, 100)) +
+                 tween("FX_SWIRL_G", 10, draw(0, -40, 100), draw(0, -56, 0)) + END + "</layer></movieclip>")
     for name, word, colour in EXCHANGE_WORDS:
         key = word_key(word, colour)
         w, h = words[key]

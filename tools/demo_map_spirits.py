@@ -161,7 +161,7 @@ def pictures():
     # The sortie's intro: the banner glides in, holds until a click, and glides back out. It holds
     # in the top left corner, beside the sortie panel: the map is centred on the places, and a
     # banner across the middle would hide them and the units on them.
-    keyframe = '<draw x="%d" y="16" alpha="255" width="100" height="100" angle="0"/>'
+    keyframe = '<draw x="%d" y="16" alpha="100" width="100" height="100" angle="0"/>'
     symbols.append('<movieclip name="INTRO_SYUTSUGEKI" type="DEMO"><layer>'
                    '<tween><symbol name="SPI_BANNER_G"/><change value="12"/>' + keyframe % -320 + keyframe % 8 +
                    '</tween>'
@@ -172,8 +172,8 @@ def pictures():
     # The order screen's arrow turning to descending (_R) and back.
     for clip, (a, b) in (("SYOUKOU_ROTATE_R", (0, 180)), ("SYOUKOU_ROTATE", (180, 0))):
         symbols.append('<movieclip name="%s" type="DEMO"><layer><tween><symbol name="SPI_MARK_G"/>'
-                       '<change value="8"/><draw x="0" y="0" alpha="255" width="50" height="50" angle="%d"/>'
-                       '<draw x="0" y="0" alpha="255" width="50" height="50" angle="%d"/></tween></layer></movieclip>'
+                       '<change value="8"/><draw x="0" y="0" alpha="100" width="50" height="50" angle="%d"/>'
+                       '<draw x="0" y="0" alpha="100" width="50" height="50" angle="%d"/></tween></layer></movieclip>'
                        % (clip, a, b))
     text(SYMBOLS, [XML, "<symbol>", '<spritedef src="%sslg_spirits_sprite.xml"/>' % GUI] + symbols + ["</symbol>"])
 

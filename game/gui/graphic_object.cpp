@@ -23,6 +23,39 @@ int Scale16(int scale)
     return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The quad of a rectangle drawn unscaled with its top-left at (x, y) and turned by a whole number
+// of quarter turns about the pixel corner (cx, cy), one pixel for one: each corner pixel of the
+// rectangle goes to the pixel its centre turns onto, so the morph copies the picture turned and
+// nothing else. (The builders put the far corners at x + W and y + H, one pixel past the picture,
+// which stretches it by a pixel each way.) False for any other angle and for an empty rectangle.
+bool QuarterTurnQuad(const Rect& r, int x, int y, int cx, int cy, int angle, Point* src, Point* dst)
+{
+    if ((angle & 127) != 0 || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    // Cosine and sine of 0, 1, 2 and 3 quarter turns; a positive angle turns clockwise on the
+    // screen, where y grows downward.
+    static constexpr int kCos[4] = {1, 0, -1, 0};
+    static constexpr int kSin[4] = {0, 1, 0, -1};
+    const int turn = (angle & 511) >> 7;
+    const std::int64_t c = kCos[turn], sn = kSin[turn];
+    src[0] = {r.left, r.top};
+    src[1] = {r.right - 1, r.top};
+    src[2] = {r.right - 1, r.bottom - 1};
+    src[3] = {r.left, r.bottom - 1};
+    for (int i = 0; i < 4; ++i) {
+        // Twice the pixel centre's distance from the pivot: odd, so the turned centre's pixel is
+        // exact in whole numbers.
+        const std::int64_t dx = 2 * (std::int64_t{x} + src[i].x - r.left - cx) + 1;
+        const std::int64_t dy = 2 * (std::int64_t{y} + src[i].y - r.top - cy) + 1;
+        const std::int64_t px = cx + (dx * c - dy * sn - 1) / 2;
+        const std::int64_t py = cy + (dx * sn + dy * c - 1) / 2;
+        // Beyond the morph range the blit refuses the quad; clamping keeps the int conversion safe.
+        dst[i] = {static_cast<int>(std::clamp<std::int64_t>(px, -1000000, 1000000)),
+                  static_cast<int>(std::clamp<std::int64_t>(py, -1000000, 1000000))};
+    }
+    return true;
+}
+
 } // namespace
 
 void CGraphicObject::Draw(CSceneContext& ctx)
@@ -73,23 +106,10 @@ void CRotateGraphic::Draw(CSceneContext& ctx)
     int x = p.x - ScaleRound(s.offset.x, p.width);
     int y = p.y - ScaleRound(s.offset.y, p.width);
     CSurfaceInfo* info = s.plane.get()->GetSurfaceInfo();
-    if ((p.angle & 511) == 0 && p.width == 256) {
-        // Neither turned nor scaled: the rectangle one for one, its last column and row on the
-        // picture's own, so the morph draws it by the rectangle rows where the pair has them.
-        // (The builder's quad puts the far corners at x + W and y + H, one pixel past the
-        // picture, which would stretch it by a pixel each way.)
-        const Rect& r = s.rect;
-        if (r.right <= r.left || r.bottom <= r.top)
-            return;
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        src[0] = {r.left, r.top};
-        src[1] = {r.right - 1, r.top};
-        src[2] = {r.right - 1, r.bottom - 1};
-        src[3] = {r.left, r.bottom - 1};
-        dst[0] = {x, y};
-        dst[1] = {x + w - 1, y};
-        dst[2] = {x + w - 1, y + h - 1};
-        dst[3] = {x, y + h - 1};
+    const Rect& r = s.rect;
+    // Turned by quarter turns and not scaled: pixel for pixel about the builder's centre.
+    if (p.width == 256 && QuarterTurnQuad(r, x, y, x + ((r.right - r.left) >> 1), y + ((r.bottom - r.top) >> 1),
+                                          p.angle, src, dst)) {
         params.srcPoints = src;
         params.dstPoints = dst;
         params.count = 4;
@@ -117,6 +137,14 @@ bool BuildAnchored(const CSpriteValue& s, const CDrawState& p, MorphParams& para
 {
     int x = p.x - ScaleRound(s.offset.x, p.width);
     int y = p.y - ScaleRound(s.offset.y, p.height);
+    // Turned by quarter turns and not scaled: pixel for pixel about the anchor.
+    if (p.width == 256 && p.height == 256 &&
+        QuarterTurnQuad(s.rect, x, y, x + s.offset.x, y + s.offset.y, p.angle, src, dst)) {
+        params.srcPoints = src;
+        params.dstPoints = dst;
+        params.count = 4;
+        return true;
+    }
     return BuildRotateMorphAt(&params, s.plane.get()->GetSurfaceInfo(), x, y, p.angle, Scale16(p.width),
                               Scale16(p.height), s.offset.x, s.offset.y, &s.rect, nullptr, &whole, src, dst) == 0;
 }

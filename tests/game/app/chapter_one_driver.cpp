@@ -270,7 +270,8 @@ bool CChapterOneDriver::Answer(CHeadlessPlayer& player, CGameMain& root, int top
     if (top == map_state::kBattleResult && free && !m_levelUpPictured) {
         auto* result = dynamic_cast<CBattleResultState*>(TopMapState(*scene));
         if (result && result->OnLevelUpPage()) {
-            player.SaveFrame(next, FramePath("chapter1_level_up.png"));
+            if (!m_levelUpPicture.empty())
+                player.SaveFrame(next, FramePath(m_levelUpPicture));
             m_levelUpPictured = true;
             return true;
         }

@@ -111,7 +111,12 @@ public:
     bool UsedConcent() const { return m_usedConcent; }
     bool UsedMedi() const { return m_usedMedi; }
     // Whether a level-up page came up and was pictured (frames/chapter1_level_up.png).
-    bool PicturedLevelUp() const { return m_levelUpPictured; }
+    // Whether a first level-up page showed (and was pictured, when a picture name was given).
+    bool SawLevelUp() const { return m_levelUpPictured; }
+    // Names the picture of the first level-up page; none is written without a name. Many plays
+    // run this driver: only one may write a given picture, or which play's is left depends on the
+    // order the test programs end in.
+    void PictureLevelUpAs(std::string name) { m_levelUpPicture = std::move(name); }
     // The rows (0 victory, 1 defeat, 2 expert) of every change of conditions that was announced,
     // one string of row keys per announcement; the expert condition's notice is not one.
     const std::vector<std::string>& ConditionChanges() const { return m_conditionChanges; }
@@ -148,6 +153,7 @@ private:
     bool m_usedConcent = false;
     bool m_usedMedi = false;
     bool m_levelUpPictured = false;
+    std::string m_levelUpPicture;
     std::set<int> m_unanswered;
     std::vector<std::string> m_conditionChanges;
     int m_announceSeenAt = -1;

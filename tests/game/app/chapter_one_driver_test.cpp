@@ -908,6 +908,7 @@ TEST_F(ChapterOneBattleTest, MapOnTheContinuePanelStartsTheMapAgainWithOneRetry)
 TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResultsAreCommitted)
 {
     ChapterOneRun run(test::CChapterOneDriver::Play::kToWin);
+    run.driver.PictureLevelUpAs("chapter1_level_up.png");
     CHeadlessPlayer player;
     orvascoEngine::test::CScopedLogCapture log;
     run.log = &log;
@@ -957,7 +958,7 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_TRUE(run.driver.UsedConcent());
     EXPECT_TRUE(run.driver.UsedMedi());
-    EXPECT_TRUE(run.driver.PicturedLevelUp()) << "a lead rose a level on the way";
+    EXPECT_TRUE(run.driver.SawLevelUp()) << "a lead rose a level on the way";
     // Every wait for a click showed a speech to click, and every other screen was answered.
     EXPECT_TRUE(run.driver.UnansweredStates().empty());
     // A defender that could not counter (a raider under DOVAN's spear at two cells) is not

@@ -158,6 +158,32 @@ TEST_F(DemoDataTest, FrontEndScreensHaveWhatTheScenesLookFor)
     EXPECT_NE(dynamic_cast<CMovieClip*>(main.get()), nullptr);
 }
 
+// A clip's alpha is written in per cent (the reader stores it times 255 / 100). A draw over 100
+// asks for more than opaque: its fade reaches full strength early and stays there, so a 20-frame
+// fade written as 0 to 255 is over in 8.
+TEST_F(DemoDataTest, EveryClipsAlphaIsWrittenInPerCent)
+{
+    const std::regex draw(R"re(<draw x="-?\d+" y="-?\d+" alpha="(-?\d+)")re");
+    int draws = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo / "data1")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::map<int, int> over;  // alpha -> draws
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), draw); m != std::sregex_iterator(); ++m) {
+            ++draws;
+            const int alpha = std::stoi((*m)[1].str());
+            if (alpha < 0 || alpha > 100)
+                ++over[alpha];
+        }
+        for (const auto& [alpha, count] : over)
+            ADD_FAILURE() << entry.path().lexically_relative(demo).string() << ": " << count << " draws with alpha "
+                          << alpha;
+    }
+    EXPECT_GT(draws, 100) << "the sample game's clips were not found";
+}
+
 TEST_F(DemoDataTest, ListsAndOverlaySymbols)
 {
     orvascoEngine::CBgmCache music;

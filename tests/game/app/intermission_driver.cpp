@@ -146,8 +146,9 @@ bool ClickDrawnAtPath(CHeadlessPlayer& player, int frame, IPanel* panel, const s
     return true;
 }
 
-CIntermissionUpgradeDriver::CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item)
-    : m_chara(std::move(chara)), m_skill(std::move(skill)), m_item(std::move(item))
+CIntermissionUpgradeDriver::CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item,
+                                                       std::string pictures)
+    : m_chara(std::move(chara)), m_skill(std::move(skill)), m_item(std::move(item)), m_pictures(std::move(pictures))
 {
     Build();
 }
@@ -380,7 +381,7 @@ bool CIntermissionUpgradeDriver::Step(CHeadlessPlayer& player, CGameMain& root, 
     }
     // The screen each step acts on (settled, with the pointer where it clicks), kept with the
     // plays' other pictures.
-    std::string picture = "intermission_" + std::to_string(m_next + 1) + "_" + step.name + ".png";
+    std::string picture = m_pictures + std::to_string(m_next + 1) + "_" + step.name + ".png";
     std::replace(picture.begin(), picture.end(), ' ', '_');
     player.SaveFrame(frame + 1, FramePath(picture));
     m_waiting = 0;

@@ -45,7 +45,11 @@ struct UpgradeView {
 class CIntermissionUpgradeDriver {
 public:
     // The lead who buys, the skill key bought on the skill page and the item key equipped.
-    CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item);
+    // Each step's picture is named "<pictures><n>_<step>.png": two plays that run the driver in
+    // different test programs give different names, or which play's pictures are left depends on
+    // the order the programs end in.
+    CIntermissionUpgradeDriver(std::string chara, std::string skill, std::string item,
+                               std::string pictures = "intermission_");
 
     // Called after every frame while the intermission (or the save scene it called) is on top;
     // true once the plan is carried out (or stuck: see Stuck()).
@@ -86,6 +90,7 @@ private:
     void Build();
 
     std::string m_chara, m_skill, m_item;
+    std::string m_pictures;
     bool m_platesAnswer = false;
     std::string m_plateFault;
     std::vector<Plan> m_steps;

@@ -111,7 +111,7 @@ TEST_F(WholeGamePathB, TheHerosHandedOverCycleReachesTheTrueEnd)
     options.steady = true;
     test::CMillMapDriver mill(options);
     test::CStoryWalk walk;
-    test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU");
+    test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU", "pathb_intermission_");
     bool trained = false;
     orvascoEngine::test::CScopedLogCapture log;
     int at = -1, raised = -2, fairyStage = -1, handoverFlag = -1, levelCarried = -1, levelOnMap = -1;

@@ -342,6 +342,109 @@ TEST_F(WidgetPixels, UnturnedRotateDrawsThePlainPicture)
     }
 }
 
+// A quarter turn without scale draws the picture turned pixel for pixel: the same as the plain
+// draw of a copy turned by hand, placed where the turn about the pivot puts it. ROTATE turns about
+// the rectangle's centre, halves dropped (x + (w >> 1), y + (h >> 1)); ROTATE2 about its anchor.
+// A positive angle turns clockwise on the screen. Even and odd sizes (odd ones put the ROTATE
+// pivot off the true middle).
+TEST_F(WidgetPixels, QuarterTurnsDrawThePictureTurnedPixelForPixel)
+{
+    const auto paintBack = [&] {
+        CSurfaceInfo* back = dest.GetSurfaceInfo();
+        ASSERT_EQ(back->Lock(), 0);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const std::uint32_t v = static_cast<std::uint32_t>((x * 5) % 256) << 16 | static_cast<std::uint32_t>((y * 7) % 256) << 8 | 0x20u;
+                std::memcpy(back->CellAt(x, y), &v, 4);
+            }
+        back->Unlock();
+    };
+    const auto picture = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    // A w x h picture of graded alpha, each pixel distinct; cell (i, j) of the picture.
+    const auto cell = [](int i, int j) {
+        const std::uint32_t a = i == 0 ? 0u : static_cast<std::uint32_t>((i * 37 + j * 11) % 256);
+        return a << 24 | static_cast<std::uint32_t>(i * 10) << 16 | static_cast<std::uint32_t>(j * 12) << 8 | 0x5Au;
+    };
+    struct Row {
+        int kind;
+        int w, h;
+        int angle;
+        // Where the turned picture's top-left lands, worked out from the pivot: the plain draw
+        // at (40, 30) with anchor (11, 9) puts the unturned top-left at (29, 21).
+        int left, top;
+    } rows[] = {
+        // ROTATE, 22 x 18: pivot (29 + 11, 21 + 9) = (40, 30).
+        {kGraphicRotate, 22, 18, 128, 31, 19},   // x: 40 + 30 - 21 - 18; y: 30 - 40 + 29
+        {kGraphicRotate, 22, 18, 256, 29, 21},   // about the true middle: in place
+        {kGraphicRotate, 22, 18, 384, 31, 19},   // x: 40 - 30 + 21; y: 30 + 40 - 29 - 22
+        {kGraphicRotate, 22, 18, -128, 31, 19},  // -128 is 384
+        {kGraphicRotate, 22, 18, 640, 31, 19},   // 640 is 128
+        // ROTATE, 21 x 17: pivot (29 + 10, 21 + 8) = (39, 29).
+        {kGraphicRotate, 21, 17, 128, 30, 19},   // x: 39 + 29 - 21 - 17; y: 29 - 39 + 29
+        {kGraphicRotate, 21, 17, 256, 28, 20},   // x: 78 - 29 - 21; y: 58 - 21 - 17
+        {kGraphicRotate, 21, 17, 384, 31, 18},   // x: 39 - 29 + 21; y: 29 + 39 - 29 - 21
+        // ROTATE2, 21 x 17: pivot at the anchor (40, 30).
+        {kGraphicRotate2, 21, 17, 0, 29, 21},
+        {kGraphicRotate2, 21, 17, 128, 32, 19},  // x: 40 + 30 - 21 - 17; y: 30 - 40 + 29
+        {kGraphicRotate2, 21, 17, 256, 30, 22},  // x: 80 - 29 - 21; y: 60 - 21 - 17
+        {kGraphicRotate2, 21, 17, 384, 31, 20},  // x: 40 - 30 + 21; y: 30 + 40 - 29 - 21
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << r.kind << ", " << r.w << " x " << r.h << ", angle " << r.angle);
+        // The picture in the plane's cells (1, 2) onward; the turned copy made by hand.
+        const int turn = (r.angle & 511) >> 7;
+        const int tw = turn % 2 ? r.h : r.w, th = turn % 2 ? r.w : r.h;
+        CFastPlane sprite, turned;
+        ASSERT_EQ(sprite.CreateSurfaceOfType(r.w + 3, r.h + 4, ARGB8888), 0);
+        ASSERT_EQ(turned.CreateSurfaceOfType(tw, th, ARGB8888), 0);
+        CSurfaceInfo* cells = sprite.GetSurfaceInfo();
+        CSurfaceInfo* turnedCells = turned.GetSurfaceInfo();
+        ASSERT_EQ(cells->Lock(), 0);
+        ASSERT_EQ(turnedCells->Lock(), 0);
+        for (int j = 0; j < r.h; ++j)
+            for (int i = 0; i < r.w; ++i) {
+                const std::uint32_t v = cell(i, j);
+                std::memcpy(cells->CellAt(1 + i, 2 + j), &v, 4);
+            }
+        for (int v = 0; v < th; ++v)
+            for (int u = 0; u < tw; ++u) {
+                // Clockwise: a quarter turn takes column i to row i and row j to column h-1-j.
+                const std::uint32_t c = turn == 0   ? cell(u, v)
+                                        : turn == 1 ? cell(v, r.h - 1 - u)
+                                        : turn == 2 ? cell(r.w - 1 - u, r.h - 1 - v)
+                                                    : cell(r.w - 1 - v, u);
+                std::memcpy(turnedCells->CellAt(u, v), &c, 4);
+            }
+        turnedCells->Unlock();
+        cells->Unlock();
+        CGraphicObject plain;
+        plain.SetSprite(Sprite(&turned, {0, 0, tw, th}, {0, 0}));
+        plain.SetX(r.left);
+        plain.SetY(r.top);
+        paintBack();
+        plain.Process(t.Draw());
+        const std::vector<std::uint32_t> want = picture();
+        std::unique_ptr<CGraphicObject> g(CreateGraphic(r.kind));
+        g->SetSprite(Sprite(&sprite, {1, 2, 1 + r.w, 2 + r.h}, {11, 9}));
+        g->SetX(40);
+        g->SetY(30);
+        g->SetAngle(r.angle);
+        paintBack();
+        g->Process(t.Draw());
+        const std::vector<std::uint32_t> got = picture();
+        int differ = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            differ += got[i] != want[i];
+        EXPECT_EQ(differ, 0) << "pixels that differ from the turned picture";
+    }
+}
+
 TEST_F(WidgetPixels, TextsAnchorAndPaint)
 {
     CTextObject text;
