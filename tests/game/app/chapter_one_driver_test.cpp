@@ -500,6 +500,10 @@ struct ChapterOneShots {
     int victoryWordBefore = -1, victoryWordShown = -1;
     // The defender half's header words over every exchange it did not counter.
     std::set<std::string> uncounteredDefenderHeaders;
+    // The pictures this play writes (empty: all it takes). Two plays of the map take the same
+    // moments; each picture is left to one of them, or which play's is left in the folder depends
+    // on the order the test programs end in.
+    std::set<std::string> writes;
 
     void Look(CHeadlessPlayer& p, CGameMain& root, int frame, bool mapEnded)
     {
@@ -528,7 +532,11 @@ struct ChapterOneShots {
     }
 
 private:
-    void Write(CHeadlessPlayer& p, const std::string& name) { WriteFramePng(p.LastFrame(), FramePath(name)); }
+    void Write(CHeadlessPlayer& p, const std::string& name)
+    {
+        if (writes.empty() || writes.count(name))
+            WriteFramePng(p.LastFrame(), FramePath(name));
+    }
 
     // The compact display of an exchange, of CONCENT and of the MEDI, once each, a few frames in:
     // the strip's top edge where each half (player's, enemy's) stands, or the map there when the
@@ -852,6 +860,8 @@ TEST_F(ChapterOneBattleTest, EndingEveryPhaseLosesTheMapAndTitleLeadsBackToTheTi
     CHeadlessPlayer player;
     orvascoEngine::test::CScopedLogCapture log;
     ChapterOneShots shots;
+    // The moments it shares with the winning play are that play's pictures.
+    shots.writes = {"chapter1_defeat.png", "chapter1_title.png"};
     run.shots = &shots;
     const int frames = Play(run, player);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << TraceText(run.driver);
