@@ -1,5 +1,6 @@
 #include "game/map/events/effect_commands.h"
 
+#include "game/map/events/effect_arguments.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/flow_states.h"
@@ -22,12 +23,6 @@ VDR_KEYWORD_FAMILY(g_effectCtrlWords, KeywordGroup::BattleEvents, "effect contro
 VDR_KEYWORD_FAMILY(g_mapChipTypeWords, KeywordGroup::BattleEvents, "map chip target", MapChipTypeKeywords);
 VDR_KEYWORD_FAMILY(g_mapChipCtrlWords, KeywordGroup::BattleEvents, "map chip control", MapChipCtrlKeywords);
 VDR_KEYWORD_FAMILY(g_skipFlagWords, KeywordGroup::BattleEvents, "effect skip", SkipFlagKeywords);
-
-void Drop(CSceneContext& ctx, int n)
-{
-    for (int i = 0; i < n; ++i)
-        ctx.PopValue();
-}
 
 CSlgSymbolManager* EffectSymbols(CSlgWorld* world)
 {
@@ -62,113 +57,100 @@ constexpr int kEffectKeyLimit = 100;
 
 void CEffectLoadCommand::Execute(CSceneContext& ctx)
 {
-    const int no = ctx.TakeValue();
-    const int symbol = ctx.TakeValue();
-    const int kind = ctx.TakeValue();
+    const EffectLoadArguments args = EffectLoadArguments::Pop(ctx);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !world->effectLayer)
         return;
-    VDR_KEYWORD_HIT(g_effectSourceWords, kind);
-    CGuiObject* object = kind == 1 ? CreateClipState(world->symbols, symbol)
-                                   : NewEffectObject(EffectSymbols(world), symbol);
+    VDR_KEYWORD_HIT(g_effectSourceWords, args.source);
+    CGuiObject* object = args.source == EffectLoadArguments::kCommon
+                             ? CreateClipState(world->symbols, args.symbol)
+                             : NewEffectObject(EffectSymbols(world), args.symbol);
     if (object)
-        world->effectLayer->InsertEffect(no, object);
+        world->effectLayer->InsertEffect(args.no, object);
 }
 
 void CEffectAddEventCommand::Execute(CSceneContext& ctx)
 {
-    const int no = ctx.TakeValue();
-    const int target = ctx.TakeValue();
-    VDR_KEYWORD_HIT(g_effectTargetWords, target);
-    const bool hasTarget = target == 1 || target == 2;
+    const EffectAddEventArguments args = EffectAddEventArguments::Pop(ctx);
+    VDR_KEYWORD_HIT(g_effectTargetWords, args.target);
     CSlgWorld* world = AsWorld(ctx);
-    CEffectLayer::EffectEntry* entry = FindEntry(world, no);
-    if (!entry || !entry->object) {
-        Drop(ctx, hasTarget ? 3 : 2);
+    CEffectLayer::EffectEntry* entry = FindEntry(world, args.no);
+    if (!entry || !entry->object)
         return;
-    }
     CEffectLayer& layer = *world->effectLayer;
     CGuiObject* object = entry->object;
     CEffectLayer::DetachEffect(*entry);
     object->Reset(ctx);
     const int key = CEffectLayer::FirstFreeKey(layer, 0, kEffectKeyLimit);
-    if (key < 0) {
-        Drop(ctx, hasTarget ? 3 : 2);
+    if (key < 0)
         return;
-    }
     layer.AttachEffect(*entry, &layer, key);
-    if (hasTarget) {
-        const int value = ctx.TakeValue();
-        CMapCell* cell = target == 1 ? CellOfUnit(*world, value) : world->GetCell(value);
-        if (!cell) {
-            Drop(ctx, 2);
+    if (args.HasPlace()) {
+        CMapCell* cell = args.target == EffectAddEventArguments::kUnit ? CellOfUnit(*world, args.place)
+                                                                       : world->GetCell(args.place);
+        if (!cell)
             return;
-        }
         // Drawn by the layer above every cell, placed as the cell is.
         object->SetParentPointer(cell);
     }
-    object->SetX(ctx.TakeValue());
-    object->SetY(ctx.TakeValue());
+    object->SetX(args.x);
+    object->SetY(args.y);
 }
 
 void CEffectAddMapCommand::Execute(CSceneContext& ctx)
 {
-    const int no = ctx.TakeValue();
-    const int target = ctx.TakeValue();
-    VDR_KEYWORD_HIT(g_effectMapTargetWords, target);
-    const int value = ctx.TakeValue();
-    const int x = ctx.TakeValue();
-    const int y = ctx.TakeValue();
+    const EffectAddMapArguments args = EffectAddMapArguments::Pop(ctx);
+    VDR_KEYWORD_HIT(g_effectMapTargetWords, args.target);
     CSlgWorld* world = AsWorld(ctx);
-    CEffectLayer::EffectEntry* entry = FindEntry(world, no);
+    CEffectLayer::EffectEntry* entry = FindEntry(world, args.no);
     if (!entry || !entry->object)
         return;
     // Reset before the place is looked up: a clip attached to a missing cell still starts over.
     CGuiObject* object = entry->object;
     object->Reset(ctx);
-    CMapCell* cell = target == 1 ? CellOfUnit(*world, value) : target == 0 ? world->GetCell(value) : nullptr;
+    CMapCell* cell = args.target == EffectAddMapArguments::kUnit   ? CellOfUnit(*world, args.place)
+                     : args.target == EffectAddMapArguments::kCell ? world->GetCell(args.place)
+                                                                   : nullptr;
     if (!cell)
         return;
     CEffectLayer::DetachEffect(*entry);
     const int key = CMapCell::kEffectLayer + CountCellEffectLayers(*cell);
     if (key >= kEffectKeyLimit)
         return;
-    object->SetX(x);
-    object->SetY(y);
+    object->SetX(args.x);
+    object->SetY(args.y);
     world->effectLayer->AttachEffect(*entry, cell, key);
 }
 
 void CEffectDelCommand::Execute(CSceneContext& ctx)
 {
-    const int no = ctx.TakeValue();
+    const EffectNumberArguments args = EffectNumberArguments::Pop(ctx);
     CSlgWorld* world = AsWorld(ctx);
     if (world && world->effectLayer)
-        world->effectLayer->EraseEffect(no);
+        world->effectLayer->EraseEffect(args.no);
 }
 
 void CEffectCtrlCommand::Execute(CSceneContext& ctx)
 {
-    const int no = ctx.TakeValue();
-    const int type = ctx.TakeValue();
-    const bool value = ctx.TakeValue() != 0;
-    CEffectLayer::EffectEntry* entry = FindEntry(AsWorld(ctx), no);
+    const EffectCtrlArguments args = EffectCtrlArguments::Pop(ctx);
+    CEffectLayer::EffectEntry* entry = FindEntry(AsWorld(ctx), args.no);
     if (!entry || !entry->object)
         return;
-    VDR_KEYWORD_HIT(g_effectCtrlWords, type);
-    if (type == 0)
-        entry->object->SetActive(value);
-    else if (type == 1)
-        entry->object->SetVisible(value);
+    VDR_KEYWORD_HIT(g_effectCtrlWords, args.type);
+    if (args.type == EffectCtrlArguments::kActive)
+        entry->object->SetActive(args.value != 0);
+    else if (args.type == EffectCtrlArguments::kVisible)
+        entry->object->SetVisible(args.value != 0);
 }
 
 void CEffectBackCommand::Execute(CSceneContext& ctx)
 {
-    const int symbol = ctx.TakeValue();
+    const EffectBackArguments args = EffectBackArguments::Pop(ctx);
     CSlgWorld* world = AsWorld(ctx);
     if (!world || !world->map)
         return;
     CSlgSymbolManager* symbols = EffectSymbols(world);
-    CGuiObject* back = symbols ? symbols->CreateInstance(symbol) : nullptr;
+    CGuiObject* back = symbols ? symbols->CreateInstance(args.symbol) : nullptr;
     if (!back)
         return;
     world->map->background.DeleteAllChildren();
@@ -177,41 +159,35 @@ void CEffectBackCommand::Execute(CSceneContext& ctx)
 
 void CEffectMapChipCommand::Execute(CSceneContext& ctx)
 {
-    const int type = ctx.TakeValue();
+    using Args = EffectMapChipArguments;
+    const Args args = Args::Pop(ctx);
     CSlgWorld* world = AsWorld(ctx);
-    VDR_KEYWORD_HIT(g_mapChipTypeWords, type);
-    if (type == 0) {
-        const int unitId = ctx.TakeValue();
-        const bool visible = ctx.TakeValue() != 0;
-        CMapCell* cell = world ? CellOfUnit(*world, unitId) : nullptr;
+    VDR_KEYWORD_HIT(g_mapChipTypeWords, args.kind);
+    if (args.kind == Args::kUnitSprite) {
+        CMapCell* cell = world ? CellOfUnit(*world, args.place) : nullptr;
         if (CGuiObject* sprite = cell ? cell->FindChild(CMapCell::kUnitLayer) : nullptr)
-            sprite->SetVisible(visible);
+            sprite->SetVisible(args.visible != 0);
         return;
     }
-    if (type != 1)
+    if (args.kind != Args::kCellGraphics)
         return;
-    const int ctrl = ctx.TakeValue();
-    const int symbol = ctx.TakeValue();
-    const int index = ctx.TakeValue();
-    const int priority = ctx.TakeValue();
-    const int visible = ctrl == 0 ? ctx.TakeValue() : 0;
-    CMapCell* cell = world ? world->GetCell(index) : nullptr;
+    CMapCell* cell = world ? world->GetCell(args.place) : nullptr;
     auto* graphics = cell ? dynamic_cast<IGuiContainer*>(cell->FindChild(CMapCell::kObjectLayer)) : nullptr;
     if (!graphics)
         return;
-    VDR_KEYWORD_HIT(g_mapChipCtrlWords, ctrl);
-    if (ctrl == 0) {
-        if (CGuiObject* chip = graphics->FindChild(priority))
-            chip->SetVisible(visible != 0);
+    VDR_KEYWORD_HIT(g_mapChipCtrlWords, args.control);
+    if (args.control == Args::kShow) {
+        if (CGuiObject* chip = graphics->FindChild(args.priority))
+            chip->SetVisible(args.visible != 0);
         return;
     }
-    if (ctrl != 1 && ctrl != 2)
+    if (args.control != Args::kAdd && args.control != Args::kSwap)
         return;
-    CGuiObject* chip = NewEffectObject(EffectSymbols(world), symbol);
+    CGuiObject* chip = NewEffectObject(EffectSymbols(world), args.symbol);
     if (!chip)
         return;
-    if (ctrl == 2) {
-        if (CGuiObject* old = graphics->DetachChild(priority)) {
+    if (args.control == Args::kSwap) {
+        if (CGuiObject* old = graphics->DetachChild(args.priority)) {
             CDrawState place;
             old->GetDrawState(place, false);
             chip->SetX(place.x);
@@ -219,21 +195,25 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
             delete old;
         }
     }
-    graphics->AddChild(chip, priority);
+    graphics->AddChild(chip, args.priority);
 }
 
 void CEffectSkipCommand::Execute(CSceneContext& ctx)
 {
-    const int flag = ctx.TakeValue();
+    const int flag = EffectSkipArguments::Pop(ctx).flag;
     CSlgWorld* world = AsWorld(ctx);
-    VDR_KEYWORD_HIT(g_skipFlagWords, flag < 0 ? 0 : flag != 0 ? 2 : 1);
+    // Any negative flag resets, any other than 0 turns skipping on.
+    const int skip = flag < 0 ? EffectSkipArguments::kReset
+                     : flag != 0 ? EffectSkipArguments::kOn
+                                 : EffectSkipArguments::kOff;
+    VDR_KEYWORD_HIT(g_skipFlagWords, skip + 1);
     if (world && world->services)
-        world->services->SetFrameSkip(flag < 0 ? -1 : flag != 0 ? 1 : 0);
+        world->services->SetFrameSkip(skip);
 }
 
 void CEffectWaitState::OnInit(CSceneContext& ctx)
 {
-    m_effect = ctx.TakeValue();
+    m_effect = EffectNumberArguments::Pop(ctx).no;
     SetState(kWaiting);
 }
 

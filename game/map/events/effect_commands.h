@@ -1,6 +1,6 @@
 // The map effect commands that effect scripts compile into, and the effect wait (map state 65).
-// Each command pops its operands (the last pushed first). An effect id without an entry pops
-// the command's operands and changes nothing.
+// Each command pops its operands (the last pushed first) as its struct in effect_arguments.h
+// lists them. An effect id without an entry pops the command's operands and changes nothing.
 #pragma once
 
 #include <array>

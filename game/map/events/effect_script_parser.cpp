@@ -10,6 +10,7 @@
 #include "game/map/states/clip_state.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/states/view_states.h"
+#include "game/map/events/effect_arguments.h"
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/effect_script.h"
 #include "game/map/script/script_builders.h"
@@ -124,44 +125,37 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
             load = str_p("<load")[start(0)] >> no >> str_p("symbol=\"") >> value[setName] >> quote >>
                    str_p("effect=\"") >> sources[setInt(c.kind)] >> quote >>
                    str_p("/>")[([&c](const char*, const char*) {
-                       c.Push(c.kind);
-                       c.Push(c.kind == 1 ? c.CommonSymbol(c.name) : c.EffectSymbol(c.name));
-                       c.Push(c.no);
+                       const bool common = c.kind == EffectLoadArguments::kCommon;
+                       EffectLoadArguments{c.kind, common ? c.CommonSymbol(c.name) : c.EffectSymbol(c.name), c.no}
+                           .Append(c.list);
                        c.list->Append(new CEffectLoadCommand());
                    })];
 
             addevent = str_p("<addevent")[start(0)] >> no >> str_p("target=\"") >> targets[setInt(c.target)] >>
                        quote >> !unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
-                           c.Push(c.y);
-                           c.Push(c.x);
-                           if (c.target != 0)
-                               c.Push(c.value);
-                           c.Push(c.target);
-                           c.Push(c.no);
+                           EffectAddEventArguments{c.y, c.x, c.value, c.target, c.no}.Append(c.list);
                            c.list->Append(new CEffectAddEventCommand());
                        })];
 
             addmap = str_p("<addmap")[start(0)] >> no >> str_p("target=\"") >> mapTargets[setInt(c.target)] >>
                      quote >> unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
-                         for (int v : {c.y, c.x, c.value, c.target, c.no})
-                             c.Push(v);
+                         EffectAddMapArguments{c.y, c.x, c.value, c.target, c.no}.Append(c.list);
                          c.list->Append(new CEffectAddMapCommand());
                      })];
 
             del = str_p("<del")[start(0)] >> no >> str_p("/>")[([&c](const char*, const char*) {
-                      c.Push(c.no);
+                      EffectNumberArguments{c.no}.Append(c.list);
                       c.list->Append(new CEffectDelCommand());
                   })];
 
             wait = str_p("<wait")[start(0)] >> no >> str_p("/>")[([&c](const char*, const char*) {
-                       c.Push(c.no);
+                       EffectNumberArguments{c.no}.Append(c.list);
                        c.list->Append(new CCallStateCommand(effect_state::kEffectWait));
                    })];
 
             ctrl = str_p("<ctrl")[start(0)] >> no >> str_p("type=\"") >> ctrls[setInt(c.kind)] >> quote >>
                    str_p("value=\"") >> bools[setBool(c.flag)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
-                       for (int v : {c.flag, c.kind, c.no})
-                           c.Push(v);
+                       EffectCtrlArguments{c.flag, c.kind, c.no}.Append(c.list);
                        c.list->Append(new CEffectCtrlCommand());
                    })];
 
@@ -180,14 +174,13 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                              c.list->Append(new CCallStateCommand(effect_state::kViewScroll));
                              return;
                          }
-                         c.Push(c.value);
-                         c.Push(c.kind);
+                         CenterOnArguments{c.value, c.kind}.Append(c.list);
                          c.list->Append(new CCenterOnCommand());
                      })];
 
             back = str_p("<back")[start(0)] >> str_p("symbol=\"") >> value[setName] >> quote >>
                    str_p("/>")[([&c](const char*, const char*) {
-                       c.Push(c.EffectSymbol(c.name));
+                       EffectBackArguments{c.EffectSymbol(c.name)}.Append(c.list);
                        c.list->Append(new CEffectBackCommand());
                    })];
 
@@ -201,21 +194,17 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                         !(eps_p(([&c]() { return c.target == 0; })) >> str_p("visible=\"") >>
                           bools[setBool(c.flag)] >> quote))) >>
                       str_p("/>")[([&c](const char*, const char*) {
-                          if (c.kind == 0) {
-                              for (int v : {c.flag, c.value, c.kind})
-                                  c.Push(v);
-                          } else {
-                              if (c.target == 0)
-                                  c.Push(c.flag);
-                              for (int v : {c.priority, c.value, c.EffectSymbol(c.name), c.target, c.kind})
-                                  c.Push(v);
-                          }
+                          // A sprite's chip names no symbol.
+                          const bool sprite = c.kind == EffectMapChipArguments::kUnitSprite;
+                          EffectMapChipArguments{c.flag, c.priority, c.value, sprite ? -1 : c.EffectSymbol(c.name),
+                                                 c.target, c.kind}
+                              .Append(c.list);
                           c.list->Append(new CEffectMapChipCommand());
                       })];
 
             skip = str_p("<skip")[start(0)] >> str_p("flag=\"") >> skipFlags[setInt(c.flag)] >> quote >>
                    str_p("/>")[([&c](const char*, const char*) {
-                       c.Push(c.flag);
+                       EffectSkipArguments{c.flag}.Append(c.list);
                        c.list->Append(new CEffectSkipCommand());
                    })];
 

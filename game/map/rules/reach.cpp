@@ -269,8 +269,23 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
         high = std::max(high, d);
         cur = next;
     }
-    world->PushValue(static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)));
-    world->PushValue(static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX)));
+    RouteHeightSpan{static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)),
+                    static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX))}
+        .Push(*world);
+}
+
+void RouteHeightSpan::Push(CSceneContext& ctx) const
+{
+    ctx.PushValue(low);
+    ctx.PushValue(high);
+}
+
+RouteHeightSpan RouteHeightSpan::Pop(CSceneContext& ctx)
+{
+    RouteHeightSpan span;
+    span.high = ctx.TakeValue();
+    span.low = ctx.TakeValue();
+    return span;
 }
 
 // --- route probe ---

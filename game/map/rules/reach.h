@@ -103,8 +103,17 @@ public:
     void Walk();
 };
 
+// The height differences from the origin met on a route: the lowest, then the highest on top.
+struct RouteHeightSpan {
+    int low = 0;
+    int high = 0;
+
+    void Push(CSceneContext& ctx) const;
+    static RouteHeightSpan Pop(CSceneContext& ctx);
+};
+
 // After a flood from the acting unit: follows the cheapest neighbours from the cursor cell back
-// to the origin and pushes the lowest, then the highest height difference met on the way.
+// to the origin and pushes the RouteHeightSpan of the way.
 class CRouteHeightSpan {
 public:
     static void Run(CSlgWorld* world);

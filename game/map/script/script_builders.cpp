@@ -18,20 +18,20 @@ namespace VDR {
 
 namespace {
 
-void Push(int v, CCommandList* list)
-{
-    list->Append(NewPushCommand(v));
-}
-
 void Call(int state, CCommandList* list)
 {
     list->Append(new CCallStateCommand(state));
 }
 
+void SetVariable(int operand, int value, CCommandList* list)
+{
+    VariableSetArguments{value}.Append(list);
+    list->Append(new CPopToVariableCommand(operand));
+}
+
 void PushToTarget(int unitId, CCommandList* list)
 {
-    Push(unitId, list);
-    list->Append(new CPopToVariableCommand(CPopToVariableCommand::kToTargetUnit));
+    SetVariable(CPopToVariableCommand::kToTargetUnit, unitId, list);
 }
 
 int UnitOf(int number, const std::string& name, const CSlgBattleData& data)
@@ -71,8 +71,7 @@ void AppendPlaceCommands(int unitId, int cell, int facing, int cutIn, int refere
                          int direction, CCommandList* list)
 {
     PushToTarget(unitId, list);
-    Push(cell, list);
-    list->Append(new CPopToVariableCommand(CPopToVariableCommand::kToCursorCell));
+    SetVariable(CPopToVariableCommand::kToCursorCell, cell, list);
     PlaceUnitArguments{referenceId, direction, referenceFlag, facing, cutIn}.Append(list);
     Call(script_state::kPlaceUnit, list);
 }

@@ -6,6 +6,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/script_commands.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
 #include "game/map/state_stack.h"
@@ -57,16 +58,28 @@ void CRecordSortieIdsCommand::Execute(CSceneContext& ctx)
     }
 }
 
+std::vector<int> CenterOnArguments::Values() const { return {place, kind}; }
+void CenterOnArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void CenterOnArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+
+CenterOnArguments CenterOnArguments::Pop(CSceneContext& ctx)
+{
+    CenterOnArguments args;
+    args.kind = ctx.TakeValue();
+    args.place = ctx.TakeValue();
+    return args;
+}
+
 void CCenterOnCommand::Execute(CSceneContext& ctx)
 {
-    int flag = ctx.TakeValue();
-    int value = ctx.TakeValue();
+    const CenterOnArguments args = CenterOnArguments::Pop(ctx);
     CSlgWorld* world = AsWorld(ctx);
-    VDR_KEYWORD_HIT(g_scrollTypeWords, flag != 0 ? 1 : 0);
-    int cell = value;
+    const bool onUnit = args.kind != CenterOnArguments::kCell;
+    VDR_KEYWORD_HIT(g_scrollTypeWords, onUnit ? CenterOnArguments::kUnit : CenterOnArguments::kCell);
+    int cell = args.place;
     bool known = true;
-    if (flag != 0) {
-        CMapUnit* unit = world ? world->FindUnit(value) : nullptr;
+    if (onUnit) {
+        CMapUnit* unit = world ? world->FindUnit(args.place) : nullptr;
         known = unit != nullptr;
         cell = unit ? unit->placement.cell : -1;
     }
@@ -76,9 +89,14 @@ void CCenterOnCommand::Execute(CSceneContext& ctx)
         player->Yield();
 }
 
+std::vector<int> VariableSetArguments::Values() const { return {value}; }
+void VariableSetArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
+void VariableSetArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+VariableSetArguments VariableSetArguments::Pop(CSceneContext& ctx) { return {ctx.TakeValue()}; }
+
 void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
-    int value = ctx.TakeValue();
+    const int value = VariableSetArguments::Pop(ctx).value;
     ctx.variables[GetState() != kToTargetUnit ? world_var::kCursorCell : world_var::kTargetUnit] = value;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "game/gui/script_player.h"
 #include "game/map/slg_condition.h"
@@ -51,15 +52,40 @@ public:
     void Execute(CSceneContext& ctx) override;
 };
 
-// Pops a flag, then a value: centres the map view on the value's unit's cell (flag set) or on
-// the cell value itself; yields. A unit id without a unit leaves the view where it is.
+// What CCenterOnCommand takes: the cell or the unit, then on top the kind, kCell for the cell
+// itself and any other (kUnit) for the unit's cell.
+struct CenterOnArguments {
+    static constexpr int kCell = 0;
+    static constexpr int kUnit = 1;
+
+    int place = -1;
+    int kind = kCell;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static CenterOnArguments Pop(CSceneContext& ctx);
+};
+
+// Centres the map view on its CenterOnArguments' unit's cell or cell; yields. A unit id
+// without a unit leaves the view where it is.
 class CCenterOnCommand : public CScriptCommand {
 public:
     void Execute(CSceneContext& ctx) override;
 };
 
-// Pops the top value into the target unit (operand kToTargetUnit) or the cursor cell (any
-// other operand).
+// The value a CPopToVariableCommand takes into its variable, pushed just before it.
+struct VariableSetArguments {
+    int value = 0;
+
+    std::vector<int> Values() const;
+    void Append(CCommandList* list) const;
+    void Push(CSceneContext& ctx) const;
+    static VariableSetArguments Pop(CSceneContext& ctx);
+};
+
+// Pops its VariableSetArguments into the target unit (operand kToTargetUnit) or the cursor cell
+// (any other operand).
 class CPopToVariableCommand : public CScriptCommand {
 public:
     enum : int { kToTargetUnit = 0, kToCursorCell = 1 };

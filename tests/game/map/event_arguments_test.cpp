@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,41 +12,14 @@
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/states/view_states.h"
+#include "tests/game/map/argument_rows.h"
 
 namespace VDR {
 namespace {
 
-// One protocol: the stack its pushes leave (bottom first), written out by hand from the order the
-// callee takes its values in, and what it reads back.
-struct Row {
-    std::string name;
-    std::vector<int> pushed;
-    std::function<void(CSceneContext&)> push;
-    std::function<void(CCommandList*)> append;
-    std::function<std::vector<int>(CSceneContext&)> popBack;
-};
+using test::RowOf;
 
-template <class Args>
-std::vector<int> ValuesOf(const Args& args)
-{
-    return args.Values();
-}
-
-template <class Args>
-std::vector<int> ValuesOf(const std::optional<Args>& args)
-{
-    return args ? args->Values() : std::vector<int>{};
-}
-
-template <class Args>
-Row RowOf(const std::string& name, const Args& args, std::vector<int> pushed)
-{
-    return {name, std::move(pushed), [args](CSceneContext& ctx) { args.Push(ctx); },
-            [args](CCommandList* list) { args.Append(list); },
-            [](CSceneContext& ctx) { return ValuesOf(Args::Pop(ctx)); }};
-}
-
-std::vector<Row> Rows()
+std::vector<test::ArgumentRow> Rows()
 {
     // Create unit: id, train, character, side, computer type, parameters, their count.
     return {
@@ -81,28 +53,8 @@ std::vector<Row> Rows()
 
 TEST(EventArgumentsTest, EachProtocolKeepsItsOrderAndIsTakenBackWhole)
 {
-    for (const Row& r : Rows()) {
-        CSceneContext ctx;
-        ctx.PushValue(99);  // the caller's own value below
-        r.push(ctx);
-        const std::vector<int> stack(ctx.valueStack.begin() + 1, ctx.valueStack.end());
-        EXPECT_EQ(stack, r.pushed) << r.name;
-
-        CCommandList list;
-        r.append(&list);
-        std::vector<int> compiled;
-        for (int i = 0; i < list.Size(); ++i) {
-            auto* push = dynamic_cast<CPushCommand*>(list.At(i));
-            ASSERT_NE(push, nullptr) << r.name << " command " << i;
-            compiled.push_back(push->GetState());
-        }
-        EXPECT_EQ(compiled, r.pushed) << r.name;
-
-        // Read back, the values push again in the same order; the caller's value stays.
-        const std::vector<int> read = r.popBack(ctx);
-        EXPECT_EQ(read, r.pushed) << r.name;
-        EXPECT_EQ(std::vector<int>(ctx.valueStack.begin(), ctx.valueStack.end()), std::vector<int>{99}) << r.name;
-    }
+    for (const test::ArgumentRow& r : Rows())
+        test::CheckArgumentRow(r);
 }
 
 // A count the stack cannot hold, or a negative one, empties the stack and creates nothing.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -211,6 +212,19 @@ TEST(RouteHeightSpan, FollowsCheapestNeighboursBack)
     EXPECT_EQ(f.world.TopValue(), 2);  // high
     f.world.PopValue();
     EXPECT_EQ(f.world.TopValue(), -3);  // low
+}
+
+// The span passes as two values, the lowest below the highest.
+TEST(RouteHeightSpan, PassesTheLowestBelowTheHighest)
+{
+    CSceneContext ctx;
+    ctx.PushValue(99);
+    RouteHeightSpan{-3, 2}.Push(ctx);
+    EXPECT_EQ(ctx.valueStack, (std::deque<int>{99, -3, 2}));
+    const RouteHeightSpan span = RouteHeightSpan::Pop(ctx);
+    EXPECT_EQ(span.low, -3);
+    EXPECT_EQ(span.high, 2);
+    EXPECT_EQ(ctx.valueStack, std::deque<int>{99});
 }
 
 // Random small maps: asymmetric links, heights, units of every side and action state.
