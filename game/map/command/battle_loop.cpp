@@ -260,7 +260,7 @@ void CBattleLoopState::Update(CSceneContext& ctx)
         m_continue->SetActive(false);
         m_continue->SetVisible(false);
         ctx.PopValue();
-        ctx.PushValue(-1);
+        MapEndResult{MapEndResult::kLeftForTitle}.Push(ctx);
         if (ctx.ownScene)
             ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
         SetState(kPhase);

@@ -17,6 +17,7 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/view/unit_fillers.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -151,7 +152,7 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
     if (!unit || !m_status) {
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
-        ctx.PushValue(1);
+        UnitStatusAnswer{}.Push(ctx);
         ReturnState();
         return;
     }
@@ -254,7 +255,7 @@ void CUnitStatusState::Update(CSceneContext& ctx)
         if (!ctx.input || ctx.input->GetButton(1) != 3)
             break;
         ctx.input->SetLocked(true);
-        ctx.PushValue(1);
+        UnitStatusAnswer{}.Push(ctx);
         SetState(kLeaving);
         CSlgWorld* world = AsWorld(ctx);
         int x = 0, y = 0;

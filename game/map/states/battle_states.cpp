@@ -17,6 +17,8 @@
 #include "game/audio/se_helpers.h"
 #include "game/gui/sound_states.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/event_arguments.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/rules/battle_apply.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
@@ -31,6 +33,9 @@
 namespace VDR {
 
 namespace {
+
+// The exit kind of a destroyed unit ("DEATH").
+constexpr int kExitDestroyed = 0;
 
 enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
 
@@ -87,7 +92,7 @@ void CBattleShowState::Update(CSceneContext& ctx)
         return;
     case kShowCompact:
         SetState(kShowWaitCompact);
-        ctx.PushValue(0);
+        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
         CallState(map_state::kDemoOff);
         return;
     case kShowDone:
@@ -126,7 +131,7 @@ void CAttackDelState::Update(CSceneContext& ctx)
     case kCallExit:
         if (world)
             world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
-        ctx.PushValue(0);
+        ExitUnitArguments{kExitDestroyed}.Push(ctx);
         SetState(kInExit);
         CallState(map_state::kExit);
         return;
@@ -359,7 +364,7 @@ void CMapWeaponState::Update(CSceneContext& ctx)
         return;
     }
     case kTargetDisplay:
-        ctx.PushValue(0);
+        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
         CallState(map_state::kDemoOff);
         return;
     case kTargetApply: CallState(map_state::kBattleApply); return;
@@ -398,20 +403,17 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     switch (message) {
     case map_state::kMapWeaponArea:
-        // A cancel's -1 stays on the stack as this state's answer.
-        if (ctx.TopValue() < 0) {
+        // A cancel stays on the stack as this state's answer.
+        if (MapWeaponStepAnswer::Peek(ctx).Cancelled()) {
             SetState(kDone);
         } else {
-            ctx.PopValue();
+            MapWeaponStepAnswer::Pop(ctx);
             SetState(kConfirm);
         }
         return;
-    case map_state::kMapWeaponStart: {
-        const bool cancelled = ctx.TopValue() < 0;
-        ctx.PopValue();
-        SetState(cancelled ? kArea : kStartEvent);
+    case map_state::kMapWeaponStart:
+        SetState(MapWeaponStepAnswer::Pop(ctx).Cancelled() ? kArea : kStartEvent);
         return;
-    }
     case map_state::kBattleStartEvent: SetState(kShow); return;
     case map_state::kBattleShow: StartTargets(world); return;
     case map_state::kDemoOff: SetState(kTargetApply); return;
@@ -419,7 +421,7 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
     case map_state::kBattleEndEvent: SetState(kTargetRemoval); return;
     case map_state::kAttackDel: NextTarget(world); return;
     case map_state::kBattleResult:
-        ctx.PushValue(0);
+        MapWeaponStepAnswer{MapWeaponStepAnswer::kGoOn}.Push(ctx);
         SetState(kDone);
         return;
     default: return;

@@ -7,6 +7,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
 #include "game/map/map_services.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
@@ -33,8 +34,8 @@ void CMapEndCommand::Execute(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     // The map ends as won: the commit sees the result it ends with.
     if (GetState() == kCommitFirst && world && world->services)
-        world->services->CommitMapResult(*world, 0);
-    ctx.PushValue(0);
+        world->services->CommitMapResult(*world, MapEndResult::kWon);
+    MapEndResult{MapEndResult::kWon}.Push(ctx);
     if (ctx.ownScene)
         ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
     SetState(kDone);
