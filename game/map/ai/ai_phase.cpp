@@ -8,6 +8,8 @@
 #include "game/map/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/event_arguments.h"
+#include "game/map/command_result.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world.h"
@@ -43,7 +45,7 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
     m_decision = nullptr;
     m_movingAfterAttack = -1;
     if (!world) {
-        ctx.PushValue(-1);
+        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
         SetState(kReturn);
         return;
     }
@@ -173,7 +175,7 @@ void CAiPhaseState::Update(CSceneContext& ctx)
         // The player's phase goes on after its computer-controlled units: it ends, with its
         // phase-end event, from the turn menu, so the event runs once per phase.
         if (world->GetVariable(world_var::kPhaseSide) == 0) {
-            ctx.PushValue(-1);
+            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
             SetState(kReturn);
         } else {
             CallState(map_state::kPhaseEndEvent);
@@ -229,7 +231,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kEndOfAction: {
-        ctx.PopValue();
+        CommandResult::Pop(ctx);
         SetState(kCallUnitEndEvent);
         int& left = m_actionsLeft[acting];
         left = std::max(left - 1, 0);
@@ -241,19 +243,20 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         break;
     }
     case map_state::kVictoryCheck: {
-        const auto result = static_cast<VictoryCheckResult>(ctx.TopValue());
-        if (!ctx.valueStack.empty() &&
-            (result == VictoryCheckResult::kVictory || result == VictoryCheckResult::kLose)) {
+        const bool answered = !ctx.valueStack.empty();
+        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(ctx);
+        if (answered && answer.Decided()) {
+            // The outcome stays on the stack as this phase's answer.
             SetState(kReturn);
-        } else if (!ctx.valueStack.empty() && result == VictoryCheckResult::kExpert) {
-            ctx.PopValue();
+        } else if (answered && answer.result == VictoryCheckResult::kExpert) {
+            VictoryCheckAnswer::Pop(ctx);
             ctx.variables[world_var::kProficiency] += 1;
             AnnounceArguments::ExpertAchieved().Push(ctx);
             SetState(kCallAnnounce);
             if (world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);
         } else {
-            ctx.PopValue();
+            VictoryCheckAnswer::Pop(ctx);
             if (unit && unit->IsAlive())
                 SetState(kNext);
             else
@@ -266,7 +269,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         SetState(kCallVictoryCheck);
         break;
     case map_state::kPhaseEndEvent:
-        ctx.PushValue(-1);
+        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
         SetState(kReturn);
         break;
     default:

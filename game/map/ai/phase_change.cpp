@@ -15,6 +15,7 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/event_arguments.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world.h"
@@ -198,7 +199,7 @@ void CPhaseChangeState::OnInit(CSceneContext& ctx)
         side = NextPhaseSide(*world);
     if (side < 0) {
         // No side has units: the map is lost.
-        ctx.PushValue(1);
+        PhaseAnswer{PhaseAnswer::kLose}.Push(ctx);
         SetState(kReturn);
         return;
     }
@@ -252,9 +253,8 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
 {
     switch (id) {
     case map_state::kVictoryCheck:
-        if (static_cast<VictoryCheckResult>(ctx.TopValue()) == VictoryCheckResult::kExpert &&
-            !ctx.valueStack.empty()) {
-            ctx.PopValue();
+        if (VictoryCheckAnswer::Peek(ctx).result == VictoryCheckResult::kExpert && !ctx.valueStack.empty()) {
+            VictoryCheckAnswer::Pop(ctx);
             ctx.variables[world_var::kProficiency] += 1;
             AnnounceArguments::ExpertAchieved().Push(ctx);
             CSlgWorld* world = AsWorld(ctx);
@@ -262,6 +262,7 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);
             SetState(kCallAnnounce);
         } else {
+            // Any other answer stays on the stack as this phase's answer.
             SetState(kReturn);
         }
         break;

@@ -1,6 +1,7 @@
 #include "game/map/command/battle_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
@@ -12,6 +13,7 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/range_overlay_cell.h"
@@ -167,12 +169,11 @@ void CBattleLoopState::OnMessage(int id, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int top = -1;
-    if (ctx.valueStack.empty())
+    const std::optional<PhaseAnswer> answer = PhaseAnswer::Peek(ctx);
+    if (!answer)
         CErrorLog::Instance().Out("map: state %d returned nothing to the battle loop; the battle goes on", id);
-    else
-        top = ctx.TopValue();
-    if (top == 0 || top == 1) {
+    const int top = answer ? answer->result : PhaseAnswer::kGoesOn;
+    if (top == PhaseAnswer::kVictory || top == PhaseAnswer::kLose) {
         // Decided: the outcome stays on the stack for state 0.
         world->idle = 0;
         m_outcome = top;
@@ -189,7 +190,7 @@ void CBattleLoopState::OnMessage(int id, CSceneContext& ctx)
             ctx.musicPlayer->Stop();
         return;
     }
-    ctx.PopValue();
+    PhaseAnswer::Pop(ctx);
     switch (id) {
     case map_state::kAiPhase:
         if (world->GetVariable(world_var::kPhaseSide) != 0) {
@@ -259,8 +260,8 @@ void CBattleLoopState::Update(CSceneContext& ctx)
     case kChoseTitle:
         m_continue->SetActive(false);
         m_continue->SetVisible(false);
-        ctx.PopValue();
-        ctx.PushValue(-1);
+        PhaseAnswer::Pop(ctx);  // the deciding phase's answer gives way to the title
+        MapEndResult{MapEndResult::kLeftForTitle}.Push(ctx);
         if (ctx.ownScene)
             ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
         SetState(kPhase);

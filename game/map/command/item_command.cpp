@@ -13,23 +13,18 @@
 #include "game/map/command_result.h"
 #include "game/map/map_services.h"
 #include "game/map/states/state_table.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 #include "game/gui/ability_look.h"
 
 namespace VDR {
-
-namespace {
-// The compact display's mode for an item.
-constexpr int kDisplayItem = 4;
-
-} // namespace
 
 void CItemFlowState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kRing: CallState(map_state::kItemCommand); break;
     case kShow:
-        ctx.PushValue(kDisplayItem);
+        CompactDisplayArguments{CompactDisplayArguments::kItem}.Push(ctx);
         CallState(map_state::kDemoOff);
         break;
     case kUse: CallState(map_state::kItemUse); break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "engine/core/error_log.h"
@@ -15,6 +16,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_services.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
@@ -84,7 +86,8 @@ void CPenaltyState::OnInit(CSceneContext& ctx)
 {
     SetState(kShowing);
     CSlgWorld* world = AsWorld(ctx);
-    const bool lost = !ctx.valueStack.empty() && ctx.TopValue() == 1;
+    const std::optional<MapEndResult> end = MapEndResult::Peek(ctx);
+    const bool lost = end && end->result == MapEndResult::kLost;
     if (!world || lost || world->fallenPlayers.empty()) {
         ReturnState();
         return;

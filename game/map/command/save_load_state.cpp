@@ -7,6 +7,7 @@
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/command_arguments.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_services.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/world.h"
@@ -137,7 +138,9 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
             CErrorLog::Instance().Out("map: no whole continue file to load at %s", path.c_str());
             return;
         }
-        ctx.PushValue(1);
+        // Any result but won or left for the title plays the map again: the scene starts it
+        // from the file just loaded.
+        MapEndResult{MapEndResult::kLost}.Push(ctx);
         world->SetVariable(world_var::kBattleNumber, -1);
         if (ctx.ownScene)
             ctx.ownScene->SetState(CSlgStateStack::kMapEndState);

@@ -14,16 +14,10 @@
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
-
-namespace {
-
-constexpr int kDisplayCure = 1;
-constexpr int kDisplayRefill = 2;
-
-} // namespace
 
 // --- states 32 and 33 ---
 
@@ -49,7 +43,7 @@ void CCureCommandState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kCallTargetSelect: CallState(map_state::kTargetSelect); break;
     case kCallDisplay:
-        ctx.PushValue(m_refill ? kDisplayRefill : kDisplayCure);
+        CompactDisplayArguments{m_refill ? CompactDisplayArguments::kRefill : CompactDisplayArguments::kCure}.Push(ctx);
         CallState(map_state::kDemoOff);
         break;
     case kCallApply: CallState(m_refill ? map_state::kRefill : map_state::kBattleApply); break;

@@ -23,6 +23,7 @@
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/states/state_table.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/ability_look.h"
@@ -30,8 +31,6 @@
 namespace VDR {
 
 namespace {
-// The compact display's mode for a spirit.
-constexpr int kDisplaySpirit = 3;
 constexpr int kSpiritHelp = 16;
 } // namespace
 
@@ -41,7 +40,7 @@ void CSpiritFlowState::Update(CSceneContext& ctx)
     case kRing: CallState(map_state::kSpiritCommand); break;
     case kTarget: CallState(map_state::kSpiritTarget); break;
     case kShow:
-        ctx.PushValue(kDisplaySpirit);
+        CompactDisplayArguments{CompactDisplayArguments::kSpirit}.Push(ctx);
         CallState(map_state::kDemoOff);
         break;
     case kApply: CallState(map_state::kSpiritUse); break;

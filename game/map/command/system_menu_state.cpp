@@ -4,6 +4,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -60,7 +61,7 @@ void CSystemMenuState::OnChoice(int choice, CSceneContext& ctx)
 {
     switch (choice) {
     case CSystemMenu::kGoTitle:
-        ctx.PushValue(-1);
+        MapEndResult{MapEndResult::kLeftForTitle}.Push(ctx);
         if (ctx.ownScene)
             ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
         if (ctx.input) {

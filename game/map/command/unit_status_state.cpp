@@ -18,6 +18,7 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/view/unit_fillers.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {

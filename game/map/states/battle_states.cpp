@@ -18,6 +18,8 @@
 #include "game/gui/sound_states.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/command_result.h"
+#include "game/map/event_arguments.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/rules/battle_apply.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/map_services.h"
@@ -31,7 +33,16 @@
 
 namespace VDR {
 
+// The map weapon answers its caller with a command's answer; a cancelled aim's answer, left on
+// the stack, is read as the command's cancel.
+static_assert(MapWeaponStepAnswer::kCancelled == CommandResult::kCancelled &&
+                  MapWeaponStepAnswer::kGoOn == CommandResult::kDone,
+              "the map weapon's steps answer in a command's values");
+
 namespace {
+
+// The exit kind of a destroyed unit ("DEATH").
+constexpr int kExitDestroyed = 0;
 
 enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
 
@@ -88,7 +99,7 @@ void CBattleShowState::Update(CSceneContext& ctx)
         return;
     case kShowCompact:
         SetState(kShowWaitCompact);
-        ctx.PushValue(0);
+        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
         CallState(map_state::kDemoOff);
         return;
     case kShowDone:
@@ -127,7 +138,7 @@ void CAttackDelState::Update(CSceneContext& ctx)
     case kCallExit:
         if (world)
             world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
-        ctx.PushValue(0);
+        ExitUnitArguments{kExitDestroyed}.Push(ctx);
         SetState(kInExit);
         CallState(map_state::kExit);
         return;
@@ -360,7 +371,7 @@ void CMapWeaponState::Update(CSceneContext& ctx)
         return;
     }
     case kTargetDisplay:
-        ctx.PushValue(0);
+        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
         CallState(map_state::kDemoOff);
         return;
     case kTargetApply: CallState(map_state::kBattleApply); return;
@@ -399,20 +410,17 @@ void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     switch (message) {
     case map_state::kMapWeaponArea:
-        // A cancel's -1 stays on the stack as this state's answer.
-        if (ctx.TopValue() < 0) {
+        // A cancel stays on the stack as this state's answer.
+        if (MapWeaponStepAnswer::Peek(ctx).Cancelled()) {
             SetState(kDone);
         } else {
-            ctx.PopValue();
+            MapWeaponStepAnswer::Pop(ctx);
             SetState(kConfirm);
         }
         return;
-    case map_state::kMapWeaponStart: {
-        const bool cancelled = ctx.TopValue() < 0;
-        ctx.PopValue();
-        SetState(cancelled ? kArea : kStartEvent);
+    case map_state::kMapWeaponStart:
+        SetState(MapWeaponStepAnswer::Pop(ctx).Cancelled() ? kArea : kStartEvent);
         return;
-    }
     case map_state::kBattleStartEvent: SetState(kShow); return;
     case map_state::kBattleShow: StartTargets(world); return;
     case map_state::kDemoOff: SetState(kTargetApply); return;

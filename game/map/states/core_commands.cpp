@@ -1,5 +1,6 @@
 #include "game/map/states/core_commands.h"
 
+#include <optional>
 #include <vector>
 
 #include "game/data/progress_store.h"
@@ -8,6 +9,7 @@
 #include "game/gui/scene_requests.h"
 #include "game/gui/script_commands.h"
 #include "game/map/map_services.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
@@ -34,8 +36,8 @@ void CMapEndCommand::Execute(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     // The map ends as won: the commit sees the result it ends with.
     if (GetState() == kCommitFirst && world && world->services)
-        world->services->CommitMapResult(*world, 0);
-    ctx.PushValue(0);
+        world->services->CommitMapResult(*world, MapEndResult::kWon);
+    MapEndResult{MapEndResult::kWon}.Push(ctx);
     if (ctx.ownScene)
         ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
     SetState(kDone);
@@ -113,8 +115,10 @@ void CSetParentStateCommand::Execute(CSceneContext& ctx)
 void CCommitResultCommand::Execute(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    if (world && world->services)
-        world->services->CommitMapResult(*world, ctx.valueStack.empty() ? -1 : ctx.TopValue());
+    if (world && world->services) {
+        const std::optional<MapEndResult> end = MapEndResult::Peek(ctx);
+        world->services->CommitMapResult(*world, end ? end->result : MapEndResult::kLeftForTitle);
+    }
 }
 
 } // namespace VDR

@@ -10,6 +10,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/scene_base.h"
 #include "game/map/battle_record.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
@@ -20,10 +21,7 @@ namespace {
 
 using orvascoEngine::CErrorLog;
 
-constexpr int kKindExchange = 0;
-constexpr int kKindCure = 1;
-constexpr int kKindSpirit = 3;
-constexpr int kKindItem = 4;
+using Display = CompactDisplayArguments;
 constexpr int kSpiritTargetsEnemy = 2;
 
 int ToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
@@ -91,7 +89,7 @@ void CDemoOffExchangePart::SetUp(CSlgWorld& world)
     }
 }
 
-void CDemoOffExchangePart::StartDisplay(CSlgWorld& world)
+void CDemoOffExchangePart::StartDisplay(CSlgWorld& world, int)
 {
     CBattleRecord* record = world.battleRecord.get();
     const CWeapon* weapon = record ? record->sides[CBattleRecord::kAttacker].action.weapon : nullptr;
@@ -247,22 +245,22 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
     m_show = DemoCommandShow();
     const char* page = "PIT";
     bool ok = true;
-    if (kind == kKindCure) {
+    if (kind == Display::kCure) {
         page = "CUR";
         CBattleRecord* record = world.battleRecord.get();
         m_show.effect = demo_command::kTrust;
         m_show.showNumber = true;
         // A cure records its healing as negative damage.
         m_show.number = record ? -static_cast<std::int64_t>(record->sides[CBattleRecord::kAttacker].action.damage) : 0;
-    } else if (kind == kKindSpirit || kind == kKindItem) {
-        page = kind == kKindSpirit ? "SPIRIT" : "ITEM";
+    } else if (kind == Display::kSpirit || kind == Display::kItem) {
+        page = kind == Display::kSpirit ? "SPIRIT" : "ITEM";
         CMapUnit* user = world.FindUnit(world.GetVariable(world_var::kActingUnit));
         const int slot = world.GetVariable(world_var::kPanelChoice);
         if (!user) {
             CErrorLog::Instance().Out("compact display: no user unit %d", world.GetVariable(world_var::kActingUnit));
             return false;
         }
-        if (kind == kKindSpirit) {
+        if (kind == Display::kSpirit) {
             if (slot < 0 || slot >= CUnitStatus::kSpiritSlots) {
                 CErrorLog::Instance().Out("compact display: spirit slot %d outside the list", slot);
                 return false;
@@ -293,9 +291,8 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
     return ok;
 }
 
-void CDemoOffCommandPart::StartDisplay(CSlgWorld& world)
+void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind)
 {
-    const int kind = world.TopValue();
     CMapUnit* target = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
     CDemoOffHalf& player = m_owner->Half(false);
     m_owner->Half(true).Show(false);
@@ -304,15 +301,13 @@ void CDemoOffCommandPart::StartDisplay(CSlgWorld& world)
     m_effect = nullptr;
     if (!target) {
         CErrorLog::Instance().Out("compact display: no target unit %d", world.GetVariable(world_var::kTargetUnit));
-        world.PopValue();
         Abandon();
         return;
     }
-    if (kind != kKindSpirit)
+    if (kind != Display::kSpirit)
         PlaceChipClip(target, "ITEM", world);
     player.ShowAmount(-1);
     const bool ok = Choose(world, kind, target);
-    world.PopValue();
     if (!ok) {
         Abandon();
         return;
@@ -400,10 +395,10 @@ void CDemoOffState::Reset(CSceneContext& ctx)
     }
     m_parts.DeleteAllChildren();
     m_exchange = new CDemoOffExchangePart(this);
-    (void)m_parts.AddChild(m_exchange, kKindExchange);
+    (void)m_parts.AddChild(m_exchange, Display::kExchange);
     m_exchange->SetUp(*world);
     m_command = new CDemoOffCommandPart(this);
-    (void)m_parts.AddChild(m_command, kKindSpirit);
+    (void)m_parts.AddChild(m_command, Display::kSpirit);
     m_command->SetUp(*world);
 }
 
@@ -411,20 +406,18 @@ void CDemoOffState::OnInit(CSceneContext& ctx)
 {
     SetState(kShowing);
     CSlgWorld* world = WorldOf(ctx);
-    int kind = ctx.TopValue();
-    if (kind == 1 || kind == 2 || kind == kKindItem)
-        kind = kKindSpirit;
-    if (!world || !m_exchange || (kind != kKindExchange && kind != kKindSpirit)) {
+    const int kind = CompactDisplayArguments::Pop(ctx).kind;
+    // The command part shows the cures, the refills, the spirits and the items.
+    const bool command = kind == Display::kCure || kind == Display::kRefill || kind == Display::kItem;
+    const int part = command ? Display::kSpirit : kind;
+    if (!world || !m_exchange || (part != Display::kExchange && part != Display::kSpirit)) {
         // Nothing would run the display: return on the next update as after one.
-        CErrorLog::Instance().Out("compact display: kind %d cannot be shown", ctx.TopValue());
-        ctx.PopValue();
+        CErrorLog::Instance().Out("compact display: kind %d cannot be shown", kind);
         m_parts.SetState(-1);
         SetState(kFinished);
     } else {
-        m_parts.SetState(kind);
-        if (kind == kKindExchange)
-            ctx.PopValue();
-        static_cast<CDemoOffPart*>(m_parts.GetChild(kind))->StartDisplay(*world);
+        m_parts.SetState(part);
+        static_cast<CDemoOffPart*>(m_parts.GetChild(part))->StartDisplay(*world, kind);
     }
     if (ctx.gameRoot)
         ctx.gameRoot->ApplyFrameSkip();

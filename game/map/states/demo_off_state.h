@@ -1,8 +1,9 @@
 // The compact battle display (map state 38): with the battle animation off, an exchange, a
 // map-weapon hit, a spirit command, an item, a cure or a refill is shown over the map on a
 // panel of two halves (ENEMY and PLAYER): each participant's map chip acting, a word effect
-// over it, a header and a number. The caller pushes the kind (0 exchange or map-weapon
-// target, 1 cure, 2 refill, 3 spirit, 4 item) and calls the state keeping itself.
+// over it, a header and a number. The caller pushes its CompactDisplayArguments (the kind: 0
+// exchange or map-weapon target, 1 cure, 2 refill, 3 spirit, 4 item) and calls the state
+// keeping itself.
 #pragma once
 
 #include <functional>
@@ -47,8 +48,8 @@ public:
     explicit CDemoOffPart(CDemoOffState* owner) : m_owner(owner) {}
 
     virtual void SetUp(CSlgWorld& world) {}
-    // Builds and starts a display.
-    virtual void StartDisplay(CSlgWorld& world) = 0;
+    // Builds and starts a display of the kind (CompactDisplayArguments).
+    virtual void StartDisplay(CSlgWorld& world, int kind) = 0;
     // The initial "CHIP" and "SERIF" children go back in both halves; the owner ends the
     // display on its next update.
     void Finish();
@@ -63,7 +64,7 @@ public:
     enum Step : int { kIdle = 0, kWaitEffect = 1, kWaitUnitClip = 2, kPausing = 4 };
 
     void SetUp(CSlgWorld& world) override;
-    void StartDisplay(CSlgWorld& world) override;
+    void StartDisplay(CSlgWorld& world, int kind) override;
     void Update(CSceneContext& ctx) override;
 
     const DemoOffPlan& Plan() const { return m_plan; }
@@ -92,7 +93,7 @@ public:
     enum Step : int { kIdle = 0, kEffectPlaying = 2, kNumberShown = 3 };
 
     void SetUp(CSlgWorld& world) override;
-    void StartDisplay(CSlgWorld& world) override;
+    void StartDisplay(CSlgWorld& world, int kind) override;
     void Update(CSceneContext& ctx) override;
 
     const DemoCommandShow& Shown() const { return m_show; }

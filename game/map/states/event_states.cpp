@@ -4,6 +4,7 @@
 #include "game/map/battle_data.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/states/state_table.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -68,7 +69,7 @@ void CVictoryCheckState::Update(CSceneContext& ctx)
         else if (data->CheckVictory(world))
             result = VictoryCheckResult::kVictory;
     }
-    ctx.PushValue(static_cast<int>(result));
+    VictoryCheckAnswer{result}.Push(ctx);
     ReturnState();
 }
 

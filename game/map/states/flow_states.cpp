@@ -6,6 +6,8 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_services.h"
 #include "game/map/event_arguments.h"
+#include "game/map/command_result.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
@@ -126,30 +128,30 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
     SetState(kFreeCursor);
     switch (id) {
     case map_state::kCharaMenu:
-        if (!ctx.valueStack.empty() && ctx.TopValue() == kActionEnded) {
+        if (const auto answer = CommandResult::Pop(ctx); answer && answer->ActionEnded()) {
             if (ctx.input)
                 ctx.input->SetCursorVisible(false);
             SetState(kCallUnitEndEvent);
         } else {
             FreeCursor(ctx);
         }
-        ctx.PopValue();
         break;
     case map_state::kTurnMenu:
         if (ctx.variables[world_var::kEndPhase] == 1) {
             ctx.variables[world_var::kEndPhase] = 0;
-            ctx.PushValue(-1);
+            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
             SetState(kReturn);
         } else {
             FreeCursor(ctx);
         }
         break;
     case map_state::kVictoryCheck: {
-        const auto result = static_cast<VictoryCheckResult>(ctx.TopValue());
-        if (result == VictoryCheckResult::kVictory || result == VictoryCheckResult::kLose) {
+        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(ctx);
+        if (answer.Decided()) {
+            // The outcome stays on the stack as this phase's answer.
             SetState(kReturn);
-        } else if (result == VictoryCheckResult::kExpert) {
-            ctx.PopValue();
+        } else if (answer.result == VictoryCheckResult::kExpert) {
+            VictoryCheckAnswer::Pop(ctx);
             ctx.variables[world_var::kProficiency] += 1;
             AnnounceArguments::ExpertAchieved().Push(ctx);
             SetState(kCallAnnounce);
@@ -159,7 +161,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
             if (ctx.input)
                 ctx.input->SetCursorVisible(true);
             FreeCursor(ctx);
-            ctx.PopValue();
+            VictoryCheckAnswer::Pop(ctx);
             ctx.variables[world_var::kTargetUnit] = -1;
             ctx.variables[world_var::kCursorCell] = -1;
         }

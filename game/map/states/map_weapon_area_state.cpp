@@ -9,6 +9,7 @@
 #include "game/map/rules/map_weapon.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -176,7 +177,7 @@ void CMapWeaponAreaState::Finish(CSceneContext& ctx, int answer)
         ctx.input->SetLocked(true);
         ctx.input->SetDragSuspended(false);
     }
-    ctx.PushValue(answer);
+    MapWeaponStepAnswer{answer}.Push(ctx);
     SetState(kAiming);
     ReturnState();
 }

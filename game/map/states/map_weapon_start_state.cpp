@@ -11,6 +11,7 @@
 #include "game/data/weapon.h"
 #include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -180,7 +181,7 @@ void CMapWeaponStartState::Update(CSceneContext& ctx)
     }
     case kCancelled:
         ShowArea(world, nullptr, false);
-        ctx.PushValue(-1);
+        MapWeaponStepAnswer{MapWeaponStepAnswer::kCancelled}.Push(ctx);
         SetLocked(ctx, true);
         SetCursor(ctx, world && world->GetVariable(world_var::kPhaseSide) == 0);
         SetState(kChoosing);
@@ -188,7 +189,7 @@ void CMapWeaponStartState::Update(CSceneContext& ctx)
         return;
     case kStarting:
         if (!m_cutIn || m_cutIn->HasPlayedOut()) {
-            ctx.PushValue(0);
+            MapWeaponStepAnswer{MapWeaponStepAnswer::kGoOn}.Push(ctx);
             SetState(kChoosing);
             ReturnState();
         }

@@ -216,7 +216,7 @@ MapBattleResult MapBattleResult::Pop(CSceneContext& ctx)
 void CSlgScene::Abort(const char* why, int result)
 {
     CErrorLog::Instance().Out("map battle: %s; the map ends", why);
-    m_context.PushValue(result);
+    MapEndResult{result}.Push(m_context);
     m_context.SetVariable(world_var::kBattleNumber, -1);
     SetState(slg_scene_state::kMapEnd);
 }
@@ -318,14 +318,14 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
     // that cannot be set up ends for the title (which tells the player), keeping the file.
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
     if (!data) {
-        Abort("the battle list of the resumed map cannot be read", -1);
+        Abort("the battle list of the resumed map cannot be read", MapEndResult::kLeftForTitle);
         return;
     }
     world.SetBattleData(std::move(data));
     // The battle list was read anew above; the units get back what the file does not hold.
     world.RestoreAfterLoad();
     if (!BuildScreen()) {
-        Abort("the map file of the resumed map was refused", -1);
+        Abort("the map file of the resumed map was refused", MapEndResult::kLeftForTitle);
         return;
     }
     // The units stand on their cells again.
@@ -393,7 +393,7 @@ void CSlgScene::RetireEndedMap(int result)
     // Battle -1: the map goes back to the continue file (the in-map LOAD, the continue panel's
     // SAVE, the L key), which must stay. Without a decided outcome the map was interrupted
     // (the system menu's way to the title): its file is what CONTINUE resumes.
-    if (world.GetVariable(world_var::kBattleNumber) < 0 || (result != 0 && !m_decided))
+    if (world.GetVariable(world_var::kBattleNumber) < 0 || (result != MapEndResult::kWon && !m_decided))
         return;
     // Reading the file, removing it and syncing its folder wait for the disk: the write queue's
     // worker does it, in order with the saves before it, and every later read of the file
@@ -510,7 +510,7 @@ void CSlgScene::Update(CSceneContext& ctx)
     switch (GetState()) {
     case slg_scene_state::kRunning:
         if (world.idle && m_input && m_input->IsKeyPushed(kAbortKeyCode)) {
-            world.PushValue(1);
+            MapEndResult{MapEndResult::kLost}.Push(world);
             world.SetVariable(world_var::kBattleNumber, -1);
             SetState(slg_scene_state::kMapEnd);
         }
@@ -520,12 +520,12 @@ void CSlgScene::Update(CSceneContext& ctx)
         FadeStep();
         break;
     case slg_scene_state::kMapEnd: {
-        const int result = world.TakeValue();
-        MapBattleResult{result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
-        RetireEndedMap(result);
-        // Neither won nor left for the title: the runner sets the map up again. The ask goes to
-        // the picture store's worker in this frame.
-        if (result != 0 && result != -1 && m_services) {
+        const MapEndResult end = MapEndResult::Pop(world);
+        MapBattleResult{end.result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
+        RetireEndedMap(end.result);
+        // The runner sets the map up again. The ask goes to the picture store's worker in this
+        // frame.
+        if (end.PlayedAgain() && m_services) {
             m_work.PostAtOnce([this] {
                 m_services->AskMapPicturesAhead();
                 return orvascoEngine::CFrameWorkQueue::Ran::kDone;

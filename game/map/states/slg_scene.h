@@ -15,6 +15,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/ai/ai_strategies.h"
+#include "game/map/flow_arguments.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -140,9 +141,9 @@ private:
     bool BuildScreen();
     // The stack and the table; the stack jumps to first.
     void BuildStack(bool extraStep, int first);
-    // Ends the map after a start that could not be made: as the L key does (result 1, back to
-    // the continue file), or with result -1 for the title.
-    void Abort(const char* why, int result = 1);
+    // Ends the map after a start that could not be made: as the L key does (kLost, back to the
+    // continue file), or with kLeftForTitle.
+    void Abort(const char* why, int result = MapEndResult::kLost);
     void FadeStep();
     // Puts the map's frame work in line, once per set-up: the screen parts left to their makers
     // (states use them), the states' panels, then the picture steps.

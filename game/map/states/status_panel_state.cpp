@@ -7,6 +7,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
+#include "game/map/command_result.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 #include "game/map/view/status_panels.h"
@@ -156,9 +157,9 @@ void CStatusPanel::Update(CSceneContext& ctx)
 
 void CStatusPanel::OnMessage(int id, CSceneContext& ctx)
 {
-    // The status pages leave 1 for their caller; this panel pushes nothing of its own.
-    if (id == map_state::kUnitStatus && ctx.valueStack.size() > m_depthAtCall)
-        ctx.PopValue();
+    // The status pages leave their answer for their caller; this panel pushes nothing of its own.
+    if (id == map_state::kUnitStatus)
+        UnitStatusResult::PopAbove(ctx, m_depthAtCall);
     SetState(kIdle);
     ReturnState();
 }

@@ -7,6 +7,7 @@
 
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/map/states/demo_off_state.h"
+#include "game/map/flow_arguments.h"
 #include "game/gui/number_object.h"
 #include "game/data/spirit_effects.h"
 #include "tests/game/map/map_doubles.h"
@@ -24,7 +25,7 @@ public:
         if (GetState() == 1) {
             SetState(2);
             if (callId == map_state::kDemoOff)
-                ctx.PushValue(kind);
+                CompactDisplayArguments{kind}.Push(ctx);
             CallState(callId);
         }
     }
@@ -281,6 +282,18 @@ TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
     }
     EXPECT_EQ(caller->returns, 2);
     EXPECT_TRUE(world.valueStack.empty());
+}
+
+TEST_F(DemoOffStateTest, AKindItCannotShowIsTakenAndTheDisplayReturnsAtOnce)
+{
+    PlainHit();
+    for (int kind : {5, -1}) {
+        SCOPED_TRACE(kind);
+        const size_t depth = world.valueStack.size();
+        EXPECT_LE(Show(kind), 2);
+        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(world.idle, 1);
+    }
 }
 
 TEST_F(DemoOffStateTest, MissingAndLoopingClipsDoNotHoldTheMap)
