@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +27,27 @@ struct StackProtocolRow {
     std::function<std::vector<int>(CSceneContext&)> popBack;
 };
 
-// A protocol that scripts hand: Values, Append, Push and a static Pop.
+// The values a Pop took back; none when it found nothing to take.
+template <class Args>
+std::vector<int> ValuesOf(const Args& args)
+{
+    return args.Values();
+}
+
+template <class Args>
+std::vector<int> ValuesOf(const std::optional<Args>& args)
+{
+    return args ? args->Values() : std::vector<int>{};
+}
+
+// A protocol that scripts hand: Values, Append, Push and a static Pop (of the arguments or of
+// an optional of them).
 template <class Args>
 StackProtocolRow ScriptProtocolRow(const std::string& name, const Args& args, std::vector<int> pushed)
 {
     return {name, std::move(pushed), [args](CSceneContext& ctx) { args.Push(ctx); },
             [args](CCommandList* list) { args.Append(list); },
-            [](CSceneContext& ctx) { return Args::Pop(ctx).Values(); }};
+            [](CSceneContext& ctx) { return ValuesOf(Args::Pop(ctx)); }};
 }
 
 inline void ExpectStackProtocols(const std::vector<StackProtocolRow>& rows)

@@ -12,49 +12,47 @@
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
 #include "game/map/states/view_states.h"
-#include "tests/game/map/argument_rows.h"
+#include "tests/game/gui/value_stack_check.h"
 
 namespace VDR {
 namespace {
 
-using test::RowOf;
 
-std::vector<test::ArgumentRow> Rows()
+std::vector<StackProtocolRow> Rows()
 {
     // Create unit: id, train, character, side, computer type, parameters, their count.
     return {
-        RowOf("create unit", CreateUnitArguments{7, 2, 30, 1, 4, {5, -6}}, {7, 2, 30, 1, 4, 5, -6, 2}),
+        ScriptProtocolRow("create unit", CreateUnitArguments{7, 2, 30, 1, 4, {5, -6}}, {7, 2, 30, 1, 4, 5, -6, 2}),
         // Place unit: the reference pair only with the flag 1, then flag, facing, cut-in on top.
-        RowOf("place by reference", PlaceUnitArguments{9, 2, 1, 3, 0}, {9, 2, 1, 3, 0}),
-        RowOf("place on the cell", PlaceUnitArguments{9, 2, 0, 3, 1}, {0, 3, 1}),
-        RowOf("exit", ExitUnitArguments{1}, {1}),
+        ScriptProtocolRow("place by reference", PlaceUnitArguments{9, 2, 1, 3, 0}, {9, 2, 1, 3, 0}),
+        ScriptProtocolRow("place on the cell", PlaceUnitArguments{9, 2, 0, 3, 1}, {0, 3, 1}),
+        ScriptProtocolRow("exit", ExitUnitArguments{1}, {1}),
         // Change character: level offset, level mode, train, character, unit on top.
-        RowOf("change character", ChangeCharaArguments{2, 1, 3, 40, 8}, {2, 1, 3, 40, 8}),
+        ScriptProtocolRow("change character", ChangeCharaArguments{2, 1, 3, 40, 8}, {2, 1, 3, 40, 8}),
         // Scripted battle: battle set, presentation, side on top.
-        RowOf("scripted battle", ScriptedBattleArguments{5, 1, 0}, {5, 1, 0}),
+        ScriptProtocolRow("scripted battle", ScriptedBattleArguments{5, 1, 0}, {5, 1, 0}),
         // Message: side, unit, character, face, text index, hide-name flag on top.
-        RowOf("message", MapMessageArguments{1, 4, 12, 3, 6, 1}, {1, 4, 12, 3, 6, 1}),
+        ScriptProtocolRow("message", MapMessageArguments{1, 4, 12, 3, 6, 1}, {1, 4, 12, 3, 6, 1}),
         // Announcement of a change: show flag, expert, lose, victory, the kind 0 on top.
-        RowOf("announce a change", AnnounceArguments{1, 4, -2, 5, AnnounceArguments::kChange}, {1, 4, -2, 5, 0}),
+        ScriptProtocolRow("announce a change", AnnounceArguments{1, 4, -2, 5, AnnounceArguments::kChange}, {1, 4, -2, 5, 0}),
         // An achieved expert condition: its kind 3 alone.
-        RowOf("announce the expert", AnnounceArguments::ExpertAchieved(), {3}),
+        ScriptProtocolRow("announce the expert", AnnounceArguments::ExpertAchieved(), {3}),
         // Sortie: -1 and the required units, -1 and the fixed ones, -1 and the cells, then the
         // centre and the maximum on top; an empty group is its -1 alone.
-        RowOf("sortie", SortieArguments{{4, 6}, {2}, {10, 11, 0}, 11, 3}, {-1, 4, 6, -1, 2, -1, 10, 11, 0, 11, 3}),
+        ScriptProtocolRow("sortie", SortieArguments{{4, 6}, {2}, {10, 11, 0}, 11, 3}, {-1, 4, 6, -1, 2, -1, 10, 11, 0, 11, 3}),
         // The turn display's slide: the flag alone.
-        RowOf("slide in", TurnDisplaySlideArguments{1}, {1}),
-        RowOf("slide out", TurnDisplaySlideArguments{0}, {0}),
+        ScriptProtocolRow("slide in", TurnDisplaySlideArguments{1}, {1}),
+        ScriptProtocolRow("slide out", TurnDisplaySlideArguments{0}, {0}),
         // Pointer glide: x, y, frames on top. View scroll: easing, frames, y, x on top.
-        RowOf("pointer glide", PointerGlideArguments{300, 200, 16}, {300, 200, 16}),
-        RowOf("view scroll", ViewScrollArguments{2, 24, 96, 2147483647}, {2, 24, 96, 2147483647}),
-        RowOf("sortie without groups", SortieArguments{{}, {}, {}, -1, -1}, {-1, -1, -1, -1, -1}),
+        ScriptProtocolRow("pointer glide", PointerGlideArguments{300, 200, 16}, {300, 200, 16}),
+        ScriptProtocolRow("view scroll", ViewScrollArguments{2, 24, 96, 2147483647}, {2, 24, 96, 2147483647}),
+        ScriptProtocolRow("sortie without groups", SortieArguments{{}, {}, {}, -1, -1}, {-1, -1, -1, -1, -1}),
     };
 }
 
 TEST(EventArgumentsTest, EachProtocolKeepsItsOrderAndIsTakenBackWhole)
 {
-    for (const test::ArgumentRow& r : Rows())
-        test::CheckArgumentRow(r);
+    ExpectStackProtocols(Rows());
 }
 
 // A count the stack cannot hold, or a negative one, empties the stack and creates nothing.
