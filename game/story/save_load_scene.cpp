@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kMusicFade = 30;
 constexpr int kRunnerScene = 6;
+// The symbol of an ace file that the detail's ace picture shows.
+constexpr const char* kAcePicture = "BEFORE_LEFT";
 
 void SetText(CGuiObject* obj, const std::string& text, int weight = 0)
 {
@@ -94,8 +96,9 @@ const std::string& DamagedSlotMessage()
     return text;
 }
 
-CSaveLoadContext::CSaveLoadContext() : symbols(std::make_unique<CSymbolManager>())
+CSaveLoadContext::CSaveLoadContext()
 {
+    symbols = (aceSymbols[std::string()] = std::make_unique<CSymbolManager>()).get();
     variables[kVarMode] = kSaveLoadFromInter;
     variables[kVarSlot] = -1;
 }
@@ -232,6 +235,7 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     }
     SelectPage(page);
     ShowSlotDetail(nullptr, m_context);
+    ReadAcesAhead();
 
     GuiHandler pageHandler;
     pageHandler.BindMember(this, &CSaveLoadScene::OnPageButton);
@@ -351,6 +355,50 @@ void CSaveLoadScene::SelectPage(int page)
     SetText(m_pageNumber, std::to_string(page + 1));
 }
 
+std::string CSaveLoadScene::AceSymbolFile(const CProgressSummary& summary) const
+{
+    IGameDataRoot* data = GameDataOf(m_context);
+    std::string symbolFile;
+    const CCharaDefinition* def = data ? data->Characters().Find(summary.ints[9]) : nullptr;
+    for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
+        symbolFile = def->mapFile;
+        def = def->parent.get();
+    }
+    return symbolFile;
+}
+
+CSymbolManager& CSaveLoadScene::AceSymbols(const std::string& file)
+{
+    std::unique_ptr<CSymbolManager>& set = m_context.aceSymbols[file];
+    if (!set) {
+        set = std::make_unique<CSymbolManager>();
+        // The picture's planes are loaded with the file, so that showing it reads nothing.
+        if (!file.empty()) {
+            set->LoadFile(file);
+            set->LoadPictures(set->FindSymbolId(kAcePicture));
+        }
+    }
+    return *set;
+}
+
+void CSaveLoadScene::ReadAcesAhead()
+{
+    if (m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding) {
+        if (IGameDataRoot* data = GameDataOf(m_context))
+            AceSymbols(AceSymbolFile(data->Progress().Summary()));
+    }
+    for (const auto& [slot, summary] : m_context.summaries) {
+        if (!summary)
+            continue;
+        m_readAhead.Post([this, file = AceSymbolFile(*summary)] {
+            if (m_context.aceSymbols.count(file))
+                return orvascoEngine::CFrameWorkQueue::Ran::kNothing;
+            AceSymbols(file);
+            return orvascoEngine::CFrameWorkQueue::Ran::kDone;
+        });
+    }
+}
+
 void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx)
 {
     if (!m_detail)
@@ -360,10 +408,11 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
     const bool empty =
         !summary || (m_mode == kSaveLoadForHandover && !(data && IsClearChapter(data->Scenarios(), chapter)));
     auto* ace = dynamic_cast<CGraphicObject*>(m_detail->FindChild("ACEPILOT"));
-    // The picture lets go of the old symbol set's sprites before the set is emptied.
+    // The picture lets go of the shown set's sprites: a set without the ace's symbol leaves
+    // the picture as it was.
     if (ace)
         ace->SetSprite(CSpriteValue());
-    m_context.symbols->Clear();
+    m_context.symbols = &AceSymbols(std::string());
     if (empty) {
         m_detail->SetAllVisible(false);
         m_detail->SetVisible(true);
@@ -375,19 +424,13 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
     const CScenarioEntry* entry = data ? data->Scenarios().Find(chapter) : nullptr;
     SetText(m_detail->FindChild("CLEARCHAPTER"), entry ? std::to_string(data->Scenarios().GetNumberField(chapter)) : "");
     SetText(m_detail->FindChild("CLEARTITLE"), entry ? data->Scenarios().GetTitle(chapter) : "", 700);
-    // The ace's picture comes from the first definition on its chain that names a map symbol
-    // file: that is the file that holds a character's "BEFORE_LEFT" clip.
-    std::string symbolFile;
-    const CCharaDefinition* def = data ? data->Characters().Find(summary->ints[9]) : nullptr;
-    for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
-        symbolFile = def->mapFile;
-        def = def->parent.get();
-    }
-    if (!symbolFile.empty())
-        m_context.symbols->LoadFile(symbolFile);
+    // The ace's picture comes from the map symbol file that holds its character's "BEFORE_LEFT"
+    // clip, read ahead as a rule.
+    const std::string symbolFile = AceSymbolFile(*summary);
+    m_context.symbols = &AceSymbols(symbolFile);
     if (ace) {
-        m_context.symbols->SetGraphicByName(ace, "BEFORE_LEFT", 0, 0);
-        ace->SetVisible(!symbolFile.empty() && m_context.symbols->FindSymbolId("BEFORE_LEFT") >= 0);
+        m_context.symbols->SetGraphicByName(ace, kAcePicture, 0, 0);
+        ace->SetVisible(!symbolFile.empty() && m_context.symbols->FindSymbolId(kAcePicture) >= 0);
     }
     const bool cycles = summary->ints[0] > 0;
     Show(m_detail->FindChild("SYUUME"), cycles);
@@ -432,6 +475,7 @@ void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
 
 void CSaveLoadScene::Update(CSceneContext& ctx)
 {
+    m_readAhead.Run(1);
     CollectSaves(false);
     switch (GetState()) {
     case kIdle:

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "engine/runtime/counters.h"
+#include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
 #include "game/gui/scene_base.h"
 #include "game/story/save_files.h"
@@ -40,7 +42,11 @@ public:
     CSaveSummaries summaries;
     // The slots whose files are there but do not load whole.
     CDamagedSlots damaged;
-    std::unique_ptr<CSymbolManager> symbols;
+    // The symbol sets of the ace files read while the scene is up, by file ("": an empty set).
+    // Each file is parsed once: pointing at another save's slot shows its ace without a read.
+    std::map<std::string, std::unique_ptr<CSymbolManager>> aceSymbols;
+    // The set of the ace the detail shows (one of aceSymbols).
+    CSymbolManager* symbols = nullptr;
 };
 
 // Fills one row: its number, and either "--------" (empty), the damaged text (a file that does
@@ -120,6 +126,15 @@ private:
     int LoadSelected();
     void Return(CSceneContext& ctx);
     std::string Folder() const;
+    // The map symbol file of a summary's ace: the first on its character's definition chain
+    // that names one; empty when none does.
+    std::string AceSymbolFile(const CProgressSummary& summary) const;
+    // The set of an ace file, parsed now when the scene holds none of it yet.
+    CSymbolManager& AceSymbols(const std::string& file);
+    // Reads the ace files the detail may show before it is asked to: the ace a save made here
+    // shows at once (its detail follows the write), each other listed save's ace a frame at a
+    // time after the arrival.
+    void ReadAcesAhead();
 
     struct PendingSave {
         int slot = -1;
@@ -141,6 +156,8 @@ private:
     CYesNoDialog* m_dialog = nullptr;
     orvascoEngine::CTweenCounter m_counter;
     CStoryFadeSlot m_fade;
+    // The ace files still to read ahead, one a frame.
+    orvascoEngine::CFrameWorkQueue m_readAhead;
 };
 
 } // namespace VDR
