@@ -33,6 +33,9 @@ constexpr int kMusicFade = 30;
 constexpr int kRunnerScene = 6;
 // The symbol of an ace file that the detail's ace picture shows.
 constexpr const char* kAcePicture = "BEFORE_LEFT";
+// Glyphs made ahead a frame at most: the first render of a glyph at four times a label's size
+// costs up to 80 microseconds.
+constexpr int kGlyphsPerFrame = 8;
 
 void SetText(CGuiObject* obj, const std::string& text, int weight = 0)
 {
@@ -236,6 +239,7 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     SelectPage(page);
     ShowSlotDetail(nullptr, m_context);
     ReadAcesAhead();
+    MakeSaveTextsAhead();
 
     GuiHandler pageHandler;
     pageHandler.BindMember(this, &CSaveLoadScene::OnPageButton);
@@ -397,6 +401,50 @@ void CSaveLoadScene::ReadAcesAhead()
             return orvascoEngine::CFrameWorkQueue::Ran::kDone;
         });
     }
+}
+
+void CSaveLoadScene::MakeSaveTextsAhead()
+{
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data || (m_mode != kSaveLoadFromInter && m_mode != kSaveLoadAfterEnding))
+        return;
+    // As SetText will render each: the label's own settings with the text (and weight) it gets.
+    auto ask = [this](CGuiObject* obj, const std::string& text, int weight) {
+        auto* label = dynamic_cast<CTextObject*>(obj);
+        if (!label)
+            return;
+        orvascoEngine::CTextRenderer renderer = label->Renderer();
+        if (weight > 0)
+            renderer.SetWeight(weight);
+        renderer.SetText(text);
+        m_textAhead.Ask(renderer, 4);
+    };
+    const CProgressSummary& live = data->Progress().Summary();
+    const std::int32_t chapter = live.ints[CProgressSummary::kScenario];
+    const CScenarioEntry* entry = data->Scenarios().Find(chapter);
+    // As FillSaveSlot and ShowSlotDetail set them; number items draw digit sprites instead.
+    IPanel* row = Row(0);
+    ask(Item(row, "HERONAME"), LeadFullName(live.ints[CProgressSummary::kLead]), 0);
+    for (auto [name, field] : {std::pair{"LV", CProgressSummary::kLeadLevel},
+                               std::pair{"JUKUREN", CProgressSummary::kProficiency},
+                               std::pair{"TURN", CProgressSummary::kTurns}, std::pair{"BP", CProgressSummary::kBp},
+                               std::pair{"FP", CProgressSummary::kFp}})
+        ask(Item(row, name), std::to_string(live.ints[field]), 0);
+    ask(Item(m_detail, "SHUUKAI"), std::to_string(SummaryCycleNumber(live)), 0);
+    if (entry) {
+        ask(Item(row, "SCENARIO"), Padded(data->Scenarios().GetNumberField(chapter), 2), 0);
+        ask(Item(m_detail, "CLEARCHAPTER"), std::to_string(data->Scenarios().GetNumberField(chapter)), 0);
+        ask(Item(m_detail, "CLEARTITLE"), data->Scenarios().GetTitle(chapter), 700);
+    }
+    if (m_textAhead.Idle())
+        return;
+    m_readAhead.Post([this] {
+        if (m_textAhead.Idle())
+            return Ran::kNothing;
+        m_textAhead.Work(kGlyphsPerFrame);
+        return m_textAhead.Idle() ? Ran::kDone : Ran::kMore;
+    });
 }
 
 void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx)

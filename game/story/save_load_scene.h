@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/draw/planes/text_ahead.h"
 #include "engine/runtime/counters.h"
 #include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
@@ -135,6 +136,10 @@ private:
     // shows at once (its detail follows the write), each other listed save's ace a frame at a
     // time after the arrival.
     void ReadAcesAhead();
+    // Makes ready the glyphs of the texts a save made here brings to its row and the detail
+    // (the live game's lead, chapter and title), a few a frame after the arrival, so that the
+    // frame that finishes the save only draws them.
+    void MakeSaveTextsAhead();
 
     struct PendingSave {
         int slot = -1;
@@ -156,8 +161,9 @@ private:
     CYesNoDialog* m_dialog = nullptr;
     orvascoEngine::CTweenCounter m_counter;
     CStoryFadeSlot m_fade;
-    // The ace files still to read ahead, one a frame.
+    // What is still to be made ahead (ace files, glyphs), a step a frame.
     orvascoEngine::CFrameWorkQueue m_readAhead;
+    orvascoEngine::CTextAhead m_textAhead;
 };
 
 } // namespace VDR

@@ -17,6 +17,7 @@
 #include "game/tables/global_tables.h"
 #include "engine/files/write_queue.h"
 #include "platform/fake_file_system.h"
+#include "platform/font_rasterizer.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/gated_file_system.h"
@@ -674,24 +675,35 @@ TEST_F(SaveLoadSceneTest, TheListedAcesAreReadAheadOnceAndPointingAtASaveReadsNo
     platform::SetFileSystem(previous);
 }
 
-// A save made here shows the live game's ace in the detail as soon as its write is done: that
-// ace was read with the screen, so the frame that finishes the save reads no map file.
-TEST_F(SaveLoadSceneTest, TheDetailAfterASaveReadsNoMapFile)
+// A save made here brings the live game's lead, chapter and ace to its row and the detail as
+// soon as its write is done. The screen reads that ace and makes those texts' glyphs in the
+// frames after its arrival, so the frame that finishes the save reads no map file and makes no
+// glyph.
+TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndMakesNoGlyph)
 {
+    // Fresh fonts: no glyph is made yet.
+    platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
     AddAce(7, "map/lead.xml");
     h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
     h.root.progress.Summary().ints[9] = 7;
     CSaveLoadScene* scene = Open(kSaveLoadFromInter);
     ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
     CMapFileReads reads(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&reads);
     Decide(scene, 3);
     orvascoEngine::FinishQueuedWrites();
+    const int before = platform::GlyphsRasterizedOnThisThread();
     h.Frame();
+    const int made = platform::GlyphsRasterizedOnThisThread() - before;
     platform::SetFileSystem(previous);
-    EXPECT_TRUE(scene->Detail()->FindChild("CLEARTITLE")->IsVisible());
+    platform::SetFontRasterizer(nullptr);
+    EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
+    EXPECT_EQ(Text(scene->Detail(), "CLEARTITLE"), "Moor road");
     EXPECT_TRUE(AceShown(scene));
     EXPECT_TRUE(reads.opened.empty()) << reads.List();
+    EXPECT_EQ(made, 0);
 }
 
 } // namespace
