@@ -5,6 +5,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
+#include "engine/draw/planes/text_label_plane.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
@@ -419,6 +420,7 @@ void CSaveLoadScene::MakeSaveTextsAhead()
             renderer.SetWeight(weight);
         renderer.SetText(text);
         m_textAhead.Ask(renderer, 4);
+        m_picturesAhead.push_back(renderer);
     };
     const CProgressSummary& live = data->Progress().Summary();
     const std::int32_t chapter = live.ints[CProgressSummary::kScenario];
@@ -437,13 +439,21 @@ void CSaveLoadScene::MakeSaveTextsAhead()
         ask(Item(m_detail, "CLEARCHAPTER"), std::to_string(data->Scenarios().GetNumberField(chapter)), 0);
         ask(Item(m_detail, "CLEARTITLE"), data->Scenarios().GetTitle(chapter), 700);
     }
-    if (m_textAhead.Idle())
+    if (m_picturesAhead.empty())
         return;
     m_readAhead.Post([this] {
-        if (m_textAhead.Idle())
+        if (!m_textAhead.Idle()) {
+            m_textAhead.Work(kGlyphsPerFrame);
+            return Ran::kMore;
+        }
+        if (m_picturesAhead.empty())
             return Ran::kNothing;
-        m_textAhead.Work(kGlyphsPerFrame);
-        return m_textAhead.Idle() ? Ran::kDone : Ran::kMore;
+        // Rendered as a label renders it; the render keeps the picture for the process.
+        orvascoEngine::CTextLabelPlane scratch;
+        scratch.GetRenderer() = m_picturesAhead.back();
+        scratch.RenderAntialias4x();
+        m_picturesAhead.pop_back();
+        return m_picturesAhead.empty() ? Ran::kDone : Ran::kMore;
     });
 }
 

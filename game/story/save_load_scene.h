@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/draw/planes/text_ahead.h"
 #include "engine/runtime/counters.h"
@@ -136,9 +137,10 @@ private:
     // shows at once (its detail follows the write), each other listed save's ace a frame at a
     // time after the arrival.
     void ReadAcesAhead();
-    // Makes ready the glyphs of the texts a save made here brings to its row and the detail
-    // (the live game's lead, chapter and title), a few a frame after the arrival, so that the
-    // frame that finishes the save only draws them.
+    // Makes ready the texts a save made here brings to its row and the detail (the live game's
+    // lead, chapter, title and figures) in the frames after the arrival: their glyphs a few a
+    // frame, then their pictures one a frame, kept where a label showing the same text finds
+    // them. The frame that finishes the save then copies the pictures.
     void MakeSaveTextsAhead();
 
     struct PendingSave {
@@ -164,6 +166,8 @@ private:
     // What is still to be made ahead (ace files, glyphs), a step a frame.
     orvascoEngine::CFrameWorkQueue m_readAhead;
     orvascoEngine::CTextAhead m_textAhead;
+    // The texts whose pictures are still to be made ahead.
+    std::vector<orvascoEngine::CTextRenderer> m_picturesAhead;
 };
 
 } // namespace VDR

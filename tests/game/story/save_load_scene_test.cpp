@@ -15,6 +15,7 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
+#include "engine/draw/planes/text_picture_cache.h"
 #include "engine/files/write_queue.h"
 #include "platform/fake_file_system.h"
 #include "platform/font_rasterizer.h"
@@ -675,11 +676,11 @@ TEST_F(SaveLoadSceneTest, TheListedAcesAreReadAheadOnceAndPointingAtASaveReadsNo
     platform::SetFileSystem(previous);
 }
 
-// A save made here brings the live game's lead, chapter and ace to its row and the detail as
-// soon as its write is done. The screen reads that ace and makes those texts' glyphs in the
-// frames after its arrival, so the frame that finishes the save reads no map file and makes no
-// glyph.
-TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndMakesNoGlyph)
+// A save made here brings the live game's lead, chapter, figures and ace to its row and the
+// detail as soon as its write is done. The screen reads that ace and makes those texts in the
+// frames after its arrival, so the frame that finishes the save reads no map file, makes no
+// glyph and draws no text picture afresh.
+TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndDrawsNoText)
 {
     // Fresh fonts: no glyph is made yet.
     platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
@@ -688,15 +689,19 @@ TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndMakesNoGlyph
     h.root.progress.Summary().ints[9] = 7;
     CSaveLoadScene* scene = Open(kSaveLoadFromInter);
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 30; ++i)
+    // Time enough for everything made ahead.
+    for (int i = 0; i < 60; ++i)
         h.Frame();
     CMapFileReads reads(platform::FileSystem());
     platform::IFileSystem* previous = platform::SetFileSystem(&reads);
     Decide(scene, 3);
     orvascoEngine::FinishQueuedWrites();
     const int before = platform::GlyphsRasterizedOnThisThread();
+    const std::size_t pictures = orvascoEngine::CTextPictureCache::Instance().Count();
     h.Frame();
     const int made = platform::GlyphsRasterizedOnThisThread() - before;
+    // A text picture drawn afresh is kept: none is.
+    EXPECT_EQ(orvascoEngine::CTextPictureCache::Instance().Count(), pictures);
     platform::SetFileSystem(previous);
     platform::SetFontRasterizer(nullptr);
     EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
