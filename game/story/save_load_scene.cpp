@@ -5,6 +5,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
+#include "engine/draw/planes/text_label_plane.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
@@ -31,6 +32,11 @@ namespace {
 
 constexpr int kMusicFade = 30;
 constexpr int kRunnerScene = 6;
+// The symbol of an ace file that the detail's ace picture shows.
+constexpr const char* kAcePicture = "BEFORE_LEFT";
+// Glyphs made ahead a frame at most: the first render of a glyph at four times a label's size
+// costs up to 80 microseconds.
+constexpr int kGlyphsPerFrame = 8;
 
 void SetText(CGuiObject* obj, const std::string& text, int weight = 0)
 {
@@ -94,8 +100,9 @@ const std::string& DamagedSlotMessage()
     return text;
 }
 
-CSaveLoadContext::CSaveLoadContext() : symbols(std::make_unique<CSymbolManager>())
+CSaveLoadContext::CSaveLoadContext()
 {
+    symbols = (aceSymbols[std::string()] = std::make_unique<CSymbolManager>()).get();
     variables[kVarMode] = kSaveLoadFromInter;
     variables[kVarSlot] = -1;
 }
@@ -231,6 +238,8 @@ void CSaveLoadScene::OnInit(CSceneContext& ctx)
     }
     SelectPage(page);
     ShowSlotDetail(nullptr, m_context);
+    ReadAcesAhead();
+    MakeSaveTextsAhead();
 
     GuiHandler pageHandler;
     pageHandler.BindMember(this, &CSaveLoadScene::OnPageButton);
@@ -350,6 +359,103 @@ void CSaveLoadScene::SelectPage(int page)
     SetText(m_pageNumber, std::to_string(page + 1));
 }
 
+std::string CSaveLoadScene::AceSymbolFile(const CProgressSummary& summary) const
+{
+    IGameDataRoot* data = GameDataOf(m_context);
+    std::string symbolFile;
+    const CCharaDefinition* def = data ? data->Characters().Find(summary.ints[9]) : nullptr;
+    for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
+        symbolFile = def->mapFile;
+        def = def->parent.get();
+    }
+    return symbolFile;
+}
+
+CSymbolManager& CSaveLoadScene::AceSymbols(const std::string& file)
+{
+    std::unique_ptr<CSymbolManager>& set = m_context.aceSymbols[file];
+    if (!set) {
+        set = std::make_unique<CSymbolManager>();
+        // The picture's planes are loaded with the file, so that showing it reads nothing.
+        if (!file.empty()) {
+            set->LoadFile(file);
+            set->LoadPictures(set->FindSymbolId(kAcePicture));
+        }
+    }
+    return *set;
+}
+
+void CSaveLoadScene::ReadAcesAhead()
+{
+    if (m_mode == kSaveLoadFromInter || m_mode == kSaveLoadAfterEnding) {
+        if (IGameDataRoot* data = GameDataOf(m_context))
+            AceSymbols(AceSymbolFile(data->Progress().Summary()));
+    }
+    for (const auto& [slot, summary] : m_context.summaries) {
+        if (!summary)
+            continue;
+        m_readAhead.Post([this, file = AceSymbolFile(*summary)] {
+            if (m_context.aceSymbols.count(file))
+                return orvascoEngine::CFrameWorkQueue::Ran::kNothing;
+            AceSymbols(file);
+            return orvascoEngine::CFrameWorkQueue::Ran::kDone;
+        });
+    }
+}
+
+void CSaveLoadScene::MakeSaveTextsAhead()
+{
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    IGameDataRoot* data = GameDataOf(m_context);
+    if (!data || (m_mode != kSaveLoadFromInter && m_mode != kSaveLoadAfterEnding))
+        return;
+    // As SetText will render each: the label's own settings with the text (and weight) it gets.
+    auto ask = [this](CGuiObject* obj, const std::string& text, int weight) {
+        auto* label = dynamic_cast<CTextObject*>(obj);
+        if (!label)
+            return;
+        orvascoEngine::CTextRenderer renderer = label->Renderer();
+        if (weight > 0)
+            renderer.SetWeight(weight);
+        renderer.SetText(text);
+        m_textAhead.Ask(renderer, 4);
+        m_picturesAhead.push_back(renderer);
+    };
+    const CProgressSummary& live = data->Progress().Summary();
+    const std::int32_t chapter = live.ints[CProgressSummary::kScenario];
+    const CScenarioEntry* entry = data->Scenarios().Find(chapter);
+    // As FillSaveSlot and ShowSlotDetail set them; number items draw digit sprites instead.
+    IPanel* row = Row(0);
+    ask(Item(row, "HERONAME"), LeadFullName(live.ints[CProgressSummary::kLead]), 0);
+    for (auto [name, field] : {std::pair{"LV", CProgressSummary::kLeadLevel},
+                               std::pair{"JUKUREN", CProgressSummary::kProficiency},
+                               std::pair{"TURN", CProgressSummary::kTurns}, std::pair{"BP", CProgressSummary::kBp},
+                               std::pair{"FP", CProgressSummary::kFp}})
+        ask(Item(row, name), std::to_string(live.ints[field]), 0);
+    ask(Item(m_detail, "SHUUKAI"), std::to_string(SummaryCycleNumber(live)), 0);
+    if (entry) {
+        ask(Item(row, "SCENARIO"), Padded(data->Scenarios().GetNumberField(chapter), 2), 0);
+        ask(Item(m_detail, "CLEARCHAPTER"), std::to_string(data->Scenarios().GetNumberField(chapter)), 0);
+        ask(Item(m_detail, "CLEARTITLE"), data->Scenarios().GetTitle(chapter), 700);
+    }
+    if (m_picturesAhead.empty())
+        return;
+    m_readAhead.Post([this] {
+        if (!m_textAhead.Idle()) {
+            m_textAhead.Work(kGlyphsPerFrame);
+            return Ran::kMore;
+        }
+        if (m_picturesAhead.empty())
+            return Ran::kNothing;
+        // Rendered as a label renders it; the render keeps the picture for the process.
+        orvascoEngine::CTextLabelPlane scratch;
+        scratch.GetRenderer() = m_picturesAhead.back();
+        scratch.RenderAntialias4x();
+        m_picturesAhead.pop_back();
+        return m_picturesAhead.empty() ? Ran::kDone : Ran::kMore;
+    });
+}
+
 void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneContext& ctx)
 {
     if (!m_detail)
@@ -359,10 +465,11 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
     const bool empty =
         !summary || (m_mode == kSaveLoadForHandover && !(data && IsClearChapter(data->Scenarios(), chapter)));
     auto* ace = dynamic_cast<CGraphicObject*>(m_detail->FindChild("ACEPILOT"));
-    // The picture lets go of the old symbol set's sprites before the set is emptied.
+    // The picture lets go of the shown set's sprites: a set without the ace's symbol leaves
+    // the picture as it was.
     if (ace)
         ace->SetSprite(CSpriteValue());
-    m_context.symbols->Clear();
+    m_context.symbols = &AceSymbols(std::string());
     if (empty) {
         m_detail->SetAllVisible(false);
         m_detail->SetVisible(true);
@@ -374,19 +481,13 @@ void CSaveLoadScene::ShowSlotDetail(const CProgressSummary* summary, CSceneConte
     const CScenarioEntry* entry = data ? data->Scenarios().Find(chapter) : nullptr;
     SetText(m_detail->FindChild("CLEARCHAPTER"), entry ? std::to_string(data->Scenarios().GetNumberField(chapter)) : "");
     SetText(m_detail->FindChild("CLEARTITLE"), entry ? data->Scenarios().GetTitle(chapter) : "", 700);
-    // The ace's picture comes from the first definition on its chain that names a map symbol
-    // file: that is the file that holds a character's "BEFORE_LEFT" clip.
-    std::string symbolFile;
-    const CCharaDefinition* def = data ? data->Characters().Find(summary->ints[9]) : nullptr;
-    for (int guard = 0; def && symbolFile.empty() && guard < 64; ++guard) {
-        symbolFile = def->mapFile;
-        def = def->parent.get();
-    }
-    if (!symbolFile.empty())
-        m_context.symbols->LoadFile(symbolFile);
+    // The ace's picture comes from the map symbol file that holds its character's "BEFORE_LEFT"
+    // clip, read ahead as a rule.
+    const std::string symbolFile = AceSymbolFile(*summary);
+    m_context.symbols = &AceSymbols(symbolFile);
     if (ace) {
-        m_context.symbols->SetGraphicByName(ace, "BEFORE_LEFT", 0, 0);
-        ace->SetVisible(!symbolFile.empty() && m_context.symbols->FindSymbolId("BEFORE_LEFT") >= 0);
+        m_context.symbols->SetGraphicByName(ace, kAcePicture, 0, 0);
+        ace->SetVisible(!symbolFile.empty() && m_context.symbols->FindSymbolId(kAcePicture) >= 0);
     }
     const bool cycles = summary->ints[0] > 0;
     Show(m_detail->FindChild("SYUUME"), cycles);
@@ -430,6 +531,7 @@ void CSaveLoadScene::OnFadeEnd(CSceneContext& ctx)
 
 void CSaveLoadScene::Update(CSceneContext& ctx)
 {
+    m_readAhead.Run(1);
     CollectSaves(false);
     switch (GetState()) {
     case kIdle:

@@ -4,10 +4,14 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/draw/planes/text_ahead.h"
 #include "engine/runtime/counters.h"
+#include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
 #include "game/gui/scene_base.h"
 #include "game/story/save_load_arguments.h"
@@ -34,7 +38,11 @@ public:
     CSaveSummaries summaries;
     // The slots whose files are there but do not load whole.
     CDamagedSlots damaged;
-    std::unique_ptr<CSymbolManager> symbols;
+    // The symbol sets of the ace files read while the scene is up, by file ("": an empty set).
+    // Each file is parsed once: pointing at another save's slot shows its ace without a read.
+    std::map<std::string, std::unique_ptr<CSymbolManager>> aceSymbols;
+    // The set of the ace the detail shows (one of aceSymbols).
+    CSymbolManager* symbols = nullptr;
 };
 
 // Fills one row: its number, and either "--------" (empty), the damaged text (a file that does
@@ -117,6 +125,20 @@ private:
     int LoadSelected();
     void Return(CSceneContext& ctx);
     std::string Folder() const;
+    // The map symbol file of a summary's ace: the first on its character's definition chain
+    // that names one; empty when none does.
+    std::string AceSymbolFile(const CProgressSummary& summary) const;
+    // The set of an ace file, parsed now when the scene holds none of it yet.
+    CSymbolManager& AceSymbols(const std::string& file);
+    // Reads the ace files the detail may show before it is asked to: the ace a save made here
+    // shows at once (its detail follows the write), each other listed save's ace a frame at a
+    // time after the arrival.
+    void ReadAcesAhead();
+    // Makes ready the texts a save made here brings to its row and the detail (the live game's
+    // lead, chapter, title and figures) in the frames after the arrival: their glyphs a few a
+    // frame, then their pictures one a frame, kept where a label showing the same text finds
+    // them. The frame that finishes the save then copies the pictures.
+    void MakeSaveTextsAhead();
 
     struct PendingSave {
         int slot = -1;
@@ -138,6 +160,11 @@ private:
     CYesNoDialog* m_dialog = nullptr;
     orvascoEngine::CTweenCounter m_counter;
     CStoryFadeSlot m_fade;
+    // What is still to be made ahead (ace files, glyphs), a step a frame.
+    orvascoEngine::CFrameWorkQueue m_readAhead;
+    orvascoEngine::CTextAhead m_textAhead;
+    // The texts whose pictures are still to be made ahead.
+    std::vector<orvascoEngine::CTextRenderer> m_picturesAhead;
 };
 
 } // namespace VDR

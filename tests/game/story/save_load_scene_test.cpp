@@ -15,9 +15,12 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
+#include "engine/draw/planes/text_picture_cache.h"
 #include "engine/files/write_queue.h"
 #include "platform/fake_file_system.h"
+#include "platform/font_rasterizer.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/game/story/story_harness.h"
 
@@ -25,6 +28,45 @@ namespace VDR::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The map files (symbols, sprites, pictures) opened for reading while it is set up.
+class CMapFileReads final : public vdr_test::CForwardingFileSystem {
+public:
+    explicit CMapFileReads(platform::IFileSystem& inner) : CForwardingFileSystem(inner) {}
+    std::unique_ptr<platform::IFile> OpenRead(const std::string& path) override
+    {
+        Note(path);
+        return m_inner.OpenRead(path);
+    }
+    std::FILE* OpenStream(const std::string& path, const char* mode) override
+    {
+        Note(path);
+        return m_inner.OpenStream(path, mode);
+    }
+    int Count(const std::string& ending) const
+    {
+        int n = 0;
+        for (const std::string& path : opened)
+            n += path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+        return n;
+    }
+    std::string List() const
+    {
+        std::string list;
+        for (const std::string& path : opened)
+            list += path + "\n";
+        return list;
+    }
+
+    std::vector<std::string> opened;
+
+private:
+    void Note(const std::string& path)
+    {
+        if (path.find("map/") != std::string::npos)
+            opened.push_back(path);
+    }
+};
 
 class SaveLoadSceneTest : public StoryTest {
 protected:
@@ -84,6 +126,22 @@ protected:
         return t ? t->GetLabelText() : "<none>";
     }
     int Cycles() const { return h.root.progress.Summary().ints[0]; }
+    // A character whose map symbol file is file.
+    void AddAce(std::int32_t id, const char* file)
+    {
+        auto def = std::make_unique<CCharaDefinition>();
+        def->mapFile = file;
+        h.root.characters.Insert(id, std::move(def));
+    }
+    // A save of a chapter with ace as its ace.
+    void WriteAceSave(int slot, std::int32_t ace)
+    {
+        CProgressStore s;
+        s.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("02_C");
+        s.Summary().ints[9] = ace;
+        ASSERT_EQ(SaveToSlot(s, slot, saves.string()), 0);
+    }
+    bool AceShown(CSaveLoadScene* scene) { return scene->Detail()->FindChild("ACEPILOT")->IsVisible(); }
     // Frames until the confirmation is shown (at most 20).
     void ConfirmShown(CSaveLoadScene* scene)
     {
@@ -584,6 +642,73 @@ TEST_F(SaveLoadSceneTest, TheDetailShowsTheAceFromItsMapSymbolFile)
     EXPECT_TRUE(scene->Detail()->FindChild("ACEPILOT")->IsVisible());
     scene->OnSlotButton(CStoryHarness::Event(kEventFocus, 1), scene->GetContext());
     EXPECT_FALSE(scene->Detail()->FindChild("ACEPILOT")->IsVisible());
+}
+
+// The listed saves' aces are read in the frames after the arrival, each map symbol file once
+// however many saves share it: pointing at a save then reads no map file, and each detail still
+// shows its own ace (or none for an ace without a definition).
+TEST_F(SaveLoadSceneTest, TheListedAcesAreReadAheadOnceAndPointingAtASaveReadsNothing)
+{
+    AddAce(7, "map/lead.xml");
+    AddAce(8, "map/raider.xml");
+    WriteAceSave(0, 7);
+    WriteAceSave(1, 8);
+    WriteAceSave(2, 7);
+    WriteAceSave(3, 0); // no definition
+    CMapFileReads reads(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&reads);
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 4; ++i)
+        h.Frame();
+    EXPECT_EQ(reads.Count("map/lead.xml"), 1) << reads.List();
+    EXPECT_EQ(reads.Count("map/raider.xml"), 1) << reads.List();
+    reads.opened.clear();
+    const struct {
+        int slot;
+        bool ace;
+    } cases[] = {{0, true}, {1, true}, {3, false}, {2, true}, {0, true}};
+    for (const auto& c : cases) {
+        scene->OnSlotButton(CStoryHarness::Event(kEventFocus, c.slot), scene->GetContext());
+        EXPECT_EQ(AceShown(scene), c.ace) << c.slot;
+    }
+    EXPECT_TRUE(reads.opened.empty()) << reads.List();
+    platform::SetFileSystem(previous);
+}
+
+// A save made here brings the live game's lead, chapter, figures and ace to its row and the
+// detail as soon as its write is done. The screen reads that ace and makes those texts in the
+// frames after its arrival, so the frame that finishes the save reads no map file, makes no
+// glyph and draws no text picture afresh.
+TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndDrawsNoText)
+{
+    // Fresh fonts: no glyph is made yet.
+    platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
+    AddAce(7, "map/lead.xml");
+    h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
+    h.root.progress.Summary().ints[9] = 7;
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    // Time enough for everything made ahead.
+    for (int i = 0; i < 60; ++i)
+        h.Frame();
+    CMapFileReads reads(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&reads);
+    Decide(scene, 3);
+    orvascoEngine::FinishQueuedWrites();
+    const int before = platform::GlyphsRasterizedOnThisThread();
+    const std::size_t pictures = orvascoEngine::CTextPictureCache::Instance().Count();
+    h.Frame();
+    const int made = platform::GlyphsRasterizedOnThisThread() - before;
+    // A text picture drawn afresh is kept: none is.
+    EXPECT_EQ(orvascoEngine::CTextPictureCache::Instance().Count(), pictures);
+    platform::SetFileSystem(previous);
+    platform::SetFontRasterizer(nullptr);
+    EXPECT_EQ(Text(scene->Row(3), "SCENARIO"), "01");
+    EXPECT_EQ(Text(scene->Detail(), "CLEARTITLE"), "Moor road");
+    EXPECT_TRUE(AceShown(scene));
+    EXPECT_TRUE(reads.opened.empty()) << reads.List();
+    EXPECT_EQ(made, 0);
 }
 
 } // namespace
