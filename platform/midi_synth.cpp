@@ -20,6 +20,9 @@ struct MidiSynth::Impl {
     // Whether the load gives way to the game's frames, and how often it did.
     bool yieldToFrames = RunsOnOneCore();
     std::atomic<int> loadWaits{0};
+    // The load read the font's sample block (the library shares a font's samples between the
+    // synthesisers of a process that hold it: a second load reads none).
+    std::atomic<bool> samplesRead{false};
     // A player was started while the font loads: a sound waits for the load.
     std::atomic<bool> awaited{false};
 };
@@ -66,6 +69,7 @@ struct FontLoad {
     bool yieldToFrames = false;
     std::atomic<int>* waits = nullptr;
     const std::atomic<bool>* awaited = nullptr;
+    std::atomic<bool>* samplesRead = nullptr;
 };
 thread_local FontLoad* t_loading = nullptr;
 
@@ -102,6 +106,8 @@ int ReadFontFile(void* buffer, fluid_long_long_t count, void* handle)
         into += slice;
         left -= slice;
     }
+    if (samples && t_loading && t_loading->samplesRead)
+        *t_loading->samplesRead = true;
     if (samples && font->yield.Enabled() && !SoundWaitsForLoad())
         LowerCurrentThreadPriority();
     return FLUID_OK;
@@ -179,7 +185,7 @@ void* MidiSynth::Load(const std::string& soundFont)
     }
     ++g_fontLoads;
     LoadOnThisThreadOnly();
-    FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits, &m_impl->awaited};
+    FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits, &m_impl->awaited, &m_impl->samplesRead};
     t_loading = &load;
     const int loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1);
     t_loading = nullptr;
@@ -198,6 +204,11 @@ void MidiSynth::YieldToFrames(bool yield)
 int MidiSynth::LoadWaits() const
 {
     return m_impl->loadWaits.load();
+}
+
+bool MidiSynth::LoadReadSamples() const
+{
+    return m_impl->samplesRead.load();
 }
 
 int MidiSynth::Open(const std::string& soundFont)

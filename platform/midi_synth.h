@@ -45,6 +45,9 @@ public:
     void YieldToFrames(bool yield);
     // How many times the load waited for a frame's end.
     int LoadWaits() const;
+    // Whether the load read the font's sample block; none is read while another synthesiser
+    // of the process holds the same font, whose samples the library shares.
+    bool LoadReadSamples() const;
     // Waits for a load in a worker to end; whether the synthesiser is open.
     bool WaitOpen();
     bool IsOpen();

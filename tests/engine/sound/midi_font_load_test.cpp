@@ -141,6 +141,8 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         bool soundWaits;
     };
     const std::vector<std::uint8_t> song = OneNoteSong();
+    // The first run in a process holds no other synthesiser: every load reads the samples.
+    static bool firstRun = true;
     for (const Case& c : {Case{"a frame drawn all the time", true, true, false}, Case{"no frame", true, false, false},
                           Case{"not on one core", false, true, false}, Case{"a sound waits", true, true, true}}) {
         SCOPED_TRACE(c.name);
@@ -171,9 +173,16 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         ASSERT_TRUE(open) << "the load did not end within a minute";
         const bool givesWay = c.yields && !c.soundWaits;
         EXPECT_EQ(synth.LoadWaits() > 0, givesWay && c.frameDrawn);
-        EXPECT_EQ(synth.loaderNice.load(), givesWay ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
+        // The lowering follows the sample block's read; a load whose samples another
+        // synthesiser of this process already holds (a repeated run of these tests beside the
+        // jingles' shared one) reads none and keeps its priority.
+        if (firstRun)
+            EXPECT_TRUE(synth.LoadReadSamples());
+        const bool lowers = givesWay && synth.LoadReadSamples();
+        EXPECT_EQ(synth.loaderNice.load(), lowers ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
         EXPECT_EQ(platform::CurrentThreadNice(), asker);
     }
+    firstRun = false;
 }
 
 // Whether a thread of this process (by its kernel id) is asleep now.
