@@ -243,6 +243,27 @@ protected:
         dest.GetSurfaceInfo()->GetPixel(x, y, &c);
         return c & 0xFFFFFF;
     }
+    // A plane patterned in every pixel, so that any pixel a draw touches or leaves shows.
+    void PaintPatternedBack()
+    {
+        CSurfaceInfo* back = dest.GetSurfaceInfo();
+        ASSERT_EQ(back->Lock(), 0);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const std::uint32_t v = static_cast<std::uint32_t>((x * 5) % 256) << 16 | static_cast<std::uint32_t>((y * 7) % 256) << 8 | 0x20u;
+                std::memcpy(back->CellAt(x, y), &v, 4);
+            }
+        back->Unlock();
+    }
+    // Every pixel of the plane, row by row.
+    std::vector<std::uint32_t> Picture()
+    {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    }
 
     testfixture::ScopedDisplay display{XRGB8888};
     std::shared_ptr<platform::FakeFontRasterizer> fonts = std::make_shared<platform::FakeFontRasterizer>();
@@ -300,30 +321,13 @@ TEST_F(WidgetPixels, UnturnedRotateDrawsThePlainPicture)
             std::memcpy(cells->CellAt(x, y), &v, 4);
         }
     cells->Unlock();
-    const auto paintBack = [&] {
-        CSurfaceInfo* back = dest.GetSurfaceInfo();
-        ASSERT_EQ(back->Lock(), 0);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) {
-                const std::uint32_t v = static_cast<std::uint32_t>((x * 5) % 256) << 16 | static_cast<std::uint32_t>((y * 7) % 256) << 8 | 0x20u;
-                std::memcpy(back->CellAt(x, y), &v, 4);
-            }
-        back->Unlock();
-    };
-    const auto picture = [&] {
-        std::vector<std::uint32_t> px;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x)
-                px.push_back(Pixel(x, y));
-        return px;
-    };
     CGraphicObject plain;
     plain.SetSprite(Sprite(&sprite, {2, 1, 24, 19}, {11, 9}));
     plain.SetX(40);
     plain.SetY(30);
-    paintBack();
+    PaintPatternedBack();
     plain.Process(t.Draw());
-    const std::vector<std::uint32_t> want = picture();
+    const std::vector<std::uint32_t> want = Picture();
     for (int angle : {0, 512, -512, 1024}) {
         SCOPED_TRACE(angle);
         CRotateGraphic rotate;
@@ -332,9 +336,9 @@ TEST_F(WidgetPixels, UnturnedRotateDrawsThePlainPicture)
         rotate.SetY(30);
         rotate.SetAngle(angle);
         rotate.SetAlpha(100);  // not applied by a rotation
-        paintBack();
+        PaintPatternedBack();
         rotate.Process(t.Draw());
-        const std::vector<std::uint32_t> got = picture();
+        const std::vector<std::uint32_t> got = Picture();
         int differ = 0;
         for (std::size_t i = 0; i < want.size(); ++i)
             differ += got[i] != want[i];
@@ -349,23 +353,6 @@ TEST_F(WidgetPixels, UnturnedRotateDrawsThePlainPicture)
 // pivot off the true middle).
 TEST_F(WidgetPixels, QuarterTurnsDrawThePictureTurnedPixelForPixel)
 {
-    const auto paintBack = [&] {
-        CSurfaceInfo* back = dest.GetSurfaceInfo();
-        ASSERT_EQ(back->Lock(), 0);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) {
-                const std::uint32_t v = static_cast<std::uint32_t>((x * 5) % 256) << 16 | static_cast<std::uint32_t>((y * 7) % 256) << 8 | 0x20u;
-                std::memcpy(back->CellAt(x, y), &v, 4);
-            }
-        back->Unlock();
-    };
-    const auto picture = [&] {
-        std::vector<std::uint32_t> px;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x)
-                px.push_back(Pixel(x, y));
-        return px;
-    };
     // A w x h picture of graded alpha, each pixel distinct; cell (i, j) of the picture.
     const auto cell = [](int i, int j) {
         const std::uint32_t a = i == 0 ? 0u : static_cast<std::uint32_t>((i * 37 + j * 11) % 256);
@@ -427,17 +414,17 @@ TEST_F(WidgetPixels, QuarterTurnsDrawThePictureTurnedPixelForPixel)
         plain.SetSprite(Sprite(&turned, {0, 0, tw, th}, {0, 0}));
         plain.SetX(r.left);
         plain.SetY(r.top);
-        paintBack();
+        PaintPatternedBack();
         plain.Process(t.Draw());
-        const std::vector<std::uint32_t> want = picture();
+        const std::vector<std::uint32_t> want = Picture();
         std::unique_ptr<CGraphicObject> g(CreateGraphic(r.kind));
         g->SetSprite(Sprite(&sprite, {1, 2, 1 + r.w, 2 + r.h}, {11, 9}));
         g->SetX(40);
         g->SetY(30);
         g->SetAngle(r.angle);
-        paintBack();
+        PaintPatternedBack();
         g->Process(t.Draw());
-        const std::vector<std::uint32_t> got = picture();
+        const std::vector<std::uint32_t> got = Picture();
         int differ = 0;
         for (std::size_t i = 0; i < want.size(); ++i)
             differ += got[i] != want[i];
