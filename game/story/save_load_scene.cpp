@@ -419,7 +419,7 @@ void CSaveLoadScene::MakeSaveTextsAhead()
             renderer.SetWeight(weight);
         renderer.SetText(text);
         m_textAhead.Ask(renderer, 4);
-        m_picturesAhead.push_back(renderer);
+        m_picturesAhead.push_back(label->Plane().RenderKeyOf(renderer, 3));
     };
     const CProgressSummary& live = data->Progress().Summary();
     const std::int32_t chapter = live.ints[CProgressSummary::kScenario];
@@ -447,10 +447,8 @@ void CSaveLoadScene::MakeSaveTextsAhead()
         }
         if (m_picturesAhead.empty())
             return Ran::kNothing;
-        // Rendered as a label renders it; the render keeps the picture for the process.
-        orvascoEngine::CTextLabelPlane scratch;
-        scratch.GetRenderer() = m_picturesAhead.back();
-        scratch.RenderAntialias4x();
+        // Kept under the key the label's own render looks for.
+        orvascoEngine::CTextLabelPlane::RenderAhead(m_picturesAhead.back());
         m_picturesAhead.pop_back();
         return m_picturesAhead.empty() ? Ran::kDone : Ran::kMore;
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/planes/text_ahead.h"
+#include "engine/draw/planes/text_picture_cache.h"
 #include "engine/runtime/counters.h"
 #include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
@@ -163,8 +164,8 @@ private:
     // What is still to be made ahead (ace files, glyphs), a step a frame.
     orvascoEngine::CFrameWorkQueue m_readAhead;
     orvascoEngine::CTextAhead m_textAhead;
-    // The texts whose pictures are still to be made ahead.
-    std::vector<orvascoEngine::CTextRenderer> m_picturesAhead;
+    // The texts whose pictures are still to be made ahead, as their labels will look them up.
+    std::vector<orvascoEngine::CTextPictureKey> m_picturesAhead;
 };
 
 } // namespace VDR
