@@ -763,8 +763,8 @@ TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFi
         }
 }
 
-// The x of every draw of a movie clip of a symbol file, in order (none when it has no such clip).
-std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
+// The text of a movie clip of a symbol file (empty when it has no such clip).
+std::string ClipText(const std::string& symbols, const std::string& clip)
 {
     std::string text;
     if (ReadDefinitionText(symbols, &text) != 0)
@@ -772,7 +772,13 @@ std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
     const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
     if (from == std::string::npos)
         return {};
-    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    return text.substr(from, text.find("</movieclip>", from) - from);
+}
+
+// The x of every draw of a movie clip of a symbol file, in order (none when it has no such clip).
+std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
+{
+    const std::string body = ClipText(symbols, clip);
     std::vector<int> xs;
     const std::regex draw("<draw x=\"(-?\\d+)\"");
     for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
@@ -940,13 +946,7 @@ TEST_F(WholeGameDataTest, AMapWeaponsShotIsFiredByItsOwnerAndBurstsWhereItLands)
 // order (none when it has no such clip).
 std::vector<int> ClipDrawsOf(const std::string& symbols, const std::string& clip)
 {
-    std::string text;
-    if (ReadDefinitionText(symbols, &text) != 0)
-        return {};
-    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
-    if (from == std::string::npos)
-        return {};
-    const std::string body = text.substr(from, text.find("</movieclip>", from) - from);
+    const std::string body = ClipText(symbols, clip);
     std::vector<int> values;
     const std::regex draw("<draw [^>]*alpha=\"(-?\\d+)\" width=\"(-?\\d+)\" height=\"(-?\\d+)\"");
     for (std::sregex_iterator m(body.begin(), body.end(), draw), end; m != end; ++m)
