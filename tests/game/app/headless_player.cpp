@@ -252,18 +252,24 @@ bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::st
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
+    // Made before the jump point: a write error jumps back past this function's own frames,
+    // where nothing made after setjmp would be destroyed.
+    std::vector<png_byte> row(static_cast<size_t>(frame.width) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
+    // A picture that could not be written whole (a full disk) is removed, not left half made.
+    auto fail = [&] {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
+        std::remove(path.c_str());
         return false;
-    }
+    };
+    if (!info || setjmp(png_jmpbuf(png)))
+        return fail();
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(frame.width) * 3);
     for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* src = frame.bytes.data() + static_cast<size_t>(y) * frame.width * 4;
         for (int x = 0; x < frame.width; ++x) {
@@ -275,7 +281,11 @@ bool WriteFramePng(const platform::FakeWindowSystem::Frame& frame, const std::st
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    if (std::fclose(f) != 0) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 int CountDifferentPixels(const platform::FakeWindowSystem::Frame& a, const platform::FakeWindowSystem::Frame& b,

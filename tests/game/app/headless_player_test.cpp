@@ -1,7 +1,13 @@
 // The headless player's run when its folders cannot be made (a missing folder, as a full disk
-// would leave one): no frame is played, the reason is kept, and the process goes on.
+// would leave one): no frame is played, the reason is kept, and the process goes on. A frame's
+// picture that cannot be written whole is reported and leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "tests/game/app/headless_player.h"
@@ -33,6 +39,42 @@ TEST(HeadlessPlayerRun, AFolderThatCannotBeCopiedPlaysNoFrameAndSaysWhy)
         EXPECT_FALSE(watched);
         EXPECT_EQ(player.RunError().rfind(c.reason, 0), 0u) << player.RunError();
     }
+}
+
+// The disk fills while the picture is written: the process's file size limit stands in for it
+// (writes past it fail instead of raising a signal while the signal is ignored).
+TEST(HeadlessPlayerRun, AFramePictureOnAFullDiskIsReportedAndLeavesNothingBehind)
+{
+    platform::FakeWindowSystem::Frame frame;
+    frame.width = 640;
+    frame.height = 480;
+    frame.bytes.resize(640 * 480 * 4);
+    // Noise, which compresses to about its own size: far over the limit below.
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : frame.bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "vdr_full_disk";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "frame.png").string();
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteFramePng(frame, path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a half-written picture was left";
+    // With room again, the same frame is written.
+    EXPECT_TRUE(WriteFramePng(frame, path));
+    EXPECT_GT(std::filesystem::file_size(path), 64u * 1024u);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
