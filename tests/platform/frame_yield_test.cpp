@@ -27,14 +27,15 @@ TEST(FrameYieldTest, NoFrameOrNotOnOneCoreMeansNoWait)
         idle.Step();
     EXPECT_EQ(idle.Waits(), 0);
 
-    // Waits that would last a minute show at once if they were taken.
-    FrameYield manyCores(false, 60s, 0ms);
+    // Waits of five seconds would show in the time taken; the steps stop at the first wait, so
+    // a fault costs one wait, not a hundred.
+    FrameYield manyCores(false, 5s, 0ms);
     FrameHeld frame;
     const auto start = FrameYield::Clock::now();
-    for (int step = 0; step < 100; ++step)
+    for (int step = 0; step < 100 && manyCores.Waits() == 0; ++step)
         manyCores.Step();
     EXPECT_EQ(manyCores.Waits(), 0);
-    EXPECT_LT(FrameYield::Clock::now() - start, 10s);
+    EXPECT_LT(FrameYield::Clock::now() - start, 5s);
 }
 
 // A frame that never ends holds each wait to its bound, and the work runs for its share after
