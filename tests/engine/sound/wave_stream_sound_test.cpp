@@ -508,8 +508,9 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const long woke = VoluntarySwitches(worker) - from;
     EXPECT_LE(woke, 4) << "the worker woke " << woke << " times in 0.6 s with nothing to refill";
-    // Played on, it refills as before.
-    std::vector<float> out = RenderStreamed(sound, 48000 * 4, 0);
+    // Played on, it refills as before: four seconds, more than the ring holds, so each step
+    // waits until the worker has written the step it renders.
+    std::vector<float> out = RenderStreamed(sound, 48000 * 4, 4800 * 4);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, (4800 * 2 + i) % (48000 * 6 * 2))) << i;
 }
