@@ -550,13 +550,14 @@ def battle_animation():
                                            '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="%s"/>'
                                            "</msg_cond>" % lines.get(key, "ATTACK"), "</demodef>"])
         if field:
-            # The map weapon's cut-in: a bar sweeps across the screen with the weapon's sound.
+            # The map weapon's cut-in: a bar sweeps across the screen with the weapon's sound, at its
+            # own size (200 pixels) from just off the left edge to just off the right.
             text("demo/%s_field.xml" % key.lower(), [
                 XML, "<symbol>", '<spritedef src="data1/demo/sprite.xml"/>',
                 '<graphic name="CUTIN_BAR_G"><sprite name="CUTIN"/></graphic>',
                 '<movieclip name="CUTIN" type="DEMO"><layer><tween><symbol name="CUTIN_BAR_G"/><change value="16"/>'
-                '<draw x="-200" y="220" alpha="100" width="300" height="100" angle="0"/>'
-                '<draw x="640" y="220" alpha="100" width="300" height="100" angle="0"/></tween>'
+                '<draw x="-200" y="220" alpha="100" width="100" height="100" angle="0"/>'
+                '<draw x="640" y="220" alpha="100" width="100" height="100" angle="0"/></tween>'
                 "<keyframe><end/></keyframe></layer><layer><keyframe><se id=\"HIT\"/></keyframe></layer></movieclip>",
                 "</symbol>"])
 

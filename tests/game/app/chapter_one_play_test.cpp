@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "engine/draw/planes/picture_store.h"
 #include "engine/files/save_archive.h"
 #include "game/app/front_scenes.h"
 #include "game/gui/button.h"
@@ -36,6 +37,7 @@
 #include "game/map/map_view.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
+#include "game/map/view/map_pictures_ahead.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
@@ -114,6 +116,34 @@ struct MapCalls {
         if (test::TopSceneId(root) == kSceneMapBattle && top != last)
             ++count;
         last = test::TopSceneId(root) == kSceneMapBattle ? top : nullptr;
+    }
+};
+
+// The read-ahead of the map's pictures as the adventure before the map leaves it: the runner posts
+// it with the adventure's call, and the game root runs one step of it (the panels' file, then the
+// effects' file) at the end of each frame with time to spare. Read on each adventure frame until
+// the map scene comes on top, whose set-up takes the pictures over.
+struct MapPicturesRead {
+    int adventureFrames = 0;
+    int waitingAtFirst = -1;            // steps not yet run after the adventure's first frame
+    int waiting = -1;                   // and after its last
+    std::vector<std::string> asked;     // the pictures asked of the store by then
+    std::vector<std::string> notHeld;   // of them, those the store does not hold for the map
+    bool mapSeen = false;
+    void Watch(CGameMain& root)
+    {
+        mapSeen = mapSeen || test::TopSceneId(root) == kSceneMapBattle;
+        if (mapSeen || test::TopSceneId(root) != kSceneAdventure)
+            return;
+        const CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+        if (adventureFrames++ == 0)
+            waitingAtFirst = ahead.Waiting();
+        waiting = ahead.Waiting();
+        asked = ahead.Asked();
+        notHeld.clear();
+        for (const std::string& path : asked)
+            if (!orvascoEngine::CPictureStore::Instance().Holds(path))
+                notHeld.push_back(path);
     }
 };
 
@@ -242,13 +272,27 @@ TEST_F(ChapterOnePlayTest, TheAdventureLeadsIntoTheMoorRoadAndTheLKeyWithACutFil
         leadAfter = summary.ints[CProgressSummary::kLead];
         scenarioAfter = summary.ints[CProgressSummary::kScenario];
     });
+    MapPicturesRead ahead;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         maps.Watch(root);
+        ahead.Watch(root);
         return script(p, root, frame);
     };
     const int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(maps.count, 1) << "the cut file is not retried";
+    // The map's pictures were read ahead in the adventure's frames: nothing of it in the frame
+    // that called the adventure, all of it by the adventure's last frame, every picture of the
+    // map's panels (slg.xml's files) and effects (effect.xml's) asked of the store and held
+    // there for the map when it opened.
+    EXPECT_GT(ahead.adventureFrames, 2);
+    EXPECT_GT(ahead.waitingAtFirst, 0) << "read in the frame that called the adventure";
+    EXPECT_EQ(ahead.waiting, 0) << "still to read when the map opened";
+    const std::string asked = Joined(ahead.asked);
+    for (const char* picture : {"data1/gui/slg_cmd_buttons.oxa", "data1/gui/slg_plate.oxa",
+                                "data1/gui/slg_spirits_plate.oxa", "data1/map/effect_ring.oxa"})
+        EXPECT_NE(asked.find(picture), std::string::npos) << picture << " not asked ahead; asked:\n" << asked;
+    EXPECT_EQ(ahead.notHeld, std::vector<std::string>{}) << "asked ahead and no longer held for the map";
     EXPECT_TRUE(endFlag) << "the map's end reached the game root";
     EXPECT_EQ(cells, 120);
     EXPECT_EQ(mapFile, "map/01_moor_road.map");

@@ -184,6 +184,51 @@ TEST_F(DemoDataTest, EveryClipsAlphaIsWrittenInPerCent)
     EXPECT_GT(draws, 100) << "the sample game's clips were not found";
 }
 
+// The symbol reader takes a clip's alpha and sizes in per cent: alpha 100 becomes 255 (opaque) and a
+// size of 100 becomes 256 (the picture's own size), each value times 255 / 100 or 256 / 100. A draw
+// written in the engine's own units (alpha 255, size 256) asks for two and a half times what was
+// meant. Alpha runs from 0 to 100; a size from 0 to 200, at most double the picture (the reader
+// sets no bound of its own, and nothing in the game is drawn larger). Every draw of every clip of
+// every symbol file of the sample game, the battle animations' under demo/ with the rest.
+TEST_F(DemoDataTest, EveryClipsDrawIsWrittenInPerCent)
+{
+    const std::regex tag(R"re(<draw\b[^>]*>)re");
+    const std::regex perCent(
+        R"re(<draw\s+x="-?\d+"\s+y="-?\d+"\s+alpha="(-?\d+)"\s+width="(-?\d+)"\s+height="(-?\d+)"\s+angle="-?\d+"\s*/>)re");
+    std::set<std::string> folders;
+    int clips = 0, draws = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        const std::string path = entry.path().lexically_relative(demo).generic_string();
+        const std::vector<std::string> names = test::ClipNames(path);
+        if (!names.empty())
+            folders.insert(path.substr(0, path.find('/')));
+        for (const std::string& name : names) {
+            SCOPED_TRACE(path + " clip " + name);
+            ++clips;
+            const std::string body = test::ClipText(path, name);
+            for (std::sregex_iterator t(body.begin(), body.end(), tag), end; t != end; ++t) {
+                ++draws;
+                const std::string draw = t->str();
+                std::smatch m;
+                if (!std::regex_match(draw, m, perCent)) {
+                    ADD_FAILURE() << "a draw the reader cannot read: " << draw;
+                    continue;
+                }
+                const int alpha = std::stoi(m[1].str()), width = std::stoi(m[2].str()), height = std::stoi(m[3].str());
+                EXPECT_TRUE(alpha >= 0 && alpha <= 100) << "alpha " << alpha << " in " << draw;
+                EXPECT_TRUE(width >= 0 && width <= 200) << "width " << width << " in " << draw;
+                EXPECT_TRUE(height >= 0 && height <= 200) << "height " << height << " in " << draw;
+            }
+        }
+    }
+    // The screens' clips under data1/ and the battle animations' under demo/.
+    EXPECT_EQ(folders, (std::set<std::string>{"data1", "demo"}));
+    EXPECT_GT(clips, 50);
+    EXPECT_GT(draws, 100);
+}
+
 TEST_F(DemoDataTest, ListsAndOverlaySymbols)
 {
     orvascoEngine::CBgmCache music;

@@ -368,7 +368,8 @@ struct MillShots {
     int waitSince = -1, animationSince = -1;
     // Each battle animation: how many frames the quote on screen when the fade-out began had
     // been there (its text and speaker unchanged), the shortest of them, and how many faded.
-    const CBattleDemoScene* watchedDemo = nullptr;
+    // Each is known by its arrival over the map.
+    test::CSceneArrival demoArrival;
     int quoteSince = -1, lastQuote = -1;
     std::string lastQuoteText;
     int shortestLastQuote = 1 << 30, animationsFaded = 0;
@@ -376,11 +377,12 @@ struct MillShots {
 
     void Look(CHeadlessPlayer& p, CGameMain& root, int frame, const test::CMillMapDriver& driver)
     {
-        if (auto* demo = test::TopSceneAs<CBattleDemoScene>(root)) {
+        auto* demo = test::TopSceneAs<CBattleDemoScene>(root);
+        const bool demoArrived = demoArrival.Look(demo);
+        if (demo) {
             if (animationSince < 0)
                 animationSince = frame;
-            if (watchedDemo != demo) {
-                watchedDemo = demo;
+            if (demoArrived) {
                 quoteSince = lastQuote = -1;
                 lastQuoteText.clear();
                 fadeSeen = false;

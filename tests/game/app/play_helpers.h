@@ -25,4 +25,27 @@ inline bool ReadyForPlayer(CGameMain& root, int scene)
            !root.GetInput()->IsLocked() && root.IsFadeIdle();
 }
 
+// Tells a called scene's arrival on top of the stack (a battle animation over the map) from the
+// frames it stays there. A scene is known by its arrival, not by its address alone: the next
+// one may be made where the last one was freed, by any allocator. The game shows the caller
+// (its fade) between two such calls, so an arrival is a frame with the scene on top after one
+// without it, or with another one than in the frame before.
+class CSceneArrival {
+public:
+    // Called once a frame with the scene of the watched kind on top (nullptr when the top scene
+    // is of another kind): true when it has just arrived.
+    bool Look(const void* scene)
+    {
+        const bool arrived = scene && scene != m_last;
+        m_last = scene;
+        m_arrivals += arrived;
+        return arrived;
+    }
+    int Arrivals() const { return m_arrivals; }
+
+private:
+    const void* m_last = nullptr;
+    int m_arrivals = 0;
+};
+
 } // namespace VDR::test

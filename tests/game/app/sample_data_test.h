@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
+#include "game/defs/definition_reader.h"
 #include "game/defs/sprite_value.h"
 #include "game/tables/global_tables.h"
 
@@ -95,6 +97,32 @@ inline std::vector<std::string> SpriteInk(const CSpriteValue& sprite)
     for (std::string& row : rows)
         row = row.substr(left, right - left);
     return rows;
+}
+
+// The text of a movie clip of a symbol file, from its opening tag to its closing one (empty when
+// the file has no such clip).
+inline std::string ClipText(const std::string& symbols, const std::string& clip)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
+    if (from == std::string::npos)
+        return {};
+    return text.substr(from, text.find("</movieclip>", from) - from);
+}
+
+// The names of the movie clips of a symbol file, in the file's order (none when it cannot be read).
+inline std::vector<std::string> ClipNames(const std::string& symbols)
+{
+    std::string text;
+    if (ReadDefinitionText(symbols, &text) != 0)
+        return {};
+    std::vector<std::string> names;
+    const std::regex name("<movieclip name=\"([^\"]+)\"");
+    for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end; ++m)
+        names.push_back((*m)[1].str());
+    return names;
 }
 
 } // namespace VDR::test

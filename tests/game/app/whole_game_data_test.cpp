@@ -763,17 +763,8 @@ TEST_F(WholeGameDataTest, TheBattleAnimationDrawsThePartyAndItsFoesAsDifferentFi
         }
 }
 
-// The text of a movie clip of a symbol file (empty when it has no such clip).
-std::string ClipText(const std::string& symbols, const std::string& clip)
-{
-    std::string text;
-    if (ReadDefinitionText(symbols, &text) != 0)
-        return {};
-    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
-    if (from == std::string::npos)
-        return {};
-    return text.substr(from, text.find("</movieclip>", from) - from);
-}
+using test::ClipNames;
+using test::ClipText;
 
 // The x of every draw of a movie clip of a symbol file, in order (none when it has no such clip).
 std::vector<int> ClipDraws(const std::string& symbols, const std::string& clip)
@@ -827,18 +818,6 @@ TEST_F(WholeGameDataTest, TheBattleAnimationShowsThePartyOnTheRightAndItsFoesOnT
     EXPECT_GT(weaponsSeen, 0);
 }
 
-// The body of a movie clip of a symbol file ("" when it has no such clip).
-std::string ClipBody(const std::string& symbols, const std::string& clip)
-{
-    std::string text;
-    if (ReadDefinitionText(symbols, &text) != 0)
-        return "";
-    const std::size_t from = text.find("<movieclip name=\"" + clip + "\"");
-    if (from == std::string::npos)
-        return "";
-    return text.substr(from, text.find("</movieclip>", from) - from);
-}
-
 // How many frames a clip plays: its longest layer's keyframes and tweens added up.
 int ClipFrames(const std::string& body)
 {
@@ -864,15 +843,6 @@ std::vector<std::string> AllMatches(const std::string& text, const std::string& 
     return found;
 }
 
-// The names of the movie clips of a symbol file.
-std::vector<std::string> ClipNames(const std::string& symbols)
-{
-    std::string text;
-    if (ReadDefinitionText(symbols, &text) != 0)
-        return {};
-    return AllMatches(text, "<movieclip name=\"([^\"]+)\"");
-}
-
 TEST_F(WholeGameDataTest, TheExchangesLastQuoteStaysOnScreenLongEnoughToRead)
 {
     // The scene fades out as soon as its last step ends, so the step that ends an exchange
@@ -886,7 +856,7 @@ TEST_F(WholeGameDataTest, TheExchangesLastQuoteStaysOnScreenLongEnoughToRead)
         const std::string symbols = FirstMatch(def->demoFile, "<symboldef src=\"([^\"]+)\"");
         for (const char* step : {"WAIT_ATTACK_HP", "WAIT_COUNTER_HP", "WAIT_ATTACK_BACK_HP"}) {
             SCOPED_TRACE(key + " " + symbols + " " + step);
-            const std::string body = ClipBody(symbols, step);
+            const std::string body = ClipText(symbols, step);
             ASSERT_FALSE(body.empty());
             EXPECT_NE(body.find("<msg no=\"0\"/>"), std::string::npos) << "the reaction's quote is not shown";
             EXPECT_GE(ClipFrames(body), kReadable);
@@ -901,7 +871,7 @@ TEST_F(WholeGameDataTest, TheExchangesLastQuoteStaysOnScreenLongEnoughToRead)
             ASSERT_FALSE(names.empty()) << clips;
             for (const std::string& clip : names) {
                 SCOPED_TRACE(key + " " + clips + " " + clip);
-                EXPECT_GE(ClipFrames(ClipBody(clips, clip)), kReadable);
+                EXPECT_GE(ClipFrames(ClipText(clips, clip)), kReadable);
             }
         }
     }
@@ -933,7 +903,7 @@ TEST_F(WholeGameDataTest, AMapWeaponsShotIsFiredByItsOwnerAndBurstsWhereItLands)
             EXPECT_FALSE(blast.empty()) << "no blast";
             for (const std::string& clip : ClipNames(clips)) {
                 SCOPED_TRACE(clip);
-                const std::string played = ClipBody(clips, clip);
+                const std::string played = ClipText(clips, clip);
                 EXPECT_FALSE(figure.empty() || played.find("<symbol name=\"" + figure + "\"/>") == std::string::npos);
                 EXPECT_FALSE(blast.empty() || played.find("<symbol name=\"" + blast + "\"/>") == std::string::npos);
             }
