@@ -169,6 +169,12 @@ int SaveOptions(const CGameOptions& options, const std::string& folder)
     return result;
 }
 
+void QueueSaveOptions(const CGameOptions& options, const std::string& folder)
+{
+    orvascoEngine::QueueFileJob(orvascoEngine::NormalizePath(folder + kOptionsFile),
+                                [record = options, folder] { return SaveOptions(record, folder); });
+}
+
 void LoadOptions(CGameOptions* options)
 {
     const std::string folder = std::string(kSaveFolder) + "/";
