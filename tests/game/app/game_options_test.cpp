@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -479,32 +481,53 @@ TEST_F(OptionsFiles, TheClearMarksAreWrittenOffTheCallingThreadAndReachTheFile)
     EXPECT_NE(noting.writers[1], std::this_thread::get_id());
 }
 
-// A clear marks' write that fails is logged like any options store, and the old file stays.
-TEST_F(OptionsFiles, AClearMarksWriteThatFailsIsLoggedAndKeepsTheOldFile)
+// A store of the options queued for the save worker that fails is logged as any options store
+// is, and leaves the file as it was: the clear marks' store, and the first start's.
+TEST_F(OptionsFiles, AQueuedStoreThatFailsIsLoggedAndLeavesTheFile)
 {
-    ASSERT_EQ(VDR::SaveOptions(CGameOptions(), "savedata/"), 0);
-    const Bytes before = vdr_test::ReadFileBytes(SaveFile());
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     VDR::CGameMain root;
-    platform::FakeFileSystem faulty(platform::FileSystem());
-    faulty.failRename = true;
-    orvascoEngine::test::CScopedLogCapture log;
-    {
-        platform::ScopedFileSystem installed(faulty);
-        root.StoreClearMarks(VDR::CClearMarks{true, false, true});
-        orvascoEngine::FinishQueuedWrites();
+    struct Case {
+        const char* what;
+        bool fileBefore;
+        std::function<void()> store;
+    };
+    const Case cases[] = {
+        {"clear marks", true, [&root] { root.StoreClearMarks(VDR::CClearMarks{true, false, true}); }},
+        {"first start", false, [] {
+             CGameOptions options;
+             VDR::LoadOptions(&options);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SaveFile());
+        if (c.fileBefore)
+            ASSERT_EQ(VDR::SaveOptions(CGameOptions(), "savedata/"), 0);
+        const Bytes before = c.fileBefore ? vdr_test::ReadFileBytes(SaveFile()) : Bytes();
+        platform::FakeFileSystem faulty(platform::FileSystem());
+        faulty.failRename = true;
+        orvascoEngine::test::CScopedLogCapture log;
+        {
+            platform::ScopedFileSystem installed(faulty);
+            c.store();
+            orvascoEngine::FinishQueuedWrites();
+        }
+        EXPECT_EQ(faulty.renameCalls, 1);
+        ASSERT_EQ(std::filesystem::exists(SaveFile()), c.fileBefore);
+        if (c.fileBefore)
+            EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), before);
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& text) {
+                                    return text.find("SaveOptions") != std::string::npos &&
+                                           text.find("config.ini") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(texts);
     }
-    EXPECT_EQ(faulty.renameCalls, 1);
-    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), before);
+    // The marks stay in the record whatever became of the file.
     EXPECT_TRUE(root.GetClearMarks().trueEnd);
-    const std::vector<std::string> texts = log.Texts();
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& text) {
-                                return text.find("SaveOptions") != std::string::npos &&
-                                       text.find("config.ini") != std::string::npos;
-                            }),
-              1)
-        << ::testing::PrintToString(texts);
 }
 
 TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
