@@ -502,8 +502,9 @@ TEST_F(OptionsFiles, AQueuedStoreThatFailsIsLoggedAndLeavesTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(SaveFile());
-        if (c.fileBefore)
+        if (c.fileBefore) {
             ASSERT_EQ(VDR::SaveOptions(CGameOptions(), "savedata/"), 0);
+        }
         const Bytes before = c.fileBefore ? vdr_test::ReadFileBytes(SaveFile()) : Bytes();
         platform::FakeFileSystem faulty(platform::FileSystem());
         faulty.failRename = true;
@@ -515,8 +516,9 @@ TEST_F(OptionsFiles, AQueuedStoreThatFailsIsLoggedAndLeavesTheFile)
         }
         EXPECT_EQ(faulty.renameCalls, 1);
         ASSERT_EQ(std::filesystem::exists(SaveFile()), c.fileBefore);
-        if (c.fileBefore)
+        if (c.fileBefore) {
             EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), before);
+        }
         const std::vector<std::string> texts = log.Texts();
         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                                 [](const std::string& text) {
