@@ -265,7 +265,10 @@ int CGameMain::StoreClearMarks(const CClearMarks& marks)
     m_options.clearMark1 = marks.hero ? 1 : 0;
     m_options.clearMark2 = marks.heroine ? 1 : 0;
     m_options.trueEndingMark = marks.trueEnd ? 1 : 0;
-    return SaveOptions(m_options, std::string(kSaveFolder) + "\\");
+    // The notices' first frame does not wait for the disk: the record is written on the save
+    // worker, which the shutdown waits for before its own store of the options.
+    QueueSaveOptions(m_options, std::string(kSaveFolder) + "\\");
+    return 0;
 }
 
 void CGameMain::ShowMessage(const std::string& text)

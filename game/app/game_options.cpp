@@ -169,6 +169,12 @@ int SaveOptions(const CGameOptions& options, const std::string& folder)
     return result;
 }
 
+void QueueSaveOptions(const CGameOptions& options, const std::string& folder)
+{
+    orvascoEngine::QueueFileJob(orvascoEngine::NormalizePath(folder + kOptionsFile),
+                                [record = options, folder] { return SaveOptions(record, folder); });
+}
+
 void LoadOptions(CGameOptions* options)
 {
     const std::string folder = std::string(kSaveFolder) + "/";
@@ -181,12 +187,8 @@ void LoadOptions(CGameOptions* options)
         ReadOptions(options, "");
     // The first start: the record in memory is what the new file holds, so the save worker
     // writes it while the boot goes on, and nothing is read back (a later read of the file
-    // waits for the write).
-    if (!MakeOptionsFolder(folder))
-        return;
-    orvascoEngine::CSaveArchive archive;
-    StoreOptions(*options, &archive);
-    orvascoEngine::QueueFileWrite(orvascoEngine::NormalizePath(folder + kOptionsFile), std::move(*archive.GetBuffer()));
+    // waits for the write). A failure is logged by the store on the worker.
+    QueueSaveOptions(*options, folder);
     options->version = CGameOptions::kVersion;
 }
 

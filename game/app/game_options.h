@@ -95,6 +95,11 @@ int ReadOptions(CGameOptions* options, const std::string& folder);
 // Stores the record into folder + "config.ini", making the folder when missing: 0, or the
 // write result (logged).
 int SaveOptions(const CGameOptions& options, const std::string& folder);
+// Has SaveOptions done on the save worker with a copy of the record as it is now, so that the
+// calling frame does not wait for the disk. Stores queued for the file are done in the order
+// they were queued, a later read or write of the file waits for them, and the game waits for
+// them before it ends. A failure is logged as SaveOptions logs it.
+void QueueSaveOptions(const CGameOptions& options, const std::string& folder);
 // At start: takes over a "config.ini" of the base folder when the save folder has none
 // (writing the record there either way), then loads the save folder's file.
 void LoadOptions(CGameOptions* options);

@@ -98,7 +98,7 @@ void CNoticeScene::OnInit(CSceneContext& ctx)
         SetState(kLeave);
     }
     if (root) {
-        // Stored at once: a clear survives a crash before the game ends.
+        // Stored now, not at the game's end: a clear survives a crash before it.
         root->StoreClearMarks(MarksAfterClear(before, lead, trueEnd));
         if (good || trueEnd)
             root->SetGameCleared(true);

@@ -28,8 +28,10 @@ public:
     virtual std::int32_t GetSaveListPage() = 0;
     virtual void SetSaveListPage(std::int32_t page) = 0;
     virtual CClearMarks GetClearMarks() = 0;
-    // Sets the marks in the options record and writes the record at once, so that a clear
-    // survives a crash: 0, or the write's failure.
+    // Sets the marks in the options record at once (GetClearMarks answers them from now on)
+    // and has the record written now rather than at the game's end, so that a clear survives
+    // a crash: 0, or a failure found before the write was handed over (the write's own
+    // failure is logged).
     virtual int StoreClearMarks(const CClearMarks& marks) = 0;
     // The cleared flag of this run: set by the notices after a good or true ending; the
     // hand-over reads it.

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/forwarding_file_system.h"
+#include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
 
@@ -412,6 +415,121 @@ TEST_F(OptionsFiles, AFirstStartWritesTheRecordOffTheCallingThreadAndReadsNothin
                                 [](const std::string& read) { return read.find("savedata") != std::string::npos; }),
                   1);
     }
+}
+
+// Opens the gate and waits for the queued writes when it goes, before the file systems the
+// writes go through do, whether or not the test got to the end.
+class OpenAndFinishAtTheEnd {
+public:
+    explicit OpenAndFinishAtTheEnd(vdr_test::GatedFileSystem& gate) : m_gate(gate) {}
+    ~OpenAndFinishAtTheEnd()
+    {
+        m_gate.Open();
+        orvascoEngine::FinishQueuedWrites();
+    }
+
+private:
+    vdr_test::GatedFileSystem& m_gate;
+};
+
+// The ending's notices store the clear marks. The root's record has them at once, and the file
+// is written by the save worker while the calling frame goes on: each write holds the record as
+// its call left it, and the writes land in the order of the calls.
+TEST_F(OptionsFiles, TheClearMarksAreWrittenOffTheCallingThreadAndReachTheFile)
+{
+    ASSERT_EQ(VDR::SaveOptions(CGameOptions(), "savedata/"), 0);
+    const Bytes before = vdr_test::ReadFileBytes(SaveFile());
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    VDR::CGameMain root;
+    // The disk holds every write until the gate opens; the threads are noted as they arrive.
+    vdr_test::GatedFileSystem gate(platform::FileSystem());
+    ThreadNotingFiles noting(gate);
+    CGameOptions last;
+    {
+        platform::ScopedFileSystem installed(noting);
+        OpenAndFinishAtTheEnd finish(gate);
+        root.Options().musicVolume = 30;
+        EXPECT_EQ(root.StoreClearMarks(VDR::CClearMarks{false, true, false}), 0);
+        const VDR::CClearMarks now = root.GetClearMarks();
+        EXPECT_FALSE(now.hero);
+        EXPECT_TRUE(now.heroine);
+        EXPECT_FALSE(now.trueEnd);
+        ASSERT_TRUE(gate.WaitForAWrite()) << "the clear marks were never written";
+        ASSERT_EQ(noting.writers.size(), 1u);
+        ASSERT_NE(noting.writers[0], std::this_thread::get_id()) << "the calling thread wrote the options file";
+        EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), before) << "the file changed while its write was held";
+
+        // A second store while the first write waits, then a change that no store follows.
+        root.Options().soundEffectVolume = 10;
+        EXPECT_EQ(root.StoreClearMarks(VDR::CClearMarks{true, true, false}), 0);
+        EXPECT_TRUE(root.GetClearMarks().hero);
+        last = root.Options();
+        EXPECT_EQ(last.clearMark1, 1);
+        EXPECT_EQ(last.clearMark2, 1);
+        root.Options().musicVolume = 99;
+    }
+    // The last store's record, not the record as it is now, nor the first store's.
+    EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(last));
+    CGameOptions read;
+    ASSERT_EQ(VDR::ReadOptions(&read, "savedata/"), 0);
+    EXPECT_EQ(read.clearMark1, 1);
+    EXPECT_EQ(read.clearMark2, 1);
+    EXPECT_EQ(read.trueEndingMark, 0);
+    EXPECT_EQ(read.musicVolume, 30);
+    EXPECT_EQ(read.soundEffectVolume, 10);
+    ASSERT_EQ(noting.writers.size(), 2u);
+    EXPECT_NE(noting.writers[1], std::this_thread::get_id());
+}
+
+// A store of the options queued for the save worker that fails is logged as any options store
+// is, and leaves the file as it was: the clear marks' store, and the first start's.
+TEST_F(OptionsFiles, AQueuedStoreThatFailsIsLoggedAndLeavesTheFile)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    VDR::CGameMain root;
+    struct Case {
+        const char* what;
+        bool fileBefore;
+        std::function<void()> store;
+    };
+    const Case cases[] = {
+        {"clear marks", true, [&root] { root.StoreClearMarks(VDR::CClearMarks{true, false, true}); }},
+        {"first start", false, [] {
+             CGameOptions options;
+             VDR::LoadOptions(&options);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SaveFile());
+        if (c.fileBefore) {
+            ASSERT_EQ(VDR::SaveOptions(CGameOptions(), "savedata/"), 0);
+        }
+        const Bytes before = c.fileBefore ? vdr_test::ReadFileBytes(SaveFile()) : Bytes();
+        platform::FakeFileSystem faulty(platform::FileSystem());
+        faulty.failRename = true;
+        orvascoEngine::test::CScopedLogCapture log;
+        {
+            platform::ScopedFileSystem installed(faulty);
+            c.store();
+            orvascoEngine::FinishQueuedWrites();
+        }
+        EXPECT_EQ(faulty.renameCalls, 1);
+        ASSERT_EQ(std::filesystem::exists(SaveFile()), c.fileBefore);
+        if (c.fileBefore) {
+            EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), before);
+        }
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& text) {
+                                    return text.find("SaveOptions") != std::string::npos &&
+                                           text.find("config.ini") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(texts);
+    }
+    // The marks stay in the record whatever became of the file.
+    EXPECT_TRUE(root.GetClearMarks().trueEnd);
 }
 
 TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
