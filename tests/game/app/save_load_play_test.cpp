@@ -162,8 +162,9 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
     player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
-    if (runnerMode >= 0)
+    if (runnerMode >= 0) {
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
+    }
     EXPECT_EQ(chapter, expectedChapter);
     EXPECT_EQ(level, 23);
     EXPECT_EQ(detailChapter, "1");

@@ -216,7 +216,7 @@ struct HandoverSceneTest : NewCycleTest {
     }
     void Open(bool canSave, const std::string& file = "handover.xml")
     {
-        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path(file), false, canSave});
+        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path(file), false, canSave, {}});
         scene->SetSceneRequests(&requests);
         scene->OnInit(ctx);
     }
