@@ -1,7 +1,10 @@
 // The title scene's cost per frame (update, draw and present into memory) on the sample game,
-// as a share of the 33 ms frame at 30 frames a second; the goal is below 5 %.
+// as a share of the 33 ms frame at 30 frames a second; the goal is below 5 %. Beside it the
+// title's arrival: the frame it is made in (no frame over 33 ms) and the frames of its fade-in,
+// which carry what is read ahead for the screens its menu opens.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,52 @@ void BM_TitleFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TitleFrame)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vdr_bench::Counts(3));
+
+// Wall clock of the title's arrival frame (the one that makes the scene) and of the frames of its
+// fade-in, up to the frame the title waits for the player in, each play from the start; the
+// repetitions give each figure's median with the fastest and the slowest.
+void BM_TitleLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VDR::CHeadlessPlayer player;
+        player.savePictures = false;
+        double arrival = -1;
+        std::vector<double> fadeIn;
+        Clock::time_point last = Clock::now();
+        player.watch = [&](VDR::CHeadlessPlayer&, VDR::CGameMain& root, int) {
+            const Clock::time_point now = Clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+            const bool title = root.GetSceneControl() && root.GetSceneControl()->TopSceneId() == VDR::kSceneTitle;
+            if (!title)
+                return arrival >= 0;  // the title left: nothing more to time
+            if (arrival < 0) {
+                arrival = ms;
+                return false;
+            }
+            fadeIn.push_back(ms);
+            return root.GetInput() && root.GetInput()->IsCursorVisible() && root.IsFadeIdle();
+        };
+        player.Run(DemoFolder().string());
+        if (arrival < 0 || fadeIn.empty()) {
+            state.SkipWithError("the title never came or never waited for the player");
+            return;
+        }
+        double total = 0;
+        for (double t : fadeIn)
+            total += t;
+        state.SetIterationTime(arrival / 1000.0);
+        state.counters["arrival_ms"] = arrival;
+        state.counters["fade_in_frames"] = static_cast<double>(fadeIn.size());
+        state.counters["fade_in_mean_ms"] = total / static_cast<double>(fadeIn.size());
+        state.counters["fade_in_max_ms"] = *std::max_element(fadeIn.begin(), fadeIn.end());
+    }
+}
+BENCHMARK(BM_TitleLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(vdr_bench::Spread);
 
 } // namespace
 

@@ -249,6 +249,11 @@ void CTitleScene::FinishSetUp(CSceneContext& ctx)
     SetState(kFadeEnded);
     m_fade.Bind(OverlayOf(ctx), this, &CTitleScene::OnFadeEnd);
     m_fade.FadeIn(kScreenFade);
+    // LOAD's screen asks for its pictures as this one fades out: which they are is read under
+    // the fade-in, not in the frame of the press (nor in this one, which built the screen).
+    if (CanMake(this, kSceneSaveLoad))
+        m_workPosted = CScreenPicturesAhead::Instance().PostRead(m_work, ConfigStore().Get("DATA"),
+                                                                 CSaveLoadScene::kScreenObject);
     CGameMain* root = GameMainOf(ctx);
     m_title = AddBuiltScreen(this, m_build, m_context);
     CGuiObject* menu = FindIn(m_title, "MENU");
@@ -440,6 +445,8 @@ void CTitleScene::Update(CSceneContext& ctx)
     default:
         break;
     }
+    if (!std::exchange(m_workPosted, false))
+        m_work.Run(1);
 }
 
 // ---- MAIN panel ----

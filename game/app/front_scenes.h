@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/frame_work_queue.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/screen_build.h"
 #include "game/gui/tween.h"
@@ -99,6 +100,10 @@ private:
     CGuiObject* m_title = nullptr;
     CScreenBuild m_build;
     bool m_setUpFrame = false;
+    // What the fade-in's frames read ahead for the screens the menu opens (the save screen's
+    // list of pictures), a step a frame from the frame after the one that posts it.
+    orvascoEngine::CFrameWorkQueue m_work;
+    bool m_workPosted = false;
     CFadeHandlerSlot m_fade;
 };
 

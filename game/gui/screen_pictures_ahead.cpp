@@ -30,6 +30,25 @@ const std::vector<std::string>& CScreenPicturesAhead::PicturesOf(const std::stri
     return m_pictures.emplace(key, definitions.PicturesOf(name)).first->second;
 }
 
+bool CScreenPicturesAhead::Knows(const std::string& file, const std::string& name) const
+{
+    return m_pictures.count(std::make_pair(file, name)) != 0;
+}
+
+bool CScreenPicturesAhead::PostRead(orvascoEngine::CFrameWorkQueue& work, const std::string& file,
+                                    const std::string& name)
+{
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    if (file.empty())
+        return false;
+    return work.Post([this, file, name] {
+        if (Knows(file, name))
+            return Ran::kNothing;
+        Read(file, name);
+        return Ran::kDone;
+    });
+}
+
 std::size_t CScreenPicturesAhead::Read(const std::string& file, const std::string& name)
 {
     return PicturesOf(file, name).size();

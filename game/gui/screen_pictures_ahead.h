@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/frame_work_queue.h"
+
 namespace VDR {
 
 class CScreenPicturesAhead {
@@ -30,6 +32,15 @@ public:
     // never comes leaves them to be let go that way.
     std::size_t Ask(const std::string& file, const std::string& name);
     const std::vector<std::string>& PicturesOf(const std::string& file, const std::string& name);
+    // Posts the reading of that list into work as one step, for a screen that has frames to
+    // spare before its player can open the next one (its fade-in): the step reads nothing when
+    // the list is read by then. Nothing is posted for an empty file name; true when posted.
+    bool PostRead(orvascoEngine::CFrameWorkQueue& work, const std::string& file, const std::string& name);
+    // Whether the list of that object is read already (Read and Ask then read no file).
+    bool Knows(const std::string& file, const std::string& name) const;
+    // Forgets every list read, so that the next Read or Ask reads its file again (a game run
+    // again in the same process, from a folder whose files may differ).
+    void Forget() { m_pictures.clear(); }
 
 private:
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_pictures;

@@ -1,6 +1,7 @@
 #include "game/intermission/inter_status_menu.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/error_log.h"
 #include "game/gui/help_once.h"
@@ -46,6 +47,7 @@ CGuiObject* PutInPlace(CPanel& panel, CGuiObject* obj, const std::string& name)
 
 CInterStatusMenu::~CInterStatusMenu()
 {
+    m_fill.Clear();
     // The page holds the shown list without owning it.
     if (m_weaponPage && m_listInPage)
         (void)m_weaponPage->DetachChild("PANEL");
@@ -128,8 +130,12 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
             PrepareHelpOnce(row.helpTopic, row.helpFlag, ic ? ic->databases.progress : nullptr, ctx);
 }
 
-void CInterStatusMenu::Reset(CSceneContext& ctx)
+void CInterStatusMenu::Reset(CSceneContext& ctx) { ShowUnit(kPageBase, ctx); }
+
+void CInterStatusMenu::ShowUnit(int row, CSceneContext& ctx)
 {
+    // What waits was meant for the unit shown before.
+    m_fill.Clear();
     CIntermissionContext* ic = InterContextOf(ctx);
     CInterUnit* unit = ic ? ic->GetCurrentUnit() : nullptr;
     if (!ic || ic->GetVariable(CIntermissionContext::kVarUnit) < 0 || !unit) {
@@ -140,25 +146,101 @@ void CInterStatusMenu::Reset(CSceneContext& ctx)
     if (ctx.gameRoot)
         ctx.gameRoot->HideTip();
     ic->SetVariable(CIntermissionContext::kVarExchange, -1);
-    const CFillerRegistries regs = RegistriesOf(*ic);
     if (m_clearTitle)
         FillCampaignTotals(*m_clearTitle, ctx.sharedEntry.get(), ic->databases.progress);
     if (m_shortStatus)
         FillUnitHeader(*m_shortStatus, unit->status, ctx);
     if (m_battleValues)
         FillUnitBattleStats(*m_battleValues, unit->status);
-    if (m_basicPage)
-        FillUnitAbilityLists(*m_basicPage, unit->status, regs);
-    FillWeaponPages(unit->status, *ic);
-    if (m_pages) {
-        m_pages->Reset(ctx);
-        m_pages->SelectByName(kStatusPages[kPageBase].page);
+    m_fillContext = &ctx;
+    m_openedThisFrame = true;
+    const int shown = FillStepOf(row);
+    FillPage(shown, ctx);
+    using Ran = orvascoEngine::CFrameWorkQueue::Ran;
+    for (int other = 0; other < static_cast<int>(kStatusPages.size()); ++other) {
+        if (other == shown || FillStepOf(other) != other)
+            continue;
+        if (other == kPageBase ? !m_basicPage : other != kPageWeapon && !HasPage(other))
+            continue;
+        // A fill in its turn leaves the page the player looks at shown: the exchange page's
+        // reset goes back to the item page, which the opening never showed either.
+        m_fill.Post(
+            [this, other] {
+                // Out of line first: a page shown from within the fill must not fill it again.
+                m_fill.Cancel(other);
+                const int selected = m_pages ? m_pages->GetSelected() : -1;
+                FillPage(other, *m_fillContext);
+                if (m_pages)
+                    m_pages->Select(selected);
+                return Ran::kDone;
+            },
+            other, [this, other] { FillPage(other, *m_fillContext); });
     }
+    if (m_pages)
+        m_pages->SelectByName(kStatusPages[static_cast<std::size_t>(row)].page);
     SetState(kIdle);
+}
+
+int CInterStatusMenu::RowOf(const char* name)
+{
+    for (int row = 0; row < static_cast<int>(kStatusPages.size()); ++row)
+        if (std::string(kStatusPages[static_cast<std::size_t>(row)].page) == name)
+            return row;
+    return -1;
+}
+
+int CInterStatusMenu::RowOfKey(int key) const
+{
+    for (int row = 0; m_pages && key >= 0 && row < static_cast<int>(kStatusPages.size()); ++row)
+        if (m_pages->FindChildKey(kStatusPages[static_cast<std::size_t>(row)].page) == key)
+            return row;
+    return -1;
+}
+
+int CInterStatusMenu::FillStepOf(int row) const
+{
+    // The exchange page is reached only from the item page and its reset hands back to it: the
+    // two are filled together, in the order the pages come.
+    if (row == kPageExchange && HasPage(kPageExchange - 1))
+        return kPageExchange - 1;
+    return row;
+}
+
+void CInterStatusMenu::FillPage(int row, CSceneContext& ctx)
+{
+    CIntermissionContext* ic = InterContextOf(ctx);
+    CInterUnit* unit = ic ? ic->GetCurrentUnit() : nullptr;
+    if (!unit)
+        return;
+    switch (row) {
+    case kPageBase:
+        if (m_basicPage) {
+            FillUnitAbilityLists(*m_basicPage, unit->status, RegistriesOf(*ic));
+            m_basicPage->Reset(ctx);
+        }
+        return;
+    case kPageWeapon:
+        FillWeaponPages(unit->status, *ic);
+        if (m_weaponPage)
+            m_weaponPage->Reset(ctx);
+        return;
+    default:
+        break;
+    }
+    if (row < 0 || row >= static_cast<int>(kStatusPages.size()))
+        return;
+    for (int page : {row, row == kPageExchange - 1 ? static_cast<int>(kPageExchange) : -1}) {
+        CGuiObject* obj = HasPage(page) ? PageOf(kStatusPages[static_cast<std::size_t>(page)].page) : nullptr;
+        if (obj)
+            obj->Reset(ctx);
+    }
 }
 
 void CInterStatusMenu::Update(CSceneContext& ctx)
 {
+    // The frame of the opening filled the page shown; the others follow one a frame.
+    if (!std::exchange(m_openedThisFrame, false))
+        m_fill.Run(1);
     if (GetState() != kCloseRequested)
         return;
     // The top menu unlocks the input when it has control again.
@@ -173,12 +255,20 @@ bool CInterStatusMenu::IsExchangeShown() const
     return m_pages && m_exchangeKey >= 0 && m_pages->GetSelected() == m_exchangeKey;
 }
 
+bool CInterStatusMenu::HasPage(int row) const
+{
+    return m_pages && row >= 0 && row < static_cast<int>(kStatusPages.size()) &&
+           m_pages->FindChildKey(kStatusPages[static_cast<std::size_t>(row)].page) >= 0;
+}
+
 CGuiObject* CInterStatusMenu::PageOf(const char* name) const { return m_pages ? m_pages->FindChild(name) : nullptr; }
 
 bool CInterStatusMenu::ShowPage(const char* name)
 {
     if (!m_pages || m_pages->FindChildKey(name) < 0)
         return false;
+    // Turned to before its turn: filled now, whole.
+    m_fill.Hurry(FillStepOf(RowOf(name)));
     m_pages->SelectByName(name);
     return true;
 }
@@ -223,10 +313,9 @@ void CInterStatusMenu::OnArrowButton(const ref_ptr<CGuiEvent>& event, CSceneCont
             ++pos;
     }
     ic->SetVariable(CIntermissionContext::kVarUnit, *pos);
-    const int shown = m_pages ? m_pages->GetSelected() : -1;
-    Reset(ctx);
-    if (m_pages && shown >= 0)
-        m_pages->Select(shown);
+    // The page shown stays, filled for the new unit first.
+    const int shown = RowOfKey(m_pages ? m_pages->GetSelected() : -1);
+    ShowUnit(shown >= 0 ? shown : static_cast<int>(kPageBase), ctx);
 }
 
 void CInterStatusMenu::PutWeaponList(int i)

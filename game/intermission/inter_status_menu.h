@@ -1,12 +1,17 @@
 // The intermission's second screen: one unit's status with a page switch of the basic page,
 // the weapon page (two lists of three weapons) and the upgrade and item pages; arrows step
 // through the party, the right button closes it.
+//
+// Filling every page for a unit at once made the frame that opens the menu (or steps to the
+// next unit) long: the page shown is filled in that frame, the others one a frame after it, and
+// a page the player turns to before its turn is filled as it is shown.
 #pragma once
 
 #include <array>
 #include <memory>
 
 #include "engine/core/ref_ptr.h"
+#include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
 #include "game/gui/panel.h"
 #include "game/map/state_stack.h"
@@ -80,8 +85,11 @@ public:
 
     // Fills both weapon lists from the status's weapons (at most six, three a list).
     void FillWeaponPages(CInterUnitStatus& status, CIntermissionContext& ctx);
-    // Shows a page of the switch by name; false when the switch has none of that name.
+    // Shows a page of the switch by name, filled for the current unit first when its fill
+    // still waits; false when the switch has none of that name.
     bool ShowPage(const char* name);
+    // Pages whose fill for the current unit still waits its turn.
+    int PagesToFill() const { return m_fill.Waiting(); }
 
     // Set before the build to add the upgrade and item pages.
     std::shared_ptr<IInterPageMaker> pageMaker;
@@ -94,8 +102,21 @@ public:
     int ExchangePageKey() const { return m_exchangeKey; }
 
 private:
+    // The opening's fill for the current unit: the values beside the pages, the page of row
+    // shown (filled now), the other pages posted a frame each. Back to the top menu without one.
+    void ShowUnit(int row, CSceneContext& ctx);
+    // Fills the page of the row (an index of kStatusPages) for the current unit as the opening
+    // does; the item page's fill takes its exchange page with it.
+    void FillPage(int row, CSceneContext& ctx);
+    // The name of the fill step that fills the page of row.
+    int FillStepOf(int row) const;
+    // The row of kStatusPages of a page name or switch key; -1 when none.
+    static int RowOf(const char* name);
+    int RowOfKey(int key) const;
     bool IsExchangeShown() const;
     CGuiObject* PageOf(const char* name) const;
+    // Whether the switch holds the page of a row of kStatusPages.
+    bool HasPage(int row) const;
     // The weapon page shows list i in place of "PANEL".
     void PutWeaponList(int i);
 
@@ -112,6 +133,12 @@ private:
     // The list the weapon page holds now (not owned by the page).
     CPanel* m_listInPage = nullptr;
     int m_shownList = 0;
+    // The pages' fills still to come, one a frame, each named by its row.
+    orvascoEngine::CFrameWorkQueue m_fill;
+    // The context the fills read the current unit from (the one the opening was given).
+    CSceneContext* m_fillContext = nullptr;
+    // The opening ran in this frame: its fill was the frame's share.
+    bool m_openedThisFrame = false;
 };
 
 } // namespace VDR

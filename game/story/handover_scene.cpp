@@ -1,6 +1,7 @@
 #include "game/story/handover_scene.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/error_log.h"
@@ -137,6 +138,11 @@ void CHandoverScene::OnInit(CSceneContext& ctx)
         return;
     }
     m_result = kAskHandover;
+    // A yes asks for the save screen's pictures: which they are is read under the fade-in, not
+    // in the frame of the answer (nor in this one).
+    if (m_setup.canSaveLoad)
+        m_workPosted = CScreenPicturesAhead::Instance().PostRead(m_work, m_setup.saveDefinitionFile,
+                                                                 CSaveLoadScene::kScreenObject);
     ShowPanelFor(m_result, ctx);
     SetState(kFadingIn);
     Fade(false, ctx);
@@ -171,6 +177,8 @@ void CHandoverScene::ShowPanelFor(int result, CSceneContext&)
 
 void CHandoverScene::Update(CSceneContext& ctx)
 {
+    if (!std::exchange(m_workPosted, false))
+        m_work.Run(1);
     const bool cancelled = m_context.input && m_context.input->GetButton(kButtonCancel) == kButtonReleased;
     switch (GetState()) {
     case kQuestion:

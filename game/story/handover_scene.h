@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
 #include "game/gui/scene_base.h"
 
@@ -30,8 +31,9 @@ struct HandoverSetup {
     // Whether the save-and-load scene can be made. Without it a yes to the question goes on as
     // if that scene had answered 0 (logged), instead of calling a scene that never returns.
     bool canSaveLoad = false;
-    // The save screen's definition file (the configuration's "DATA"); its pictures are asked
-    // for ahead as the scene leaves for it. Empty asks for none.
+    // The save screen's definition file (the configuration's "DATA"); which pictures it shows
+    // is read while the scene fades in, and they are asked for ahead as the scene leaves for it.
+    // Empty asks for none.
     std::string saveDefinitionFile;
 };
 
@@ -106,6 +108,10 @@ private:
     // Not owned: the fade whose end this scene handles (null: none bound).
     IScreenFade* m_fade = nullptr;
     const void* m_fadeTarget = nullptr;  // the handler this scene bound
+    // What the fade-in's frames read ahead for the save screen (its list of pictures), a step a
+    // frame from the frame after the arrival.
+    orvascoEngine::CFrameWorkQueue m_work;
+    bool m_workPosted = false;
 };
 
 } // namespace VDR

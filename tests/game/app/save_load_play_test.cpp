@@ -2,6 +2,7 @@
 // save folder and back, and a save loaded from the title that resumes at its intermission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,13 @@
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
 #include "game/gui/panel.h"
+#include "game/gui/screen_pictures_ahead.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/gui/text_object.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
 #include "game/tables/global_tables.h"
+#include "platform/fake_file_system.h"
 #include "platform/text_encoding.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
@@ -159,8 +162,9 @@ TEST_F(SaveLoadPlayTest, ASaveLoadedFromTheTitleResumesAtItsIntermission)
     player.watch = std::ref(script);
     int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
-    if (runnerMode >= 0)
+    if (runnerMode >= 0) {
         EXPECT_EQ(runnerMode, CScenarioRunner::kResumeIntermission);
+    }
     EXPECT_EQ(chapter, expectedChapter);
     EXPECT_EQ(level, 23);
     EXPECT_EQ(detailChapter, "1");
@@ -281,6 +285,52 @@ TEST_F(SaveLoadPlayTest, TheTitlesLoadScreenTakesItsPicturesDecodedAhead)
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(heldAfter, (std::vector<bool>{false, false}));
     EXPECT_GE(taken, 2) << "the load screen loaded its pictures itself";
+}
+
+// Which pictures LOAD's screen shows is read under the title's fade-in: not in the frame the
+// title arrives in, but by the time it waits for the player, so that the press and the screen's
+// opening read the screen's definition file once (the screen's own reading), not twice.
+TEST_F(SaveLoadPlayTest, TheTitleReadsTheLoadScreensPictureListUnderItsFadeIn)
+{
+    // The sample's "DATA", as the configuration names it.
+    const std::string data = "data1/gui/data.xml";
+    CScreenPicturesAhead::Instance().Forget();
+    platform::FakeFileSystem files(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&files);
+    // Opened under the run's folder.
+    auto reads = [&] {
+        const std::string tail = "/" + data;
+        return std::count_if(files.opened.begin(), files.opened.end(), [&](const std::string& path) {
+            return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+        });
+    };
+    auto known = [&] { return CScreenPicturesAhead::Instance().Knows(data, CSaveLoadScene::kScreenObject); };
+    int knownOnArrival = -1, knownWhenWaiting = -1;
+    long readsOnArrival = -1, readsBeforePress = -1, readsOpening = -1;
+    test::CStepScript script;
+    script.Then("the title's arrival", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneTitle;
+    }, [&](CHeadlessPlayer&, CGameMain&, int) {
+        knownOnArrival = known();
+        readsOnArrival = reads();
+    });
+    script.WaitScene("the title: load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
+        knownWhenWaiting = known();
+        readsBeforePress = reads();
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    script.Then("the load screen's first frame", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneSaveLoad;
+    }, [&](CHeadlessPlayer&, CGameMain&, int) { readsOpening = reads() - readsBeforePress; });
+    player.watch = std::ref(script);
+    const int frames = player.Run(SampleGameFolder());
+    platform::SetFileSystem(previous);
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(knownOnArrival, 0);
+    EXPECT_EQ(readsOnArrival, 0);
+    EXPECT_EQ(knownWhenWaiting, 1);
+    EXPECT_EQ(readsBeforePress, 1);
+    EXPECT_EQ(readsOpening, 1);
 }
 
 // SAVE's screen opens from the intermission without a fade to load under: the intermission has

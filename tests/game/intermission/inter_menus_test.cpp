@@ -11,6 +11,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/unit_order_screen.h"
+#include "game/intermission/sub_panel.h"
 #include "tests/game/intermission/inter_scene_harness.h"
 
 namespace VDR {
@@ -340,11 +341,20 @@ TEST_F(StatusFixture, UpgradePagesWithoutMakerAreLeftOutAndTheirButtonsDoNothing
     EXPECT_EQ(h.Status()->ExchangePageKey(), -1);
 }
 
-// Pages that record their resets and refreshes, standing in for the upgrade pages.
+// Pages that record their resets and refreshes, standing in for the upgrade pages. With leave
+// set, a reset hands back to the item page as the exchange page's does without a chosen slot.
 class CRecordingPage : public CPanel, public IInterPageRefresh {
 public:
-    CRecordingPage(int key, std::vector<std::string>* log) : m_key(key), m_log(log) {}
-    void Reset(CSceneContext& ctx) override { m_log->push_back("reset " + std::to_string(m_key)); }
+    CRecordingPage(int key, std::vector<std::string>* log, const IInterPageMaker::Notify* leave = nullptr)
+        : m_key(key), m_log(log), m_leave(leave)
+    {
+    }
+    void Reset(CSceneContext& ctx) override
+    {
+        m_log->push_back("reset " + std::to_string(m_key));
+        if (m_leave)
+            m_leave->Invoke(kNotifyEquip, ctx);
+    }
     void RefreshRemain(CSceneContext&) override { m_log->push_back("remain " + std::to_string(m_key)); }
     void RefreshValues(CInterUnitStatus& status, CSceneContext&) override
     {
@@ -354,6 +364,7 @@ public:
 private:
     int m_key;
     std::vector<std::string>* m_log;
+    const IInterPageMaker::Notify* m_leave;
 };
 
 class CRecordingMaker : public IInterPageMaker {
@@ -361,8 +372,10 @@ public:
     CGuiObject* MakePage(int key, const Notify& n, CSceneContext&) override
     {
         notify = n;
-        return new CRecordingPage(key, &log);
+        const bool leaves = key == CInterStatusMenu::kPageExchange && exchangeLeaves;
+        return new CRecordingPage(key, &log, leaves ? &notify : nullptr);
     }
+    bool exchangeLeaves = false;
     int Resets(int key) const { return static_cast<int>(std::count(log.begin(), log.end(), "reset " + std::to_string(key))); }
     Notify notify;
     std::vector<std::string> log;
@@ -413,11 +426,12 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
     h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
     h.Own().SelectCurrentUnit();
     menu.Reset(h.Own());
-    EXPECT_EQ(maker->Resets(2), 1);  // every page is reset with the menu
+    EXPECT_EQ(maker->Resets(2), 0);  // filled when its turn comes or when it is shown
     EXPECT_EQ(menu.ExchangePageKey(), menu.PageSwitch()->FindChildKey("ITEM_EXCHANGE"));
     h.root.help.clear();
     for (int value : {2, 3, 2, 6, 4, 5})
         menu.OnPageButton(CInterHarness::Event(kEventDecide, value), h.Own());
+    EXPECT_EQ(maker->Resets(2), 1);
     EXPECT_EQ(h.root.help, (std::vector<int>{23, 24, 27, 25, 26}));
     EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.PageSwitch()->FindChildKey("TRAIN_WEAPON"));
 
@@ -441,6 +455,65 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
                                                     "values 6 of 100", "reset 4", "reset 5"}));
 }
 
+// The opening fills the page it shows; the other pages follow one a frame, in the menu's order,
+// each once, while the page shown stays: the exchange page's reset, which hands back to the item
+// page, fills the item page again as it did when every page was filled at once, but shows it
+// not. A page turned to before its turn is filled as it is shown, and not again after.
+TEST_F(StatusFixture, PagesFillOneAFrameAfterTheShownOneAndATurnedToPageAtOnce)
+{
+    AddMembers(h, 2);
+    auto maker = std::make_shared<CRecordingMaker>();
+    maker->exchangeLeaves = true;
+    h.Enter();
+    CInterStatusMenu menu;
+    menu.pageMaker = maker;
+    menu.SetSceneRequests(h.Status()->GetSceneRequests());
+    menu.OnInit(h.Own());
+    h.EndFade();
+    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
+    h.Own().SelectCurrentUnit();
+    auto frame = [&] {
+        h.Own().isUpdatePass = true;
+        menu.Process(h.Own());
+    };
+    const int base = menu.PageSwitch()->FindChildKey("STATUS_BASE");
+
+    maker->log.clear();
+    menu.Reset(h.Own());
+    frame();  // the opening's own frame
+    EXPECT_TRUE(maker->log.empty());
+    // The weapon page, the four training pages and the item page with its exchange page.
+    EXPECT_EQ(menu.PagesToFill(), 6);
+    std::vector<std::size_t> logged;
+    for (int n = 0; n < 8; ++n) {
+        frame();
+        logged.push_back(maker->log.size());
+        EXPECT_EQ(menu.PageSwitch()->GetSelected(), base) << "after frame " << n;
+        EXPECT_TRUE(menu.CancelWatcher()->IsActive());
+    }
+    EXPECT_EQ(logged, (std::vector<std::size_t>{0, 1, 2, 3, 4, 7, 7, 7}));
+    EXPECT_EQ(maker->log, (std::vector<std::string>{"reset 2", "reset 3", "reset 4", "reset 5", "reset 6", "reset 7",
+                                                    "reset 6"}));
+
+    // The next unit with the battle page shown: that page now, the item page when turned to.
+    menu.OnPageButton(CInterHarness::Event(kEventDecide, 4), h.Own());
+    maker->log.clear();
+    menu.OnArrowButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kRight), h.Own());
+    EXPECT_EQ(h.Own().GetVariable(CIntermissionContext::kVarUnit), 101);
+    EXPECT_EQ(maker->log, (std::vector<std::string>{"reset 4"}));
+    EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.PageSwitch()->FindChildKey("TRAIN_BATTLE"));
+    frame();
+    menu.OnPageButton(CInterHarness::Event(kEventDecide, 6), h.Own());
+    EXPECT_EQ(maker->log, (std::vector<std::string>{"reset 4", "reset 6", "reset 7", "reset 6"}));
+    EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.PageSwitch()->FindChildKey("ITEM_EQUP"));
+    for (int n = 0; n < 8; ++n)
+        frame();
+    EXPECT_EQ(menu.PagesToFill(), 0);
+    for (int key = 2; key <= 7; ++key)
+        EXPECT_EQ(maker->Resets(key), key == 6 ? 2 : 1) << key;
+    EXPECT_EQ(menu.PageSwitch()->GetSelected(), menu.PageSwitch()->FindChildKey("ITEM_EQUP"));
+}
+
 struct WeaponRow {
     int weapons;
     bool change;
@@ -448,8 +521,11 @@ struct WeaponRow {
     std::vector<int> secondList;
 };
 
+// The weapon page waits while the basic page shows: it is the same whether the player turns to it
+// in the frame the menu opens or it was filled in a frame after.
 TEST_F(StatusFixture, WeaponListsHoldThreeEachAndTheChangeButtonTogglesThem)
 {
+    for (const bool turnedAtOnce : {true, false})
     for (const WeaponRow& row : {WeaponRow{3, false, {1, 2, 3}, {}}, WeaponRow{4, true, {1, 2, 3}, {1}},
                                  WeaponRow{7, true, {1, 2, 3}, {1, 2, 3}}}) {
         CInterHarness local;
@@ -467,6 +543,16 @@ TEST_F(StatusFixture, WeaponListsHoldThreeEachAndTheChangeButtonTogglesThem)
         local.Frame();
         CInterStatusMenu* menu = local.Status();
         SCOPED_TRACE(row.weapons);
+        SCOPED_TRACE(turnedAtOnce ? "turned to in the opening frame" : "filled in the frame after");
+        ASSERT_EQ(menu->PagesToFill(), 1) << "the opening filled more than the page it shows";
+        if (turnedAtOnce) {
+            menu->OnPageButton(CInterHarness::Event(kEventDecide, CInterStatusMenu::kPageWeapon), local.Own());
+            EXPECT_EQ(menu->PageSwitch()->GetCurrentPage(), menu->WeaponPage());
+        } else {
+            local.Frame();
+            EXPECT_EQ(menu->PageSwitch()->GetCurrentPage(), menu->PageSwitch()->FindChild("STATUS_BASE"));
+        }
+        EXPECT_EQ(menu->PagesToFill(), 0);
         auto visibleLines = [](CPanel* list) {
             std::vector<int> out;
             for (int n = 1; n <= 3; ++n) {

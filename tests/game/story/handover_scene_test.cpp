@@ -1,6 +1,7 @@
 // The start of a new cycle: refunds, halved points within their caps, and the three flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,14 +12,17 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/story/handover_scene.h"
+#include "game/story/save_load_scene.h"
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_requests.h"
+#include "game/gui/screen_pictures_ahead.h"
 #include "game/gui/screen_fade.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/map/script/data_root.h"
+#include "platform/fake_file_system.h"
 #include "tests/platform/bmp_builder.h"
 
 namespace VDR {
@@ -212,7 +216,7 @@ struct HandoverSceneTest : NewCycleTest {
     }
     void Open(bool canSave, const std::string& file = "handover.xml")
     {
-        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path(file), false, canSave});
+        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path(file), false, canSave, {}});
         scene->SetSceneRequests(&requests);
         scene->OnInit(ctx);
     }
@@ -303,32 +307,47 @@ TEST_F(HandoverSceneTest, YesCallsTheSaveSceneAndItsAnswerPicksThePanel)
     }
 }
 
+// A save screen's definitions whose "DATA" shows one picture, in files named after prefix: the
+// definition file and the picture.
+struct SaveScreenFiles {
+    std::string definitions;
+    std::string picture;
+};
+SaveScreenFiles WriteSaveScreen(testfixture::TempFolder& folder, const std::string& prefix)
+{
+    testfixture::BmpLayout bmp;
+    bmp.width = 16;
+    bmp.height = 8;
+    bmp.pixels.assign(static_cast<std::size_t>(bmp.width) * 3 * bmp.height, 0x5A);
+    SaveScreenFiles files;
+    files.picture = folder.Write(prefix + "_back.bmp", testfixture::BuildBmp(bmp));
+    auto write = [&](const std::string& name, const std::string& text) {
+        return folder.Write(prefix + name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const std::string planes =
+        write("_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"SB\" src=\"" + files.picture + "\"/></planedef>");
+    const std::string sprites = write("_sprites.xml", "<spritedef><planedef src=\"" + planes +
+                                                          "\"/><sprite name=\"SB\"><plane name=\"SB\"/>"
+                                                          "<rect left=\"0\" top=\"0\" right=\"16\" bottom=\"8\"/></sprite></spritedef>");
+    const std::string symbols =
+        write("_symbols.xml", "<symbol><spritedef src=\"" + sprites + "\"/><graphic name=\"SB_G\"><sprite name=\"SB\"/></graphic></symbol>");
+    files.definitions = write(".xml", "<interface><symboldef src=\"" + symbols +
+                                          "\"/><panel name=\"DATA\"><widget name=\"BACK\"><symbol name=\"SB_G\"/></widget>"
+                                          "</panel></interface>");
+    return files;
+}
+
 // The save screen opens without a fade of its own: a yes asks the picture store's worker for the
 // pictures of its screen while this one fades out, and only when that screen can be made.
 TEST_F(HandoverSceneTest, YesAsksForTheSaveScreensPicturesAhead)
 {
     using orvascoEngine::CPictureStore;
-    testfixture::BmpLayout bmp;
-    bmp.width = 16;
-    bmp.height = 8;
-    bmp.pixels.assign(static_cast<std::size_t>(bmp.width) * 3 * bmp.height, 0x5A);
-    const std::string picture = folder.Write("save_back.bmp", testfixture::BuildBmp(bmp));
-    auto write = [&](const std::string& name, const std::string& text) {
-        return folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
-    };
-    const std::string planes =
-        write("save_planes.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"SB\" src=\"" + picture + "\"/></planedef>");
-    const std::string sprites = write("save_sprites.xml", "<spritedef><planedef src=\"" + planes +
-                                                              "\"/><sprite name=\"SB\"><plane name=\"SB\"/>"
-                                                              "<rect left=\"0\" top=\"0\" right=\"16\" bottom=\"8\"/></sprite></spritedef>");
-    const std::string symbols =
-        write("save_symbols.xml", "<symbol><spritedef src=\"" + sprites + "\"/><graphic name=\"SB_G\"><sprite name=\"SB\"/></graphic></symbol>");
-    const std::string save = write("save.xml", "<interface><symboldef src=\"" + symbols +
-                                                   "\"/><panel name=\"DATA\"><widget name=\"BACK\"><symbol name=\"SB_G\"/></widget>"
-                                                   "</panel></interface>");
+    const SaveScreenFiles save = WriteSaveScreen(folder, "save");
+    const std::string& picture = save.picture;
     for (const bool canSave : {true, false}) {
         SCOPED_TRACE(canSave ? "the save screen can be made" : "no save screen");
-        scene = orvascoEngine::make_ref<CHandoverScene>(HandoverSetup{folder.Path("handover.xml"), false, canSave, save});
+        scene = orvascoEngine::make_ref<CHandoverScene>(
+            HandoverSetup{folder.Path("handover.xml"), false, canSave, save.definitions});
         scene->SetSceneRequests(&requests);
         scene->OnInit(ctx);
         EXPECT_FALSE(CPictureStore::Instance().Holds(picture)) << "asked before the answer";
@@ -338,6 +357,56 @@ TEST_F(HandoverSceneTest, YesAsksForTheSaveScreensPicturesAhead)
         CPictureStore::Instance().Drop(picture);
         ctx.valueStack.clear();
     }
+}
+
+// Which pictures the save screen shows is read under the fade-in: not in the arrival frame, in a
+// frame after it, so that a yes reads no definition file; a yes before that reads it then, once,
+// and the step that comes after reads nothing. Without a save screen nothing is read.
+TEST_F(HandoverSceneTest, TheSaveScreensPictureListIsReadUnderTheFadeInNotOnArrival)
+{
+    using orvascoEngine::CPictureStore;
+    struct Row {
+        const char* name;
+        bool canSave;
+        bool yesAtOnce;
+    } rows[] = {{"yes after the fade-in", true, false},
+                {"yes in the arrival frame", true, true},
+                {"no save screen", false, false}};
+    platform::FakeFileSystem files(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&files);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const SaveScreenFiles save =
+            WriteSaveScreen(folder, std::string("ahead_") + (r.yesAtOnce ? "b" : r.canSave ? "a" : "c"));
+        auto reads = [&] { return std::count(files.opened.begin(), files.opened.end(), save.definitions); };
+        auto known = [&] {
+            return CScreenPicturesAhead::Instance().Knows(save.definitions, CSaveLoadScene::kScreenObject);
+        };
+        scene = orvascoEngine::make_ref<CHandoverScene>(
+            HandoverSetup{folder.Path("handover.xml"), false, r.canSave, save.definitions});
+        scene->SetSceneRequests(&requests);
+        scene->OnInit(ctx);
+        Frame();  // the rest of the arrival frame
+        EXPECT_FALSE(known()) << "read in the arrival frame";
+        EXPECT_EQ(reads(), 0);
+        if (r.yesAtOnce) {
+            scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+            EXPECT_TRUE(known());
+            EXPECT_EQ(reads(), 1);
+            Frame();
+        } else {
+            Frame();
+            EXPECT_EQ(known(), r.canSave);
+            EXPECT_EQ(reads(), r.canSave ? 1 : 0);
+            scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+        }
+        Frame();
+        EXPECT_EQ(reads(), r.canSave ? 1 : 0) << "the list was read again";
+        CPictureStore::Instance().WaitUntilIdle();
+        CPictureStore::Instance().Drop(save.picture);
+        ctx.valueStack.clear();
+    }
+    platform::SetFileSystem(previous);
 }
 
 TEST_F(HandoverSceneTest, AStageIsChosenThroughTheDialogAndStartsTheCycle)
