@@ -206,9 +206,22 @@ void CRangeWalkState::Update(CSceneContext& ctx)
 
 void CRouteState::Update(CSceneContext& ctx)
 {
-    if (CSlgWorld* world = AsWorld(ctx))
-        PushRoute(*world);
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        const std::optional<RouteDestination> to = RouteDestination::Pop(*world);
+        if (!to)
+            orvascoEngine::CErrorLog::Instance().Out("CRouteState: called without a destination");
+        PushRoute(*world, to ? to->cell : -1);
+    }
     ReturnState();
+}
+
+void RouteDestination::Push(CSceneContext& ctx) const { ctx.PushValue(cell); }
+
+std::optional<RouteDestination> RouteDestination::Pop(CSceneContext& ctx)
+{
+    if (ctx.valueStack.empty())
+        return std::nullopt;
+    return RouteDestination{ctx.TakeValue()};
 }
 
 void MoveRoute::Push(CSceneContext& ctx) const
@@ -255,11 +268,11 @@ std::optional<MoveSelectResult> MoveSelectResult::Pop(CSceneContext& ctx)
     return MoveSelectResult{ctx.TakeValue()};
 }
 
-void CRouteState::PushRoute(CSlgWorld& world)
+void CRouteState::PushRoute(CSlgWorld& world, int destination)
 {
     CMapUnit* unit = GetActingUnit(world);
     const int start = unit ? unit->placement.cell : -1;
-    CMapCell* dest = world.GetCell(world.GetVariable(world_var::kCursorCell));
+    CMapCell* dest = world.GetCell(destination);
     MoveRoute route;
     if (!dest) {
         // Nowhere to go: the walk ends where the unit stands.
@@ -354,6 +367,7 @@ void CMoveAnimState::OnInit(CSceneContext& ctx)
     m_holder = m_from;
     m_to = nullptr;
     m_layer = CMapCell::kUnitLayer;
+    m_destination = -1;
     m_counter = 0;
 }
 
@@ -416,6 +430,10 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
         return;
     }
     if (!next) {
+        // No route's end to read: the unit stays with its picture.
+        orvascoEngine::CErrorLog::Instance().Out("CMoveAnimState: the route has no end");
+        if (m_holder && m_layer == CMapCell::kUnitLayer)
+            m_destination = m_holder->index;
         if (world.input)
             world.input->SetLocked(true);
         SetAnimation(kAnimStand);
@@ -485,6 +503,7 @@ void CMoveAnimState::Skip(CSlgWorld& world)
             m_layer = CMapCell::kUnitLayer;
         }
         m_from = dest;
+        m_destination = dest->index;
     }
     SetAnimation(kAnimStand);
     if (m_holder) {
@@ -573,9 +592,9 @@ void CMoveAnimState::Update(CSceneContext& ctx)
             SetState(kFinish);
         break;
     case kFinish: {
-        const int dest = world->GetVariable(world_var::kCursorCell);
-        if (world->GetCell(dest))
-            m_unit->placement.cell = dest;
+        // The unit stands where its picture was put: the route's end.
+        if (world->GetCell(m_destination))
+            m_unit->placement.cell = m_destination;
         m_unit->placement.actionState = m_unit->placement.actionState == unit_state::kMoved2 ? 3 : unit_state::kMoved1;
         SetState(kNext);
         ReturnState();
@@ -616,7 +635,11 @@ void CMoveCommandState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kCallMoveArea: CallState(map_state::kMoveArea); break;
     case kCallMoveSelect: CallState(map_state::kMoveSelect); break;
-    case kCallRoute: CallState(map_state::kRoute); break;
+    case kCallRoute:
+        if (CSlgWorld* world = AsWorld(ctx))
+            RouteDestination{m_cell}.Push(*world);
+        CallState(map_state::kRoute);
+        break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
     case kCallNextRing: CallState(map_state::kCharaMenu); break;
     case kRestore:
@@ -723,13 +746,17 @@ void CAiMoveState::OnInit(CSceneContext& ctx)
 
 void CAiMoveState::Update(CSceneContext& ctx)
 {
-    (void)ctx;
     switch (GetState()) {
     case kShowArea:
         if (++m_frames >= kAiMoveShowFrames)
             SetState(kCallRoute);
         break;
-    case kCallRoute: CallState(map_state::kRoute); break;
+    case kCallRoute:
+        // The decision's destination, as the computer's phase left it in the cursor cell.
+        if (CSlgWorld* world = AsWorld(ctx))
+            RouteDestination{world->GetVariable(world_var::kCursorCell)}.Push(*world);
+        CallState(map_state::kRoute);
+        break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
     case kReturn:
         SetState(kShowArea);

@@ -88,17 +88,29 @@ private:
     static Entry Read(int value);
 };
 
-// State 10: the route from the unit's cell to the destination (the cursor cell), traced back
-// from the destination. When the way back does not reach the unit's cell, or a step does not
-// lead back over its link, the route holds no step.
+// What the route (state 10) is called with: the cell the walk is to end on, one value on top.
+// The caller gives the cell it was told (the player's choice, the computer's decision), so the
+// move does not depend on where the pointer has been since.
+struct RouteDestination {
+    int cell = -1;
+
+    void Push(CSceneContext& ctx) const;
+    // Takes the top value; nothing on an empty stack.
+    static std::optional<RouteDestination> Pop(CSceneContext& ctx);
+};
+
+// State 10: takes its RouteDestination and leaves the MoveRoute from the acting unit's cell to
+// it, traced back from the destination. When the way back does not reach the unit's cell, or a
+// step does not lead back over its link, the route holds no step; with no such cell, the route
+// ends where the unit stands.
 class CRouteState : public CSimpleState {
 public:
     void Update(CSceneContext& ctx) override;
-    static void PushRoute(CSlgWorld& world);
+    static void PushRoute(CSlgWorld& world, int destination);
 };
 
-// State 11: walks or jumps the acting unit's sprite along the route on the value stack. A
-// release of either button skips to the destination.
+// State 11: walks or jumps the acting unit's sprite along the route on the value stack, and
+// the unit then stands on the route's destination. A release of either button skips to it.
 class CMoveAnimState : public CSimpleState {
 public:
     void OnInit(CSceneContext& ctx) override;
@@ -123,6 +135,7 @@ private:
     CMapCell* m_to = nullptr;
     CMapCell* m_holder = nullptr;  // the cell whose layer holds the sprite
     int m_layer = 2;
+    int m_destination = -1;  // the cell the unit stands on at the end, once the walk has read it
     std::int64_t m_heightDiff = 0;
     std::int64_t m_indexDiff = 0;
     CDrawStateTween m_tween;
@@ -153,11 +166,12 @@ public:
     static void ClearMoveSpiritFlags(CSlgWorld& world);
 
 private:
-    int m_cell = -1;
+    int m_cell = -1;  // the unit's cell, then the chosen destination the route is called with
     CUnitPlacement m_saved;
 };
 
-// State 7, the computer's move to the cursor cell: 20 frames with the area shown, then 10, 11.
+// State 7, the computer's move to the cursor cell its decision set: 20 frames with the area
+// shown, then 10 (called with that cell), 11.
 class CAiMoveState : public CSimpleState {
 public:
     // Sub-states. A kCall step calls the map state in its comment.

@@ -446,5 +446,114 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_EQ(checkUnderStrips, "") << "attack check buttons under the help's strips";
 }
 
+// The lead's first move with real pointer input: the player clicks a marked cell, and while the
+// lead walks clicks another unit's cell (which skips the rest of the walk). The cells stop
+// following the pointer once the destination is chosen, so the lead stands on the chosen cell,
+// and the unit clicked stays where it stood. (A fixture of its own: the screen-layout cases
+// replay the one above, and this play shows no screen that one does not.)
+class MoorRoadWalkPlayTest : public MoorRoadCommandsPlayTest {};
+
+TEST_F(MoorRoadWalkPlayTest, AClickOnAnotherUnitDuringTheWalkLeavesTheLeadOnTheChosenCell)
+{
+    test::CChapterOneOpening opening(0);
+    test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
+    int nextInput = 0, helpFrames = 0, dovan = -1, chosen = -1, clicked = -1, clickedUnit = -1;
+    int cellAfter = -1, unitOnChosen = -1, clickedUnitCell = -1;
+    // The frame whose update takes the click's release, and the map's top state after it.
+    int releaseFrame = -1, stateAfterRelease = -1;
+    player.maxFrames = 8000;
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    script.Then("the lead's first move", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        if (dovan < 0)
+            if (CMapUnit* unit = FindLead(world, "DOVAN"))
+                dovan = unit->id;
+        CMapUnit* lead = world.FindUnit(dovan);
+        const int state = test::TopMapStateId(*scene);
+        if (frame == releaseFrame)
+            stateAfterRelease = state;
+        if (frame < nextInput || !lead)
+            return false;
+        // The walk: the pointer goes to another unit on the screen and clicks it.
+        if (state == map_state::kMoveAnim && chosen >= 0 && clicked < 0) {
+            for (const auto& [id, unit] : world.units) {
+                int x = 0, y = 0;
+                if (id != dovan && unit->IsActive() && unit->placement.cell >= 0 && unit->placement.cell != chosen &&
+                    test::OnScreenCellPoint(world, unit->placement.cell, &x, &y)) {
+                    clicked = unit->placement.cell;
+                    clickedUnit = id;
+                    p.Click(frame + 1, x, y);
+                    releaseFrame = frame + 5;
+                    break;
+                }
+            }
+            if (clicked < 0)
+                script.Stop();  // no other unit on the screen: the asserts below say so
+            nextInput = frame + 8;
+            return false;
+        }
+        // The ring after the move: the walk is over.
+        if (state == map_state::kCharaMenu && clicked >= 0 && frame > releaseFrame) {
+            cellAfter = lead->placement.cell;
+            const CMapCell* cell = world.GetCell(chosen);
+            unitOnChosen = cell ? cell->unitId : -1;
+            const CMapUnit* other = world.FindUnit(clickedUnit);
+            clickedUnitCell = other ? other->placement.cell : -1;
+            return true;
+        }
+        if (test::HelpShown(root)) {
+            if (++helpFrames > 30) {
+                p.Click(frame + 1, 320, 240);
+                helpFrames = 0;
+                nextInput = frame + 20;
+            }
+            return false;
+        }
+        helpFrames = 0;
+        if (state == map_state::kSortie) {
+            sortie.Step(p, root, frame);
+            return false;
+        }
+        if (state == map_state::kWaitInput) {
+            p.Click(frame + 1, 320, 300);
+            nextInput = frame + 16;
+            return false;
+        }
+        if (!test::MapWaitsForPlayer(root))
+            return false;
+        if (state == map_state::kPlayerPhase && chosen < 0) {
+            test::ClickCell(p, frame + 1, world, lead->placement.cell);
+        } else if (state == map_state::kCharaMenu && chosen < 0) {
+            EXPECT_TRUE(test::ClickRingItem(p, frame + 1, *scene, "MOVE"));
+        } else if (state == kMoorMoveSelect && chosen < 0) {
+            int enemy = -1;
+            chosen = ChooseDestination(world, &enemy);
+            if (chosen < 0) {
+                script.Stop();
+                return false;
+            }
+            test::ClickCell(p, frame + 1, world, chosen);
+        } else {
+            return false;
+        }
+        nextInput = frame + 12;
+        return false;
+    });
+    player.watch = std::ref(script);
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    ASSERT_GE(chosen, 0);
+    ASSERT_GE(clicked, 0);
+    EXPECT_NE(clicked, chosen);
+    EXPECT_EQ(stateAfterRelease, map_state::kMoveAnim) << "the click was let go after the walk";
+    EXPECT_EQ(cellAfter, chosen);
+    EXPECT_EQ(unitOnChosen, dovan);
+    EXPECT_EQ(clickedUnitCell, clicked);
+}
+
 } // namespace
 } // namespace VDR

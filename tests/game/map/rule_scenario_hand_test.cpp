@@ -49,6 +49,42 @@ struct HandField {
     CMapUnit* e = nullptr;
 };
 
+// P moves to 10, two steps to the left. While it walks, the cursor cell is taken elsewhere (E's
+// cell, a free marked cell, no cell) and a click skips the rest of the walk: P stands on 10, its
+// picture with it, and the cells it did not choose keep what stood on them.
+struct WalkClickRow {
+    const char* name;
+    int cell;
+};
+void PrintTo(const WalkClickRow& row, std::ostream* os) { *os << row.name; }
+
+class RuleScenarioHandWalk : public ::testing::TestWithParam<WalkClickRow> {};
+
+TEST_P(RuleScenarioHandWalk, AClickElsewhereDuringTheWalkEndsItOnTheChosenCell)
+{
+    HandField f;
+    f.play.Start();
+    auto& play = f.play;
+    const int elsewhere = GetParam().cell;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("MOVE"), play.MoveTo(10),
+                           {"click elsewhere during the walk", [&play] { return play.Waits(map_state::kMoveAnim); },
+                            [&play, elsewhere] { play.ClickCell(elsewhere); }},
+                           play.ChooseCommand("END")}));
+    ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
+    EXPECT_EQ(f.p->placement.cell, 10);
+    EXPECT_EQ(play.world.GetCell(10)->unitId, kP);
+    EXPECT_NE(play.world.GetCell(10)->FindChild(CMapCell::kUnitLayer), nullptr);
+    for (int c : {11, 12, 2})
+        EXPECT_EQ(play.world.GetCell(c)->unitId, -1) << c;
+    EXPECT_EQ(f.e->placement.cell, 19);
+    EXPECT_EQ(play.world.GetCell(19)->unitId, kE);
+    EXPECT_EQ(f.p2->placement.cell, 13);
+}
+
+const WalkClickRow kWalkClickRows[] = {{"OnTheEnemy", 19}, {"OnAFreeMarkedCell", 2}, {"OnNoCell", -1}};
+
+INSTANTIATE_TEST_SUITE_P(Pointer, RuleScenarioHandWalk, ::testing::ValuesIn(kWalkClickRows), RowName());
+
 // With P still to act, the turn menu's PHASEEND asks first; YES ends the phase and the enemy's
 // begins, P's turn never taken.
 TEST(RuleScenarioHand, PhaseEndAsksWhileAUnitIsLeftAndYesEndsIt)

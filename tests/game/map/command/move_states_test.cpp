@@ -5,6 +5,8 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "command_fixture.h"
 #include "game/map/command/move_states.h"
@@ -21,8 +23,7 @@ TEST_F(RouteTest, StepsArePushedFromTheDestinationBackFirstStepOnTop)
     Unit(1, 0, 0);
     world.SetVariable(world_var::kActingUnit, 1);
     MarkMoveArea(world, 0, 4);
-    world.SetVariable(world_var::kCursorCell, 3);
-    CRouteState::PushRoute(world);
+    CRouteState::PushRoute(world, 3);
     EXPECT_EQ(Stack(), (std::vector<int>{-3, 3, 3, 3}));
 }
 
@@ -32,8 +33,7 @@ TEST_F(RouteTest, CellZeroIsCarriedByTheSmallestMarker)
     Unit(1, 0, 2);
     world.SetVariable(world_var::kActingUnit, 1);
     MarkMoveArea(world, 2, 4);
-    world.SetVariable(world_var::kCursorCell, 0);
-    CRouteState::PushRoute(world);
+    CRouteState::PushRoute(world, 0);
     EXPECT_EQ(Stack(), (std::vector<int>{INT_MIN, 1, 1}));
 }
 
@@ -103,8 +103,7 @@ TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
         w.GetCell(2)->overlay->routeCost = 1;
         if (r.oneWay)
             w.GetCell(1)->terrain.links[3] = -1;  // 2 leads to 1, 1 not back to 2
-        w.SetVariable(world_var::kCursorCell, 2);
-        CRouteState::PushRoute(w);
+        CRouteState::PushRoute(w, 2);
         EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), (std::vector<int>{-2})) << r.name;
     }
 }
@@ -119,8 +118,7 @@ TEST_F(RouteTest, TheTieRuleNeedsBothValuesLarger)
     world.GetCell(3)->terrain.height = 1;
     for (int c : {0, 1, 3, 4})
         world.GetCell(c)->overlay->routeCost = c == 0 ? 3 : (c == 4 ? 1 : 2);
-    world.SetVariable(world_var::kCursorCell, 4);
-    CRouteState::PushRoute(world);
+    CRouteState::PushRoute(world, 4);
     EXPECT_EQ(Stack(), (std::vector<int>{-4, 2, 3}));
 }
 
@@ -140,9 +138,8 @@ protected:
     // Route to dest over the line, walked by state 11; the sprite state after every frame.
     std::vector<int> Walk(int dest)
     {
-        world.SetVariable(world_var::kCursorCell, dest);
         MarkMoveArea(world, 0, 10);
-        CRouteState::PushRoute(world);
+        CRouteState::PushRoute(world, dest);
         Start(11);
         std::vector<int> states;
         for (int n = 0; n < 200 && driver->returned.empty(); ++n) {
@@ -255,6 +252,46 @@ TEST_F(WalkTest, AMoveWhoseRouteCannotBeTracedStillPutsThePictureOnTheDestinatio
     EXPECT_TRUE(world.valueStack.empty());
 }
 
+// The cursor cell follows the pointer; once the route is built it says nothing about the move.
+// Whatever it holds meanwhile (another marked cell, the start, nothing, no cell of the map), and
+// with or without a click that skips the rest, the unit stands where its picture went: on the
+// route's end, and no other cell holds it.
+struct CursorRow {
+    const char* name;
+    int cursor;
+    bool skip;
+};
+void PrintTo(const CursorRow& row, std::ostream* os) { *os << row.name; }
+
+class WalkCursorTest : public WalkTest, public ::testing::WithParamInterface<CursorRow> {};
+
+TEST_P(WalkCursorTest, TheUnitStandsOnTheRoutesEnd)
+{
+    const CursorRow& r = GetParam();
+    Place(5);
+    onFrame = [&](int n) {
+        if (n == 2)
+            world.SetVariable(world_var::kCursorCell, r.cursor);
+        host->input.buttons[0] = r.skip && n == 4 ? 3 : 0;
+    };
+    Walk(3);
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(mover->placement.cell, 3);
+    EXPECT_EQ(mover->placement.facing, 3);
+    EXPECT_EQ(world.GetCell(3)->unitId, 1);
+    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    for (int c : {0, 1, 2, 4})
+        EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
+    EXPECT_TRUE(world.valueStack.empty());
+}
+
+const CursorRow kCursorRows[] = {
+    {"AnotherMarkedCell", 1, false}, {"AnotherMarkedCellThenASkip", 4, true}, {"TheStart", 0, false},
+    {"NothingThenASkip", -1, true},  {"OffTheMap", 99, false},
+};
+INSTANTIATE_TEST_SUITE_P(CursorMeanwhile, WalkCursorTest, ::testing::ValuesIn(kCursorRows),
+                         [](const ::testing::TestParamInfo<CursorRow>& info) { return std::string(info.param.name); });
+
 // The MOVE command: area, a scripted destination choice, route, walk and a scripted second ring.
 class MoveCommandTest : public WalkTest {
 protected:
@@ -295,6 +332,44 @@ TEST_F(MoveCommandTest, ADoneSecondRingKeepsTheMoveAndClearsTheSpirits)
     EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(mover->status.effectFlags[CMapUnitStatus::kFlagAcc], 0);
     EXPECT_TRUE(world.markedCells.empty());
+}
+
+// The route is built for the cell the choice answered, not for the cursor cell, which the
+// pointer may have taken elsewhere since (here to another marked cell).
+TEST_F(MoveCommandTest, TheUnitGoesToTheChosenCellWhereverTheCursorCellIs)
+{
+    Place(5);
+    CScriptedState* choose = Script(9, {3});
+    choose->onUpdate = [](CSceneContext& ctx) { ctx.variables[world_var::kCursorCell] = 1; };
+    Script(5, {0});
+    Start(6);
+    Run();
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"9", "5"}));
+    EXPECT_EQ(Stack(), (std::vector<int>{0}));
+    EXPECT_EQ(mover->placement.cell, 3);
+    EXPECT_EQ(world.GetCell(3)->unitId, 1);
+    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(world.GetCell(1)->unitId, -1);
+    EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 1);
+}
+
+// The computer's move (state 7) goes to the cell its decision left in the cursor cell; the
+// stack holds nothing of the route or its destination afterwards.
+TEST_F(MoveCommandTest, TheComputersMoveGoesToTheCursorCellItsDecisionSet)
+{
+    Place(5);
+    MarkMoveArea(world, 0, 10);
+    world.SetVariable(world_var::kCursorCell, 2);
+    world.PushValue(42);
+    Start(7);
+    Run();
+    ASSERT_FALSE(driver->returned.empty());
+    EXPECT_EQ(mover->placement.cell, 2);
+    EXPECT_EQ(mover->placement.facing, 3);
+    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(world.GetCell(0)->unitId, -1);
+    EXPECT_EQ(Stack(), std::vector<int>{42});
 }
 
 TEST_F(MoveCommandTest, ACancelledChoiceReturnsMinusOneAndClearsTheArea)
