@@ -125,6 +125,24 @@ protected:
     CHeadlessPlayer player;
 };
 
+// The map's prompts on the way to the player's input: the sortie before the first phase is played
+// by the driver, and a message window is clicked on. True when the frame goes to one of them or
+// the map does not wait for the player.
+bool AnswerMapPrompt(CHeadlessPlayer& p, CGameMain& root, test::CChapterOneDriver& sortie, int state, int frame,
+                     int& nextInput)
+{
+    if (state == map_state::kSortie) {
+        sortie.Step(p, root, frame);
+        return true;
+    }
+    if (state == map_state::kWaitInput) {
+        p.Click(frame + 1, 320, 300);
+        nextInput = frame + 16;
+        return true;
+    }
+    return !test::MapWaitsForPlayer(root);
+}
+
 // A button's rows that the help's strips cover, a line per strip ("NAME rows 10-30 under
 // 20-80"); empty when the help leaves the button clear.
 std::string RowsUnderHelpStrips(CGameMain& root, CButton& button, const std::string& name)
@@ -243,18 +261,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
         }
         helpFrames = 0;
         const int state = test::TopMapStateId(*scene);
-        // The sortie before the first phase: its button and question.
-        if (state == map_state::kSortie) {
-            sortie.Step(p, root, frame);
-            return false;
-        }
-        // Message windows wait for a click.
-        if (state == map_state::kWaitInput) {
-            p.Click(frame + 1, 320, 300);
-            nextInput = frame + 16;
-            return false;
-        }
-        if (!test::MapWaitsForPlayer(root))
+        if (AnswerMapPrompt(p, root, sortie, state, frame, nextInput))
             return false;
         CMapUnit* lead = world.FindUnit(dovan);
         auto act = [&] { nextInput = frame + 12; };
@@ -514,16 +521,7 @@ TEST_F(MoorRoadWalkPlayTest, AClickOnAnotherUnitDuringTheWalkLeavesTheLeadOnTheC
             return false;
         }
         helpFrames = 0;
-        if (state == map_state::kSortie) {
-            sortie.Step(p, root, frame);
-            return false;
-        }
-        if (state == map_state::kWaitInput) {
-            p.Click(frame + 1, 320, 300);
-            nextInput = frame + 16;
-            return false;
-        }
-        if (!test::MapWaitsForPlayer(root))
+        if (AnswerMapPrompt(p, root, sortie, state, frame, nextInput))
             return false;
         if (state == map_state::kPlayerPhase && chosen < 0) {
             test::ClickCell(p, frame + 1, world, lead->placement.cell);

@@ -249,6 +249,8 @@ TEST(InterTopMenuTest, AChipRowRefreshReachesTheLinkedFormsOnlyWhenAsked)
 
 // ---- status menu ----
 
+class CRecordingMaker;
+
 struct StatusFixture : ::testing::Test {
     void Open(int id)
     {
@@ -257,6 +259,9 @@ struct StatusFixture : ::testing::Test {
         h.Top()->OnChipEvent(CInterHarness::Event(kEventDecide, id), h.Own());
         h.Frame();
     }
+    // A menu of its own with a recording page maker, opened for the unit 100 once the harness's
+    // fade has ended.
+    void OpenRecorded(CInterStatusMenu& menu, const std::shared_ptr<CRecordingMaker>& maker);
     CCtrlPanel* Pages() { return h.Status()->PageSwitch(); }
     std::string Shown()
     {
@@ -381,6 +386,17 @@ public:
     std::vector<std::string> log;
 };
 
+void StatusFixture::OpenRecorded(CInterStatusMenu& menu, const std::shared_ptr<CRecordingMaker>& maker)
+{
+    h.Enter();
+    menu.pageMaker = maker;
+    menu.SetSceneRequests(h.Status()->GetSceneRequests());
+    menu.OnInit(h.Own());
+    h.EndFade();
+    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
+    h.Own().SelectCurrentUnit();
+}
+
 // Each page's first-time help is asked to be built ahead when the menu is made (while the
 // intermission opens), until the page has shown it; pages the game has no maker for ask nothing.
 TEST_F(StatusFixture, EachPagesFirstHelpIsAskedAheadUntilShown)
@@ -416,15 +432,9 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
 {
     AddMembers(h, 2);
     auto maker = std::make_shared<CRecordingMaker>();
-    h.Enter();
     // The pages join when the menu is built: build a fresh menu with the maker.
     CInterStatusMenu menu;
-    menu.pageMaker = maker;
-    menu.SetSceneRequests(h.Status()->GetSceneRequests());
-    menu.OnInit(h.Own());
-    h.EndFade();
-    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
-    h.Own().SelectCurrentUnit();
+    OpenRecorded(menu, maker);
     menu.Reset(h.Own());
     EXPECT_EQ(maker->Resets(2), 0);  // filled when its turn comes or when it is shown
     EXPECT_EQ(menu.ExchangePageKey(), menu.PageSwitch()->FindChildKey("ITEM_EXCHANGE"));
@@ -464,14 +474,8 @@ TEST_F(StatusFixture, PagesFillOneAFrameAfterTheShownOneAndATurnedToPageAtOnce)
     AddMembers(h, 2);
     auto maker = std::make_shared<CRecordingMaker>();
     maker->exchangeLeaves = true;
-    h.Enter();
     CInterStatusMenu menu;
-    menu.pageMaker = maker;
-    menu.SetSceneRequests(h.Status()->GetSceneRequests());
-    menu.OnInit(h.Own());
-    h.EndFade();
-    h.Own().SetVariable(CIntermissionContext::kVarUnit, 100);
-    h.Own().SelectCurrentUnit();
+    OpenRecorded(menu, maker);
     auto frame = [&] {
         h.Own().isUpdatePass = true;
         menu.Process(h.Own());
