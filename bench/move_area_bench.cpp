@@ -143,11 +143,11 @@ void BM_Route(benchmark::State& state)
     MoveField f;
     const int points = static_cast<int>(state.range(0));
     f.Mark(points);
-    f.world.SetVariable(world_var::kCursorCell, f.FarCell());
+    const int destination = f.FarCell();
     size_t steps = 0;
     for (auto _ : state) {
         f.world.valueStack.clear();
-        CRouteState::PushRoute(f.world);
+        CRouteState::PushRoute(f.world, destination);
         steps = f.world.valueStack.size();
         benchmark::DoNotOptimize(steps);
     }
