@@ -198,8 +198,9 @@ TEST(ImageDecoder, GifFirstFrameOnItsScreen)
         for (int x = 0; x < 12; ++x) {
             int index = (x + y) % 4;
             EXPECT_EQ(alpha(2 + x, 1 + y), index == 0 ? 0 : 255) << x << "," << y;
-            if (index != 0)
+            if (index != 0) {
                 EXPECT_EQ(Bgr(img, 2 + x, 1 + y), colours[index]) << x << "," << y;
+            }
         }
     EXPECT_EQ(alpha(0, 0), 0);
     EXPECT_EQ(alpha(15, 7), 0);

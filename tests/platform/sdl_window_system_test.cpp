@@ -48,8 +48,9 @@ TEST(SdlWindowSystem, OpensPresentsAndQueuesOnTheDummyDriver)
     sdl.SetTextInput(false);
     sdl.SetTextInput(true);
     std::uint8_t keys[256];
-    if (sdl.AcquireKeyboard() == 0)
+    if (sdl.AcquireKeyboard() == 0) {
         EXPECT_EQ(sdl.ReadKeyboard(keys), kKeyboardRead);
+    }
 
     sdl.CloseWindow();
     EXPECT_EQ(sdl.GetWindow(), nullptr);

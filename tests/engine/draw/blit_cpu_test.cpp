@@ -82,8 +82,9 @@ TEST(BlitCpuProbe, TheEnvironmentNarrowsTheFormOfTheWholeProgram)
     EXPECT_LE(ChosenBlitCpu(), named);
     LimitBlitCpu(before);
 #if defined(__x86_64__)
-    if (named <= BlitCpu::Sse2)
+    if (named <= BlitCpu::Sse2) {
         EXPECT_EQ(ProbedBlitCpu(), named);
+    }
 #endif
 }
 

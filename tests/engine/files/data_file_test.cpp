@@ -400,8 +400,9 @@ TEST_F(DataFileTest, ReadLineIntoABuffer)
     for (int size : {1, 0, -3}) {
         buffer[0] = 'q';
         EXPECT_EQ(f.ReadLine(buffer, size), 4) << size;
-        if (size == 1)
+        if (size == 1) {
             EXPECT_EQ(buffer[0], 0);
+        }
     }
     EXPECT_EQ(f.ReadLine(buffer, 8), 0);
     EXPECT_STREQ(buffer, "abcdef");

@@ -176,8 +176,9 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         // The lowering follows the sample block's read; a load whose samples another
         // synthesiser of this process already holds (a repeated run of these tests beside the
         // jingles' shared one) reads none and keeps its priority.
-        if (firstRun)
+        if (firstRun) {
             EXPECT_TRUE(synth.LoadReadSamples());
+        }
         const bool lowers = givesWay && synth.LoadReadSamples();
         EXPECT_EQ(synth.loaderNice.load(), lowers ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
         EXPECT_EQ(platform::CurrentThreadNice(), asker);

@@ -518,9 +518,10 @@ TEST_F(BattleShowPlayTest, TheFirstExchangeAnimatesAndTheCompactPanelShowsAHitAM
     // quote follows the same words.
     ASSERT_GE(anim.quotes.size(), 2u);
     for (std::size_t i = 1; i < anim.quotes.size(); ++i)
-        if (anim.quotes[i].first == anim.quotes[i - 1].first)
+        if (anim.quotes[i].first == anim.quotes[i - 1].first) {
             EXPECT_NE(anim.quotes[i].second, anim.quotes[i - 1].second)
                 << "quote " << i << " of exchange " << anim.quotes[i].first << " says the last one's words again";
+        }
 
     // The compact panel: each kind seen, drawn over the map where its half sits (it changes most of
     // that rectangle against the map after the display), and the numbers it showed are what the

@@ -506,9 +506,10 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
         else
             EXPECT_EQ(FileBytes(left), written) << "the file was changed or removed";
         EXPECT_TRUE(std::filesystem::exists(picture));
-        if (row.huge)
+        if (row.huge) {
             EXPECT_GE(CountLines(log.Texts(), "data4.con\" is 33554433 bytes, more than the 33554432"), 1)
                 << Joined(log.Texts());
+        }
     }
 }
 

@@ -134,8 +134,9 @@ TEST_F(DemoDataTest, FrontEndScreensHaveWhatTheScenesLookFor)
         ASSERT_NE(panel, nullptr);
         for (const std::string& path : screen.buttons)
             EXPECT_NE(dynamic_cast<CButton*>(panel->FindByPath(path)), nullptr) << path;
-        if (std::string(screen.object) == "PANEL_YOUSEISENTAKU")
+        if (std::string(screen.object) == "PANEL_YOUSEISENTAKU") {
             EXPECT_NE(panel->FindChild("BLACK"), nullptr);
+        }
         if (std::string(screen.object) == "HEROSELECT") {
             for (const char* name : {"STAND", "PROFILE"}) {
                 auto* pages = dynamic_cast<CCtrlPanel*>(panel->FindChild(name));
@@ -349,11 +350,12 @@ TEST_F(DemoDataTest, EveryHelpTitleAndTextLiesOnItsStripsPlate)
                         wordsY + h <= plateY + plateH - kRim)
                 << name << " [" << wordsX << "," << wordsY << " " << w << "x" << h << "] off its plate [" << plateX
                 << "," << plateY << " " << plateW << "x" << plateH << "]";
-            if (sign)
+            if (sign) {
                 EXPECT_TRUE(wordsX + w <= signX || signX + signW <= wordsX || wordsY + h <= signY ||
                             signY + signH <= wordsY)
                     << name << " [" << wordsX << "," << wordsY << " " << w << "x" << h << "] meets the closing sign ["
                     << signX << "," << signY << " " << signW << "x" << signH << "]";
+            }
         }
     }
 }

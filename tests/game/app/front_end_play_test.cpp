@@ -548,8 +548,9 @@ TEST_F(FrontEndPlayTest, OnASlowMachineTheTitleAndHeroSelectionAreBuiltInTheDark
         EXPECT_EQ(still.buildingFrames.count(scene), 0u) << "a still clock builds the screen in its first frame";
         EXPECT_GE(slowRun.buildingFrames.count(scene) ? slowRun.buildingFrames.at(scene) : 0, 1)
             << "the whole screen was built in its first frame";
-        if (slowRun.darkWhileBuilding.count(scene))
+        if (slowRun.darkWhileBuilding.count(scene)) {
             EXPECT_TRUE(slowRun.darkWhileBuilding.at(scene)) << "a frame showed the screen half built";
+        }
         ASSERT_TRUE(still.shown.count(scene) && slowRun.shown.count(scene));
         EXPECT_EQ(CountDifferentPixels(still.shown.at(scene), slowRun.shown.at(scene), 0), 0);
     }

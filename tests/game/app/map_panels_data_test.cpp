@@ -417,10 +417,12 @@ TEST_F(MapPanelsDataTest, TheMapsClipsAreClipsThatEndAndTheirSoundsAreListed)
             // from its frame while the word is still up (and, after an item or a spirit, while
             // its number stays 17 updates more).
             const std::string n = name;
-            if (n == "DEFENCE" || n == "DAMAGE")
+            if (n == "DEFENCE" || n == "DAMAGE") {
                 EXPECT_GE(ClipLength(*clip), longestWord) << file << " " << name;
-            if (n == "ITEM" || n == "ITEM_COUNTER")
+            }
+            if (n == "ITEM" || n == "ITEM_COUNTER") {
                 EXPECT_GE(ClipLength(*clip), longestWord + 17) << file << " " << name;
+            }
         }
     }
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});

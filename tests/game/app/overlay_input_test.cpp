@@ -449,8 +449,9 @@ TEST_F(OverlayQuestion, AQuestionOverAHelpWindowGivesTheGameBackWhicheverIsClick
         Release(kButtonCancel);
         Frame();
         ASSERT_FALSE(Asking());
-        if (Help())
+        if (Help()) {
             EXPECT_FALSE(root.scenesActive) << "the help window still holds the scenes";
+        }
         // Whatever help window is left is read and clicked away.
         for (int i = 0; i < 60 && Help(); ++i) {
             if (Help()->GetState() == kHelpShown)

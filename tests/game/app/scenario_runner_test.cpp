@@ -222,8 +222,9 @@ TEST_F(ScenarioRunnerTest, NewGameWalksTheChapterThenTheNextOne)
         runner.Update(ctx);
         EXPECT_EQ(director->Take(), row.request);
         EXPECT_EQ(Stack(), row.pushed);
-        if (row.request == "call 8") // the summary names the chapter to come once a map starts
+        if (row.request == "call 8") {  // the summary names the chapter to come once a map starts
             EXPECT_EQ(host.progress.Summary().ints[CProgressSummary::kScenario], Id("C2"));
+        }
     }
     EXPECT_EQ(runner.GetEntry(), host.scenarios.Find(Id("C2")));
     EXPECT_EQ(ctx.sharedEntry.get(), host.scenarios.Find(Id("C2")));

@@ -443,8 +443,9 @@ TEST_F(WholeGameDataTest, EveryMapSpeechIsShownWithItsSpeaker)
                 if (auto* windows = dynamic_cast<CShowMessageWindowsCommand*>(command))
                     shown = windows->IsShowing();
                 auto* call = dynamic_cast<CCallStateCommand*>(command);
-                if (call && call->GetState() == script_state::kWaitInput)
+                if (call && call->GetState() == script_state::kWaitInput) {
                     EXPECT_TRUE(shown) << where << ": a wait for a click, command " << i;
+                }
                 if (!dynamic_cast<CMapMessageCommand*>(command))
                     continue;
                 ++speeches;

@@ -61,8 +61,9 @@ TEST(DrawPlane, PicksTheBlitBySourceTypeAndAlpha)
         EXPECT_EQ(*c.rect, rect);
         EXPECT_FALSE(c.size);
         EXPECT_EQ(c.level.has_value(), r.level);
-        if (r.level)
+        if (r.level) {
             EXPECT_EQ(*c.level, 100);
+        }
     }
 }
 

@@ -93,13 +93,15 @@ TEST_F(YesNoDialogTest, KindAndCountChooseCautionFrameAndNumber)
         IPanel* panel = fresh.Panel();
         EXPECT_EQ(panel->FindChild("CAUTION")->IsVisible(), c.caution);
         EXPECT_EQ(panel->FindChild("ASK")->IsVisible(), c.caution);
-        if (c.frame >= 0)
+        if (c.frame >= 0) {
             EXPECT_EQ(panel->FindChild("ASK")->GetState(), c.frame);
+        }
         auto* number = dynamic_cast<CTextObject*>(panel->FindChild("CHARA_NUMBER"));
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->IsVisible(), c.number);
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(number->GetLabelText(), std::to_string(c.count));
+        }
         CDrawState s;
         number->GetDrawState(s, false);
         EXPECT_EQ(s.x, c.x);

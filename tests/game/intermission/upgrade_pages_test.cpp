@@ -54,8 +54,9 @@ TEST_F(BattlePageTest, PendingStepsPreviewAndArePaidOnlyOnOk)
         auto* mark = dynamic_cast<CCtrlPanel*>(marks->FindChildByKey(key));
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->IsVisible(), key < 3) << key;
-        if (key < 3)
+        if (key < 3) {
             EXPECT_EQ(mark->GetSelected(), key < 2 ? 1 : 0) << key;
+        }
     }
     Press(page, "HP/RIGHT_UP", 2);
     EXPECT_EQ(Num(page, "HP/BP"), 2200);

@@ -83,8 +83,9 @@ TEST_P(RuleScenarioHandSpiritMove, TheMoveAreaAndTheMove)
     ASSERT_TRUE(play.Play({play.MoveTo(r.dest), play.ChooseCommand("END")}));
     ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
     EXPECT_EQ(f.p->placement.cell, r.dest);
-    if (r.spirit >= 0)
+    if (r.spirit >= 0) {
         EXPECT_FALSE(f.Flag(r.spirit));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritMove, ::testing::ValuesIn(kMoveRows), RowName());
@@ -211,8 +212,9 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
     const int lost = before - f.e->status.GetHp();
     EXPECT_TRUE(lost == 150 || lost == 187) << "E lost " << lost;
     // SNIPE goes with the attack; CHARGE lasts until P's next phase.
-    if (r.spirit == spirit::SNIPE)
+    if (r.spirit == spirit::SNIPE) {
         EXPECT_FALSE(f.Flag(spirit::SNIPE));
+    }
     if (r.spirit == spirit::CHARGE) {
         EXPECT_TRUE(f.Flag(spirit::CHARGE));
         ASSERT_TRUE(play.RunUntil(
@@ -295,8 +297,9 @@ TEST_P(RuleScenarioHandSpiritGain, WhatTheExchangeGives)
     EXPECT_EQ(p->status.level, 1);
     const int bp = play.world.GetVariable(world_var::kBpTotal);
     EXPECT_NE(std::find(r.bp.begin(), r.bp.end(), bp), r.bp.end()) << "BP " << bp;
-    if (r.flagSpirit >= 0)
+    if (r.flagSpirit >= 0) {
         EXPECT_EQ(p->status.effectFlags[SpiritEffectFlag(r.flagSpirit)], 0);
+    }
     (void)p2;
 }
 

@@ -273,8 +273,9 @@ void PlayExchange(const RollRow& r)
     EXPECT_EQ(eHp - left(kE), r.eLost);
     EXPECT_EQ(destroyed(kP), r.pDestroyed);
     EXPECT_EQ(destroyed(kE), r.eDestroyed);
-    if (r.pMoraleAfter >= 0 && !destroyed(kP))
+    if (r.pMoraleAfter >= 0 && !destroyed(kP)) {
         EXPECT_EQ(p->status.morale, r.pMoraleAfter);
+    }
     // What a skill lent for the exchange is given back: the striker's toughness and sword.
     if (!destroyed(kE)) {
         EXPECT_EQ(e->status.GetTough(), r.eTough);

@@ -121,10 +121,12 @@ TEST_P(RuleScenarioSkill, WhatTheExchangeDoes)
     const int eLost = before->hps.at(kE) - after->hps.at(kE);
     EXPECT_NE(std::find(r.pLost.begin(), r.pLost.end(), pLost), r.pLost.end()) << "P lost " << pLost;
     EXPECT_NE(std::find(r.eLost.begin(), r.eLost.end(), eLost), r.eLost.end()) << "E lost " << eLost;
-    if (r.eMoraleAfter >= 0)
+    if (r.eMoraleAfter >= 0) {
         EXPECT_EQ(e->status.morale, r.eMoraleAfter);
-    if (r.pMoraleAfter >= 0)
+    }
+    if (r.pMoraleAfter >= 0) {
         EXPECT_EQ(p->status.morale, r.pMoraleAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, RuleScenarioSkill, ::testing::ValuesIn(kExchangeRows), RowName());

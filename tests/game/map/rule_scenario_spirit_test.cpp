@@ -141,14 +141,17 @@ TEST_P(RuleScenarioSpirit, WhatTheEnemysPhaseShows)
         // The slot's cost of 10 SP is spent.
         EXPECT_EQ(user->status.GetSpUsed(), 10);
     }
-    if (r.pHpAfterUse >= 0)
+    if (r.pHpAfterUse >= 0) {
         EXPECT_EQ(p->status.GetHp(), r.pHpAfterUse);
+    }
     EXPECT_EQ(p->status.morale, r.pMoraleAfterUse);
     EXPECT_EQ(e->status.morale, r.eMoraleAfterUse);
-    if (r.pEnUsedAfterUse >= 0)
+    if (r.pEnUsedAfterUse >= 0) {
         EXPECT_EQ(p->status.used[CBattleValues::kEn], r.pEnUsedAfterUse);
-    if (r.pMoveCounterAfterUse >= 0)
+    }
+    if (r.pMoveCounterAfterUse >= 0) {
         EXPECT_EQ(p->status.counters[status_counter::kMove], r.pMoveCounterAfterUse);
+    }
 
     ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
     const ScenarioSnapshot* before = play.Phase(kEnemy, 1);
@@ -160,8 +163,9 @@ TEST_P(RuleScenarioSpirit, WhatTheEnemysPhaseShows)
     const int eLost = before->hps.at(kE) - after->hps.at(kE);
     EXPECT_NE(std::find(r.pLost.begin(), r.pLost.end(), pLost), r.pLost.end()) << "P lost " << pLost;
     EXPECT_NE(std::find(r.eLost.begin(), r.eLost.end(), eLost), r.eLost.end()) << "E lost " << eLost;
-    if (r.pMoveCounterAfter >= 0)
+    if (r.pMoveCounterAfter >= 0) {
         EXPECT_EQ(p->status.counters[status_counter::kMove], r.pMoveCounterAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioSpirit, ::testing::ValuesIn(kSpiritRows), RowName());

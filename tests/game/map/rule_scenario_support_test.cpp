@@ -139,8 +139,9 @@ TEST_P(RuleScenarioSupport, WhoStrikesAndWhoTakesIt)
         SCOPED_TRACE(id);
         const bool took = id == r.defendingId;
         EXPECT_EQ(before->hps.at(id) - after->hps.at(id), took ? attack : 0);
-        if (took)
+        if (took) {
             EXPECT_EQ(guard.unit, defenders[i]);
+        }
         // The player's phase start has given the one support defence of the phase again.
         EXPECT_EQ(defenders[i]->status.supportDefencesLeft, r.defenders[i].backup ? 1 : 0);
     }

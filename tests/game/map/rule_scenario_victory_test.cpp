@@ -118,13 +118,15 @@ TEST_P(RuleScenarioVictory, WhereTheMapEnds)
     ASSERT_TRUE(ended);
     const bool mapEnded = play.host->SceneState() == CSlgStateStack::kMapEndState;
     EXPECT_EQ(mapEnded, r.outcome != kGoesOn);
-    if (mapEnded)
+    if (mapEnded) {
         EXPECT_EQ(play.world.TopValue(), r.outcome == kWon ? 0 : 1);
+    }
     EXPECT_EQ(play.PhaseSide(), r.side);
     EXPECT_EQ(play.Turn(), r.outcome == kGoesOn ? 2 : 1);
     EXPECT_EQ(play.world.GetVariable(world_var::kProficiency), r.proficiency);
-    if (r.proficiency > 0)
+    if (r.proficiency > 0) {
         EXPECT_EQ(play.world.GetVariable(world_var::kExpertIndex), -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, RuleScenarioVictory, ::testing::ValuesIn(kVictoryRows),

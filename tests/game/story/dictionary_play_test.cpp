@@ -147,8 +147,9 @@ TEST_F(DictionaryPlayTest, SoundRoomPlaysATrackSetsTheVolumeAndGoesBack)
             EXPECT_NE(room, nullptr);
             if (room) {
                 EXPECT_NE(room->GetContext().selected, nullptr);
-                if (room->GetContext().selected)
+                if (room->GetContext().selected) {
                     EXPECT_EQ(room->GetContext().selected->number, 0);
+                }
             }
             p.Click(frame + 1, 320 + 28 * 3 + 12, 440 + 12);  // volume button 3
             p.MoveTo(frame + 10, 200, 300);
@@ -211,10 +212,11 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
         EXPECT_NE(scene, nullptr);
         // The caution stays at least 2.5 s: 75 frames at 30 frames a second.
         EXPECT_GE(frame - entered, 75);
-        if (scene)
+        if (scene) {
             EXPECT_EQ(scene->GetContext().Count(), 9);  // the sample game's rows
         p.Click(frame + 1, 44, 80);  // the first chip
         at = frame;
+        }
         return true;
     });
     script.Then("the first character's page", [&](CHeadlessPlayer& p, CGameMain&, int frame) {
@@ -223,8 +225,9 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
         EXPECT_EQ(scene->Pages()->TopSceneId(), 1);
         auto* page = dynamic_cast<CCharaDictPage*>(scene->Pages()->TopScene().get());
         EXPECT_NE(page, nullptr);
-        if (page && page->Entry())
+        if (page && page->Entry()) {
             EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
+        }
         checkPicture(page);
         // The first character's page (the README's picture).
         EXPECT_TRUE(WriteFramePng(p.LastFrame(), FramePath("scene14_chara_dict.png")));
@@ -244,8 +247,9 @@ TEST_F(DictionaryPlayTest, CharacterDictionaryOpensAPageAndComesBack)
             return false;
         }
         // Round the list and back on the first character.
-        if (page && page->Entry())
+        if (page && page->Entry()) {
             EXPECT_EQ(page->Entry()->id, "PLAYER_DOVAN");
+        }
         p.Click(frame + 1, 52, 412);  // the first weapon icon
         return true;
     });

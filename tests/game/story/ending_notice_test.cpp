@@ -100,8 +100,9 @@ TEST_F(StoryScenesTest, EveryAnswerOfTheEndingLeavesForTheRunnerOrTheTitle)
         }
         h->Frame();
         EXPECT_EQ(h->stack.TopSceneId(), r.expectedTop);
-        if (r.expectedTop == 1)
+        if (r.expectedTop == 1) {
             EXPECT_EQ(h->factory->messages, std::vector<int>{11});
+        }
         EXPECT_TRUE(h->Values().empty());
     }
 }

@@ -230,8 +230,9 @@ TEST_F(SaveFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoFile)
             int result = SaveToSlot(store, 2, "savedata");
             platform::SetFileSystem(previous);
             EXPECT_NE(result, 0) << fault.what;
-            if (used)
+            if (used) {
                 EXPECT_EQ(vdr_test::ReadFileBytes(Folder() / "002.sav"), old) << fault.what;
+            }
             std::vector<std::string> names;
             for (const auto& e : fs::directory_iterator(Folder()))
                 names.push_back(e.path().filename().string());

@@ -473,8 +473,9 @@ TEST_F(SaveLoadSceneTest, ADamagedSlotSaysSoInEveryModeAndChoosingItToLoadTellsT
             EXPECT_TRUE(row->FindChild("DATA_BAR")->IsVisible()) << slot;
             EXPECT_TRUE(row->FindChild("DATA_BAR")->IsActive()) << slot;
         }
-        if (mode != kSaveLoadForHandover)
+        if (mode != kSaveLoadForHandover) {
             EXPECT_EQ(Text(scene->Row(5), "HERONAME"), LeadFullName(-1));
+        }
         if (mode == kSaveLoadAfterEnding) {
             // Saving asks first, as over any used slot.
             Decide(scene, 3);

@@ -202,12 +202,14 @@ TEST_F(SoundRoomTest, PlayShowsDetailsAndPagesTheComment)
     auto* number = dynamic_cast<CNumberBase*>(Path("CHANGE_BUTTON/PAGE"));
     scene.OnButton(test::Decide(CSoundRoomScene::kNextComment), scene.GetContext());
     EXPECT_EQ(Label("TEXT"), "");
-    if (number)
+    if (number) {
         EXPECT_EQ(number->GetValue(), 2);
+    }
     scene.OnButton(test::Decide(CSoundRoomScene::kNextComment), scene.GetContext());
     EXPECT_EQ(scene.CommentPageIndex(), 0);
-    if (number)
+    if (number) {
         EXPECT_EQ(number->GetValue(), 1);
+    }
 }
 
 TEST_F(SoundRoomTest, FadesInThenLeavesForTheTitleOnTheRightButton)

@@ -456,8 +456,9 @@ protected:
         const int before = draw->PresentedFrames();
         draw->Present(nullptr, true);
         EXPECT_FALSE(fake.frames.empty());
-        if (!fake.frames.empty())
+        if (!fake.frames.empty()) {
             EXPECT_EQ(DifferentPixels(fake.frames.back()), 0);
+        }
         return draw->PresentedFrames() != before;
     }
 

@@ -184,8 +184,9 @@ TEST(PictureStore, APlaneKeepsTheWorkersMemoryAndGivesItBackToThePool)
             }
             const std::size_t bytes = static_cast<std::size_t>(direct.width) * direct.height *
                                       GetSurfaceCellBytes(direct.type);
-            if (bytes >= CPixelMemoryPool::kMinPooledBytes)
+            if (bytes >= CPixelMemoryPool::kMinPooledBytes) {
                 EXPECT_EQ(pool.GetCounts().heldBlocks, before.heldBlocks + 1) << what << ": the block was not given back";
+            }
         }
     }
 }

@@ -512,8 +512,9 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
         ASSERT_EQ(render(label, c.mode), 0);
         EXPECT_EQ(fake->record->created.size() > fonts, c.drawsGlyphs);
         EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount() != before, c.rendersAgain);
-        if (!c.rendersAgain)
+        if (!c.rendersAgain) {
             EXPECT_EQ(label.GetSurfaceInfo()->ChangeCount(), drawn);
+        }
         int w = 0, h = 0;
         EXPECT_EQ(label.GetSize(&w, &h), 0);
         EXPECT_GT(w, 0);

@@ -351,8 +351,9 @@ TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
         Think(me);
         EXPECT_EQ(Ai(me)->destination, r.destination);
         EXPECT_EQ(Ai(me)->weapon, r.weapon);
-        if (r.target >= 0)
+        if (r.target >= 0) {
             EXPECT_EQ(Ai(me)->target, r.target);
+        }
     }
 }
 

@@ -383,11 +383,13 @@ TEST_F(TurnMenuTest, WhatTheCalledStatesAnswerDecidesReopenOrReturn)
         Decide(r.item);
         Frames(12);
         EXPECT_EQ(log, std::vector<std::string>{std::to_string(r.state)});
-        if (r.state == 45)
+        if (r.state == 45) {
             EXPECT_EQ(scripts[45]->popped, std::vector<int>{0});
+        }
         EXPECT_EQ(driver->returned.empty(), !r.returns);
-        if (!r.returns)
+        if (!r.returns) {
             EXPECT_EQ(menu->Ring()->GetState(), kCircleIntro);
+        }
         EXPECT_TRUE(world.valueStack.empty());
     }
 }

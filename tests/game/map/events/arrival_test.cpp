@@ -275,8 +275,9 @@ TEST_F(ArrivalStateTest, ArrivalsWithoutClipUnitOrPlaceEndAtOnce)
         EXPECT_EQ(world.FindUnit(7)->placement.cell, row.cell);
         const CGuiObject* sprite = world.GetCell(4)->FindChild(CMapCell::kUnitLayer);
         EXPECT_EQ(sprite != nullptr, row.cell == 4);
-        if (sprite)
+        if (sprite) {
             EXPECT_TRUE(sprite->IsVisible());
+        }
     }
 }
 

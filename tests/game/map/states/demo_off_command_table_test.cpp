@@ -92,8 +92,9 @@ TEST(DemoOffCommandTableTest, Items)
         EXPECT_EQ(EffectName(s), r.effect);
         EXPECT_EQ(s.showNumber, r.shown);
         EXPECT_EQ(s.digitSet, demo_command::kDigitsGain);
-        if (r.shown)
+        if (r.shown) {
             EXPECT_EQ(s.number, r.number);
+        }
     }
     DemoCommandShow s;
     EXPECT_FALSE(ChooseItemShow(-1, t, &s));
