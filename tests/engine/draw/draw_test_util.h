@@ -163,7 +163,8 @@ inline unsigned FadeRef(bool g6, int k, unsigned w)
 // Fields of a word widened, mixed with weight w, narrowed.
 inline unsigned WeighWordRef(bool g6, unsigned dw, unsigned sw, int w)
 {
-    std::uint8_t dc[2], sc[2];
+    // Four bytes each, as Decode may read a pixel that wide; a word form uses the first two.
+    std::uint8_t dc[4] = {}, sc[4] = {};
     SetWord(dc, dw);
     SetWord(sc, sw);
     const int t = g6 ? 3 : 4;

@@ -656,7 +656,7 @@ TEST(RuleScenarioSkillSpiritCost, ConcentCutsTheSpSpent)
 // = 143 and does (100 + 0) x 300 / 200 = 150; nobody answers a map weapon.
 struct MapWeaponRow {
     const char* name;
-    SkillList pSkills;
+    SkillList pSkills = {};
     int pMorale = 100;
     int pDamage = 0;
     std::vector<std::uint32_t> rolls = {kHit, kNoCrit};

@@ -596,7 +596,7 @@ TEST_F(SaveLoadSceneTest, APageChangeShowsThatPagesRows)
         for (int row = 0; row < 10; ++row) {
             const int slot = c.page * 10 + row;
             const bool used = row == 2 || (c.page == c.keptPage && row == 7);
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%03d.", slot + 1);
             EXPECT_EQ(Text(scene->Row(slot), "DATA_NUMBER"), number);
             EXPECT_EQ(scene->Row(slot)->FindChild("DATA_BAR")->IsVisible(), used) << slot;

@@ -53,7 +53,7 @@ ref_ptr<CGuiEvent> Decide(int value)
     return event;
 }
 
-bool Shown(const CGuiObject* obj)
+bool ListPartShown(const CGuiObject* obj)
 {
     if (auto* panel = dynamic_cast<const CPanel*>(obj))
         return panel->IsVisible() && panel->IsContentVisible();
@@ -142,7 +142,7 @@ TEST_F(UnitListStateTest, ChipsFillPagesOfNine)
         Units(r.units);
         Open(0);
         EXPECT_EQ(state->PageCount(), r.pages);
-        EXPECT_EQ(Shown(state->PageChange()), r.pageButton);
+        EXPECT_EQ(ListPartShown(state->PageChange()), r.pageButton);
         EXPECT_EQ(dynamic_cast<CCtrlPanel*>(state->ChipPages()) != nullptr, r.pages > 1);
         IPanel* last = Page(r.pages - 1);
         ASSERT_NE(last, nullptr);
@@ -205,7 +205,7 @@ TEST_F(UnitListStateTest, ModeZeroListsLivingPlacedUnitsAndScrollsToTheChoice)
     (void)waiting;
     Open(0);
     ASSERT_EQ(state->Entries().size(), 2u);
-    EXPECT_TRUE(Shown(state->SearchButton()));
+    EXPECT_TRUE(ListPartShown(state->SearchButton()));
     state->OnChip(Decide(3), world);
     host->Frame();
     ASSERT_TRUE(Ended());
@@ -225,7 +225,7 @@ TEST_F(UnitListStateTest, ModeOneListsTheWholeSideWithoutSearchOrScrolling)
     host->input.x = host->input.y = -5;
     Open(1);
     EXPECT_EQ(state->Entries().size(), 4u);
-    EXPECT_FALSE(Shown(state->SearchButton()));
+    EXPECT_FALSE(ListPartShown(state->SearchButton()));
     state->OnChip(Decide(4), world);
     host->Frame();
     ASSERT_TRUE(Ended());
