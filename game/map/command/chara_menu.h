@@ -40,14 +40,11 @@ public:
 private:
     class CHandler : public CRingMenuHandler {
     public:
-        explicit CHandler(CCharaMenu& menu) : CRingMenuHandler(menu), m_owner(menu) {}
+        explicit CHandler(CCharaMenu& menu) : CRingMenuHandler(menu) {}
 
     protected:
         void OnIntroDone(CSceneContext& ctx) override;
         int StateOfItem(int item) const override { return StateOfCommand(item); }
-
-    private:
-        CCharaMenu& m_owner;
     };
 
     CHandler m_handler;

@@ -78,7 +78,6 @@ private:
     CommandSources m_sources;
     int m_shownTarget = -1;
     int m_shownPanel = -1;
-    bool m_marking = false;
 };
 
 // State 26: the acting unit's spirits on "SPIRIT_CIRCLE" with its SP on "SP_MAP". Pushes -1
