@@ -38,6 +38,19 @@ else()
   set(VDR_TEST_CODE_OPTIONS)
 endif()
 
+# GCC 12 at -O3 warns about sound code inside the standard header's copies wherever a test joins
+# a string literal to a temporary string or appends one byte vector to another (its bounds and
+# overlap checks assume a length the string or vector can never have). Such joins fill the tests'
+# fixtures and failure messages, and the test programs are built in the game's Release tree, where
+# a warning is an error: those checks are off for the tests' own code only. The game's libraries
+# keep them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VDR_TEST_WARNING_OPTIONS -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+      -Wno-array-bounds)
+else()
+  set(VDR_TEST_WARNING_OPTIONS)
+endif()
+
 # Unity builds: each target's sources are compiled in batches of eight, so the headers they
 # share are parsed once per batch instead of once per file. Most of the compile time of the game
 # and of the tests is spent in those headers. Files that hold a grammar stay on their own (see
@@ -70,7 +83,7 @@ if(VDR_TESTS)
   if(VDR_PCH)
     add_library(vdr_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(vdr_test_pch PRIVATE GTest::gtest Threads::Threads)
-    target_compile_options(vdr_test_pch PRIVATE ${VDR_TEST_CODE_OPTIONS})
+    target_compile_options(vdr_test_pch PRIVATE ${VDR_TEST_CODE_OPTIONS} ${VDR_TEST_WARNING_OPTIONS})
     target_precompile_headers(vdr_test_pch PRIVATE
       <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory>
       <string> <string_view> <utility> <vector>)
@@ -130,6 +143,7 @@ function(vdr_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VDR_TEST_WARNING_OPTIONS})
   if(NOT T_OPTIMISED)
     target_compile_options(${name} PRIVATE ${VDR_TEST_CODE_OPTIONS})
     if(VDR_PCH)
@@ -209,7 +223,7 @@ function(vdr_add_fuzz_target name)
   # One source or a few: batching them would only add a unity file to each.
   set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
   target_compile_definitions(${name}_replay PRIVATE LLVMFuzzerTestOneInput=${entry})
-  target_compile_options(${name}_replay PRIVATE ${VDR_TEST_CODE_OPTIONS})
+  target_compile_options(${name}_replay PRIVATE ${VDR_TEST_CODE_OPTIONS} ${VDR_TEST_WARNING_OPTIONS})
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_replay PUBLIC ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY VDR_FUZZ_REPLAY_TARGETS ${name})
@@ -248,7 +262,7 @@ function(vdr_add_fuzz_replay_program)
   set(file ${PROJECT_BINARY_DIR}/fuzz_replay_table.cpp)
   file(CONFIGURE OUTPUT ${file} CONTENT "${table}" @ONLY)
   add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp ${file})
-  target_compile_options(fuzz_replay PRIVATE ${VDR_TEST_CODE_OPTIONS})
+  target_compile_options(fuzz_replay PRIVATE ${VDR_TEST_CODE_OPTIONS} ${VDR_TEST_WARNING_OPTIONS})
   target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
   foreach(name IN LISTS names)
     target_link_libraries(fuzz_replay PRIVATE ${name}_replay)
