@@ -18,7 +18,7 @@ void CKeyBuffer::Reset() { std::memset(m_buffers, 0, sizeof(m_buffers)); }
 
 CKeyInput::CKeyInput(bool background) : CKeyInput(background, platform::WindowSystem()) {}
 
-CKeyInput::CKeyInput(bool background, platform::IWindowSystem& system) : m_system(system), m_background(background)
+CKeyInput::CKeyInput(bool /*background*/, platform::IWindowSystem& system) : m_system(system)
 {
     Init();
 }

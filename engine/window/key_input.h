@@ -69,7 +69,6 @@ private:
     void ClearCurrent();
 
     platform::IWindowSystem& m_system;
-    bool m_background;
     int m_state = kStateReady;
     bool m_acquired = false;
 };

@@ -133,7 +133,7 @@ private:
 class CInterFactory : public ISceneFactory {
 public:
     enum : int { kCaller = 0 };
-    CInterFactory(CGuiDef* preload, std::vector<int>* modes) : m_preload(preload), m_modes(modes) {}
+    explicit CInterFactory(std::vector<int>* modes) : m_modes(modes) {}
     orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) override
     {
         if (type == kCaller) {
@@ -171,7 +171,6 @@ public:
     CIntermissionScene* scene = nullptr;
 
 private:
-    CGuiDef* m_preload;
     std::vector<int>* m_modes;
 };
 
@@ -182,7 +181,7 @@ public:
         // A still work clock, as the plays have: the set-up fits in its first frame however
         // slowly the test runs.
         platform::SetWorkClock(&workClock);
-        factory = new CInterFactory(nullptr, &saveModes);
+        factory = new CInterFactory(&saveModes);
         factory->withSave = withSave;
         stack.SetFactory(orvascoEngine::ref_ptr<ISceneFactory>(factory, true));
         ctx.gameRoot.Reset(&root);

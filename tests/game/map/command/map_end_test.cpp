@@ -190,7 +190,7 @@ class PenaltyTest : public ::testing::Test {
 protected:
     bool Returned() { return run.host.SceneState() == CSlgStateStack::kMapEndState; }
     CPenaltyState* State() { return dynamic_cast<CPenaltyState*>(run.host.table->Find(map_state::kPenalty)); }
-    void Setup(int fallen, int outcome, bool panel) { StartPenalty(run, fallen, outcome, panel); }
+    void StartWith(int fallen, int outcome, bool panel) { StartPenalty(run, fallen, outcome, panel); }
 
     CCommandRun run;
 };
@@ -212,7 +212,7 @@ TEST_F(PenaltyTest, ElevenFallenShowNineRowsAndDeductAllElevenWhichMayGoBelowZer
 {
     // One id the world no longer knows: skipped, no row.
     run.world.fallenPlayers.insert(50);
-    Setup(11, 0, true);
+    StartWith(11, 0, true);
     ASSERT_NE(State()->Panel(), nullptr);
     EXPECT_FALSE(Returned());
     EXPECT_EQ(run.world.GetVariable(world_var::kBpTotal), 100 - 660);
@@ -233,7 +233,7 @@ TEST_F(PenaltyTest, ElevenFallenShowNineRowsAndDeductAllElevenWhichMayGoBelowZer
 
 TEST_F(PenaltyTest, RowsLeftOverFromAnEarlierCallAreHidden)
 {
-    Setup(2, 0, true);
+    StartWith(2, 0, true);
     IPanel* panel = State()->Panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(Shown(panel->FindByPath("DEATH_CHARAS/CHARA2")));
@@ -246,7 +246,7 @@ TEST_F(PenaltyTest, RowsLeftOverFromAnEarlierCallAreHidden)
 
 TEST_F(PenaltyTest, WithoutItsPanelThePenaltyIsStillDeducted)
 {
-    Setup(3, 0, false);
+    StartWith(3, 0, false);
     EXPECT_TRUE(Returned());
     EXPECT_EQ(run.world.GetVariable(world_var::kBpTotal), 100 - 60);
 }
