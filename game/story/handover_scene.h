@@ -80,6 +80,7 @@ public:
     void OnFadeEnd(CSceneContext& ctx);
 
     int FairyStage() const { return m_stage; }
+    const HandoverSetup& Setup() const { return m_setup; }
     CYesNoDialog* Dialog() const { return m_dialog; }
     CGuiObject* QuestionPanel() const { return m_question; }
     CGuiObject* FairyPanel() const { return m_fairy; }

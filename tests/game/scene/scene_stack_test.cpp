@@ -12,6 +12,8 @@
 #include "game/scene/scene_cache.h"
 #include "game/map/state_stack.h"
 #include "game/story/handover_scene.h"
+#include "game/app/config_store.h"
+#include "game/intermission/intermission_scene.h"
 
 namespace VDR {
 namespace {
@@ -271,6 +273,32 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
     EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";
+}
+
+// The hand-over and the intermission read ahead the save screen's pictures: each is made with
+// the configuration's save screen file ("DATA") beside its own.
+TEST(GameSceneFactoryTest, TheSaveScreenFileReachesTheScenesThatReadItsPicturesAhead)
+{
+    CConfigStore& config = ConfigStore();
+    config.Clear();
+    config.AddKey("HANDOVER", 0);
+    config.SetValue(0, "handover.def");
+    config.AddKey("INTERMISSION", 1);
+    config.SetValue(1, "inter.def");
+    config.AddKey("DATA", 2);
+    config.SetValue(2, "saveload.def");
+    CGameSceneFactory game;
+    const orvascoEngine::ref_ptr<IGuiContainer> handover = game.CreateScene(kSceneHandover);
+    const orvascoEngine::ref_ptr<IGuiContainer> inter = game.CreateScene(kSceneIntermission);
+    config.Clear();
+    const auto* h = dynamic_cast<CHandoverScene*>(handover.get());
+    const auto* i = dynamic_cast<CIntermissionScene*>(inter.get());
+    ASSERT_TRUE(h && i);
+    EXPECT_EQ(h->Setup().definitionFile, "handover.def");
+    EXPECT_TRUE(h->Setup().canSaveLoad);
+    EXPECT_EQ(h->Setup().saveDefinitionFile, "saveload.def");
+    EXPECT_EQ(i->definitionFile, "inter.def");
+    EXPECT_EQ(i->saveDefinitionFile, "saveload.def");
 }
 
 TEST_F(SceneStackTest, APushWithoutAFactoryIsMisuse)
