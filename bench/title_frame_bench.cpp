@@ -1,11 +1,15 @@
 // The title scene's cost per frame (update, draw and present into memory) on the sample game,
-// as a share of the 33 ms frame at 30 frames a second; the goal is below 5 %. Beside it the
+// as a share of the 33 ms frame at 30 frames a second; the goal is below 5 %. Timed twice: the
+// title left alone (a still screen: nothing changes, so nothing is drawn again), and with the
+// pointer going from one menu button to the next every frame (each frame lights one button and
+// puts out the other, so the menu is drawn and presented every frame). Beside them the
 // title's arrival: the frame it is made in (no frame over 33 ms) and the frames of its fade-in,
 // which carry what is read ahead for the screens its menu opens.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -27,26 +31,49 @@ std::filesystem::path DemoFolder()
     return (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "..") / "demo";
 }
 
+// The first two menu buttons of the sample title (its menu panel stands at 220,236; the buttons
+// are 38 pixels apart).
+constexpr int kMenuX = 260;
+constexpr int kNewGameY = 250;
+constexpr int kLoadY = 288;
+
 void BM_TitleFrame(benchmark::State& state)
 {
     const int frames = static_cast<int>(state.range(0));
+    const bool hover = state.range(1) != 0;
     for (auto _ : state) {
         VDR::CHeadlessPlayer player;
+        player.savePictures = false;
         std::vector<double> times;
         Clock::time_point last;
         int readyAt = -1;
-        player.watch = [&](VDR::CHeadlessPlayer&, VDR::CGameMain& root, int frame) {
+        // The pictures presented by the last two timed frames (copied outside the timing).
+        std::vector<std::uint8_t> lastButOne, lastOne;
+        player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
             Clock::time_point now = Clock::now();
             bool ready = root.GetSceneControl() && root.GetSceneControl()->TopSceneId() == VDR::kSceneTitle &&
                          root.GetInput() && root.GetInput()->IsCursorVisible() && root.IsFadeIdle();
-            if (ready && readyAt < 0)
+            if (ready && readyAt < 0) {
                 readyAt = frame;
-            else if (readyAt >= 0)
+                for (int i = 1; hover && i <= frames + 1; ++i)
+                    player.MoveTo(frame + i, kMenuX, i % 2 ? kNewGameY : kLoadY);
+            } else if (readyAt >= 0) {
                 times.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            }
+            const int timed = static_cast<int>(times.size());
+            if (readyAt >= 0 && timed >= frames - 1) {
+                (timed == frames - 1 ? lastButOne : lastOne) = p.LastFrame().bytes;
+                now = Clock::now();
+            }
             last = now;
-            return readyAt >= 0 && static_cast<int>(times.size()) >= frames;
+            return readyAt >= 0 && timed >= frames;
         };
         player.Run(DemoFolder().string());
+        const bool drawn = !lastOne.empty() && lastOne != lastButOne;
+        if (hover && !drawn) {
+            state.SkipWithError("the pointer's moves changed no picture: the frames timed a still title");
+            return;
+        }
         double total = 0;
         for (double t : times)
             total += t;
@@ -54,9 +81,14 @@ void BM_TitleFrame(benchmark::State& state)
         state.SetIterationTime(perFrame / 1000.0);
         state.counters["ms_per_frame"] = perFrame;
         state.counters["share_of_33ms_percent"] = perFrame / (1000.0 / 30.0) * 100.0;
+        state.counters["last_frames_differ"] = drawn ? 1 : 0;
     }
 }
-BENCHMARK(BM_TitleFrame)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vdr_bench::Counts(3));
+BENCHMARK(BM_TitleFrame)
+    ->ArgNames({"frames", "hover"})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vdr_bench::Counts(3));
 
 // Wall clock of the title's arrival frame (the one that makes the scene) and of the frames of its
 // fade-in, up to the frame the title waits for the player in, each play from the start; the
