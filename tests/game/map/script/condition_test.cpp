@@ -152,6 +152,40 @@ TEST(ConditionTest, FlagsPhasesAndGroups)
          true, nullptr},
         {"enemy phase in the player's", R"(<phase phase="ENEMY"/>)", nullptr, false, nullptr},
         {"victory node", R"(<victory type="LOSE"/>)", nullptr, false, nullptr},
+        // VICTORY holds only while the lose list does not.
+        {"VICTORY with the lose list failing", R"(<victory type="VICTORY"/>)",
+         [](ConditionWorld& w) {
+             w.data->victoryList.push_back(CondParse(*w.data, ""));
+             w.data->loseList.push_back(CondParse(*w.data, "<or></or>"));
+         },
+         true, nullptr},
+        {"VICTORY with the lose list holding", R"(<victory type="VICTORY"/>)",
+         [](ConditionWorld& w) {
+             w.data->victoryList.push_back(CondParse(*w.data, ""));
+             w.data->loseList.push_back(CondParse(*w.data, ""));
+         },
+         false, nullptr},
+        {"phase turn and side together, other side", R"(<phase turn="3" phase="PLAYER"/>)",
+         [](ConditionWorld& w) {
+             w.world.SetVariable(-22, 3);
+             w.world.SetVariable(-18, 1);
+         },
+         false, nullptr},
+        {"CALC_GLOBAL adds to a set flag",
+         R"(<flag type="SET_GLOBAL" name="ROUTE" value="4"/><flag type="CALC_GLOBAL" name="ROUTE" value="-6"/>)",
+         nullptr, true,
+         [](ConditionWorld& w) {
+             std::int32_t v = 0;
+             EXPECT_TRUE(w.store.GetFlag(0, &v));
+             EXPECT_EQ(v, -2);
+         }},
+        {"unknown global flag name uses flag -1", R"(<flag type="SET_GLOBAL" name="NOPE" value="3"/>)", nullptr,
+         true, [](ConditionWorld& w) {
+             std::int32_t v = 0;
+             EXPECT_TRUE(w.store.GetFlag(-1, &v));
+             EXPECT_EQ(v, 3);
+             EXPECT_FALSE(w.store.GetFlag(0, &v));
+         }},
     });
 }
 
@@ -238,6 +272,21 @@ TEST(ConditionTest, SideQueries)
          [](ConditionWorld& w) { w.Unit(1, 1)->placement.actionState = 5; }, false, nullptr},
         {"ALL_ALIVE PLAYER without loss", R"(<death type="ALL_ALIVE" phase="PLAYER"/>)", nullptr, true, nullptr},
         {"ONE_ALIVE empty", R"(<death type="ONE_ALIVE" phase="ENEMY"/>)", nullptr, false, nullptr},
+        // Listed ids whose units the world no longer has.
+        {"ONE ENEMY when no listed unit exists", R"(<death type="ONE" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.world.SideList(1)->push_back(40); }, true, nullptr},
+        {"ONE ENEMY with a gone id and a living unit", R"(<death type="ONE" phase="ENEMY"/>)",
+         [](ConditionWorld& w) {
+             w.world.SideList(1)->push_back(40);
+             w.Unit(1, 1);
+         },
+         false, nullptr},
+        {"ALL_ALIVE NEUTRAL skips a gone id", R"(<death type="ALL_ALIVE" phase="NEUTRAL"/>)",
+         [](ConditionWorld& w) {
+             w.world.SideList(2)->push_back(40);
+             w.Unit(3, 2);
+         },
+         true, nullptr},
         {"death_live: others down, boss alive", R"(<death_live phase="ENEMY"><chara id="BOSS"/></death_live>)",
          [](ConditionWorld& w) {
              w.Unit(1, 1);
