@@ -156,6 +156,21 @@ TEST_F(EffectScriptTest, ElementsCompileToTheirPushesAndCommand)
         {"<del no=\"2\"/><bogus/><del no=\"3\"/>", "PUSH 2; DEL"},
         {"<load no=\"1\"/><del no=\"2\"/>", ""},
         {"<scroll type=\"MAP\" chara=\"HERO\"/>", ""},
+        // A unit target takes chara, a cell target index, a screen target neither; the flag of a
+        // cell graphic is written with VISIBLE alone. Anything else stops the block.
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"CHARA\" index=\"3\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"CHARA\" x=\"4\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"MAP\" chara=\"HERO\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"EVENT\" index=\"3\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addmap no=\"1\" target=\"MAP\" chara=\"HERO\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addmap no=\"1\" target=\"CHARA\" index=\"6\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"CHARA\" ctrl=\"ADD\" symbol=\"G2\" index=\"4\" priority=\"1\"/>",
+         "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"MAP\" ctrl=\"VISIBLE\" symbol=\"G2\" index=\"4\" priority=\"1\"/>",
+         "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"MAP\" ctrl=\"ADD\" symbol=\"G2\" index=\"4\" priority=\"1\" "
+         "visible=\"true\"/>",
+         "PUSH 2; DEL"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
