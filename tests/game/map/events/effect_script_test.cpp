@@ -289,6 +289,28 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
     EXPECT_EQ(services.skips, (std::vector<int>{-1, 0, 1}));
 }
 
+// A cell graphic is a plain instance of its symbol: a clip that plays once holds its end
+// rather than hiding itself as a map effect does.
+TEST_F(EffectScriptTest, ChipClipsStayShownOnceTheyHavePlayed)
+{
+    CDrawContainer* chips = world.GetCell(4)->ObjectLayer();
+    chips->AddChild(new CGraphicObject(), 2);
+    Run(CEffectMapChipCommand(), {1, 4, Effect("SPARK"), 1, 1});  // ADD under 1
+    Run(CEffectMapChipCommand(), {2, 4, Effect("SPARK"), 2, 1});  // SWAP under 2
+    for (int priority : {1, 2}) {
+        SCOPED_TRACE(priority);
+        CGuiObject* chip = chips->FindChild(priority);
+        ASSERT_NE(dynamic_cast<CMovieClip*>(chip), nullptr);
+        for (int frame = 0; frame < 10; ++frame) {
+            world.isUpdatePass = true;
+            chips->Process(world);
+        }
+        EXPECT_TRUE(static_cast<CMovieClip*>(chip)->IsFinished());
+        EXPECT_EQ(chips->FindChild(priority), chip);
+        EXPECT_TRUE(chip->IsVisible());
+    }
+}
+
 TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
 {
     auto list = orvascoEngine::make_ref<CCommandList>();
