@@ -183,7 +183,9 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
     }
     if (args.control != Args::kAdd && args.control != Args::kSwap)
         return;
-    CGuiObject* chip = NewEffectObject(EffectSymbols(world), args.symbol);
+    // A plain instance: a chip clip plays as its symbol says and does not hide at its end.
+    CSlgSymbolManager* symbols = EffectSymbols(world);
+    CGuiObject* chip = symbols ? symbols->CreateInstance(args.symbol) : nullptr;
     if (!chip)
         return;
     if (args.control == Args::kSwap) {

@@ -116,11 +116,18 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
             auto start = [&c](int xy) { return [&c, xy](const char*, const char*) { c.Reset(xy); }; };
             auto no = str_p("no=\"") >> int_p[setInt(c.no)] >> quote;
             xy = !(str_p("x=\"") >> int_p[setInt(c.x)] >> quote) >> !(str_p("y=\"") >> int_p[setInt(c.y)] >> quote);
-            auto unitOrIndex = (str_p("chara=\"") >> value[([&c](const char* f, const char* l) {
-                                    c.value = c.Unit(ValueOf(f, l));
-                                })] >>
-                                quote) |
-                               (str_p("index=\"") >> int_p[setInt(c.value)] >> quote);
+            auto chara = str_p("chara=\"") >> value[([&c](const char* f, const char* l) {
+                             c.value = c.Unit(ValueOf(f, l));
+                         })] >>
+                         quote;
+            auto index = str_p("index=\"") >> int_p[setInt(c.value)] >> quote;
+            // A unit target names its unit, a cell target its index; nothing else is read.
+            auto targetIs = [&c](int target) { return eps_p([&c, target]() { return c.target == target; }); };
+            auto eventPlace = (targetIs(EffectAddEventArguments::kUnit) >> chara) |
+                              (targetIs(EffectAddEventArguments::kCell) >> index) |
+                              targetIs(EffectAddEventArguments::kScreen);
+            auto mapPlace = (targetIs(EffectAddMapArguments::kUnit) >> chara) |
+                            (targetIs(EffectAddMapArguments::kCell) >> index);
 
             load = str_p("<load")[start(0)] >> no >> str_p("symbol=\"") >> value[setName] >> quote >>
                    str_p("effect=\"") >> sources[setInt(c.kind)] >> quote >>
@@ -132,13 +139,13 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                    })];
 
             addevent = str_p("<addevent")[start(0)] >> no >> str_p("target=\"") >> targets[setInt(c.target)] >>
-                       quote >> !unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
+                       quote >> eventPlace >> xy >> str_p("/>")[([&c](const char*, const char*) {
                            EffectAddEventArguments{c.y, c.x, c.value, c.target, c.no}.Append(c.list);
                            c.list->Append(new CEffectAddEventCommand());
                        })];
 
             addmap = str_p("<addmap")[start(0)] >> no >> str_p("target=\"") >> mapTargets[setInt(c.target)] >>
-                     quote >> unitOrIndex >> xy >> str_p("/>")[([&c](const char*, const char*) {
+                     quote >> mapPlace >> xy >> str_p("/>")[([&c](const char*, const char*) {
                          EffectAddMapArguments{c.y, c.x, c.value, c.target, c.no}.Append(c.list);
                          c.list->Append(new CEffectAddMapCommand());
                      })];
@@ -188,11 +195,14 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
                       ((eps_p(([&c]() { return c.kind == 0; })) >> str_p("chara=\"") >>
                         value[([&c](const char* f, const char* l) { c.value = c.Unit(ValueOf(f, l)); })] >> quote >>
                         str_p("visible=\"") >> bools[setBool(c.flag)] >> quote) |
-                       (str_p("ctrl=\"") >> chipCtrls[setInt(c.target)] >> quote >> str_p("symbol=\"") >>
-                        value[setName] >> quote >> str_p("index=\"") >> int_p[setInt(c.value)] >> quote >>
-                        str_p("priority=\"") >> int_p[setInt(c.priority)] >> quote >>
-                        !(eps_p(([&c]() { return c.target == 0; })) >> str_p("visible=\"") >>
-                          bools[setBool(c.flag)] >> quote))) >>
+                       (eps_p(([&c]() { return c.kind == 1; })) >> str_p("ctrl=\"") >>
+                        chipCtrls[setInt(c.target)] >> quote >> str_p("symbol=\"") >> value[setName] >> quote >>
+                        str_p("index=\"") >> int_p[setInt(c.value)] >> quote >> str_p("priority=\"") >>
+                        int_p[setInt(c.priority)] >> quote >>
+                        // The flag is written with VISIBLE, and only there.
+                        ((eps_p(([&c]() { return c.target == 0; })) >> str_p("visible=\"") >>
+                          bools[setBool(c.flag)] >> quote) |
+                         eps_p(([&c]() { return c.target != 0; }))))) >>
                       str_p("/>")[([&c](const char*, const char*) {
                           // A sprite's chip names no symbol.
                           const bool sprite = c.kind == EffectMapChipArguments::kUnitSprite;

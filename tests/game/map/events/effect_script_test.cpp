@@ -156,6 +156,21 @@ TEST_F(EffectScriptTest, ElementsCompileToTheirPushesAndCommand)
         {"<del no=\"2\"/><bogus/><del no=\"3\"/>", "PUSH 2; DEL"},
         {"<load no=\"1\"/><del no=\"2\"/>", ""},
         {"<scroll type=\"MAP\" chara=\"HERO\"/>", ""},
+        // A unit target takes chara, a cell target index, a screen target neither; the flag of a
+        // cell graphic is written with VISIBLE alone. Anything else stops the block.
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"CHARA\" index=\"3\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"CHARA\" x=\"4\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"MAP\" chara=\"HERO\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addevent no=\"1\" target=\"EVENT\" index=\"3\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addmap no=\"1\" target=\"MAP\" chara=\"HERO\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><addmap no=\"1\" target=\"CHARA\" index=\"6\"/>", "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"CHARA\" ctrl=\"ADD\" symbol=\"G2\" index=\"4\" priority=\"1\"/>",
+         "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"MAP\" ctrl=\"VISIBLE\" symbol=\"G2\" index=\"4\" priority=\"1\"/>",
+         "PUSH 2; DEL"},
+        {"<del no=\"2\"/><mapchip type=\"MAP\" ctrl=\"ADD\" symbol=\"G2\" index=\"4\" priority=\"1\" "
+         "visible=\"true\"/>",
+         "PUSH 2; DEL"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -272,6 +287,28 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
     Run(CEffectSkipCommand(), {0});
     Run(CEffectSkipCommand(), {7});
     EXPECT_EQ(services.skips, (std::vector<int>{-1, 0, 1}));
+}
+
+// A cell graphic is a plain instance of its symbol: a clip that plays once holds its end
+// rather than hiding itself as a map effect does.
+TEST_F(EffectScriptTest, ChipClipsStayShownOnceTheyHavePlayed)
+{
+    CDrawContainer* chips = world.GetCell(4)->ObjectLayer();
+    chips->AddChild(new CGraphicObject(), 2);
+    Run(CEffectMapChipCommand(), {1, 4, Effect("SPARK"), 1, 1});  // ADD under 1
+    Run(CEffectMapChipCommand(), {2, 4, Effect("SPARK"), 2, 1});  // SWAP under 2
+    for (int priority : {1, 2}) {
+        SCOPED_TRACE(priority);
+        CGuiObject* chip = chips->FindChild(priority);
+        ASSERT_NE(dynamic_cast<CMovieClip*>(chip), nullptr);
+        for (int frame = 0; frame < 10; ++frame) {
+            world.isUpdatePass = true;
+            chips->Process(world);
+        }
+        EXPECT_TRUE(static_cast<CMovieClip*>(chip)->IsFinished());
+        EXPECT_EQ(chips->FindChild(priority), chip);
+        EXPECT_TRUE(chip->IsVisible());
+    }
 }
 
 TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
