@@ -571,8 +571,11 @@ void CAttackCheckState::FillDefenceSupporterHp(CSlgWorld& world)
     const bool revealed = unit->placement.revealed != 0;
     Show(side->FindChild("HP_MAX"), !revealed);
     Show(side->FindChild("HP_NOW"), !revealed);
-    if (auto* gauge = dynamic_cast<CGauge*>(hp))
+    if (auto* gauge = dynamic_cast<CGauge*>(hp)) {
+        // The unknown marks stand in for the counter's figures of a supporter not yet revealed.
+        gauge->SetVisibleParts(revealed);
         gauge->SetMaxAndValue(unit->status.GetHp(), unit->status.battle[CBattleValues::kHp]);
+    }
 }
 
 // --- input ---

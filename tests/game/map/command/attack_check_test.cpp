@@ -59,7 +59,9 @@ CPanel* MakeSupportPanel()
         side->AddChild(new CTextObject(), "WEAPON_NAME");
         side->AddChild(new CCtrlPanel(), "MARK_RANGE");
         side->AddChild(new CButton(), "WEAPON_SELECT");
-        side->AddChild(new CGauge(), "HP");
+        auto* hp = new CGauge();
+        hp->SetCounter(new CRemainObject());
+        side->AddChild(hp, "HP");
         side->AddChild(new CGraphicObject(), "HP_MAX");
         side->AddChild(new CGraphicObject(), "HP_NOW");
         owner->AddChild(side, name);
@@ -462,6 +464,50 @@ TEST_F(AttackCheckTest, TheSupportSidesShowOnlyTheirOwnSupportersFigures)
         }
         Open();
         EXPECT_EQ(ShownSupportFigures(), c.shown);
+    }
+}
+
+// The defence supporter's HP: its figures on the gauge once it is revealed, the unknown marks in
+// their place until then, in either phase.
+TEST_F(AttackCheckTest, TheDefenceSupportersHpShowsItsFiguresOnlyWhenRevealed)
+{
+    withSupportPanels = true;
+    CMapUnit* guard = Fighter(3, 1, 14);
+    guard->status.supportDefencesLeft = 1;
+    guard->status.used[CBattleValues::kHp] = 500;
+    const struct {
+        const char* name;
+        int phaseSide;
+        const char* side;
+        int revealed;
+    } rows[] = {
+        {"player's phase, foe revealed", 0, "PANEL_SUPPORT_L", 1},
+        {"player's phase, foe unknown", 0, "PANEL_SUPPORT_L", 0},
+        {"computer's phase, own revealed", 1, "PANEL_SUPPORT_R", 1},
+        {"computer's phase, own unknown", 1, "PANEL_SUPPORT_R", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        host.reset();
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        attacker->side = r.phaseSide;
+        defender->side = guard->side = 1 - r.phaseSide;
+        guard->placement.revealed = static_cast<std::uint8_t>(r.revealed);
+        Open();
+        ASSERT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, guard);
+        auto* side = dynamic_cast<IPanel*>(static_cast<IPanel*>(state->FindChild(2))->FindByPath(r.side));
+        ASSERT_NE(side, nullptr);
+        auto* gauge = dynamic_cast<CGauge*>(side->FindChild("HP"));
+        auto* remain = dynamic_cast<CRemainObject*>(gauge->GetCounter());
+        ASSERT_NE(remain, nullptr);
+        EXPECT_TRUE(gauge->IsVisible());
+        EXPECT_EQ(remain->Current().IsVisible(), r.revealed != 0);
+        EXPECT_EQ(remain->Max().IsVisible(), r.revealed != 0);
+        EXPECT_EQ(side->FindChild("HP_MAX")->IsVisible(), r.revealed == 0);
+        EXPECT_EQ(side->FindChild("HP_NOW")->IsVisible(), r.revealed == 0);
+        // 3000 less the 500 taken, of 3000.
+        EXPECT_EQ(gauge->GetValue(), 2500);
+        EXPECT_EQ(remain->Max().GetValue(), 3000);
     }
 }
 
