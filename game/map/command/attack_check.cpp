@@ -9,6 +9,7 @@
 #include "game/data/status_rules.h"
 #include "game/gui/weapon_fillers.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
@@ -424,6 +425,8 @@ void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
     auto* panel = Part<IPanel>(m_main, side == 0 ? "PANEL_ACTION_L" : "PANEL_ACTION_R");
     if (!panel)
         return;
+    if (auto* face = dynamic_cast<CFaceObject*>(panel->FindChild("CHARA")))
+        face->ShowFace(unit->status.faceNumber, "DEFAULT", world, 0, 0);
     FillActionPanel(*panel, i, world);
     if (auto* joutai = dynamic_cast<CPanel*>(panel->FindChild("JOUTAI")))
         FillStatusBoostPanel(*joutai, unit->status.counters, true);

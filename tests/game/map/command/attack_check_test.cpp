@@ -6,6 +6,8 @@
 #include "game/data/skill_effects.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
+#include "game/defs/face_source.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
@@ -509,6 +511,68 @@ TEST_F(AttackCheckTest, TheDefenceSupportersHpShowsItsFiguresOnlyWhenRevealed)
         EXPECT_EQ(gauge->GetValue(), 2500);
         EXPECT_EQ(remain->Max().GetValue(), 3000);
     }
+}
+
+// A face table that notes which face and expression each request asks for, and has none.
+class NotingFaces : public IFaceSource {
+public:
+    bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
+    bool FaceSpriteByName(std::int32_t face, const std::string& name, int, bool, CSpriteValue*) override
+    {
+        asked.push_back(std::to_string(face) + " " + name);
+        return false;
+    }
+    bool NameSprite(std::int32_t, CSpriteValue*) override { return false; }
+    std::vector<std::string> asked;
+};
+
+class FacesRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return &faces; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    NotingFaces faces;
+};
+
+// Each side's face is its participant's, in its default expression: the player's unit on the
+// right whichever side attacks.
+TEST_F(AttackCheckTest, EachActionSideShowsItsParticipantsFace)
+{
+    FacesRoot root;
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    attacker->status.faceNumber = 4;
+    defender->status.faceNumber = 7;
+    const struct {
+        const char* name;
+        int phaseSide;
+        int left, right;
+    } rows[] = {{"player's phase", 0, 7, 4}, {"computer's phase", 1, 4, 7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        host.reset();
+        root.faces.asked.clear();
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        attacker->side = r.phaseSide;
+        defender->side = 1 - r.phaseSide;
+        Start(17);
+        state = dynamic_cast<CAttackCheckState*>(host->table->Find(17));
+        CPanel* main = MakeMainPanel();
+        CFaceObject* faces[2] = {new CFaceObject(), new CFaceObject()};
+        for (int side = 0; side < 2; ++side) {
+            auto* action = new CPanel();
+            action->AddChild(faces[side], "CHARA");
+            main->AddChild(action, side == 0 ? "PANEL_ACTION_L" : "PANEL_ACTION_R");
+        }
+        state->AttachMainPanel(main);
+        state->AttachReactionRing(MakeReactionRing());
+        host->Frame();
+        EXPECT_EQ(root.faces.asked,
+                  (std::vector<std::string>{std::to_string(r.left) + " DEFAULT", std::to_string(r.right) + " DEFAULT"}));
+    }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
 TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)
