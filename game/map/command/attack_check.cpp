@@ -8,6 +8,7 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/weapon_fillers.h"
+#include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/face_object.h"
 #include "game/gui/game_input.h"
@@ -16,11 +17,13 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
+#include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_marks.h"
@@ -528,7 +531,9 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
     if (fixed) {
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
         Show(chip, true);
-        fillRemain(chip, m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit);
+        CMapUnit* unit = m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit;
+        FillSupporterChip(chip, unit, true, world);
+        fillRemain(chip, unit);
         return;
     }
     for (int i = 0; i < kCandidates; ++i) {
@@ -536,9 +541,37 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
             continue;
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA" + std::to_string(i + 1)));
         ShowAndActivate(chip, true);
-        fillRemain(chip, world.FindUnit(m_candidates[i].unitId));
+        CMapUnit* unit = world.FindUnit(m_candidates[i].unitId);
+        FillSupporterChip(chip, unit, false, world);
+        fillRemain(chip, unit);
         if (auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr)
             button->SetState(i == m_selectedChip ? kButtonKept : kButtonNormal);
+    }
+}
+
+void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world)
+{
+    if (!chip || !unit)
+        return;
+    if (fixed) {
+        // The other side's supporter cannot be picked: its standing picture takes the button's
+        // place.
+        auto* panel = dynamic_cast<CPanel*>(chip);
+        if (!panel || !panel->FindChild("CHIP"))
+            return;
+        CClipState* stand = CreateClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
+        if (!stand)
+            stand = CreateStillClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
+        if (!stand)
+            return;
+        stand->Reset(world);
+        (void)panel->ReplaceChild(stand, "CHIP", true);
+        return;
+    }
+    if (auto* button = dynamic_cast<CStateButton*>(chip->FindChild("CHIP"))) {
+        if (unit->mapSymbols)
+            unit->mapSymbols->SetButtonByName(button, "BUTTON_SLG", 0, 0);
+        button->Reset(world);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "game/data/skill_effects.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/states/clip_state.h"
 #include "game/gui/face_object.h"
 #include "game/defs/face_source.h"
 #include "game/gui/graphic_object.h"
@@ -53,7 +55,10 @@ CPanel* MakeSupportPanel()
         side->AddChild(new CGraphicObject(), "BACK");
         for (const char* chip : {"CHARA", "CHARA1", "CHARA2", "CHARA3", "CHARA4"}) {
             auto* c = new CPanel();
-            c->AddChild(new CButton(), "CHIP");
+            auto* chipButton = new CStateButton();
+            chipButton->SetX(36);
+            chipButton->SetY(12);
+            c->AddChild(chipButton, "CHIP");
             c->AddChild(new CNumberObject(), "REMAIN");
             side->AddChild(c, chip);
         }
@@ -573,6 +578,49 @@ TEST_F(AttackCheckTest, EachActionSideShowsItsParticipantsFace)
     }
     host.reset();
     world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
+// A chip shows its unit: the unit's button pictures on the chips the player picks from, and the
+// unit's standing picture in place of the button on the other side's fixed chip.
+TEST_F(AttackCheckTest, SupporterChipsShowTheirUnitsPictures)
+{
+    withSupportPanels = true;
+    CMapUnit* left = Fighter(3, 0, 7);
+    CMapUnit* right = Fighter(4, 0, 11);
+    CMapUnit* guard = Fighter(5, 1, 14);
+    left->status.supportAttacksLeft = right->status.supportAttacksLeft = 1;
+    guard->status.supportDefencesLeft = 1;
+    for (CMapUnit* u : {left, right, guard}) {
+        u->mapSymbols = orvascoEngine::make_ref<CSymbolManager>();
+        ASSERT_TRUE(u->mapSymbols->ParseText(
+            "<symbol><graphic name=\"BEFORE_BOTTOM\"><sprite name=\"none\"/></graphic>"
+            "<button name=\"BUTTON_SLG\"><range left=\"0\" top=\"0\" right=\"9\" bottom=\"9\"/>"
+            "<symbol name=\"BEFORE_BOTTOM\"/><symbol name=\"BEFORE_BOTTOM\"/><symbol name=\"BEFORE_BOTTOM\"/>"
+            "</button></symbol>",
+            ""));
+    }
+    Open();
+    auto* panel = dynamic_cast<IPanel*>(state->FindChild(2));
+    ASSERT_NE(panel, nullptr);
+    // The player's side: a button with the unit's pictures on each candidate's chip, the later
+    // (chosen) one kept down.
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        auto* chip = dynamic_cast<CStateButton*>(panel->FindByPath("PANEL_SUPPORT_R/CHARA" + std::to_string(n) + "/CHIP"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->GetHitRect().right, 9);
+        EXPECT_NE(chip->GetStateChild(0), nullptr);
+        EXPECT_EQ(chip->GetState(), n == 2 ? kButtonKept : kButtonNormal);
+    }
+    // The foe's supporter: its standing picture where the button stood.
+    CGuiObject* fixed = panel->FindByPath("PANEL_SUPPORT_L/CHARA/CHIP");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(dynamic_cast<CButton*>(fixed), nullptr);
+    EXPECT_NE(dynamic_cast<CClipState*>(fixed), nullptr);
+    CDrawState at;
+    fixed->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 36);
+    EXPECT_EQ(at.y, 12);
 }
 
 TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)
