@@ -8,18 +8,22 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/weapon_fillers.h"
+#include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
+#include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_marks.h"
@@ -424,6 +428,8 @@ void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
     auto* panel = Part<IPanel>(m_main, side == 0 ? "PANEL_ACTION_L" : "PANEL_ACTION_R");
     if (!panel)
         return;
+    if (auto* face = dynamic_cast<CFaceObject*>(panel->FindChild("CHARA")))
+        face->ShowFace(unit->status.faceNumber, "DEFAULT", world, 0, 0);
     FillActionPanel(*panel, i, world);
     if (auto* joutai = dynamic_cast<CPanel*>(panel->FindChild("JOUTAI")))
         FillStatusBoostPanel(*joutai, unit->status.counters, true);
@@ -525,7 +531,9 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
     if (fixed) {
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
         Show(chip, true);
-        fillRemain(chip, m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit);
+        CMapUnit* unit = m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit;
+        FillSupporterChip(chip, unit, true, world);
+        fillRemain(chip, unit);
         return;
     }
     for (int i = 0; i < kCandidates; ++i) {
@@ -533,9 +541,37 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
             continue;
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA" + std::to_string(i + 1)));
         ShowAndActivate(chip, true);
-        fillRemain(chip, world.FindUnit(m_candidates[i].unitId));
+        CMapUnit* unit = world.FindUnit(m_candidates[i].unitId);
+        FillSupporterChip(chip, unit, false, world);
+        fillRemain(chip, unit);
         if (auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr)
             button->SetState(i == m_selectedChip ? kButtonKept : kButtonNormal);
+    }
+}
+
+void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world)
+{
+    if (!chip || !unit)
+        return;
+    if (fixed) {
+        // The other side's supporter cannot be picked: its standing picture takes the button's
+        // place.
+        auto* panel = dynamic_cast<CPanel*>(chip);
+        if (!panel || !panel->FindChild("CHIP"))
+            return;
+        CClipState* stand = CreateClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
+        if (!stand)
+            stand = CreateStillClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
+        if (!stand)
+            return;
+        stand->Reset(world);
+        (void)panel->ReplaceChild(stand, "CHIP", true);
+        return;
+    }
+    if (auto* button = dynamic_cast<CStateButton*>(chip->FindChild("CHIP"))) {
+        if (unit->mapSymbols)
+            unit->mapSymbols->SetButtonByName(button, "BUTTON_SLG", 0, 0);
+        button->Reset(world);
     }
 }
 
@@ -571,8 +607,11 @@ void CAttackCheckState::FillDefenceSupporterHp(CSlgWorld& world)
     const bool revealed = unit->placement.revealed != 0;
     Show(side->FindChild("HP_MAX"), !revealed);
     Show(side->FindChild("HP_NOW"), !revealed);
-    if (auto* gauge = dynamic_cast<CGauge*>(hp))
+    if (auto* gauge = dynamic_cast<CGauge*>(hp)) {
+        // The unknown marks stand in for the counter's figures of a supporter not yet revealed.
+        gauge->SetVisibleParts(revealed);
         gauge->SetMaxAndValue(unit->status.GetHp(), unit->status.battle[CBattleValues::kHp]);
+    }
 }
 
 // --- input ---

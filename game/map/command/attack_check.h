@@ -124,6 +124,9 @@ private:
     void FillSupportAttackPanel(CSlgWorld& world);
     void FillSupportDefencePanel(CSlgWorld& world);
     void FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world);
+    // The chip's picture: the unit's own button pictures on a chip the player may pick, its
+    // standing picture in place of the button on a chip fixed for the other side.
+    void FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world);
     void FillSupportAttackRow(CSlgWorld& world);
     void FillDefenceSupporterHp(CSlgWorld& world);
     void HideSupporterChips(IPanel& side);

@@ -98,8 +98,10 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     const int at = world.GetVariable(world_var::kCursorCell);
     if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
+    // Within the whole range, and reached in no more steps than the distance.
     const int distance = marks.Distance(at);
-    if (distance < 0 || distance < weapon->definition.allRangeMin || distance > weapon->GetMaxRange())
+    if (distance < 0 || distance < weapon->definition.allRangeMin || distance > weapon->GetMaxRange() ||
+        marks.SecondCount(at) > distance)
         return false;
     const int height = marks.HeightDifference(at);
     if (height < 0 || height > weapon->GetHeightReach(true))

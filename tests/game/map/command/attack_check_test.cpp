@@ -6,6 +6,10 @@
 #include "game/data/skill_effects.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/symbol_manager.h"
+#include "game/map/states/clip_state.h"
+#include "game/gui/face_object.h"
+#include "game/defs/face_source.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
@@ -51,7 +55,10 @@ CPanel* MakeSupportPanel()
         side->AddChild(new CGraphicObject(), "BACK");
         for (const char* chip : {"CHARA", "CHARA1", "CHARA2", "CHARA3", "CHARA4"}) {
             auto* c = new CPanel();
-            c->AddChild(new CButton(), "CHIP");
+            auto* chipButton = new CStateButton();
+            chipButton->SetX(36);
+            chipButton->SetY(12);
+            c->AddChild(chipButton, "CHIP");
             c->AddChild(new CNumberObject(), "REMAIN");
             side->AddChild(c, chip);
         }
@@ -59,7 +66,9 @@ CPanel* MakeSupportPanel()
         side->AddChild(new CTextObject(), "WEAPON_NAME");
         side->AddChild(new CCtrlPanel(), "MARK_RANGE");
         side->AddChild(new CButton(), "WEAPON_SELECT");
-        side->AddChild(new CGauge(), "HP");
+        auto* hp = new CGauge();
+        hp->SetCounter(new CRemainObject());
+        side->AddChild(hp, "HP");
         side->AddChild(new CGraphicObject(), "HP_MAX");
         side->AddChild(new CGraphicObject(), "HP_NOW");
         owner->AddChild(side, name);
@@ -463,6 +472,155 @@ TEST_F(AttackCheckTest, TheSupportSidesShowOnlyTheirOwnSupportersFigures)
         Open();
         EXPECT_EQ(ShownSupportFigures(), c.shown);
     }
+}
+
+// The defence supporter's HP: its figures on the gauge once it is revealed, the unknown marks in
+// their place until then, in either phase.
+TEST_F(AttackCheckTest, TheDefenceSupportersHpShowsItsFiguresOnlyWhenRevealed)
+{
+    withSupportPanels = true;
+    CMapUnit* guard = Fighter(3, 1, 14);
+    guard->status.supportDefencesLeft = 1;
+    guard->status.used[CBattleValues::kHp] = 500;
+    const struct {
+        const char* name;
+        int phaseSide;
+        const char* side;
+        int revealed;
+    } rows[] = {
+        {"player's phase, foe revealed", 0, "PANEL_SUPPORT_L", 1},
+        {"player's phase, foe unknown", 0, "PANEL_SUPPORT_L", 0},
+        {"computer's phase, own revealed", 1, "PANEL_SUPPORT_R", 1},
+        {"computer's phase, own unknown", 1, "PANEL_SUPPORT_R", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        host.reset();
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        attacker->side = r.phaseSide;
+        defender->side = guard->side = 1 - r.phaseSide;
+        guard->placement.revealed = static_cast<std::uint8_t>(r.revealed);
+        Open();
+        ASSERT_EQ(state->Participant(CAttackCheckState::kDefenceSupporter).unit, guard);
+        auto* side = dynamic_cast<IPanel*>(static_cast<IPanel*>(state->FindChild(2))->FindByPath(r.side));
+        ASSERT_NE(side, nullptr);
+        auto* gauge = dynamic_cast<CGauge*>(side->FindChild("HP"));
+        auto* remain = dynamic_cast<CRemainObject*>(gauge->GetCounter());
+        ASSERT_NE(remain, nullptr);
+        EXPECT_TRUE(gauge->IsVisible());
+        EXPECT_EQ(remain->Current().IsVisible(), r.revealed != 0);
+        EXPECT_EQ(remain->Max().IsVisible(), r.revealed != 0);
+        EXPECT_EQ(side->FindChild("HP_MAX")->IsVisible(), r.revealed == 0);
+        EXPECT_EQ(side->FindChild("HP_NOW")->IsVisible(), r.revealed == 0);
+        // 3000 less the 500 taken, of 3000.
+        EXPECT_EQ(gauge->GetValue(), 2500);
+        EXPECT_EQ(remain->Max().GetValue(), 3000);
+    }
+}
+
+// A face table that notes which face and expression each request asks for, and has none.
+class NotingFaces : public IFaceSource {
+public:
+    bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
+    bool FaceSpriteByName(std::int32_t face, const std::string& name, int, bool, CSpriteValue*) override
+    {
+        asked.push_back(std::to_string(face) + " " + name);
+        return false;
+    }
+    bool NameSprite(std::int32_t, CSpriteValue*) override { return false; }
+    std::vector<std::string> asked;
+};
+
+class FacesRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return &faces; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    NotingFaces faces;
+};
+
+// Each side's face is its participant's, in its default expression: the player's unit on the
+// right whichever side attacks.
+TEST_F(AttackCheckTest, EachActionSideShowsItsParticipantsFace)
+{
+    FacesRoot root;
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    attacker->status.faceNumber = 4;
+    defender->status.faceNumber = 7;
+    const struct {
+        const char* name;
+        int phaseSide;
+        int left, right;
+    } rows[] = {{"player's phase", 0, 7, 4}, {"computer's phase", 1, 4, 7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        host.reset();
+        root.faces.asked.clear();
+        world.SetVariable(world_var::kPhaseSide, r.phaseSide);
+        attacker->side = r.phaseSide;
+        defender->side = 1 - r.phaseSide;
+        Start(17);
+        state = dynamic_cast<CAttackCheckState*>(host->table->Find(17));
+        CPanel* main = MakeMainPanel();
+        CFaceObject* faces[2] = {new CFaceObject(), new CFaceObject()};
+        for (int side = 0; side < 2; ++side) {
+            auto* action = new CPanel();
+            action->AddChild(faces[side], "CHARA");
+            main->AddChild(action, side == 0 ? "PANEL_ACTION_L" : "PANEL_ACTION_R");
+        }
+        state->AttachMainPanel(main);
+        state->AttachReactionRing(MakeReactionRing());
+        host->Frame();
+        EXPECT_EQ(root.faces.asked,
+                  (std::vector<std::string>{std::to_string(r.left) + " DEFAULT", std::to_string(r.right) + " DEFAULT"}));
+    }
+    host.reset();
+    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+}
+
+// A chip shows its unit: the unit's button pictures on the chips the player picks from, and the
+// unit's standing picture in place of the button on the other side's fixed chip.
+TEST_F(AttackCheckTest, SupporterChipsShowTheirUnitsPictures)
+{
+    withSupportPanels = true;
+    CMapUnit* left = Fighter(3, 0, 7);
+    CMapUnit* right = Fighter(4, 0, 11);
+    CMapUnit* guard = Fighter(5, 1, 14);
+    left->status.supportAttacksLeft = right->status.supportAttacksLeft = 1;
+    guard->status.supportDefencesLeft = 1;
+    for (CMapUnit* u : {left, right, guard}) {
+        u->mapSymbols = orvascoEngine::make_ref<CSymbolManager>();
+        ASSERT_TRUE(u->mapSymbols->ParseText(
+            "<symbol><graphic name=\"BEFORE_BOTTOM\"><sprite name=\"none\"/></graphic>"
+            "<button name=\"BUTTON_SLG\"><range left=\"0\" top=\"0\" right=\"9\" bottom=\"9\"/>"
+            "<symbol name=\"BEFORE_BOTTOM\"/><symbol name=\"BEFORE_BOTTOM\"/><symbol name=\"BEFORE_BOTTOM\"/>"
+            "</button></symbol>",
+            ""));
+    }
+    Open();
+    auto* panel = dynamic_cast<IPanel*>(state->FindChild(2));
+    ASSERT_NE(panel, nullptr);
+    // The player's side: a button with the unit's pictures on each candidate's chip, the later
+    // (chosen) one kept down.
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        auto* chip = dynamic_cast<CStateButton*>(panel->FindByPath("PANEL_SUPPORT_R/CHARA" + std::to_string(n) + "/CHIP"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->GetHitRect().right, 9);
+        EXPECT_NE(chip->GetStateChild(0), nullptr);
+        EXPECT_EQ(chip->GetState(), n == 2 ? kButtonKept : kButtonNormal);
+    }
+    // The foe's supporter: its standing picture where the button stood.
+    CGuiObject* fixed = panel->FindByPath("PANEL_SUPPORT_L/CHARA/CHIP");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(dynamic_cast<CButton*>(fixed), nullptr);
+    EXPECT_NE(dynamic_cast<CClipState*>(fixed), nullptr);
+    CDrawState at;
+    fixed->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 36);
+    EXPECT_EQ(at.y, 12);
 }
 
 TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)

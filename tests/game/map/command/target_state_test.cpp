@@ -11,6 +11,7 @@
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/target_state.h"
 #include "game/map/view/effect_layer.h"
+#include "game/map/range_overlay_cell.h"
 #include "game/gui/help_window.h"
 
 namespace VDR::test {
@@ -103,6 +104,40 @@ TEST_F(TargetTest, DecideCountsOnlyOnAValidTarget)
     EXPECT_EQ(Stack(), (std::vector<int>{2}));
     // The decide came in the frame the unit became valid: no forecast was ever shown.
     EXPECT_TRUE(Calls("show").empty());
+}
+
+TEST_F(TargetTest, ATargetMustLieWithinTheRangeAndTheHeightReach)
+{
+    // Range 1..1 and height reach 2; the second count may not exceed the distance.
+    const struct {
+        const char* name;
+        int distance, steps, height;
+        bool valid;
+    } rows[] = {
+        {"in range", 1, 1, 0, true},
+        {"reached in fewer steps", 1, 0, 0, true},
+        {"at the height reach", 1, 1, 2, true},
+        {"too near", 0, 0, 0, false},
+        {"too far", 2, 2, 0, false},
+        {"more steps than the distance", 1, 2, 0, false},
+        {"above the height reach", 1, 1, 3, false},
+    };
+    CRangeOverlayCell* o = world.GetCell(1)->overlay;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        o->cost = r.distance;
+        o->steps = r.steps;
+        o->heightDiff = r.height;
+        Point(1);
+        EXPECT_EQ(CTargetSelectState::IsTargetValid(world), r.valid);
+    }
+    // In range, but nobody under the pointer.
+    o->cost = o->steps = 1;
+    o->heightDiff = 0;
+    Point(3);
+    world.GetCell(3)->overlay->cost = world.GetCell(3)->overlay->steps = 1;
+    world.GetCell(3)->overlay->heightDiff = 0;
+    EXPECT_FALSE(CTargetSelectState::IsTargetValid(world));
 }
 
 TEST_F(TargetTest, TheAnswerPassesAsOneValueAndLeavesTheCallersOwn)
