@@ -244,19 +244,82 @@ TEST_F(WeaponSelectTest, TheDetailPanelSaysTheCorrectionsAndShortfalls)
     EXPECT_FALSE(Overlay(world)->weaponRange);
 }
 
-TEST_F(WeaponSelectTest, AStatusWeaponShowsItsFirstTwoRaisedValues)
+TEST_F(WeaponSelectTest, AStatusWeaponShowsItsFirstTwoRaisedValuesAndAConditionWeaponItsPicture)
 {
     CWeapon* w = AddWeapon(10, weapon_kind::STATUS);
     w->definition.statusBonus[CFundValues::kMagic] = 2;
     w->definition.statusBonus[CFundValues::kDefence] = 1;
     w->definition.moraleChange = 5;
+    AddWeapon(11, weapon_kind::MAGIC_COND)->definition.conditionTarget = 3;
     CWeaponSelectState* s = Open(0);
     IconButton(s, 1)->OnFocus(world);
     auto* etc1 = static_cast<CCtrlPanel*>(static_cast<IPanel*>(s->Detail())->FindChild("ETC1"));
     auto* etc2 = static_cast<CCtrlPanel*>(static_cast<IPanel*>(s->Detail())->FindChild("ETC2"));
     EXPECT_TRUE(etc1->IsVisible());
     EXPECT_EQ(etc1->GetSelected(), etc1->FindChildKey("UP_MGC"));
+    EXPECT_TRUE(etc2->IsVisible());
     EXPECT_EQ(etc2->GetSelected(), etc2->FindChildKey("UP_TOUGH"));
+
+    // The condition weapon shows its picture in the first slot only; the second is cleared.
+    IconButton(s, 2)->OnFocus(world);
+    EXPECT_TRUE(etc1->IsVisible());
+    EXPECT_EQ(etc1->GetSelected(), 3);
+    EXPECT_FALSE(etc2->IsVisible());
+}
+
+// Hovering shows the weapon's range for every direction; a choice keeps it, aimed the way the
+// unit faces, for the target selection.
+TEST_F(WeaponSelectTest, TheRangeFollowsTheHoveredWeaponAndTheChoiceAimsItTheUnitsWay)
+{
+    CWeapon* line = AddWeapon(10, weapon_kind::FIGHT);
+    line->definition.f = true;
+    line->definition.fieldShape = map_weapon_shape::LINE;
+    unit->placement.facing = 3;
+    world.focusX = 200;
+    world.focusY = 200;
+    CWeaponSelectState* s = Open(0);
+    ASSERT_TRUE(s->Items().at(0).usable);
+    // The pointer comes over the first weapon.
+    CDrawState at;
+    ASSERT_TRUE(IconButton(s, 1)->GetDrawState(at, true));
+    world.input->SetPointerPos(at.x, at.y);
+    host->Frame();
+    EXPECT_TRUE(static_cast<CPanel*>(s->Detail())->IsContentVisible());
+    EXPECT_TRUE(Overlay(world)->weaponRange);
+    EXPECT_TRUE(Overlay(world)->bright);
+    EXPECT_EQ(Overlay(world)->filterKind, kFilterEveryDirection);
+    IconButton(s, 1)->OnDecide(world);
+    EXPECT_EQ(Overlay(world)->filterKind, 3);
+    Run();
+    ASSERT_EQ(driver->returned, std::vector<int>{14});
+    EXPECT_EQ(Stack(), std::vector<int>{10});
+    EXPECT_TRUE(Overlay(world)->weaponRange);
+}
+
+// The counter's ring stands at the focus, its detail panel follows the hovered item 68 pixels
+// above it in the counter's colour, and the map shows no range.
+TEST_F(WeaponSelectTest, TheCountersDetailSitsAboveTheHoveredItemWithoutARange)
+{
+    AddWeapon(10, weapon_kind::FIGHT);
+    AddWeapon(11, weapon_kind::MAGIC);
+    world.focusX = 300;
+    world.focusY = 200;
+    CWeaponSelectState* s = Open(1);
+    CDrawState ring;
+    ASSERT_TRUE(s->Ring()->GetDrawState(ring, false));
+    EXPECT_EQ(ring.x, 300);
+    EXPECT_EQ(ring.y, 200);
+    for (int n : {2, 1}) {
+        SCOPED_TRACE(n);
+        IconButton(s, n)->OnFocus(world);
+        CDrawState item, detail;
+        ASSERT_TRUE(s->Ring()->FindItem("WEAPON" + std::to_string(n))->GetDrawState(item, true));
+        ASSERT_TRUE(s->Detail()->GetDrawState(detail, false));
+        EXPECT_EQ(detail.x, item.x);
+        EXPECT_EQ(detail.y, item.y - 68);
+        EXPECT_EQ(Text(s->Detail(), "HIT_REVISION")->Renderer().GetTextColor(), CWeaponSelectState::kCounterColour);
+        EXPECT_FALSE(Overlay(world)->weaponRange);
+    }
 }
 
 TEST_F(WeaponSelectTest, ADecidedUsableWeaponIsTheResultAndAnUnusableOneIsIgnored)
