@@ -202,6 +202,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             using namespace sp;
             AdvParseState& s = self.state;
             static const SoundCtrlKeywords soundKeywords;
+            // Fails on a value outside the 64-bit range instead of wrapping.
+            const int_parser<std::int64_t> int64Value{};
             for (const char* w : {"STOP", "PLAY", "PAUSE", "REPLAY", "FADE_OUT", "FADE_IN", "PLAY_L", "PLAY_N",
                                   "PLAY_LN", "WAIT"})
                 soundSym.add(w, *find(soundKeywords, w));
@@ -365,15 +367,15 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                     })];
             train = str_p("<train")[reset] >> str_p("id=\"") >> nameText >> str_p("kind=\"") >> kindSym[put(s.kind)] >>
                     ch_p('"') >> !(str_p("type=\"") >> opSym[put(s.type)] >> ch_p('"')) >> str_p("value=\"") >>
-                    secondText >>
+                    // A character key for CHANGE and COPY, an integer for every other kind.
+                    ((eps_p([&s]() { return s.kind == kCharaChange || s.kind == kCharaCopy; }) >> secondText) |
+                     (int64Value[([&s](std::int64_t n) { s.value = n; })] >> ch_p('"'))) >>
                     !(str_p("max=\"") >> int_p[([&s](int n) { s.max = n; })] >> ch_p('"')) >>
                     str_p("/>")[([&s](const char* at, const char*) {
                         std::int32_t id = s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, at);
-                        std::int64_t value = 0;
+                        std::int64_t value = s.value;
                         if (s.kind == kCharaChange || s.kind == kCharaCopy)
                             value = s.Resolved(GlobalTables().charaIds.Find(s.second), "character", s.second, at);
-                        else if (orvascoEngine::ParseInt64(s.second.c_str(), &value) != 0)
-                            s.Resolved(-1, "number", s.second, at);
                         s.List()->Append(new CTrainCommand(id, s.kind, s.type, value, s.max));
                     })];
             trainAll = str_p("<train_all")[reset] >> str_p("ctrl=\"") >> trainAllSym[put(s.ctrl)] >> ch_p('"') >>

@@ -71,6 +71,24 @@ TEST_F(AdvCompilerTest, EachElementCompilesToItsCommandsWithDefaults)
         ExpectMain(c.body, c.lines);
 }
 
+// A <train> value is an integer, or a character key for CHANGE and COPY: any other value is a
+// syntax error, as a mistyped frame count of <wait> is, and ends the compilation before it.
+TEST_F(AdvCompilerTest, ATrainValueThatIsNotAnIntegerEndsTheCompilation)
+{
+    const char* values[] = {"1O", "abc", "", "12 x", "99999999999999999999", "PLAYER_MIRETH"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        test::CAdvHarness fresh;
+        EXPECT_FALSE(fresh.Compile(std::string("<main><wait frame=\"1\"/><train id=\"PLAYER_DOVAN\" kind=\"KILL\" "
+                                               "type=\"ABS\" value=\"") +
+                                   value + "\"/><wait frame=\"2\"/></main>"));
+        EXPECT_EQ(fresh.Main(), (Lines{"PUSH 1", "CALL 6"}));
+    }
+    // Integers keep their full range and sign; blanks around them are dropped.
+    ExpectMain("<train id=\"PLAYER_DOVAN\" kind=\"EXP\" value=\" -3000000000 \"/>", {"TRAIN 0 0 1 -3000000000 -1"});
+    ExpectMain("<train id=\"PLAYER_DOVAN\" kind=\"COPY\" value=\"GHOST\"/>", {"TRAIN 0 3 1 -1 -1"});
+}
+
 TEST_F(AdvCompilerTest, TextsDropBlanksAndCountAcrossFunctions)
 {
     ASSERT_TRUE(h.Compile("<fun name=\"A\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\"> one two\\nthree "
