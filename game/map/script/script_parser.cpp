@@ -343,10 +343,9 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                          c.list->Append(new CCallStateCommand(v == kWaitInput ? script_state::kWaitInput
                                                                                : script_state::kWaitCallback));
                      })] >>
-                     quote) |
-                    (str_p("frame=\"") >> int_p[setInt(c.value)] >>
-                     quote[([&c](char) { AppendWaitFramesCommands(c.value, c.list); })])) >>
-                   str_p("/>");
+                     quote >> str_p("/>")) |
+                    (str_p("frame=\"") >> int_p[setInt(c.value)] >> quote >>
+                     str_p("/>")[([&c](const char*, const char*) { AppendWaitFramesCommands(c.value, c.list); })]));
 
             cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setBool(c.flag)] >> quote >>
                      str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CCursorVisibleCommand(c.flag != 0)); })];

@@ -78,6 +78,9 @@ TEST(ScriptParserTest, SoundFadeWaitCursorAndCalls)
         {R"(<wait kind="INPUT"/><wait kind="FADE"/><wait frame=" -5 "/>)", "CALL 61; CALL 62; PUSH -5; CALL 67",
          true},
         {R"(<wait kind="INPUT" frame="3"/>)", "CALL 61", false},
+        // Only kind= stands in the list before the element closes; a frame count waits for "/>".
+        {R"(<wait frame="3" kind="INPUT"/>)", "", false},
+        {R"(<wait frame="3"><bgm ctrl="STOP"/>)", "", false},
         {R"(<cursol enable="false"/>)", "CURSOR 0", true},
         {R"(<call name="OPENING"/><call name="PENALTY"/><call name="MISSING"/>)", "CALL 86; CALL 69; CALL -1", true},
         {R"(<cond_call name="OPENING"><flag name="X" value="1"/></cond_call>)", "CONDCALL 86", true},
