@@ -178,6 +178,9 @@ TEST(ScriptParserTest, CondSections)
               R"(<cond expert="HARD"><cond_call name="OPENING"></cond_call></cond><bgm ctrl="STOP"/>)", "BGM 0", true},
              {"comment after <cond counts as an opening", 0, 0, -1,
               R"(<cond expert="HARD"><cond<!--x--> expert="HARD"></cond></cond><bgm ctrl="STOP"/>)", "BGM 0", true},
+             {"an opening written without a space counts too", 0, 0, -1,
+              R"(<cond expert="HARD"><condhero="DOVAN"></cond><bgm ctrl="PLAY"/><condexpert="HARD"></cond></cond><bgm ctrl="STOP"/>)",
+              "BGM 0", true},
              {"unclosed failing section", 0, 0, -1, R"(<cond expert="HARD"><bgm ctrl="STOP"/>)", "", false},
          }) {
         ScriptFixture f;
