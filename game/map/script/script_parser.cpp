@@ -2,6 +2,7 @@
 // names become ids against the battle data and the world as they stand while compiling.
 #include "game/map/script/script_parser.h"
 
+#include <string_view>
 #include <vector>
 
 #include <boost/spirit/include/classic_functor_parser.hpp>
@@ -148,6 +149,14 @@ void FillPairs(sp::symbols<std::int32_t>& symbols, const std::array<KeywordPair,
         symbols.add(p.word, p.value);
 }
 
+// Whether the text after a "<cond" goes on as a section's start tag: space or a comment, or its
+// attribute written straight after the name.
+bool OpensSection(std::string_view rest)
+{
+    return std::string_view(" \t\r\n\v\f").find(rest[0]) != std::string_view::npos || rest.starts_with("<!--") ||
+           rest.starts_with("expert=\"") || rest.starts_with("hero=\"");
+}
+
 // Skips the body of a failing section up to its matching "</cond>" (left unread), counting the
 // "<cond" openings inside it; fails when the text has none.
 struct CondBodySkip {
@@ -167,9 +176,7 @@ struct CondBodySkip {
                 }
                 --depth;
                 p += 7;
-            } else if (left >= 6 && std::string_view(p, 5) == "<cond" &&
-                       (std::string_view(" \t\r\n\v\f").find(p[5]) != std::string_view::npos ||
-                        (left >= 9 && std::string_view(p + 5, 4) == "<!--"))) {
+            } else if (left >= 6 && std::string_view(p, 5) == "<cond" && OpensSection(std::string_view(p + 5, left - 5))) {
                 ++depth;
                 p += 5;
             } else {
@@ -343,10 +350,9 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                          c.list->Append(new CCallStateCommand(v == kWaitInput ? script_state::kWaitInput
                                                                                : script_state::kWaitCallback));
                      })] >>
-                     quote) |
-                    (str_p("frame=\"") >> int_p[setInt(c.value)] >>
-                     quote[([&c](char) { AppendWaitFramesCommands(c.value, c.list); })])) >>
-                   str_p("/>");
+                     quote >> str_p("/>")) |
+                    (str_p("frame=\"") >> int_p[setInt(c.value)] >> quote >>
+                     str_p("/>")[([&c](const char*, const char*) { AppendWaitFramesCommands(c.value, c.list); })]));
 
             cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setBool(c.flag)] >> quote >>
                      str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CCursorVisibleCommand(c.flag != 0)); })];

@@ -78,6 +78,9 @@ TEST(ScriptParserTest, SoundFadeWaitCursorAndCalls)
         {R"(<wait kind="INPUT"/><wait kind="FADE"/><wait frame=" -5 "/>)", "CALL 61; CALL 62; PUSH -5; CALL 67",
          true},
         {R"(<wait kind="INPUT" frame="3"/>)", "CALL 61", false},
+        // Only kind= stands in the list before the element closes; a frame count waits for "/>".
+        {R"(<wait frame="3" kind="INPUT"/>)", "", false},
+        {R"(<wait frame="3"><bgm ctrl="STOP"/>)", "", false},
         {R"(<cursol enable="false"/>)", "CURSOR 0", true},
         {R"(<call name="OPENING"/><call name="PENALTY"/><call name="MISSING"/>)", "CALL 86; CALL 69; CALL -1", true},
         {R"(<cond_call name="OPENING"><flag name="X" value="1"/></cond_call>)", "CONDCALL 86", true},
@@ -175,6 +178,9 @@ TEST(ScriptParserTest, CondSections)
               R"(<cond expert="HARD"><cond_call name="OPENING"></cond_call></cond><bgm ctrl="STOP"/>)", "BGM 0", true},
              {"comment after <cond counts as an opening", 0, 0, -1,
               R"(<cond expert="HARD"><cond<!--x--> expert="HARD"></cond></cond><bgm ctrl="STOP"/>)", "BGM 0", true},
+             {"an opening written without a space counts too", 0, 0, -1,
+              R"(<cond expert="HARD"><condhero="DOVAN"></cond><bgm ctrl="PLAY"/><condexpert="HARD"></cond></cond><bgm ctrl="STOP"/>)",
+              "BGM 0", true},
              {"unclosed failing section", 0, 0, -1, R"(<cond expert="HARD"><bgm ctrl="STOP"/>)", "", false},
          }) {
         ScriptFixture f;
