@@ -1,5 +1,8 @@
 #include "game/map/script/battle_events.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "game/data/keyword_tables.h"
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
@@ -88,9 +91,12 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
             VDR_KEYWORD_HIT(g_eventCriticalWords, e.action.critical != 0 ? 1 : 0);
             VDR_KEYWORD_HIT(g_eventDeathWords, e.action.death != 0 ? 1 : 0);
             VDR_KEYWORD_HIT(g_eventDamageWords, e.action.damageType);
-            // 64 bits: a ratio of a large HP must not wrap.
+            // 64 bits: a ratio of a large HP must not wrap; a ratio beyond the damage's range stays
+            // at its end.
             a.damage = e.action.damageType == BattleEventAction::kRatio
-                           ? static_cast<std::int32_t>(std::int64_t{e.action.damage} * bases[i] / 100)
+                           ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                 std::int64_t{e.action.damage} * bases[i] / 100,
+                                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
                            : e.action.damage;
         }
         CopyPart(e.result, side.result);

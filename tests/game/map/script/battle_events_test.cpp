@@ -172,6 +172,23 @@ TEST_F(BattleEventsTest, RatioOfALargeHpAndOfAMissingUnit)
     FillBattleRecordFromEvents(*set, record, world);
     EXPECT_EQ(record.sides[0].action.damage, 1000000000);
 
+    // Ratios above 100 % of a large HP exceed the damage's range: they stay at its top (and bottom),
+    // never wrap to the other sign.
+    struct Row {
+        const char* value;
+        std::int32_t damage;
+    };
+    for (const Row& row : {Row{"200", 2147483647}, Row{"-300", -2147483647 - 1}, Row{"107", 2140000000}}) {
+        SCOPED_TRACE(row.value);
+        std::string text = kFull.substr(0, kFull.find("<counter_back>")) + "<counter_back><chara id=\"NOBODY\"/></counter_back>";
+        text.replace(text.find("value=\"50\""), 10, std::string("value=\"") + row.value + "\"");
+        auto big = Parse(text);
+        CBattleRecord over;
+        FillBattleRecordFromEvents(*big, over, world);
+        EXPECT_EQ(over.sides[0].action.damage, row.damage);
+        over.ReleaseRefs();
+    }
+
     world.DeleteUnit(2);
     CBattleRecord again;
     FillBattleRecordFromEvents(*set, again, world);
