@@ -115,6 +115,33 @@ TEST_F(DemoQuoteTest, SizeLimitsAndOverflow)
     EXPECT_NE(set.Find(0)->Get(1), nullptr);
 }
 
+TEST_F(DemoQuoteTest, LoadingJoinsLinesAndKeepsWhatCameBeforeAStop)
+{
+    test::CMemoryFiles files;
+    // The first quote's text runs over two lines; the second quote names a side that does not
+    // exist, which stops the reading there.
+    const std::string name = files.Add(
+        "<?xml version=\"1.0\"?>\r\n<demo_msg>\r\n<msglist name=\"OPEN\" size=\"2\">\r\n"
+        "<msg side=\"LEFT\" chara=\"QUOTE_HERO\" face=\"SMILE\">Hold\r\nfast</msg>\r\n"
+        "<msg side=\"UP\" chara=\"QUOTE_HERO\" face=\"SMILE\">lost</msg></msglist>\r\n"
+        "<msglist name=\"LATER\" size=\"1\"></msglist>\r\n</demo_msg>\r\n");
+    CDemoQuoteSet set;
+    LoadDemoQuoteFile(set, name, ctx);
+    EXPECT_EQ(set.ListCount(), 1);
+    EXPECT_EQ(set.FindNumber("LATER"), -1);
+    const CDemoQuoteList* open = set.Find(set.FindNumber("OPEN"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->Size(), 2);
+    ASSERT_NE(open->Get(0), nullptr);
+    EXPECT_EQ(open->Get(0)->text, "Holdfast");
+    EXPECT_EQ(open->Get(0)->expression, 0);
+    EXPECT_EQ(open->Get(1), nullptr);
+
+    CDemoQuoteSet none;
+    LoadDemoQuoteFile(none, "no_such_quote_file.xml", ctx);
+    EXPECT_EQ(none.ListCount(), 0);
+}
+
 TEST_F(DemoQuoteTest, ASecondFileInOneSetKeepsItsOwnLists)
 {
     CDemoQuoteSet set;
