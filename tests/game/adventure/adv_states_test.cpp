@@ -279,6 +279,45 @@ TEST_F(AdvStatesTest, ScenarioHooks)
     }
 }
 
+// The route choice of NEXT: any hero choice but 0 takes "02_H", the heroine alone leads the
+// valid set, and only the first chapter chooses. <next> then sets the chapter by name.
+TEST(AdvScenarioHooks, NextChoosesTheRouteFromTheFirstChapterOnly)
+{
+    struct Case {
+        int lead;
+        bool atFirst;
+        const char* next; // null: none chosen
+        std::set<std::int32_t> ids;
+    };
+    // Character ids of the fixture: 0 the hero, 1 the heroine; 3 a member already valid.
+    for (const Case& c : {Case{1, true, "02_H", {1}}, Case{2, true, "02_H", {0}}, Case{0, true, "02_T", {0}},
+                          Case{1, false, nullptr, {3}}}) {
+        test::CAdvHarness h;
+        CProgressStore& store = h.root.progress;
+        std::int32_t first = h.root.scenarios.AddName("01_C");
+        std::int32_t hRoute = h.root.scenarios.AddName("02_H");
+        std::int32_t tRoute = h.root.scenarios.AddName("02_T");
+        store.Summary().ints[CProgressSummary::kScenario] = c.atFirst ? first : hRoute;
+        store.Summary().ints[CProgressSummary::kLead] = c.lead;
+        store.AddId(3);
+        ASSERT_TRUE(h.Compile("<main><scenario type=\"NEXT\"/></main>"));
+        h.Start();
+        h.Frame();
+        const std::int32_t want = !c.next ? -1 : std::string(c.next) == "02_H" ? hRoute : tRoute;
+        EXPECT_EQ(store.GetNextScenario(), want) << c.lead << " " << c.atFirst;
+        EXPECT_EQ(store.Ids(), c.ids) << c.lead << " " << c.atFirst;
+        EXPECT_TRUE(h.Ended());
+    }
+
+    test::CAdvHarness h;
+    h.root.scenarios.AddName("01_C");
+    std::int32_t tRoute = h.root.scenarios.AddName("02_T");
+    ASSERT_TRUE(h.Compile("<main><next id=\"02_T\"/></main>"));
+    h.Start();
+    h.Frame();
+    EXPECT_EQ(h.root.progress.GetNextScenario(), tRoute);
+}
+
 TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
 {
     CBackEntry& entry = h.ctx.backTable.Entries()[RegisterBackKey("TEST_WATCH_HOUSE")];
