@@ -26,6 +26,7 @@
 #include "game/scene/scene_stack.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/gui/text_object.h"
@@ -710,6 +711,118 @@ TEST_F(FrontEndPlayTest, SoundEffectsAreDecodedBeforeTheirFirstPlay)
     }
     for (const auto& [number, path] : paths)
         EXPECT_LE(streams->made[path], 1) << path << " decoded more than once";
+}
+
+// Switching the lead on the hero selection: the standing picture slides out in 4 frames, the
+// page changes as the slide-out ends, it slides back in over 6 frames to where it stood, and the
+// input stays locked all the while, so clicks on the other lead during the slides are lost.
+// Hero first, then the heroine again.
+TEST_F(FrontEndPlayTest, SwitchingTheLeadSlidesThePictureAndIgnoresClicksMeanwhile)
+{
+    struct Seen {
+        int state = -1;
+        std::string page;
+        int x = 0;
+        bool locked = false;
+        int choice = -1;
+    };
+    struct Switch {
+        int buttonY;  // the button of the lead chosen
+        int otherY;   // the button of the lead left, clicked during the slides
+        const char* from;
+        const char* to;
+        int outEndX;
+        int choice;
+    };
+    // The hero selection screen of the sample game: "STAND" at x 40; the buttons "SUPER" and
+    // "REAL" from x 300 at y 300 and 340.
+    const int home = 40;
+    const Switch switches[] = {
+        {316, 356, "MIRETH", "DOVAN", -180, 0},
+        {356, 316, "DOVAN", "MIRETH", -200, 1},
+    };
+    std::map<int, Seen> seen;
+    std::vector<int> pressedAt;  // the frame each switch began (first seen sliding out)
+    int nextSwitch = 0;
+    player.maxFrames = 2000;
+    bool newGame = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!newGame && test::ReadyForPlayer(root, kSceneTitle)) {
+            p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+            newGame = true;
+        }
+        auto* scene = test::TopSceneAs<CHeroSelectScene>(root);
+        if (!scene)
+            return false;
+        auto* screen = dynamic_cast<IPanel*>(scene->FindChild(0));
+        auto* stand = screen ? dynamic_cast<CCtrlPanel*>(screen->FindChild("STAND")) : nullptr;
+        if (!stand)
+            return false;
+        Seen now;
+        now.state = scene->GetState();
+        for (const char* page : {"DOVAN", "MIRETH"})
+            if (stand->GetSelected() == stand->FindChildKey(page))
+                now.page = page;
+        CDrawState place;
+        stand->GetDrawState(place, false);
+        now.x = place.x;
+        now.locked = root.GetInput()->IsLocked();
+        now.choice = scene->GetContext().variables[CHeroSelectScene::kVarChoice];
+        seen[frame] = now;
+        const auto before = seen.find(frame - 1);
+        const bool wasSlidingOut = before != seen.end() && before->second.state == CHeroSelectScene::kSlidingOut;
+        if (now.state == CHeroSelectScene::kSlidingOut && !wasSlidingOut && pressedAt.size() < 2) {
+            pressedAt.push_back(frame);
+            // The other lead's button, pressed and let go during the slide-out, and clicked
+            // during the slide-in.
+            const int otherY = switches[pressedAt.size() - 1].otherY;
+            p.MoveTo(frame + 1, 400, otherY);
+            p.Press(frame + 2);
+            p.Release(frame + 3);
+            p.Click(frame + 4, 400, otherY);
+        }
+        // The next switch once the last one has stood still for twenty frames.
+        const bool quiet = pressedAt.empty() || frame >= pressedAt.back() + 30;
+        if (nextSwitch < 2 && static_cast<int>(pressedAt.size()) == nextSwitch && quiet &&
+            test::ReadyForPlayer(root, kSceneHeroSelect)) {
+            p.Click(frame + 1, 400, switches[nextSwitch].buttonY);
+            ++nextSwitch;
+        }
+        return pressedAt.size() == 2 && frame >= pressedAt[1] + 30;
+    };
+    player.Run(SampleGameFolder());
+    EXPECT_EQ(pressedAt.size(), 2u) << "a switch did not start";
+    ASSERT_FALSE(pressedAt.empty());
+    ASSERT_TRUE(seen.count(pressedAt[0] - 1));
+    EXPECT_EQ(seen[pressedAt[0] - 1].page, "MIRETH") << "the heroine is not chosen at the start";
+    EXPECT_EQ(seen[pressedAt[0] - 1].x, home);
+    for (size_t n = 0; n < pressedAt.size(); ++n) {
+        const Switch& s = switches[n];
+        const int at = pressedAt[n];
+        SCOPED_TRACE(std::string("to ") + s.to);
+        // The press frame and the three steps before the last one: the old page.
+        for (int f = at; f < at + 4; ++f) {
+            EXPECT_EQ(seen[f].state, CHeroSelectScene::kSlidingOut) << "frame " << f - at;
+            EXPECT_EQ(seen[f].page, s.from) << "frame " << f - at;
+        }
+        // The fourth step ends the slide-out: the new page, off to the left.
+        EXPECT_EQ(seen[at + 4].page, s.to);
+        EXPECT_EQ(seen[at + 4].x, s.outEndX);
+        EXPECT_EQ(seen[at + 4].state, CHeroSelectScene::kSlidingIn);
+        for (int f = at + 5; f < at + 10; ++f)
+            EXPECT_EQ(seen[f].state, CHeroSelectScene::kSlidingIn) << "frame " << f - at;
+        for (int f = at; f < at + 10; ++f)
+            EXPECT_TRUE(seen[f].locked) << "input open during the slide, frame " << f - at;
+        // The sixth step of the slide-in puts it home and opens the input; the clicks on the
+        // other lead during the slides left nothing behind.
+        for (int f = at + 10; f < at + 30; ++f) {
+            EXPECT_EQ(seen[f].state, CHeroSelectScene::kIdle) << "frame " << f - at;
+            EXPECT_EQ(seen[f].page, s.to) << "frame " << f - at;
+            EXPECT_EQ(seen[f].x, home) << "frame " << f - at;
+            EXPECT_FALSE(seen[f].locked) << "frame " << f - at;
+            EXPECT_EQ(seen[f].choice, s.choice) << "frame " << f - at;
+        }
+    }
 }
 
 } // namespace
