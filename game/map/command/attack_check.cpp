@@ -559,9 +559,7 @@ void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fix
         auto* panel = dynamic_cast<CPanel*>(chip);
         if (!panel || !panel->FindChild("CHIP"))
             return;
-        CClipState* stand = CreateClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
-        if (!stand)
-            stand = CreateStillClipStateByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
+        CClipState* stand = CreateStandingClipByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
         if (!stand)
             return;
         stand->Reset(world);

@@ -59,6 +59,12 @@ CClipState* CreateClipStateByName(CSymbolManager* symbols, const std::string& na
     return symbols ? CreateClipState(symbols, symbols->FindSymbolId(name)) : nullptr;
 }
 
+CClipState* CreateStandingClipByName(CSymbolManager* symbols, const std::string& name)
+{
+    CClipState* clip = CreateClipStateByName(symbols, name);
+    return clip ? clip : CreateStillClipStateByName(symbols, name);
+}
+
 CClipState* CreateStillClipStateByName(CSymbolManager* symbols, const std::string& name)
 {
     if (!symbols)

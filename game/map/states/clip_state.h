@@ -43,6 +43,8 @@ CClipState* CreateClipStateByName(CSymbolManager* symbols, const std::string& na
 // A clip that holds a graphic symbol still (a unit's standing picture, which its map sprite and
 // the result panels read as a graphic); null for any other symbol or no manager. It never ends.
 CClipState* CreateStillClipStateByName(CSymbolManager* symbols, const std::string& name);
+// A unit's standing picture by name: its movie clip, or the graphic held still.
+CClipState* CreateStandingClipByName(CSymbolManager* symbols, const std::string& name);
 
 // The map's symbol managers (the map screen's and the effect symbols of a battle list).
 class CSlgSymbolManager : public CSymbolManager {

@@ -130,11 +130,11 @@ CClipState* CDemoOffExchangePart::MakeUnitClip(int row, int type, bool enemyHalf
     std::unique_ptr<CClipState>& slot = m_unitClips[row][type];
     if (!slot && m_rowUnits[row]) {
         const char* name = UnitClipName(type, enemyHalf ? demo_half::kEnemy : demo_half::kPlayer);
-        slot.reset(CreateClipStateByName(m_rowUnits[row]->mapSymbols.get(), name));
         // A unit's standing picture may be a graphic (its map sprite and the result panels read
         // it so): shown still.
-        if (!slot && type == demo_clip::kStand)
-            slot.reset(CreateStillClipStateByName(m_rowUnits[row]->mapSymbols.get(), name));
+        CSymbolManager* symbols = m_rowUnits[row]->mapSymbols.get();
+        slot.reset(type == demo_clip::kStand ? CreateStandingClipByName(symbols, name)
+                                             : CreateClipStateByName(symbols, name));
         if (!slot)
             CErrorLog::Instance().Out("compact display: unit %d has no clip \"%s\"", m_rowUnits[row]->id, name);
     }
