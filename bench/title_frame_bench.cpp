@@ -2,8 +2,9 @@
 // as a share of the 33 ms frame at 30 frames a second; the goal is below 5 %. Timed twice: the
 // title left alone (a still screen: nothing changes, so nothing is drawn again), and with the
 // pointer going from one menu button to the next every frame (each frame lights one button and
-// puts out the other, so the menu is drawn and presented every frame). Beside them the
-// title's arrival: the frame it is made in (no frame over 33 ms) and the frames of its fade-in,
+// puts out the other, so the menu is drawn and presented every frame); each play is a
+// repetition, given as the median with the fastest and the slowest. Beside them the title's
+// arrival: the frame it is made in (no frame over 33 ms) and the frames of its fade-in,
 // which carry what is read ahead for the screens its menu opens.
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,10 @@ BENCHMARK(BM_TitleFrame)
     ->ArgNames({"frames", "hover"})
     ->Args({300, 0})
     ->Args({300, 1})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vdr_bench::Counts(3));
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(vdr_bench::Spread);
 
 // Wall clock of the title's arrival frame (the one that makes the scene) and of the frames of its
 // fade-in, up to the frame the title waits for the player in, each play from the start; the
