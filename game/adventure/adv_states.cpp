@@ -54,10 +54,13 @@ void RunMekavornaHook(IGameDataRoot& data)
     CProgressStore& store = data.Progress();
     if (!IsHeroine(store))
         return;
-    // Looked up, never created: the save gains no empty record.
-    CRosterRecord* a = store.GetRoster(GlobalTables().charaIds.Find("PLAYER_VORNA_2"), false);
-    CRosterRecord* b = store.GetRoster(GlobalTables().charaIds.Find("PLAYER_TEMBRA_2"), false);
-    if (a && b && static_cast<std::int64_t>(a->killCount) + b->killCount >= 45)
+    // Looked up, never created: the save gains no empty record. A missing record has no kills,
+    // as a fresh one would have.
+    auto kills = [&store](const char* key) -> std::int64_t {
+        const CRosterRecord* r = store.GetRoster(GlobalTables().charaIds.Find(key), false);
+        return r ? r->killCount : 0;
+    };
+    if (kills("PLAYER_VORNA_2") + kills("PLAYER_TEMBRA_2") >= 45)
         store.SetFlag("MECHVORNA_IN", 1);
 }
 

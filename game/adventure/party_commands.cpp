@@ -7,6 +7,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
 #include "game/data/game_data_root.h"
+#include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
 #include "game/gui/scene_context.h"
 #include "game/tables/keyword_count.h"
@@ -53,18 +54,17 @@ std::int64_t FundRefund(const CRosterRecord& r, const CAbilityRegistry* skills)
     return refund;
 }
 
-// The weapon cost rank of a character: its own, else the nearest ancestor's that is set.
-int WeaponRankOf(CCharaDatabase* characters, std::int32_t id)
+// The weapon cost rank a character's status folds to from its chain, the one the weapon
+// training page charges by: a child's rank counts only above A (0), so a child of A under a
+// parent of C pays, and gets back, C's prices.
+int WeaponRankOf(const CCharaDatabase* characters, std::int32_t id)
 {
-    if (!characters)
+    const CCharaDefinition* def = characters ? characters->Find(id) : nullptr;
+    if (!def)
         return -1;
-    const CCharaDefinition* def = characters->Find(id);
-    for (int guard = 0; def && guard < 256; ++guard) {
-        if (def->weaponCostRank >= 0)
-            return def->weaponCostRank;
-        def = def->parent.get();
-    }
-    return -1;
+    CInterUnitStatus folded;
+    def->BuildStatus(folded, false);
+    return folded.weaponCostRank;
 }
 
 std::int64_t BattleRefund(const CRosterRecord& r, CCharaDatabase* characters, std::int32_t c)

@@ -88,7 +88,10 @@ struct CCharaParser : sp::grammar<CCharaParser> {
                 s.currentId = id;
             };
             auto setParent = [&s](const char*, const char*) {
-                CCharaDefinition* parent = s.database->Find(GlobalTables().charaIds.Find(s.text));
+                // A key not in the list names no character; -1 is only where the first
+                // character with an unlisted key of its own was filed.
+                const std::int32_t parentId = GlobalTables().charaIds.Find(s.text);
+                CCharaDefinition* parent = parentId >= 0 ? s.database->Find(parentId) : nullptr;
                 // Never its own parent: every parent is an earlier definition.
                 s.current->parent.Reset(parent == s.current ? nullptr : parent);
             };

@@ -292,8 +292,11 @@ struct CUnitBuild {
         auto unit = std::make_unique<CInterUnit>();
         CInterUnit* raw = unit.get();
         ctx.unitTable[id] = std::move(unit);
-        raw->status.bonus = bonus;
+        // The build reads SP, move and jump through the getters, which add the item bonus; a
+        // linked form's shared bonus already holds the base's items, so it joins after the build
+        // and every form counts those items once.
         db.InitStatus(raw->status, id, roster);
+        raw->status.bonus = bonus;
         return raw;
     }
 

@@ -1,5 +1,6 @@
 #include "game/intermission/skill_panel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -32,28 +33,6 @@ constexpr int kSkillPageMagicSave = 13;
 constexpr int kSkillPageBalletSave = 51;
 constexpr int kSkillPageSpPerSpUp = 6;
 
-// A skill page's own table of linked forms: a bought skill reaches the first match's form.
-struct CSkillFormRow {
-    const char* chara;
-    const char* form;
-};
-constexpr CSkillFormRow kSkillForms[] = {
-    {"PLAYER_VESK_QRX", "PLAYER_NOCTIS"},
-    {"PLAYER_NOCTIS", "PLAYER_VESK_QRX"},
-    {"PLAYER_TEVA_LUMENTA", "PLAYER_LUMENTA"},
-    {"PLAYER_LUMENTA", "PLAYER_TEVA_LUMENTA"},
-    {"PLAYER_TEMBRA_2", "PLAYER_QUELLA_2"},
-    {"PLAYER_TEMBRA", "PLAYER_QUELLA"},
-    {"PLAYER_QUELLA_2", "PLAYER_TEMBRA_2"},
-    {"PLAYER_QUELLA", "PLAYER_TEMBRA"},
-    {"PLAYER_KESTREL_SELDANE", "PLAYER_LOSSIA_SELDANE"},
-    {"PLAYER_KESTREL_EX", "PLAYER_LOSSIA_EX"},
-    {"PLAYER_KESTREL", "PLAYER_LOSSIA"},
-    {"PLAYER_LOSSIA_SELDANE", "PLAYER_KESTREL_SELDANE"},
-    {"PLAYER_LOSSIA_EX", "PLAYER_KESTREL_EX"},
-    {"PLAYER_LOSSIA", "PLAYER_KESTREL"},
-};
-
 // Held skills that may be bought again: the levelled ids and LUCKY.
 bool IsRebuyableSkill(std::int32_t id) { return (id >= 0 && id <= 6) || id == kSkillPageSpUp || id == 21 || id == kSkillPageMoveUp; }
 
@@ -80,6 +59,12 @@ std::int32_t SkillPageFundPoints(CSceneContext& ctx)
 }
 
 bool IsPlace(int value) { return value >= 0 && value < CSkillPanel::kHaveRows; }
+
+// The level the roster holds of a bought skill, 0 when none.
+std::int32_t BoughtLevel(const CInterUnitStatus& status, std::int32_t id)
+{
+    return std::max(status.GetTrainedSkillLevel(id), 0);
+}
 
 } // namespace
 
@@ -402,15 +387,21 @@ void CSkillPanel::OnOk(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
     // An empty place replaces nothing: the purchase is added.
     const std::int32_t oldId = IsPlace(place) ? m_haveIds[static_cast<size_t>(place)] : -1;
     const int level = kTrainableSkillList[static_cast<size_t>(index)].levelled ? NextLevel(newId) : 0;
+    const std::int32_t spUpBefore = BoughtLevel(unit->status, kSkillPageSpUp);
+    const std::int32_t moveUpBefore = BoughtLevel(unit->status, kSkillPageMoveUp);
     ApplySkillPurchase(newId, oldId, level, unit->status);
-    if (ic->databases.characters) {
-        for (const CSkillFormRow& row : kSkillForms) {
-            if (!IsCharaOrDescendantByKey(*ic->databases.characters, unit->status.id, row.chara))
+    // The other forms on this roster (linked forms share their base's record) follow the
+    // change of its SPUP and MOVE_UP levels, as a build from the roster would show them.
+    if (const CRosterRecord* roster = unit->status.roster.get()) {
+        const std::int64_t spUp = std::int64_t{BoughtLevel(unit->status, kSkillPageSpUp)} - spUpBefore;
+        const std::int64_t moveUp = std::int64_t{BoughtLevel(unit->status, kSkillPageMoveUp)} - moveUpBefore;
+        for (const auto& [id, form] : ic->unitTable) {
+            if (!form || form.get() == unit || form->status.roster.get() != roster)
                 continue;
-            const std::int32_t formId = CharaIdByKey(row.form);
-            if (CInterUnit* form = formId >= 0 ? ic->GetUnit(formId) : nullptr; form && form != unit)
-                ApplySkillPurchase(newId, oldId, level, form->status);
-            break;
+            CInterUnitStatus& s = form->status;
+            s.fund[CFundValues::kSp] = ClampToInt(s.fund[CFundValues::kSp] + kSkillPageSpPerSpUp * spUp);
+            s.battle[CBattleValues::kMove] = ClampToInt(s.battle[CBattleValues::kMove] + moveUp);
+            s.battle[CBattleValues::kJump] = ClampToInt(s.battle[CBattleValues::kJump] + 2 * moveUp);
         }
     }
     if (ic->databases.progress)

@@ -238,9 +238,9 @@ void CBattleExchange::RunRounds(CSlgWorld* world)
                                      s1.action.skillEn);
         const int soFar = defenceSupporter ? 0 : s0.action.damage;
         DoRound(2, 1, 0, enUsedB, world, soFar);
-        ClearFlag(attacker, Flag::kFlagEasyOn);
-        ClearFlag(attacker, Flag::kFlagDirect);
-        ClearFlag(attacker, Flag::kFlagSnipe);
+        // The supporter spends its spirits on its own round, as the attacker did on its own;
+        // counted as a miss, since FIREBALL and SPIRIT never multiply a support attack's damage.
+        ConsumeOneShotSpirits(entries[2].unit, false, EntryWeapon(2, world));
     }
 
     // The record keeps which side released; only the boosts go.

@@ -2,6 +2,8 @@
 // the stack's rules for calls.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/dib_surface.h"
 #include "engine/draw/planes/image_loader.h"
@@ -260,22 +262,28 @@ TEST_F(AdvStatesTest, ScenarioHooks)
     again.Frame();
     EXPECT_EQ(again.root.progress.GetNextScenario(), 7);
 
+    // Kill counts of VORNA_2 and TEMBRA_2, -1 for no record: a missing record counts no kills
+    // and is not made.
     struct Case {
         int vorna, tembra;
-        bool both;
         bool flag;
     };
-    for (Case c : {Case{20, 25, true, true}, Case{20, 24, true, false}, Case{45, 0, false, false}}) {
+    for (Case c : {Case{20, 25, true}, Case{20, 24, false}, Case{45, -1, true}, Case{-1, 45, true},
+                   Case{44, -1, false}, Case{-1, -1, false}}) {
         test::CAdvHarness m;
         m.root.progress.Summary().ints[CProgressSummary::kLead] = 1;
-        m.root.progress.GetRoster(2, true)->killCount = c.vorna;
-        if (c.both)
-            m.root.progress.GetRoster(3, true)->killCount = c.tembra;
+        size_t records = 0;
+        for (auto [id, kills] : {std::pair{2, c.vorna}, std::pair{3, c.tembra}}) {
+            if (kills >= 0) {
+                m.root.progress.GetRoster(id, true)->killCount = kills;
+                ++records;
+            }
+        }
         ASSERT_TRUE(m.Compile("<main><scenario type=\"MEKAVORNA\"/></main>"));
         m.Start();
         m.Frame();
         EXPECT_EQ(m.root.progress.TestFlag("MECHVORNA_IN", 1), c.flag) << c.vorna << "+" << c.tembra;
-        EXPECT_EQ(m.root.progress.Rosters().size(), c.both ? 2u : 1u); // nothing created
+        EXPECT_EQ(m.root.progress.Rosters().size(), records); // nothing created
     }
 }
 

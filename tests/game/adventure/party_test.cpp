@@ -1,7 +1,9 @@
 // Party changes: experience and levels, kills, moving and copying records, refunds, clearing.
 #include <gtest/gtest.h>
 
+#include "game/intermission/weapon_train_panel.h"
 #include "tests/game/adventure/adv_fixture.h"
+#include "tests/game/intermission/upgrade_pages_fixture.h"
 
 namespace VDR {
 namespace {
@@ -155,6 +157,33 @@ TEST_F(PartyTest, ScriptCommandsOnTheValidListAndTrainAll)
     EXPECT_EQ(h.ctx.valueStack, std::deque<int>{42});
     EXPECT_EQ(store.GetRoster(0, false)->killCount, 6);
     EXPECT_EQ(store.GetRoster(1, false)->killCount, 1);
+}
+
+// Weapon training bought on the intermission page comes back whole through BACK: both read the
+// rank the character's chain folds to, where a child's A (0) never overrides. A child of rank A
+// under a parent of rank C pays C's 1200 + 1700 + 2300 = 5200 BP for levels 1 to 3.
+TEST(PartyRefund, WeaponTrainingBoughtOnThePageComesBackWhole)
+{
+    test::CUpgradePageBed bed;
+    CCharaDatabase& db = bed.h.party.db;
+    db.Find(test::kPlainB)->weaponCostRank = 2;  // C
+    CCharaDefinition* child = db.Find(test::kPlainA);
+    child->weaponCostRank = 0;  // A
+    child->parent.Reset(db.Find(test::kPlainB));
+    bed.Unit(test::kPlainA);
+    bed.Bp() = 10000;
+    constexpr int kMenuWeapon = 5;
+    bed.Open(test::kPlainA, kMenuWeapon);
+    auto* page = bed.Page<CWeaponTrainPanel>("TRAIN_WEAPON");
+    ASSERT_NE(page, nullptr);
+    bed.Press(page, "UP", 3);
+    EXPECT_EQ(bed.Num(page, "BP_SPEND"), 5200);
+    bed.Press(page, "OK");
+    EXPECT_EQ(bed.Roster(test::kPlainA)->weaponLevel, 3);
+    EXPECT_EQ(bed.Bp(), 4800);
+
+    ChangeCharaValue(test::kPlainA, kCharaBack, kValueAdd, 0, -1, CPartyData{&bed.h.party.progress, &db, nullptr});
+    EXPECT_EQ(bed.Bp(), 10000);
 }
 
 TEST(PartyPoints, AddPointsClamped)

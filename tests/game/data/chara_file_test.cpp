@@ -74,17 +74,21 @@ TEST_F(CharaFileFixture, InitBlockFillsEveryField)
 // One row per file: does the whole text match, which ids are filed, and the parents.
 TEST_F(CharaFileFixture, ParentsDuplicatesAndFailures)
 {
+    constexpr std::int32_t kNoParent = -2;
     struct Row {
         const char* name;
         std::string text;
         bool full;
         std::vector<std::int32_t> ids;
-        std::vector<std::pair<std::int32_t, std::int32_t>> parents;  // child, parent (-1 none)
+        std::vector<std::pair<std::int32_t, std::int32_t>> parents;  // child, parent (kNoParent none)
     } rows[] = {
-        {"parent read later", CharaFile(Character("B", " parent=\"A\"") + Character("A")), true, {0, 1}, {{1, -1}}},
+        {"parent read later", CharaFile(Character("B", " parent=\"A\"") + Character("A")), true, {0, 1}, {{1, kNoParent}}},
         {"parent read earlier", CharaFile(Character("A") + Character("B", " parent=\"A\"")), true, {0, 1}, {{1, 0}}},
-        {"own key as parent", CharaFile(Character("A", " parent=\"A\"")), true, {0}, {{0, -1}}},
-        {"both keys missing", CharaFile(Character("X", " parent=\"Y\"")), true, {-1}, {{-1, -1}}},
+        {"own key as parent", CharaFile(Character("A", " parent=\"A\"")), true, {0}, {{0, kNoParent}}},
+        {"both keys missing", CharaFile(Character("X", " parent=\"Y\"")), true, {-1}, {{-1, kNoParent}}},
+        // An unlisted key is no character, not the first unlisted one read (filed under -1).
+        {"parent key missing after an unlisted character",
+         CharaFile(Character("X") + Character("B", " parent=\"Y\"")), true, {-1, 1}, {{1, kNoParent}}},
         {"lower-case keyword", CharaFile(Character("A", "", "<talent id=\"death_ex\" attr=\"1\"/>")), false, {0}, {}},
         {"keyword with letters after", CharaFile(Character("A", "", "<nature type=\"WEAKER\"/>")), false, {0}, {}},
         {"missing map", CharaFile("<character id=\"A\"><init name=\"x\"><demo src=\"d\" symbol=\"s\"/></init>"
@@ -112,7 +116,7 @@ TEST_F(CharaFileFixture, ParentsDuplicatesAndFailures)
         for (auto [child, parent] : r.parents) {
             const CCharaDefinition* d = fresh.Find(child);
             ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d->parent ? d->parent.get()->id : -1, parent);
+            EXPECT_EQ(d->parent ? d->parent.get()->id : kNoParent, parent);
         }
     }
 }

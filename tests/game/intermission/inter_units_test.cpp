@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "game/data/item_effects.h"
 #include "tests/game/intermission/inter_fixture.h"
 
 namespace VDR {
@@ -46,6 +47,33 @@ TEST(InterUnitsTest, TrainingShowsThroughTheStatusWithItsCapsAndSteps)
     EXPECT_EQ(s.GetStrength(), 400);
     EXPECT_EQ(s.GetSkill(), 400);
     EXPECT_EQ(s.GetHp(), 1419);  // 1234 + 1234 x 3 x 5 / 100
+}
+
+// Every form on one roster shows what a build from that roster gives, the shared items
+// counted once: SPUP 1 (6 SP) and MOVE_UP 1 (1 move, 2 jump) on a definition of 0s, with MAID
+// (20 SP) and BOOT (1 move, 2 jump) equipped, make SP 26, move 2 and jump 4 for each.
+TEST(InterUnitsTest, EveryFormCountsTheSharedItemBonusOnce)
+{
+    InterParty p;
+    CItemRegistry items;
+    items.Load("");
+    p.ctx.databases.items = &items;
+    constexpr int kSpUp = 18, kMoveUp = 50, kBoot = 9, kMaid = 11;
+    CRosterRecord* r = p.Member(test::kVesk);
+    r->skillLevels = {{kSpUp, 1}, {kMoveUp, 1}};
+    r->items = {{kMaid, 0}, {kBoot, 1}};
+    p.progress.AddItem(kMaid);
+    p.progress.AddItem(kBoot);
+    p.progress.AddId(test::kNoctis);
+    p.progress.AddId(test::kIsoldra);
+    p.Build();
+    ASSERT_EQ(p.List(), (Ids{test::kVesk, test::kNoctis, test::kIsoldra}));
+    for (int id : {test::kVesk, test::kNoctis, test::kIsoldra}) {
+        const CInterUnitStatus& s = p.ctx.GetUnit(id)->status;
+        EXPECT_EQ(s.GetSp(), 26) << id;
+        EXPECT_EQ(s.GetMove(), 2) << id;
+        EXPECT_EQ(s.GetJump(), 4) << id;
+    }
 }
 
 struct VictoryRow {

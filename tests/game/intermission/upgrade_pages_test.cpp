@@ -346,7 +346,7 @@ enum : int {
     kSpUp = 18, kMoveUp = 50
 };
 // List indices of the trainable skills.
-enum : int { kListCounter = 1, kListHitAway = 6, kListSpUp = 7, kListGuard = 19, kListBreakLine = 20 };
+enum : int { kListCounter = 1, kListMoveUp = 2, kListHitAway = 6, kListSpUp = 7, kListGuard = 19, kListBreakLine = 20 };
 constexpr int kMenuSkill = 3;
 
 struct SkillPageTest : UpgradePageFixture {
@@ -527,6 +527,46 @@ TEST_F(SkillPageTest, ABoughtSpUpReachesTheLinkedFormWhileTheSharedRosterHoldsIt
     EXPECT_EQ(h.Own().GetUnit(kVesk)->status.GetSp(), sp + 6);
     EXPECT_EQ(form->status.GetSp(), formSp + 6);
     EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kSpUp, 1}}));
+}
+
+// Every form on the bought roster shows what a build from it now gives (definitions of 0s):
+// SPUP 4 is 24 SP; replacing it leaves 0; SPUP 1 bought again 6; MOVE_UP 1 move 1 and jump 2.
+// The third form, which no partner table names for VESK_QRX, follows as well.
+TEST_F(SkillPageTest, EveryFormOfTheRosterFollowsAReplacedOrBoughtSpUpAndMoveUp)
+{
+    h.party.progress.AddId(kNoctis);
+    h.party.progress.AddId(kIsoldra);
+    CSkillPanel* page = OpenSkills(kVesk, {{kAttacker, 0}, {kRevenge, 0}},
+                                   {{kSpUp, 4}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    struct Step {
+        const char* what;
+        int list, place;
+        int sp, move, jump;
+    };
+    const Step steps[] = {
+        {"before", -1, -1, 24, 0, 0},
+        {"HITAWAY replaces SPUP 4", kListHitAway, 2, 0, 0, 0},
+        {"SPUP 1 replaces BREAKLINE", kListSpUp, 5, 6, 0, 0},
+        {"MOVE_UP 1 replaces GUARD", kListMoveUp, 3, 6, 1, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.list >= 0) {
+            Choose(page, step.list);
+            Press(page, HavePath(step.place));
+            Press(page, "OK");
+        }
+        for (int id : {kVesk, kNoctis, kIsoldra}) {
+            CInterUnit* unit = h.Own().GetUnit(id);
+            ASSERT_NE(unit, nullptr) << id;
+            EXPECT_EQ(unit->status.GetSp(), step.sp) << id;
+            EXPECT_EQ(unit->status.GetMove(), step.move) << id;
+            EXPECT_EQ(unit->status.GetJump(), step.jump) << id;
+        }
+    }
+    EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kHitAway, 0}, {kMoveUp, 1}, {kFundPower, 1}, {kSpUp, 1}}));
+    EXPECT_EQ(Fp(), 500 - 70 - 30 - 80);
 }
 
 } // namespace

@@ -226,6 +226,46 @@ TEST_F(ExchangeTest, OneShotSpiritsAreConsumedByHitsAndMisses)
     }
 }
 
+// Every unit that strikes spends its one-shot spirits on its own round: a supporter's EASYON
+// and SNIPE go, hit or not, and its DIRECT unless it struck with a STATUS weapon; its FIREBALL,
+// which a support attack does not use, stays. The main attacker's flags follow its own weapon
+// only, whoever supports it.
+TEST_F(ExchangeTest, EveryStrikerSpendsItsOneShotSpiritsOnItsOwnRound)
+{
+    struct Row {
+        const char* what;
+        int attackerKind, supporterKind, supporterRate;
+        std::vector<int> rolls;  // attack hit and critical, then the support round's
+        bool attackerDirect, supporterDirect;
+    };
+    const std::vector<Row> rows = {
+        {"support hits", weapon_kind::FIGHT, weapon_kind::FIGHT, 100, {1, 100, 1, 100}, false, false},
+        {"support misses", weapon_kind::FIGHT, weapon_kind::FIGHT, 0, {1, 100, 50}, false, false},
+        {"support with a STATUS weapon", weapon_kind::FIGHT, weapon_kind::STATUS, 100, {1, 100}, false, true},
+        {"attack with a STATUS weapon", weapon_kind::STATUS, weapon_kind::FIGHT, 100, {1, 100}, true, false},
+    };
+    x.entries[1].weapon = reaction::kNone;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        wa->definition.kind = r.attackerKind;
+        ws->definition.kind = r.supporterKind;
+        x.entries[2] = {s, 12, r.supporterRate, 0};
+        Flag(a, F::kFlagDirect);
+        for (int f : {F::kFlagEasyOn, F::kFlagSnipe, F::kFlagDirect, F::kFlagFireball})
+            Flag(s, f);
+        for (int roll : r.rolls)
+            Roll(roll);
+        Run();
+        ASSERT_EQ(S(2).unit, s);
+        EXPECT_EQ(S(2).result.code, r.supporterRate ? battle_result::kHit : battle_result::kMissed);
+        EXPECT_EQ(HasFlag(a, F::kFlagDirect), r.attackerDirect);
+        EXPECT_FALSE(HasFlag(s, F::kFlagEasyOn));
+        EXPECT_FALSE(HasFlag(s, F::kFlagSnipe));
+        EXPECT_EQ(HasFlag(s, F::kFlagDirect), r.supporterDirect);
+        EXPECT_TRUE(HasFlag(s, F::kFlagFireball));
+    }
+}
+
 TEST_F(ExchangeTest, AvoidFlagMissesOnceAndToughTakesTen)
 {
     x.entries[1].weapon = reaction::kNone;
