@@ -66,7 +66,11 @@ std::vector<CBootFailure> LoadGameData(const KeyLookup& keys, const CBootTargets
         failure.order = i + 1;
         failure.key = key;
         if (path.empty()) {
+            // The reader still runs with the empty path: a registry makes its effects in code
+            // and only its icons come from the file.
             failure.kind = CBootFailure::kMissingKey;
+            if (loads[i].read)
+                loads[i].read(path);
         } else if (!loads[i].read) {
             failure.kind = CBootFailure::kNoReader;
         } else {

@@ -57,7 +57,8 @@ inline constexpr const char* kBootKeys[12] = {"FACE_MAP", "CHARA_ID",   "WEAPON_
 
 // Runs every load in order into the targets and the global name tables and returns what
 // failed (missing key, unreadable file, stopped parse, no reader); every later load still
-// runs, so the caller decides what to do with a partial load. Each failure is also logged.
+// runs, so the caller decides what to do with a partial load. A missing key is read as the
+// empty path, so its reader runs all the same. Each failure is also logged.
 std::vector<CBootFailure> LoadGameData(const KeyLookup& keys, const CBootTargets& targets, const CBootReaders& readers);
 
 } // namespace VDR

@@ -126,9 +126,8 @@ struct CMapParser : sp::grammar<CMapParser> {
             auto beginInfo = [g](const char*, const char*) {
                 g->cell->CreateOverlay();
             };
-            auto setNeed = [g](const char* at, const char*) {
-                if (g->a < 1)
-                    g->Refuse("move cost below 1", at);
+            auto setNeed = [g](const char*, const char*) {
+                // Taken as written: the move walk counts a cost below 1 as 0.
                 g->cell->terrain.moveCost = g->a;
                 g->cell->terrain.height = g->b;
             };

@@ -21,6 +21,7 @@
 #include "game/map/map_services.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/states/state_table.h"
+#include "game/map/view/status_panels.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
@@ -55,12 +56,6 @@ bool HasUsableItem(CMapUnit& unit, CSlgWorld& world)
         if (CanActivateItem(&unit, &world, e.id))
             return true;
     return false;
-}
-
-void MoveCursorToFocus(CSceneContext& ctx, CSlgWorld& world)
-{
-    if (ctx.input)
-        ctx.input->SetPointerPos(world.focusX, world.focusY);
 }
 
 } // namespace
@@ -249,7 +244,7 @@ void CCharaMenu::Update(CSceneContext& ctx)
         CommandResult{}.Push(ctx);
         m_handler.UpdateCancel(ctx);
         if (CSlgWorld* world = AsWorld(ctx))
-            MoveCursorToFocus(ctx, *world);
+            MoveCursorToFocus(*world);
     }
 }
 
@@ -267,7 +262,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         SetState(kRingMenuClosing);
         ReturnState();
         if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())
-            MoveCursorToFocus(ctx, *world);
+            MoveCursorToFocus(*world);
         return;
     }
     if (result && !result->Cancelled()) {
@@ -279,7 +274,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
                                    world->GetVariable(world_var::kTargetUnit) != world->GetVariable(world_var::kActingUnit);
         if (!spiritOnOther)
-            MoveCursorToFocus(ctx, *world);
+            MoveCursorToFocus(*world);
         return;
     }
     CommandResult::Pop(*world);

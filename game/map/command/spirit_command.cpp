@@ -216,7 +216,7 @@ void CSpiritCommandState::OnInit(CSceneContext& ctx)
             icon->SetActive(usable);
         }
         if (auto* spend = panel ? dynamic_cast<CNumberObject*>(panel->FindChild("SP_SPEND")) : nullptr)
-            spend->SetValue(static_cast<int>(concent ? std::max<std::int64_t>(cost * 4 / 5, 1) : cost));
+            spend->SetValue(GetEffectiveSpiritCost(spirit, static_cast<int>(cost), concent));  // as paid
         if (CGuiObject* cross = panel ? panel->FindChild("PEKE") : nullptr)
             cross->SetVisible(!usable);
         m_ring->ShowItem(true, name, ctx);

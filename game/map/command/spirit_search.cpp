@@ -7,6 +7,7 @@
 #include "engine/core/sjis_text.h"
 #include "game/data/ability_effect.h"
 #include "game/data/skill_effects.h"
+#include "game/data/spirit_effects.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
@@ -85,10 +86,8 @@ std::vector<int> FilterSpiritUsers(int spirit, CSlgWorld& world)
 
 int SearchSpiritCost(CMapUnit& unit, int spirit)
 {
-    std::int64_t cost = unit.status.GetSpiritCost(spirit);
-    if (unit.status.GetSkillLevel(skill::CONCENT) >= 0)
-        cost = cost * 4 / 5;
-    return static_cast<int>(cost);
+    return GetEffectiveSpiritCost(spirit, unit.status.GetSpiritCost(spirit),
+                                  unit.status.GetSkillLevel(skill::CONCENT) >= 0);
 }
 
 void CSpiritSearchState::Reset(CSceneContext& ctx)

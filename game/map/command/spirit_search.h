@@ -25,8 +25,8 @@ extern const char* const kSpiritSearchButtons[34];
 // The ids of the player side's units that exist, are alive and know the spirit, stably sorted by
 // current SP (ascending).
 std::vector<int> FilterSpiritUsers(int spirit, CSlgWorld& world);
-// The SP a unit would pay for the spirit as the search shows it: the slot's cost, x 4 / 5
-// (rounded down, no minimum) with the skill CONCENT.
+// The SP a unit would pay for the spirit, as the search shows it (GetEffectiveSpiritCost of
+// its slot's cost).
 int SearchSpiritCost(CMapUnit& unit, int spirit);
 
 class CSpiritSearchState : public CStateBase {

@@ -225,7 +225,8 @@ void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
             continue;
         IPanel* held = current ? current->Held() : nullptr;
         if (auto* line = held ? dynamic_cast<IPanel*>(held->FindChild("LINE" + std::to_string(n))) : nullptr) {
-            FillWeaponSummary(*line, *weapon, true);
+            // The icon page goes by kind and the weapon's place among its kind, as on the ring.
+            FillWeaponSummary(*line, *weapon, true, weapon->rank);
             ShowAndActivate(line, true);
         }
         if (current && current->Detail()) {

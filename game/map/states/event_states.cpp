@@ -45,8 +45,10 @@ void CEventDispatchState::Update(CSceneContext& ctx)
             SetState(kIdle);
             break;
         }
-        if (ctx.input && ctx.variables[world_var::kPhaseSide] == 0)
-            ctx.input->SetCursorVisible(true);
+        // The function may have shown it (a scripted exchange does): outside the player's
+        // phase it goes again.
+        if (ctx.input)
+            ctx.input->SetCursorVisible(ctx.variables[world_var::kPhaseSide] == 0);
         ReturnState();
         SetState(kIdle);
         break;

@@ -8,6 +8,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
+#include "game/data/spirit_effects.h"
 #include "game/gui/face_object.h"
 #include "game/defs/face_source.h"
 #include "game/gui/scene_context.h"
@@ -140,11 +141,10 @@ void AppendStatBonusValue(int skillId, int value, std::string& text)
 
 void AppendSkillEntryLevel(const CIdValue& entry, std::string& text) { AppendStatBonusValue(entry.id, entry.value, text); }
 
-int ShownSpiritCost(int cost, bool concent)
+int ShownSpiritCost(int spiritId, int cost, bool concent)
 {
-    // Costs come from data: four times the largest one is beyond an int.
-    const std::int64_t shown = concent ? static_cast<std::int64_t>(cost) * 4 / 5 : cost;
-    return static_cast<int>(std::max<std::int64_t>(1, shown));
+    // What using it takes, so that the row agrees with the SP that goes.
+    return GetEffectiveSpiritCost(spiritId, cost, concent);
 }
 
 void FillBasicStats(IPanel& panel, CUnitStatus& status)
@@ -206,7 +206,7 @@ void FillSpiritList(CPanel& list, CUnitStatus& status, const CFillerRegistries& 
             if (icon)
                 icon->SetVisible(true);
             if (auto* number = dynamic_cast<CNumberBase*>(cost)) {
-                number->SetValue(ShownSpiritCost(slot.value, concent));
+                number->SetValue(ShownSpiritCost(slot.id, slot.value, concent));
                 number->SetVisible(true);
             }
         }

@@ -32,8 +32,8 @@ struct CFillerRegistries {
 // Appends value in decimal for the skills with levels (ids 0..6, 18, 50) when it is above 0.
 void AppendStatBonusValue(int skillId, int value, std::string& text);
 void AppendSkillEntryLevel(const CIdValue& entry, std::string& text);
-// The SP a spirit slot shows: 4/5 of the cost with CONCENT, never below 1.
-int ShownSpiritCost(int cost, bool concent);
+// The SP a spirit slot shows: what using it takes (GetEffectiveSpiritCost).
+int ShownSpiritCost(int spiritId, int cost, bool concent);
 
 // The name plate of a face number ("UNKNOWN_G" of the overlay symbols for -1), on a face
 // object or a plain graphic (the definitions' "<name" element).

@@ -7,8 +7,12 @@
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
 #include "game/data/face_table.h"
+#include "game/data/item_effects.h"
+#include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "game/data/skill_effects.h"
+#include "game/data/spirit_effects.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 
 namespace VDR {
@@ -136,6 +140,44 @@ TEST_F(BootFixture, MissingKeysFilesAndReadersAreReportedAndLaterLoadsStillRun)
     EXPECT_TRUE(characters.Definitions().empty());
     EXPECT_EQ(scenarios.Entries().size(), 1u);
     EXPECT_EQ(GlobalTables().itemNames.size(), 3u);
+}
+
+// A key the table lacks reads as an empty path and its reader still runs: the effects of the
+// skills, spirits and items are made in code whatever the key table says; only their icons
+// would have come from the file.
+TEST_F(BootFixture, WithoutTheRegistryKeysTheEffectsAreStillMade)
+{
+    for (const char* key : {"ABILITY", "SPIRIT", "ITEM"})
+        keys.erase(key);
+    CAbilityRegistry skills;
+    CSpiritRegistry spirits;
+    CItemRegistry items;
+    auto bind = [this](CAbilityRegistry& registry) {
+        return [this, &registry](const std::string& path) {
+            calls.push_back("load:" + path);
+            registry.Load(path);
+            return 0;
+        };
+    };
+    readers.skills = bind(skills);
+    readers.spirits = bind(spirits);
+    readers.items = bind(items);
+    std::vector<CBootFailure> failures = LoadGameData(Lookup(), targets, readers);
+    std::vector<std::pair<int, CBootFailure::Kind>> got;
+    for (const CBootFailure& f : failures)
+        got.emplace_back(f.order, f.kind);
+    EXPECT_EQ(got, (std::vector<std::pair<int, CBootFailure::Kind>>{{9, CBootFailure::kMissingKey},
+                                                                     {10, CBootFailure::kMissingKey},
+                                                                     {12, CBootFailure::kMissingKey}}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "load:"), 3);
+    ASSERT_NE(skills.KeyOf(skill::CONCENT), nullptr);
+    EXPECT_EQ(*skills.KeyOf(skill::CONCENT), "CONCENT");
+    ASSERT_NE(spirits.KeyOf(spirit::HIT), nullptr);
+    EXPECT_EQ(*spirits.KeyOf(spirit::HIT), "HIT");
+    EXPECT_EQ(spirits.Count(), 34u);
+    // The 30 items but NIGHTBLADE and BP, which have no effect object.
+    EXPECT_EQ(items.Count(), 28u);
+    EXPECT_EQ(items.Find(kItemBp), nullptr);
 }
 
 // A failure names the file the key table gave; a name list that reads but holds no name (an

@@ -135,6 +135,24 @@ TEST(MapFile, LineEndsAndComments)
     }
 }
 
+// Move cost and height are signed decimals taken as written: a cell that costs nothing (or
+// less) to enter is data the move walk already copes with, not a broken file.
+TEST(MapFile, MoveCostsBelowOneAndNegativeHeightsLoad)
+{
+    for (int cost : {0, -3}) {
+        CSlgMap map;
+        const std::string need = "<need move=\"" + std::to_string(cost) + "\" height=\"-2\"/>";
+        ASSERT_TRUE(map.LoadText(MapText(2, Chip(0, need + Links(-1, -1, 1, -1)) + Chip(1, Links(0, -1, -1, -1))),
+                                 "free cell"))
+            << cost;
+        ASSERT_EQ(map.CellCount(), 2);
+        EXPECT_EQ(map.GetCell(0)->terrain.moveCost, cost);
+        EXPECT_EQ(map.GetCell(0)->terrain.height, -2);
+        EXPECT_EQ(map.GetCell(0)->terrain.links[3], 1);
+        EXPECT_EQ(map.GetCell(1)->terrain.moveCost, 1);  // no "<need": the default
+    }
+}
+
 TEST(MapFile, RefusedFilesLeaveNoCells)
 {
     const std::string rectWrongOrder = "<rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
@@ -147,7 +165,6 @@ TEST(MapFile, RefusedFilesLeaveNoCells)
         {"negative index", MapText(3, Chip(0) + Chip(1) + Chip(-1))},
         {"repeated index", MapText(3, Chip(0) + Chip(1) + Chip(1))},
         {"cell without chip", MapText(3, Chip(0) + Chip(1) + "<!-- <chip -->")},
-        {"move cost 0", MapText(2, Chip(0, "<need move=\"0\" height=\"0\"/>") + Chip(1))},
         {"rect in the other order", MapText(3, ThreeInALine(), "", rectWrongOrder)},
         {"unknown map kind", MapText(2, Chip(0, "<back id=\"CASTLE\"/>") + Chip(1))},
     };

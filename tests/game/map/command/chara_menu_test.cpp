@@ -214,6 +214,30 @@ TEST_F(CharaMenuTest, CommandResultsForTheCaller)
     }
 }
 
+// After a command the pointer goes to where the unit stands on screen then: a command that
+// moved the view (a blast, a scripted scroll) leaves it elsewhere than when the ring opened.
+TEST_F(CharaMenuTest, AfterACommandThePointerGoesToTheUnitWhereTheViewNowShowsIt)
+{
+    world.GetCell(12)->SetX(100);
+    world.GetCell(12)->SetY(50);
+    CScriptedState* attack = Script(12, {0});
+    attack->onUpdate = [this](CSceneContext&) {
+        world.map->SetX(world.map->X() - 40);
+        world.map->SetY(world.map->Y() + 24);
+    };
+    CCharaMenu* menu = OpenMenu();
+    // The ring centred the view on the unit's cell: 288 - 100 and 224 - 50.
+    ASSERT_EQ(world.map->X(), 188);
+    ASSERT_EQ(world.map->Y(), 174);
+    Decide(menu, "ATK");
+    Run(60);
+    ASSERT_EQ(driver->returned, (std::vector<int>{5}));
+    EXPECT_EQ(Stack(), (std::vector<int>{0}));
+    // The cell now stands at (100 + 148, 50 + 198); the unit's point is 32 right and 14 down.
+    EXPECT_EQ(host->input.x, 248 + 32);
+    EXPECT_EQ(host->input.y, 248 + 14);
+}
+
 TEST_F(CharaMenuTest, ACancelReturnsMinusOneAndWithoutAUnitAtOnce)
 {
     CCharaMenu* menu = OpenMenu();

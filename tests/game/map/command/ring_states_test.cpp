@@ -140,20 +140,24 @@ TEST_F(RingTest, SpiritItemsShowTheirSlotsCostsAndCrosses)
 {
     ASSERT_NE(spiritRing, nullptr);
     ASSERT_NE(spiritRing->Ring(), nullptr);
+    // The cost shown is the SP the use takes: 4/5 of it, rounded down, with CONCENT, and no
+    // floor but SPY's 1.
     struct Row {
-        int cost;
+        int spirit, cost;
         bool concent;
         int shown;
-    } rows[] = {{10, true, 8}, {7, true, 5}, {1, true, 1}, {0, true, 1}, {0, false, 0}, {10, false, 10}};
+    } rows[] = {{spirit::AVOID, 10, true, 8}, {spirit::AVOID, 7, true, 5}, {spirit::AVOID, 1, true, 0},
+                {spirit::AVOID, 0, true, 0},  {spirit::AVOID, 0, false, 0}, {spirit::AVOID, 10, false, 10},
+                {spirit::SPY, 1, true, 1},    {spirit::SPY, 0, false, 1}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.cost * 10 + r.concent);
+        SCOPED_TRACE(r.spirit * 1000 + r.cost * 10 + r.concent);
         unit->status.skillLevels.clear();
         if (r.concent)
             unit->status.SetSkillLevel(skill::CONCENT, 0, false);
         for (auto& slot : unit->status.spirits)
             slot = CIdValue(-1, 0);
         unit->status.spirits[0] = CIdValue(spirit::HIT, r.cost);
-        unit->status.spirits[2] = CIdValue(spirit::AVOID, r.cost);
+        unit->status.spirits[2] = CIdValue(r.spirit, r.cost);
         hooks.usable = {spirit::HIT};
         Open(26);
         EXPECT_TRUE(spiritRing->Ring()->IsItemShown("SPIRIT1"));

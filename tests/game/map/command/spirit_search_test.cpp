@@ -188,29 +188,33 @@ TEST_F(SpiritSearchTest, UsersSortByCurrentSpKeepingListOrderOnTies)
 
 TEST_F(SpiritSearchTest, CostAndGaugeOfARow)
 {
+    // The cost shown is the SP the use takes (SPY takes at least 1); the digits turn to the
+    // second set when the unit's SP does not cover it.
     struct Row {
-        int cost, sp;
+        int spirit, cost, sp;
         bool concent;
         int shownCost, digits;
     } rows[] = {
-        {40, 30, false, 40, 1},
-        {40, 30, true, 32, 1},
-        {40, 40, false, 40, 0},
-        {1, 0, true, 0, 0},   // no minimum in the search
-        {10, 9, true, 8, 0},
+        {spirit::SNIPE, 40, 30, false, 40, 1},
+        {spirit::SNIPE, 40, 30, true, 32, 1},
+        {spirit::SNIPE, 40, 40, false, 40, 0},
+        {spirit::SNIPE, 1, 0, true, 0, 0},  // no minimum
+        {spirit::SNIPE, 10, 9, true, 8, 0},
+        {spirit::SPY, 1, 0, true, 1, 1},
+        {spirit::SPY, 0, 1, false, 1, 0},
     };
     int id = 1;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.cost * 1000 + r.sp);
+        SCOPED_TRACE(r.spirit * 1000000 + r.cost * 1000 + r.sp);
         world.ClearUnits();
         world.playerIds.clear();
-        CMapUnit* unit = User(id, spirit::SNIPE, r.cost, r.sp);
+        CMapUnit* unit = User(id, r.spirit, r.cost, r.sp);
         if (r.concent)
             unit->status.SetSkillLevel(skill::CONCENT, 0, false);
-        EXPECT_EQ(SearchSpiritCost(*unit, spirit::SNIPE), r.shownCost);
+        EXPECT_EQ(SearchSpiritCost(*unit, r.spirit), r.shownCost);
         if (!state)
             Start();
-        state->ShowSpiritUsers(spirit::SNIPE, world);
+        state->ShowSpiritUsers(r.spirit, world);
         CStateButton* chip = Chip(0, 1);
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->GetTooltipText(), SJIS("消費SP：") + std::to_string(r.shownCost));

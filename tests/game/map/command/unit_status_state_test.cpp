@@ -19,7 +19,12 @@ namespace {
 const char* const kGui =
     "<interface>"
     "<panel name=\"EMPTY\"></panel>"
+    "<panel name=\"KIND_PAGES\" type=\"CTRL\"><widget name=\"KAKUTOU1\"><panel name=\"EMPTY\"/></widget>"
+    "<widget name=\"KAKUTOU2\"><panel name=\"EMPTY\"/></widget><widget name=\"KAKUTOU3\"><panel name=\"EMPTY\"/></widget>"
+    "</panel>"
+    "<panel name=\"LINE_ICON\"><widget name=\"ICON\"><panel name=\"KIND_PAGES\"/></widget></panel>"
     "<panel name=\"WEAPON_LINE\"><widget name=\"CURSOL\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"ICON\"><panel name=\"LINE_ICON\"/></widget>"
     "<widget name=\"WEAPONNAME\"><text/></widget></panel>"
     "<panel name=\"DETAILS\" type=\"CTRL\"><widget name=\"DETAIL1\"><panel name=\"EMPTY\"/></widget>"
     "<widget name=\"DETAIL2\"><panel name=\"EMPTY\"/></widget><widget name=\"DETAIL3\"><panel name=\"EMPTY\"/></widget>"
@@ -166,6 +171,27 @@ TEST_F(UnitStatusTest, ItsPanelsAreBuiltInStepsAndJoinTheStateWhole)
     half->BeginPanels(world);
     half->BuildPanelsStep(world);
     half->BuildPanelsStep(world);
+}
+
+// A line's icon is its kind's page moved on by the weapon's place among the unit's weapons of
+// that kind, as the weapon ring shows it: the second fighting weapon shows KAKUTOU2.
+TEST_F(UnitStatusTest, EachLineShowsTheIconOfItsWeaponsPlaceInItsKind)
+{
+    Weapons(3);
+    world.FindWeapon(100)->rank = 1;
+    world.FindWeapon(101)->rank = 0;
+    world.FindWeapon(102)->rank = 2;
+    Open();
+    auto shownPage = [this](int n) {
+        auto* line = static_cast<IPanel*>(state->WeaponPage(0)->Held()->FindChild("LINE" + std::to_string(n)));
+        auto* pages = static_cast<CCtrlPanel*>(line->FindByPath("ICON/ICON"));
+        return std::make_pair(pages->GetSelected(), pages);
+    };
+    for (auto [n, page] : {std::pair{1, "KAKUTOU2"}, std::pair{2, "KAKUTOU1"}, std::pair{3, "KAKUTOU3"}}) {
+        auto [selected, pages] = shownPage(n);
+        EXPECT_EQ(selected, pages->FindChildKey(page)) << "line " << n;
+        EXPECT_GE(selected, 0) << "line " << n;
+    }
 }
 
 TEST_F(UnitStatusTest, IncompleteCombinedWeaponsTakeNoLineAndKeepTheButtonHidden)

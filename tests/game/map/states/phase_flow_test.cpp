@@ -268,14 +268,19 @@ protected:
 
 TEST_F(FlowTest, EventStatesRunTheirFunctionWithTheCursorHidden)
 {
+    // Afterwards the cursor is shown in the player's phase and hidden in the others, also when
+    // the function showed it.
     struct Row {
         int phaseSide;
-        bool cursorAfter;
+        bool functionShows, cursorAfter;
     };
-    for (Row r : {Row{1, false}, Row{0, true}}) {
+    for (Row r : {Row{1, false, false}, Row{0, false, true}, Row{1, true, false}, Row{2, true, false}}) {
+        SCOPED_TRACE(r.phaseSide * 10 + r.functionShows);
         CStackHost local(world);
         battle->names["PHASE_END_EVENT"] = 300;
         battle->Function(300)->Clear();
+        if (r.functionShows)
+            battle->Function(300)->Append(new CCursorVisibleCommand(true));
         battle->Function(300)->Append(new CPushCommand(5));
         battle->Function(300)->Append(new CReturnCommand());
         auto table = CreateSlgStateTable(-1, world);

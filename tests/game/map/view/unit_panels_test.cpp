@@ -8,6 +8,7 @@
 
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
+#include "game/data/spirit_effects.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
@@ -39,14 +40,26 @@ TEST(UnitFillers, LevelsFollowOnlyTheSkillsWithLevels)
         AppendSkillEntryLevel(CIdValue(c.id, c.value), text);
         EXPECT_EQ(text, c.text) << c.id << " " << c.value;
     }
-    EXPECT_EQ(ShownSpiritCost(4, true), 3);
-    EXPECT_EQ(ShownSpiritCost(4, false), 4);
-    EXPECT_EQ(ShownSpiritCost(1, true), 1);
-    EXPECT_EQ(ShownSpiritCost(1, false), 1);
-    // Costs come from data: the largest ones keep their value instead of wrapping.
-    EXPECT_EQ(ShownSpiritCost(INT32_MAX, true), 1717986917);
-    EXPECT_EQ(ShownSpiritCost(536870912, true), 429496729);
-    EXPECT_EQ(ShownSpiritCost(INT32_MAX, false), INT32_MAX);
+}
+
+// A spirit row shows the SP that using the spirit takes: 4/5 of the slot's cost, rounded down,
+// with CONCENT, and no floor but SPY's 1.
+TEST(UnitFillers, TheShownSpiritCostIsWhatIsPaid)
+{
+    struct Case {
+        int spirit, cost;
+        bool concent;
+        int shown;
+    } cases[] = {
+        {spirit::TOUGH, 4, true, 3},  {spirit::TOUGH, 4, false, 4}, {spirit::TOUGH, 1, true, 0},
+        {spirit::TOUGH, 1, false, 1}, {spirit::TOUGH, 0, false, 0}, {spirit::SPY, 1, true, 1},
+        {spirit::SPY, 0, false, 1},   {spirit::SPY, 10, true, 8},
+        // Costs come from data: the largest ones keep their value instead of wrapping.
+        {spirit::TOUGH, INT32_MAX, true, 1717986917}, {spirit::TOUGH, 536870912, true, 429496729},
+        {spirit::TOUGH, INT32_MAX, false, INT32_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownSpiritCost(c.spirit, c.cost, c.concent), c.shown) << c.spirit << " " << c.cost << " " << c.concent;
 }
 
 TEST(UnitFillers, BattleStatsAndTheFiftyKillMark)
@@ -131,7 +144,7 @@ TEST_F(ListFillTest, SpiritRowsShowCostNameAndIconOnlyForFilledSlots)
     auto row = [&](int i) { return static_cast<CPanel*>(list.FindChildByKey(i)); };
     EXPECT_TRUE(row(0)->IsActive());
     EXPECT_EQ(static_cast<CNumberBase*>(row(0)->FindChild("SP_SPEND"))->GetValue(), 3);
-    EXPECT_EQ(static_cast<CNumberBase*>(row(2)->FindChild("SP_SPEND"))->GetValue(), 1);
+    EXPECT_EQ(static_cast<CNumberBase*>(row(2)->FindChild("SP_SPEND"))->GetValue(), 0);  // 1 x 4 / 5, as paid
     EXPECT_TRUE(row(0)->FindChild("ICON")->IsVisible());
     EXPECT_EQ(static_cast<CTextObject*>(row(0)->FindChild("SPIRITNAME"))->GetLabelText(), "TOUGH");
     EXPECT_FALSE(row(1)->FindChild("ICON")->IsVisible());
