@@ -6,6 +6,25 @@
 
 namespace orvascoEngine {
 
+ref_ptr<CSoundSettings> ISoundOutput::GetSettings()
+{
+    CScopedLock lock(m_settingsLock);
+    return m_settings;
+}
+
+void ISoundOutput::SetSettings(const ref_ptr<CSoundSettings>& settings)
+{
+    ref_ptr<CSoundSettings> replaced;
+    {
+        CScopedLock lock(m_settingsLock);
+        if (settings.get() == m_settings.get())
+            return;
+        replaced = m_settings;
+        m_settings = settings;
+    }
+    // Let go outside the lock: the last reference destroys the settings and their stream factory.
+}
+
 int ISoundOutput::AddSound(IWaveSound* sound)
 {
     if (!sound || sound->GetType() != kSoundWaveStatic)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/ref_ptr.h"
+#include "engine/runtime/critical_section.h"
 #include "engine/sound/sound_object.h"
 #include "engine/sound/sound_settings.h"
 #include "engine/sound/stream_worker.h"
@@ -28,8 +29,12 @@ public:
     virtual ~ISoundOutput() = default;
     virtual int IsValid() { return 1; }
     virtual ref_ptr<IWaveBuffer> CreateBuffer() = 0;
-    virtual ref_ptr<CSoundSettings> GetSettings() { return m_settings; }
-    virtual void SetSettings(const ref_ptr<CSoundSettings>& settings) { m_settings = settings; }
+    // The settings reference is copied by the stream worker as a track starts while the game
+    // thread hands the factory's settings over with every wave sound it makes: both under the
+    // output's lock.
+    virtual ref_ptr<CSoundSettings> GetSettings();
+    // Nothing when they are the ones held already.
+    virtual void SetSettings(const ref_ptr<CSoundSettings>& settings);
     virtual std::list<IWaveSound*>& GetSoundList() { return m_sounds; }
     // Lists static wave sounds only: 0 listed, 1 not.
     virtual int AddSound(IWaveSound* sound);
@@ -40,6 +45,7 @@ public:
 
 protected:
     std::list<IWaveSound*> m_sounds;
+    CCriticalSection m_settingsLock;
     ref_ptr<CSoundSettings> m_settings;
     std::unique_ptr<CStreamWorker> m_streamWorker;
 };

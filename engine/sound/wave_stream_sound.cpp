@@ -91,6 +91,15 @@ int CWaveStreamSound::Play()
         Stop();
     // A worker idling under a pause must not see the ring being rebuilt.
     Halt();
+    bool paused;
+    {
+        CScopedLock lock(m_soundLock);
+        paused = m_pauseCount != 0;
+    }
+    // A paused track starts over too: its ring and stream stand where the last refill stopped
+    // reading, ahead of what was heard. (Stop leaves a paused track alone.)
+    if (paused)
+        StopBuffer();
     {
         CScopedLock lock(m_soundLock);
         m_pauseCount = 0;

@@ -177,7 +177,11 @@ void CMovieClip::AddLayer(CMovieLayer* layer) { AddLayer(layer, LayerCount()); }
 void CMovieClip::AddLayer(CMovieLayer* layer, int key)
 {
     AddChild(layer, key);
-    m_layers.push_back(layer);
+    // Run and drawn in key order, as the child list keeps them: behind every layer with the
+    // same or a smaller key.
+    auto at = std::upper_bound(m_layers.begin(), m_layers.end(), key,
+                               [](int k, const CMovieLayer* l) { return k < l->GetKey(); });
+    m_layers.insert(at, layer);
     if (layer->GetState() < 0)
         ++m_finished;
 }

@@ -96,9 +96,11 @@ public:
 
     // Adds layer under the next key.
     void AddLayer(CMovieLayer* layer);
-    // Adds layer under a draw key of the caller's choosing (layers over the symbol's own).
+    // Adds layer under a draw key of the caller's choosing (layers over the symbol's own). The
+    // layers run and draw in key order, whatever the order they were added in.
     void AddLayer(CMovieLayer* layer, int key);
     int LayerCount() const { return static_cast<int>(m_layers.size()); }
+    // The layer at index in key order.
     CMovieLayer* GetLayer(int index) const;
     int GetKind() const { return m_kind; }
     int GetFinishedLayers() const { return m_finished; }

@@ -255,7 +255,8 @@ void CFadeOverlay::Update(CSceneContext& ctx)
     if (!m_counter.IsAtEnd())
         return;
     SetState(kIdle);
-    if (m_counter.Get() == 0) {
+    const bool leaving = m_counter.Get() == 0;
+    if (leaving) {
         SetVisible(false);
         if (ctx.currentContainer)
             ctx.currentContainer->RequestDetach();
@@ -263,6 +264,10 @@ void CFadeOverlay::Update(CSceneContext& ctx)
     // A copy: the handler may set a new one.
     Handler handler = m_handler;
     handler.Invoke(ctx);
+    // A handler that started the next fade found the overlay still on its layer and left it
+    // there: it stays for that fade to run.
+    if (leaving && GetState() == kFading && ctx.currentContainer)
+        ctx.currentContainer->SetDetachRequest(false);
 }
 
 void CFadeOverlay::Draw(CSceneContext& ctx)

@@ -92,6 +92,9 @@ bool CValueTween::StepForward()
         return false;
     }
     current = endValue;
+    // A tween without frames (a definition may give 0 or less) was never stepped onto its end.
+    if (length <= 0)
+        PlaceOnCircle();
     return true;
 }
 

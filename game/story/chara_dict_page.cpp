@@ -173,9 +173,9 @@ void CCharaDictPage::ShowWeaponIcons(const CWeaponTable* weapons)
                                       m_entry->id.c_str(), id);
             continue;
         }
-        // A map weapon's demo file is its cut-in on the map, not a battle animation: like the
-        // cure and refill weapons it has no demo to play.
-        if (info->kind == weapon_kind::CURE || info->kind == weapon_kind::REFILL || info->f || shown == kIcons)
+        // Cures and refills have no attack to show; a map weapon's demo file is its battle
+        // animation like any other weapon's.
+        if (info->kind == weapon_kind::CURE || info->kind == weapon_kind::REFILL || shown == kIcons)
             continue;
         m_iconWeapons[shown] = id;
         infos[shown] = info;

@@ -322,8 +322,9 @@ void CBattleResultState::Update(CSceneContext& ctx)
     if (m_levelUpShown) {
         if (IsSePlayingByName(SoundCacheOf(ctx), "LV_UP"))
             return;
+        // Resumed where it paused: Play would start the track over.
         if (m_musicPaused && world->musicPlayer)
-            world->musicPlayer->Play();
+            world->musicPlayer->Replay();
         m_musicPaused = false;
         if (ctx.input)
             ctx.input->SetLocked(true);

@@ -449,6 +449,57 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     EXPECT_FALSE(sound.IsPlay());
 }
 
+// 16-bit stereo frames that carry their own index: the left sample holds its low 16 bits, the
+// right its high bits.
+std::vector<std::uint8_t> IndexFrames(int frames)
+{
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < frames; ++i) {
+        vdr_test::PutLe16(&out, static_cast<std::uint16_t>(i & 0xFFFF));
+        vdr_test::PutLe16(&out, static_cast<std::uint16_t>(i >> 16));
+    }
+    return out;
+}
+
+// The index that rendered frame carries (the mixer gives each 16-bit sample as v / 32768).
+int HeardIndex(const std::vector<float>& out, std::size_t frame)
+{
+    auto word = [](float f) { return static_cast<int>(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f * 32768.0f)))); };
+    return word(out[2 * frame]) | word(out[2 * frame + 1]) << 16;
+}
+
+// A paused track that is played starts again from its first frame, as any sound's Play does;
+// replayed, it goes on from the frame where it paused. Its position says the same.
+TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
+{
+    WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * 5)));
+    struct Case {
+        const char* name;
+        bool replay;
+        int firstFrame;
+    };
+    for (const Case c : {Case{"Play", false, 0}, Case{"Replay", true, 96000}}) {
+        SCOPED_TRACE(c.name);
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("bgm.wav"), 0);
+        sound.SetLoopPlay(true);
+        ASSERT_EQ(sound.Play(), 0);
+        // 2.000 s heard, then the pause.
+        std::vector<float> before = RenderStreamed(sound, 96000, 0);
+        ASSERT_EQ(HeardIndex(before, 95999), 95999);
+        ASSERT_EQ(sound.Pause(), 0);
+        EXPECT_EQ(sound.GetCurrentPos(), 2000);
+        ASSERT_EQ(c.replay ? sound.Replay() : sound.Play(), 0);
+        EXPECT_TRUE(sound.IsPlay());
+        std::vector<float> out = RenderStreamed(sound, 4800, 0);
+        EXPECT_EQ(HeardIndex(out, 0), c.firstFrame);
+        for (std::size_t i = 0; i < 4800; ++i)
+            ASSERT_EQ(HeardIndex(out, i), c.firstFrame + static_cast<int>(i)) << "frame " << i;
+        EXPECT_EQ(sound.GetCurrentPos(), c.firstFrame / 48 + 100);
+        sound.Stop();
+    }
+}
+
 // The kernel's ids of this process's threads.
 std::set<std::string> ThreadIds()
 {

@@ -294,6 +294,55 @@ TEST_F(OverlayTest, FadeCallbackRunsOnceAtTheEnd)
     EXPECT_EQ(counter->calls, 1);
 }
 
+// A handler that starts the next fade from the end of a transparent one: the chained fade stays
+// on its layer, runs its frames and ends, its handler called once more. A fade out ends opaque
+// on its layer; a fade in has nothing to do from transparent and ends at its first step,
+// leaving the layer.
+TEST_F(OverlayTest, AFadeStartedByTheEndOfATransparentFadeRunsAndEnds)
+{
+    struct Chain {
+        COverlayManager* overlay = nullptr;
+        bool out = false;
+        int calls = 0;
+        void operator()(CSceneContext&)
+        {
+            if (++calls == 1)
+                out ? overlay->FadeOut(4) : overlay->FadeIn(4);
+        }
+    };
+    struct Case {
+        bool out;
+        int frames;
+        int alpha;
+        bool onLayer;
+    };
+    for (const Case c : {Case{true, 4, 255, true}, Case{false, 1, 0, false}}) {
+        SCOPED_TRACE(c.out ? "then out" : "then in");
+        overlay.SetFadeCallback(CFadeOverlay::Handler());
+        overlay.FadeOut(1);
+        Run(1);
+        ASSERT_EQ(Alpha(), 255);
+        orvascoEngine::ref_ptr<Chain> chain(new Chain, true);
+        chain->overlay = &overlay;
+        chain->out = c.out;
+        CFadeOverlay::Handler handler;
+        handler.Bind(chain);
+        overlay.SetFadeCallback(handler);
+        overlay.FadeIn(2);
+        Run(2);
+        EXPECT_EQ(chain->calls, 1);
+        EXPECT_FALSE(overlay.IsFadeIdle()) << "the chained fade did not start";
+        EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerFade), &overlay.Fade()) << "the chained fade left its layer";
+        Run(c.frames - 1);
+        EXPECT_FALSE(overlay.IsFadeIdle());
+        Run(1);
+        EXPECT_TRUE(overlay.IsFadeIdle());
+        EXPECT_EQ(chain->calls, 2);
+        EXPECT_EQ(Alpha(), c.alpha);
+        EXPECT_EQ(overlay.FindChild(COverlayManager::kLayerFade) != nullptr, c.onLayer);
+    }
+}
+
 TEST_F(OverlayTest, PictureLayersToggle)
 {
     overlay.ShowLayer3(true);

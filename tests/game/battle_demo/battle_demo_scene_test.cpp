@@ -499,12 +499,13 @@ TEST_F(BattleDemoSceneTest, CutInsAndTheCriticalLayerAreAddedToTheirSteps)
     EXPECT_EQ(skill->GetLayer(1)->KeyframeCount(), 2);
     auto* hp = dynamic_cast<CMovieClip*>(s.StepList()->StepAt(8));
     ASSERT_NE(hp, nullptr);
-    // Own layer, the critical layer, then skill 28 on the defender's side (the right) in row 1.
+    // Own layer, skill 28 on the defender's side (the right) in row 1, then the critical layer,
+    // in key order (the critical layer was added first).
     ASSERT_EQ(hp->LayerCount(), 3);
-    EXPECT_EQ(hp->GetLayer(1)->GetKey(), 2147483647);
-    EXPECT_EQ(hp->GetLayer(2)->GetKey(), 2147483646);
+    EXPECT_EQ(hp->GetLayer(1)->GetKey(), 2147483646);
+    EXPECT_EQ(hp->GetLayer(2)->GetKey(), 2147483647);
     CDrawState state;
-    EXPECT_EQ(hp->GetLayer(2)->GetKeyframe(0)->GetDrawState(state, false)->y, 123);
+    EXPECT_EQ(hp->GetLayer(1)->GetKeyframe(0)->GetDrawState(state, false)->y, 123);
 }
 
 TEST_F(BattleDemoSceneTest, ACounterCutInEndsItsStepAfterThirtyOneFrames)

@@ -158,6 +158,42 @@ TEST_F(CircleMenuTest, ShowAndHideSequences)
     EXPECT_FALSE(menu.IsItemShown("A"));
 }
 
+// A definition may give the animations no frames ("intro=" and "exit=" are any integers): the
+// ring then opens in its first update with every item at its place and clickable, and closes
+// in its first update with every item hidden.
+TEST_F(CircleMenuTest, ARingWithoutAnimationShowsItsItemsAtTheirPlaces)
+{
+    for (const int frames : {0, -3}) {
+        SCOPED_TRACE(frames);
+        calls.done.clear();
+        menu.SetIntroFrames(frames);
+        menu.SetExitFrames(frames);
+        Open({"A", "B", "C", "D"});
+        Updates(1);
+        EXPECT_EQ(calls.done, std::vector<int>{0});
+        EXPECT_EQ(menu.GetState(), kCircleOpen);
+        struct Place {
+            const char* name;
+            int dx, dy;
+        } places[] = {{"A", 0, -80}, {"B", 80, 0}, {"C", 0, 80}, {"D", -80, 0}};
+        for (const Place& p : places) {
+            CDrawState s = World(p.name);
+            EXPECT_NEAR(s.x - 200, p.dx, 2) << p.name;
+            EXPECT_NEAR(s.y - 150, p.dy, 2) << p.name;
+            EXPECT_TRUE(menu.FindItem(p.name)->GetHeld()->IsActive()) << p.name;
+        }
+        EXPECT_EQ(t.input.moves.back(), (std::pair<int, int>{200, 150}));
+        EXPECT_FALSE(t.input.mousePaused);
+
+        menu.SetState(kCircleExit);
+        menu.Reset(t.ctx);
+        Updates(1);
+        EXPECT_EQ(calls.done, (std::vector<int>{0, 2}));
+        EXPECT_EQ(menu.ShownCount(), 0);
+        EXPECT_EQ(menu.GetState(), kCircleOpen);
+    }
+}
+
 TEST_F(CircleMenuTest, AnEmptyRingCompletesWhenThePointerArrives)
 {
     Open({});

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "game/gui/draw_holder.h"
 #include "game/gui/script_commands.h"
 #include "tests/game/gui/symbol_test_util.h"
 
@@ -173,6 +174,31 @@ TEST_F(MovieClipTest, TweensStepWhileCurrentAndRestartOnRewind)
     clip->Rewind(ctx);
     Step(*clip);
     EXPECT_EQ(manager.drawn[0].world.x, 10);
+}
+
+// Layers added under keys out of order (the battle animation adds its cut-in rows under keys
+// counting down) run and draw in key order, each key's layers in the order they came.
+TEST_F(MovieClipTest, LayersRunAndDrawInKeyOrder)
+{
+    auto clip = Make("<movieclip name=\"C\">" + Layer({Keyframe("G1", 3)}) + "</movieclip>");
+    auto add = [&](int key, const char* symbol) {
+        auto* layer = new CMovieLayer();
+        layer->SetKeyframeCount(1);
+        clip->AddLayer(layer, key);
+        auto* holder = new CDrawStateHolder();
+        holder->SetChild(manager.CreateInstanceByName(symbol));
+        holder->SetState(3);
+        layer->SetKeyframe(holder, 0);
+    };
+    add(30, "G5");
+    add(20, "G4");
+    add(10, "G2");
+    add(10, "G3");
+    EXPECT_EQ(Step(*clip), (Sprites{1, 2, 3, 4, 5}));
+    const int keys[] = {0, 10, 10, 20, 30};
+    ASSERT_EQ(clip->LayerCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(clip->GetLayer(i)->GetKey(), keys[i]) << i;
 }
 
 TEST_F(MovieClipTest, AnEmptyLayerIsEndedFromTheStart)

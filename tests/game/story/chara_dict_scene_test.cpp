@@ -380,8 +380,14 @@ TEST_F(CharaDictTest, IconsRankWeaponsByPowerWithinTheirKind)
         {{3, 5}, {"", "", "", ""}},
         {{3, 4, 0, 2, 1, 0}, {"UP", "KAKUTOU2", "MAJUTSU1", "KAKUTOU1"}},
         {{99, 1}, {"KAKUTOU1", "", "", ""}},
+        // A map weapon is a weapon like any other here: its icon, ranked among its kind.
+        {{7, 1, 3}, {"KAKUTOU2", "KAKUTOU1", "", ""}},
     };
     frame.root.weapons.Create(6)->power = 900;  // a second fight of equal power
+    CWeaponInfo* mapWeapon = frame.root.weapons.Create(7);
+    mapWeapon->kind = weapon_kind::FIGHT;
+    mapWeapon->power = 1500;
+    mapWeapon->f = true;
     for (const Case& c : cases) {
         page = nullptr;
         Open(Chara(1, "PLAYER_HERO") + Chara(2, "ENEMY_A"));

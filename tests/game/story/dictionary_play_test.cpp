@@ -670,8 +670,8 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
         for (const auto& [number, entry] : scene->GetContext().Entries())
             placed.emplace_back(entry->listPosition, entry.get());
         std::sort(placed.begin(), placed.end());
-        // The weapons a page offers a demo of: all but the cure, refill and map weapons
-        // (a map weapon's demo file is its cut-in on the map).
+        // The weapons a page offers a demo of: all but the cure and refill weapons (a map
+        // weapon's demo file is its battle animation, as any weapon's).
         IDictHost* host = DictHostOf(scene->GetContext());
         const CWeaponTable* weapons = host ? host->Weapons() : nullptr;
         EXPECT_NE(weapons, nullptr);
@@ -684,7 +684,7 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
                     continue;
                 if (info->f)
                     mapWeapons.push_back(info->name);
-                else if (info->kind != weapon_kind::CURE && info->kind != weapon_kind::REFILL)
+                if (info->kind != weapon_kind::CURE && info->kind != weapon_kind::REFILL)
                     demoed.push_back(id);
             }
         }
@@ -826,8 +826,8 @@ TEST_F(DictionaryPlayTest, EveryCharacterPageAndWeaponDemoOnTheFullData)
     // Every weapon of every character played its demo.
     EXPECT_EQ(weaponsOf.size(), 9u);
     EXPECT_EQ(demos, weaponsOf);
-    EXPECT_EQ(demoCount, 9);  // one weapon each besides the two map weapons
-    // The mill's mortar and the automaton's steam burst keep their cut-ins for the map.
+    EXPECT_EQ(demoCount, 11);  // one weapon each, and the two map weapons
+    // The mill's mortar and the automaton's steam burst among them.
     EXPECT_EQ(mapWeapons.size(), 2u);
     EXPECT_TRUE(pageSaved);
     EXPECT_TRUE(demoSaved);

@@ -23,6 +23,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/sound_recorder.h"
 #include "tests/game/gui/symbol_test_util.h"
 #include "tests/game/map/map_doubles.h"
 #include "tests/game/map/map_services_double.h"
@@ -492,6 +493,28 @@ TEST_F(BattleResultTest, ALevelUpShowsItsPageBeforeTheStateEnds)
     EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
     EXPECT_EQ(world.idle, 1);
     EXPECT_TRUE(host->input.locked);
+}
+
+// The level-up page pauses the music under its jingle and resumes it where it paused: Play
+// would start the track over (a streamed track heard again from its first bytes).
+TEST_F(BattleResultTest, TheLevelUpPageResumesTheMusicWhereItPaused)
+{
+    orvascoEngine::ref_ptr<test::CRecordingBgmCache> cache(new test::CRecordingBgmCache, true);
+    test::CRecordingSound* track = cache->Add(4, "MAP");
+    CBgmPlayer player{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>(cache)};
+    player.Load(4);
+    player.Play();
+    world.musicPlayer = &player;
+    a->status.expNext = 50;
+    Open();
+    Confirm();
+    ASSERT_TRUE(state->OnLevelUpPage());
+    EXPECT_EQ(track->log, (std::vector<std::string>{"Play", "Pause"}));
+    Confirm();
+    EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
+    EXPECT_EQ(track->log, (std::vector<std::string>{"Play", "Pause", "Replay"}));
+    EXPECT_EQ(player.GetState(), CBgmPlayer::Playing);
+    world.musicPlayer = nullptr;
 }
 
 // The level-up page shows only after the confirmation: the frame that opens the result panel
