@@ -10,13 +10,16 @@
 
 #include "engine/core/archivable.h"
 #include "engine/core/text_util.h"
+#include "engine/core/watch_ptr.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
 #include "game/data/weapon_range_bonus.h"
 
 namespace VDR {
 
-class CWeapon : public orvascoEngine::IArchivable {
+// Watchable: records and states that keep an instance past a frame find it gone once the world
+// releases it.
+class CWeapon : public orvascoEngine::IArchivable, public orvascoEngine::CWatchable {
 public:
     CWeapon() = default;
     ~CWeapon() override = default;

@@ -4,13 +4,17 @@
 // them; the rules that fill them are in battle_exchange.h and map_weapon.h.
 //
 // Units and weapons are not owned here: the world owns them. A record refers to them until
-// the next attack refills it; ReleaseRefs forgets them when the world that owns them goes.
+// the next attack refills it, by watching references: a unit or weapon the world deletes in the
+// meantime (a defeated unit at the next phase change) reads as none. ReleaseRefs forgets them
+// when the world that owns them goes.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/core/watch_ptr.h"
 
 namespace VDR {
 
@@ -53,7 +57,7 @@ public:
     // The ints, the bytes and the base; the weapon stays.
     void Reset() override;
 
-    CWeapon* weapon = nullptr;
+    orvascoEngine::watch_ptr<CWeapon> weapon;
     std::int32_t damage = 0;
     std::int32_t enDamage = 0;
     std::int32_t weaponEn = 0;
@@ -71,7 +75,7 @@ public:
 
 class CBattleSide {
 public:
-    CMapUnit* unit = nullptr;
+    orvascoEngine::watch_ptr<CMapUnit> unit;
     CBattleAction action;
     CBattleResult result;
 };
@@ -96,7 +100,7 @@ public:
 // One target of a map weapon; its skill set and skill EN are the target's defensive skills.
 class CMapWeaponHit : public CBattleRecordBase {
 public:
-    CMapUnit* unit = nullptr;
+    orvascoEngine::watch_ptr<CMapUnit> unit;
     std::uint8_t hit = 0;
     std::int32_t damage = 0;
     std::uint8_t critical = 0;
@@ -112,8 +116,8 @@ public:
     // The record under the current-target position, or null past the end.
     CMapWeaponHit* CurrentTarget();
 
-    CMapUnit* attacker = nullptr;
-    CWeapon* weapon = nullptr;
+    orvascoEngine::watch_ptr<CMapUnit> attacker;
+    orvascoEngine::watch_ptr<CWeapon> weapon;
     std::int32_t weaponEnCost = 0;
     std::vector<CMapWeaponHit> targets;
     std::int32_t currentTarget = 0;

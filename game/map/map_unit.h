@@ -9,6 +9,7 @@
 
 #include "engine/core/archivable.h"
 #include "engine/core/ref_ptr.h"
+#include "engine/core/watch_ptr.h"
 #include "game/data/unit_status.h"
 #include "game/map/ai_strategy.h"
 
@@ -51,7 +52,9 @@ public:
     std::uint8_t commands[unit_command::kCount] = {1, 1, 1, 1, 1, 1, 1};
 };
 
-class CMapUnit : public orvascoEngine::IArchivable {
+// Watchable: records and states that keep a unit past a frame find it gone once the world
+// deletes it.
+class CMapUnit : public orvascoEngine::IArchivable, public orvascoEngine::CWatchable {
 public:
     CMapUnit() = default;
     ~CMapUnit() override = default;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/archivable.h"
+#include "engine/core/watch_ptr.h"
 #include "game/gui/draw_container.h"
 #include "game/defs/sprite_db.h"
 #include "game/map/range_overlay_cell.h"
@@ -48,7 +49,7 @@ class CSceneContext;
 // A cell of the map: a container drawn at its own position (relative to the map view) whose
 // children by key are the object layer (0), the range overlay (1), the graphic of the unit
 // standing there (2) and map effects (3 and above).
-class CMapCell : public CDrawContainer, public IOverlayCellHost {
+class CMapCell : public CDrawContainer, public IOverlayCellHost, public orvascoEngine::CWatchable {
 public:
     enum Layer : int { kObjectLayer = 0, kOverlayLayer = 1, kUnitLayer = 2, kEffectLayer = 3 };
     // The cell's state: kPointerEntered is set by its overlay and taken by the next update.

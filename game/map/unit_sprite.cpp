@@ -69,7 +69,6 @@ std::unique_ptr<CUnitSprite> BuildUnitSprite(CMapUnit& unit, CSymbolManager* sym
 {
     auto sprite = std::make_unique<CUnitSprite>();
     sprite->unitId = unit.id;
-    sprite->placement = &unit.placement;
     auto* set = new CUnitSpriteAnimations();
     sprite->AddChild(set, 0);
     for (int i = 0; i < CUnitSpriteAnimations::kSlots; ++i)

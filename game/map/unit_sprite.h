@@ -54,9 +54,6 @@ public:
     void Update(CSceneContext& ctx) override;
 
     int unitId = -1;
-    // Not owned: the unit's placement record when the sprite was built (a world look-up is
-    // what the update reads).
-    CUnitPlacement* placement = nullptr;
 };
 
 // A unit's standing picture: eight graphics, "BEFORE_" and "AFTER_" by facing, drawn at the

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/watch_ptr.h"
 #include "game/gui/tween.h"
 #include "game/map/map_unit.h"
 #include "game/map/state_stack.h"
@@ -129,11 +130,12 @@ private:
     void SetAnimation(int state);
 
     CSlgWorld* m_world = nullptr;
-    CMapUnit* m_unit = nullptr;
+    // Watching references: the walk spans frames.
+    orvascoEngine::watch_ptr<CMapUnit> m_unit;
     int m_unitId = -1;
-    CMapCell* m_from = nullptr;
-    CMapCell* m_to = nullptr;
-    CMapCell* m_holder = nullptr;  // the cell whose layer holds the sprite
+    orvascoEngine::watch_ptr<CMapCell> m_from;
+    orvascoEngine::watch_ptr<CMapCell> m_to;
+    orvascoEngine::watch_ptr<CMapCell> m_holder;  // the cell whose layer holds the sprite
     int m_layer = 2;
     int m_destination = -1;  // the cell the unit stands on at the end, once the walk has read it
     std::int64_t m_heightDiff = 0;

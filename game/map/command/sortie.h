@@ -135,6 +135,7 @@ private:
 
 } // namespace VDR
 
+#include "engine/core/watch_ptr.h"
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
 #include "game/gui/menu_handler.h"
@@ -240,7 +241,7 @@ private:
     CCircleMenu* m_ring = nullptr;    // "SYUTSUGEKI_CIRCLE"
     CClipState* m_clip = nullptr;     // "INTRO_SYUTSUGEKI"
     CGuiObject* m_marker = nullptr;   // "EV_G"
-    CMapCell* m_markerCell = nullptr;
+    orvascoEngine::watch_ptr<CMapCell> m_markerCell;
     int m_selected = -1;
     int m_selectedCell = -1;
     int m_shownStatus = -1;

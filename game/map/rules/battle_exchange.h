@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/core/watch_ptr.h"
+
 namespace VDR {
 
 class CMapUnit;
@@ -20,10 +22,11 @@ namespace reaction {
 enum : int { kEvade = -1, kDefend = -2, kNone = -3 };
 }
 
-// One participant: its unit (null for an absent supporter), weapon-instance id (or reaction),
-// and the figures the attack confirmation computed for it (a sure miss as 0, a sure hit as 200).
+// One participant: its unit (null for an absent supporter, or once the world has deleted it),
+// weapon-instance id (or reaction), and the figures the attack confirmation computed for it (a
+// sure miss as 0, a sure hit as 200).
 struct BattleParticipant {
-    CMapUnit* unit = nullptr;
+    orvascoEngine::watch_ptr<CMapUnit> unit;
     std::int32_t weapon = reaction::kNone;
     std::int32_t hitRate = 0;
     std::int32_t hitModifier = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/watch_ptr.h"
 #include "game/data/chara_database.h"
 
 namespace VDR {
@@ -54,8 +55,8 @@ int ApplyGain(CMapUnit* unit, const BattleGain& gain, CSlgWorld* world);
 
 // Everything the result panel shows of one attack.
 struct BattleResultGains {
-    // The unit the panel is about; null when no panel is shown.
-    CMapUnit* unit = nullptr;
+    // The unit the panel is about; null when no panel is shown (or once the world has deleted it).
+    orvascoEngine::watch_ptr<CMapUnit> unit;
     std::int32_t levelBefore = 0;
     BattleGain gain;
     std::int32_t levelsGained = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/watch_ptr.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
@@ -55,7 +56,7 @@ public:
     int minRange = 2147483647;
     int heightLimit = 0;
     int originHeight = 0;
-    CWeapon* mapWeapon = nullptr;
+    orvascoEngine::watch_ptr<CWeapon> mapWeapon;
     int mapWeaponReach = 0;
 };
 

@@ -27,6 +27,8 @@
 #include "game/map/states/map_weapon_start_state.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
+#include "game/map/view/turn_display.h"
+#include "game/map/view/effect_layer.h"
 #include "game/map/view/unit_fillers.h"
 #include "game/map/world.h"
 #include "game/gui/ability_look.h"
@@ -207,8 +209,12 @@ void CBattleResultState::OnInit(CSceneContext& ctx)
         ctx.input->SetCursorVisible(true);
     }
     CSlgWorld* world = AsWorld(ctx);
-    if (world)
+    if (world) {
         m_gains = GrantBattleResult(world);
+        // The turn ball's text shows the BP and FP totals the result has just raised.
+        if (world->effectLayer && world->effectLayer->turnDisplay)
+            world->effectLayer->turnDisplay->UpdateInfoText(*world);
+    }
     SetState(kWaiting);
     if (world && m_gains.unit && m_result)
         FillResult(*world, ctx);

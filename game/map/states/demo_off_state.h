@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/watch_ptr.h"
 #include "game/map/states/demo_off_command_table.h"
 #include "game/map/states/demo_off_events.h"
 #include "game/gui/gui_object.h"
@@ -80,7 +81,8 @@ private:
 
     std::unique_ptr<CClipState> m_effects[demo_effect::kCount];
     std::unique_ptr<CClipState> m_unitClips[demo_clip::kRows][demo_clip::kTypes];
-    CMapUnit* m_rowUnits[demo_clip::kRows] = {};
+    // The units of the rows, by watching references: a display reads them over many frames.
+    orvascoEngine::watch_ptr<CMapUnit> m_rowUnits[demo_clip::kRows];
     DemoOffPlan m_plan;
     size_t m_position = 0;
     int m_wait = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/watch_ptr.h"
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
 #include "game/map/states/clip_state.h"
@@ -62,7 +63,8 @@ private:
     CGuiObject* m_switch = nullptr;          // "DEMO_ONOFF"
     // By cut-in file; a clip shown belongs to one of them.
     std::map<std::string, std::unique_ptr<CSymbolManager>> m_cutInSymbols;
-    const CWeapon* m_preparedWeapon = nullptr;
+    // Watching: a weapon released since reads as none, never as a newer one at its address.
+    orvascoEngine::watch_ptr<const CWeapon> m_preparedWeapon;
     bool m_prepared = false;
 };
 
