@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_clip.h"
 #include "engine/draw/blit_cpu.h"
 #include "engine/draw/blit_types.h"
 #include "engine/draw/surface_info.h"
@@ -297,6 +298,20 @@ void BlendPixel(int st, int dt, const std::uint8_t* s, std::uint8_t* d, int r, b
     }
 }
 
+// One pixel of any of the kinds: the key test of the keyed kinds, then the pair's rule.
+void ModelPixel(int kind, int st, int dt, const std::uint8_t* s, std::uint8_t* d, std::uint32_t key, int r,
+                bool perTwoFiftySix)
+{
+    if ((kind == BlitKeyCopy || kind == BlitKeyBlend) && IsKeyPixel(st, s, key))
+        return;
+    if (kind == BlitCopy || kind == BlitKeyCopy)
+        CopyPixel(st, dt, s, d);
+    else if (kind == BlitAlpha)
+        AlphaPixel(st, dt, s, d);
+    else
+        BlendPixel(st, dt, s, d, r, perTwoFiftySix);
+}
+
 // ---- random planes -------------------------------------------------------------------------
 
 // Random bytes in every cell (a cell's alpha in the low four bits of byte 2, as the layout
@@ -408,14 +423,7 @@ TEST_F(BlitModel, CopyAlphaAndBlendKindsOverEveryPairOnRandomPlanes)
                             for (int x = 0; x < w; ++x) {
                                 const std::uint8_t* s = src.At(sx0 + x, sy0 + y);
                                 std::uint8_t* d = expect.data() + (dst.At(dx0 + x, dy0 + y) - dst.memory.data());
-                                if ((kind == BlitKeyCopy || kind == BlitKeyBlend) && IsKeyPixel(st, s, key))
-                                    continue;
-                                if (kind == BlitCopy || kind == BlitKeyCopy)
-                                    CopyPixel(st, dt, s, d);
-                                else if (kind == BlitAlpha)
-                                    AlphaPixel(st, dt, s, d);
-                                else
-                                    BlendPixel(st, dt, s, d, r, perTwoFiftySix);
+                                ModelPixel(kind, st, dt, s, d, key, r, perTwoFiftySix);
                             }
                         if (expect != dst.memory) {
                             for (int y = 0; y < h; ++y)
@@ -435,6 +443,86 @@ TEST_F(BlitModel, CopyAlphaAndBlendKindsOverEveryPairOnRandomPlanes)
     }
     // 85 + 26 + 10 + 26 + 26 pairs, three rounds each, in every form.
     EXPECT_EQ(modelled, 173 * 3 * static_cast<int>(drawtest::RunnableBlitCpus().size()));
+}
+
+// The stretching path, growing and shrinking and cut by a clip rectangle: every destination
+// pixel gets its pair's rule applied to the source pixel the stepping terms choose. The
+// processor path of the XRGB8888 blend reads its source pixel before it steps, rows and
+// columns alike, so it samples one step of the error term later.
+TEST_F(BlitModel, StretchedCopyAlphaAndBlendKindsOverEveryPair)
+{
+    const int kinds[] = {BlitCopy, BlitKeyCopy, BlitAlpha, BlitBlend, BlitKeyBlend};
+    const struct {
+        Rect src;
+        Size size;
+        Point at;
+        bool clip;
+    } shapes[] = {{{1, 1, 10, 5}, {20, 7}, {-2, 1}, true}, {{0, 0, 13, 6}, {6, 3}, {3, 2}, false}};
+    const Rect clip{0, 0, 17, 9};
+    std::mt19937 rng(20261218);
+    for (BlitCpu form : drawtest::RunnableBlitCpus()) {
+        struct Restore {
+            BlitCpu setting;
+            ~Restore() { LimitBlitCpu(setting); }
+        } restore{LimitBlitCpu(form)};
+        for (int kind : kinds)
+            for (int st = 0; st < kSurfaceTypeCount; ++st)
+                for (int dt = 0; dt < kSurfaceTypeCount; ++dt) {
+                    if (!Serves(kind, st, dt))
+                        continue;
+                    for (const auto& shape : shapes) {
+                        TestSurface src(static_cast<SurfaceType>(st), 14, 6);
+                        TestSurface dst(static_cast<SurfaceType>(dt), 19, 10);
+                        const std::uint32_t key = static_cast<std::uint32_t>(rng());
+                        src.info.colorKey = key;
+                        FillRandomPlanes(src, dst, key, rng, 0, 0, 0, 0, 14, 6);
+                        const int ratioArg = static_cast<int>(rng() % 256);
+                        const std::vector<std::uint8_t> before = dst.memory;
+                        BlitParams params;
+                        params.srcRect = &shape.src;
+                        params.dstSize = &shape.size;
+                        params.dstPoint = &shape.at;
+                        params.clipRect = shape.clip ? &clip : nullptr;
+                        BlitClipResult walk;
+                        ASSERT_EQ(BlitClip(dst.info, src.info, &params, &walk), 0);
+                        ASSERT_FALSE(walk.sameSize);
+                        ASSERT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &params, &ratioArg), 0);
+                        ASSERT_TRUE(dst.CanariesIntact());
+                        const bool perTwoFiftySix = kind == BlitBlend && st == XRGB8888 && dt == XRGB8888 && ChosenBlitCpu() != BlitCpu::Portable;
+                        std::vector<std::uint8_t> expect = before;
+                        // Plain order: step, then read; the processor path reads, then steps.
+                        auto step = [](int& error, int& at, int remainder, int extent) {
+                            error += remainder;
+                            if (error >= 0) {
+                                ++at;
+                                error -= extent;
+                            }
+                        };
+                        int ey = walk.yError, sy = walk.srcRect.top;
+                        for (int y = walk.dstRect.top; y < walk.dstRect.bottom; ++y) {
+                            if (!perTwoFiftySix)
+                                step(ey, sy, walk.yRemainder, walk.yExtent);
+                            int ex = walk.xError, sx = walk.srcRect.left;
+                            for (int x = walk.dstRect.left; x < walk.dstRect.right; ++x) {
+                                if (!perTwoFiftySix)
+                                    step(ex, sx, walk.xRemainder, walk.xExtent);
+                                ASSERT_TRUE(sx >= 0 && sx < src.info.width && sy >= 0 && sy < src.info.height);
+                                std::uint8_t* d = expect.data() + (dst.At(x, y) - dst.memory.data());
+                                ModelPixel(kind, st, dt, src.At(sx, sy), d, key, ratioArg, perTwoFiftySix);
+                                if (perTwoFiftySix)
+                                    step(ex, sx, walk.xRemainder, walk.xExtent);
+                                sx += walk.xStep;
+                            }
+                            if (perTwoFiftySix)
+                                step(ey, sy, walk.yRemainder, walk.yExtent);
+                            sy += walk.yStep;
+                        }
+                        ASSERT_EQ(dst.memory, expect) << "kind " << kind << " " << st << "->" << dt << " to "
+                                                      << shape.size.width << "x" << shape.size.height << " form "
+                                                      << BlitCpuName(form);
+                    }
+                }
+    }
 }
 
 } // namespace
