@@ -217,6 +217,18 @@ TEST_F(FastDrawTest, AnUnmovedPictureIsPresentedFromTheBackPlaneAndAPartAfterItK
             EXPECT_EQ(Pixel32(part, x, y), Pattern(x, y)) << x << "," << y;
 }
 
+// A device that goes leaves no entry behind: a plane made later without an owner finds no
+// display rather than the destroyed one.
+TEST_F(FastDrawTest, ADestroyedDeviceLeavesTheThreadWithoutADisplay)
+{
+    ASSERT_EQ(CFastDrawRegistry::GetCurrent(), draw.get());
+    draw.reset();
+    EXPECT_EQ(CFastDrawRegistry::GetCurrent(), nullptr);
+    CFastPlane plane;
+    EXPECT_EQ(plane.GetDraw(), nullptr);
+    EXPECT_NE(plane.CreateSurface(4, 4, false), 0);
+}
+
 TEST_F(FastDrawTest, StripsTakeTheFillColourInThePresentedLayout)
 {
     fake.displayFormat = kRgb565;

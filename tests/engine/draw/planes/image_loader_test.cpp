@@ -257,6 +257,21 @@ TEST_F(ImageFiles, SaveThenLoadRoundTrips)
     EXPECT_TRUE(folder.Read("none.bmp").empty());
 }
 
+// A surface whose layout has no rows in the file's layout (a palette surface does not hold
+// its colours) writes no file rather than a picture of whatever the rows held.
+TEST_F(ImageFiles, LayoutsWithoutFileRowsWriteNothing)
+{
+    std::vector<std::uint8_t> cells(4 * 2, 7);
+    CSurfaceInfo surface;
+    const Size size{4, 2};
+    surface.Init(cells.data(), 4, &size, Palette8);
+    EXPECT_EQ(SaveSurfaceBmp(surface, folder.Path("p.bmp"), nullptr), 4);
+    EXPECT_EQ(SaveSurfaceOxa(surface, folder.Path("p.oxa"), nullptr, false), 4);
+    EXPECT_TRUE(folder.Read("p.bmp").empty());
+    EXPECT_TRUE(folder.Read("p.oxa").empty());
+    EXPECT_FALSE(surface.locked);
+}
+
 TEST_F(ImageFiles, SixteenBytesOfPixelsAreStoredPlain)
 {
     CFastPlane plane;

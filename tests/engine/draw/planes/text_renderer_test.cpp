@@ -385,6 +385,27 @@ TEST_F(FakeFonts, AntialiasedShadowsShowWholeEvenWithoutText)
     }));
 }
 
+// A text drawn four times as large can measure more than four times its own measure (here 9
+// pixels high: 4 per byte, 18 at 36 pixels); the picture takes the larger size, so the last
+// covered column is kept rather than cut off.
+TEST_F(FakeFonts, AntialiasedPictureHoldsTheEnlargedText)
+{
+    CTextDibSurface dib;
+    CTextRenderer& r = dib.GetRenderer();
+    r.SetText("AB");
+    r.SetHeight(9);
+    r.SetLinePitch(9);
+    r.SetShadowColor(kNoColor);
+    int w = 0, h = 0;
+    ASSERT_EQ(r.GetExtent(&w, &h), 0);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(dib.RenderAntialias4x(), 0);
+    dib.GetSize(&w, &h);
+    EXPECT_EQ(w, 9);  // 36 sample columns
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(dib.GetSurfaceInfo()->CellAt(8, 0)[3], 255);
+}
+
 TEST_F(FakeFonts, TurnedAntialiasedTextIsMeasuredBeforeTheTurn)
 {
     CTextDibSurface dib;
