@@ -437,6 +437,8 @@ TEST_F(BattleDemoSceneTest, DamageNumbersAreCentredOnTheirSideAndHoldBeforeHidin
     CBattleDemoScene& s = Start();
     CDemoDamageDisplay* damage = s.DamageDisplay();
     ASSERT_NE(damage->Number(), nullptr);
+    // No stray number at the screen's edge before the first blow.
+    EXPECT_FALSE(damage->Number()->IsVisible());
     CDrawState state;
     damage->Show(1, 123456);  // six digits of 8 pixels
     EXPECT_EQ(damage->Number()->GetDrawState(state, false)->x, 404);
