@@ -123,7 +123,16 @@ void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
             if (key && CharaIdByKey(key) != self)
                 RefreshChipRowByKey(key, ctx);
         }
+        break;
+    }
+    // A descendant of a base form has its forms on its own record, under no key of the group:
+    // every unit on this record shows the same training, so its row follows too.
+    const CRosterRecord* record = status.roster.get();
+    if (!record)
         return;
+    for (const auto& [id, unit] : ctx.unitTable) {
+        if (unit && unit.get() != this && unit->status.roster.get() == record)
+            unit->RefreshChipRow(ctx, false);
     }
 }
 
