@@ -130,8 +130,9 @@ void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
     const CRosterRecord* record = status.roster.get();
     if (!record)
         return;
-    for (const auto& [id, unit] : ctx.unitTable) {
-        if (unit && unit.get() != this && unit->status.roster.get() == record)
+    for (const auto& entry : ctx.unitTable) {
+        CInterUnit* unit = entry.second.get();
+        if (unit && unit != this && unit->status.roster.get() == record)
             unit->RefreshChipRow(ctx, false);
     }
 }
