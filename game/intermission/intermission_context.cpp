@@ -316,7 +316,10 @@ struct CUnitBuild {
         ctx.unitList.push_back(id);
     }
 
-    void WalkItems(CInterUnit& unit, const CRosterRecord& roster)
+    // The record's equipped copies are held whether or not it got a unit of its own (a linked
+    // form made on its base's record, a character without definition); they go to the unit's
+    // status when there is one.
+    void WalkItems(CInterUnit* unit, const CRosterRecord& roster)
     {
         for (const CIdValue& entry : roster.items) {
             const std::int32_t item = entry.id;
@@ -329,8 +332,8 @@ struct CUnitBuild {
             row.holders.insert(roster.characterId);
             if (madeRows.count(item))
                 ++row.stockCount;
-            if (IsStatusItem(item) && ctx.databases.items)
-                ctx.databases.items->ApplyToStatus(&unit.status, entry.value, item);
+            if (unit && IsStatusItem(item) && ctx.databases.items)
+                ctx.databases.items->ApplyToStatus(&unit->status, entry.value, item);
         }
     }
 
@@ -371,9 +374,9 @@ void BuildUnits(CIntermissionContext& ctx)
         if (id < 0 || !record)
             continue;
         CInterUnit* unit = build.MakeUnit(id, record.get(), ref_ptr<CStatusItemBonus>(new CStatusItemBonus, true));
+        build.WalkItems(unit, *record);
         if (!unit)
             continue;
-        build.WalkItems(*unit, *record);
         if (progress->HasId(id)) {
             build.Number(*unit, id);
             build.AddLinkedForms(*unit, id, record.get());

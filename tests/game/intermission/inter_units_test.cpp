@@ -247,6 +247,23 @@ TEST(InterUnitsTest, HoldersCountEveryEquippedCopyAndMissingRowsCountTheCopies)
     EXPECT_EQ(p.ctx.itemHolders.at(8)->holders.size(), 2u);
 }
 
+// Every record's equipped copies are held, also on a record that gets no unit of its own (a
+// linked form made on its base's record, a character without definition): none of them is free
+// for another unit to equip.
+TEST(InterUnitsTest, CopiesOnARecordWithoutAUnitOfItsOwnAreHeld)
+{
+    for (int owner : {test::kLossiaEx, test::kUndefined}) {
+        InterParty p;
+        p.progress.AddItem(3);
+        p.Member(test::kKestrelEx);
+        p.Member(owner)->items = {{3, 0}};
+        p.Build();
+        ASSERT_EQ(p.ctx.itemHolders.count(3), 1u);
+        EXPECT_EQ(p.ctx.itemHolders.at(3)->stockCount, 1) << owner;
+        EXPECT_EQ(p.ctx.itemHolders.at(3)->holders.count(owner), 1u) << owner;
+    }
+}
+
 TEST(InterUnitsTest, VariablesStartAsTheScreensExpect)
 {
     CIntermissionContext ctx;
