@@ -123,7 +123,17 @@ void CInterUnit::RefreshChipRow(CIntermissionContext& ctx, bool linked)
             if (key && CharaIdByKey(key) != self)
                 RefreshChipRowByKey(key, ctx);
         }
+        break;
+    }
+    // A descendant of a base form has its forms on its own record, under no key of the group:
+    // every unit on this record shows the same training, so its row follows too.
+    const CRosterRecord* record = status.roster.get();
+    if (!record)
         return;
+    for (const auto& entry : ctx.unitTable) {
+        CInterUnit* unit = entry.second.get();
+        if (unit && unit != this && unit->status.roster.get() == record)
+            unit->RefreshChipRow(ctx, false);
     }
 }
 
@@ -306,7 +316,10 @@ struct CUnitBuild {
         ctx.unitList.push_back(id);
     }
 
-    void WalkItems(CInterUnit& unit, const CRosterRecord& roster)
+    // The record's equipped copies are held whether or not it got a unit of its own (a linked
+    // form made on its base's record, a character without definition); they go to the unit's
+    // status when there is one.
+    void WalkItems(CInterUnit* unit, const CRosterRecord& roster)
     {
         for (const CIdValue& entry : roster.items) {
             const std::int32_t item = entry.id;
@@ -319,8 +332,8 @@ struct CUnitBuild {
             row.holders.insert(roster.characterId);
             if (madeRows.count(item))
                 ++row.stockCount;
-            if (IsStatusItem(item) && ctx.databases.items)
-                ctx.databases.items->ApplyToStatus(&unit.status, entry.value, item);
+            if (unit && IsStatusItem(item) && ctx.databases.items)
+                ctx.databases.items->ApplyToStatus(&unit->status, entry.value, item);
         }
     }
 
@@ -361,9 +374,9 @@ void BuildUnits(CIntermissionContext& ctx)
         if (id < 0 || !record)
             continue;
         CInterUnit* unit = build.MakeUnit(id, record.get(), ref_ptr<CStatusItemBonus>(new CStatusItemBonus, true));
+        build.WalkItems(unit, *record);
         if (!unit)
             continue;
-        build.WalkItems(*unit, *record);
         if (progress->HasId(id)) {
             build.Number(*unit, id);
             build.AddLinkedForms(*unit, id, record.get());

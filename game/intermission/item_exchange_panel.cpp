@@ -133,8 +133,10 @@ void CItemExchangePanel::Reset(CSceneContext& ctx)
                 continue;
             CInterUnit* other = ic->GetUnit(*it);
             CPanel* chip = other ? other->Chip() : nullptr;
-            // A holder without a unit or a chip has nothing to show.
-            if (!chip || !m_setCharas)
+            // A holder without a unit or a chip has nothing to show; nor has a record whose
+            // character is shown on another record (a linked form with a record of its own):
+            // its copies cannot be reached from the intermission.
+            if (!chip || !m_setCharas || !other->status.roster || other->status.roster->characterId != *it)
                 continue;
             const int k = static_cast<int>(m_candidates.size());
             m_candidates.push_back(*it);

@@ -247,6 +247,33 @@ TEST(InterTopMenuTest, AChipRowRefreshReachesTheLinkedFormsOnlyWhenAsked)
     RefreshChipRowByKey("NOBODY", h.Own());
 }
 
+// A descendant of a base form shares its record with the forms the build added after it: a
+// purchase that refreshes it refreshes them too (their rows show the same training).
+TEST(InterTopMenuTest, ADescendantsRowRefreshReachesTheFormsOnItsRecord)
+{
+    CInterHarness h;
+    h.party.Member(test::kVeskHeir);
+    h.party.progress.AddId(test::kNoctis);
+    h.party.progress.AddId(test::kIsoldra);
+    h.party.Member(test::kDovan);
+    h.Enter();
+    auto level = [&](int id) {
+        return Value(dynamic_cast<CNumberBase*>(h.Own().GetUnit(id)->Chip()->FindByPath("SORT/LV/NUM")));
+    };
+    ASSERT_NE(h.Own().GetUnit(test::kNoctis), nullptr);
+    for (int id : {test::kVeskHeir, test::kNoctis, test::kIsoldra, test::kDovan})
+        h.Own().GetUnit(id)->status.level = 20 + id;
+    h.Own().GetUnit(test::kVeskHeir)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kVeskHeir), 20 + test::kVeskHeir);
+    EXPECT_EQ(level(test::kNoctis), 20 + test::kNoctis);
+    EXPECT_EQ(level(test::kIsoldra), 20 + test::kIsoldra);
+    EXPECT_EQ(level(test::kDovan), 3);
+    // A form refreshes the descendant it was made for as well.
+    h.Own().GetUnit(test::kVeskHeir)->status.level = 40;
+    h.Own().GetUnit(test::kIsoldra)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kVeskHeir), 40);
+}
+
 // ---- status menu ----
 
 class CRecordingMaker;

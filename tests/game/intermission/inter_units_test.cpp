@@ -49,6 +49,52 @@ TEST(InterUnitsTest, TrainingShowsThroughTheStatusWithItsCapsAndSteps)
     EXPECT_EQ(s.GetHp(), 1419);  // 1234 + 1234 x 3 x 5 / 100
 }
 
+// The battle values: base + base x steps x percent / 100 (HP 5, EN 10, toughness 5, quickness
+// 5 per step, the product first), then the item bonus; SP, move, jump and morale add the bonus
+// only. A skill's level is the own entry's plus the trained entry's, either alone, -1 with none.
+TEST(InterUnitsTest, BattleValuesBonusesAndSkillLevelsAsTheStatusReportsThem)
+{
+    CRosterRecord roster(1);
+    roster.trainSteps[CBattleValues::kHp] = 3;
+    roster.trainSteps[CBattleValues::kEn] = 7;
+    roster.trainSteps[CBattleValues::kTough] = 10;
+    roster.trainSteps[CBattleValues::kQuick] = 1;
+    roster.skillLevels = {CIdValue(5, 3), CIdValue(6, 2)};
+    CInterUnitStatus s;
+    s.roster.Reset(&roster);
+    s.bonus = orvascoEngine::ref_ptr<CStatusItemBonus>(new CStatusItemBonus, true);
+    s.battle[CBattleValues::kHp] = 1234;
+    s.battle[CBattleValues::kEn] = 155;
+    s.battle[CBattleValues::kTough] = 33;
+    s.battle[CBattleValues::kQuick] = 19;
+    s.battle[CBattleValues::kMove] = 5;
+    s.battle[CBattleValues::kJump] = 2;
+    s.fund[CFundValues::kSp] = 60;
+    s.morale = 100;
+    s.skillLevels = {CIdValue(4, 1), CIdValue(5, 2)};
+    CStatusItemBonus& b = *s.bonus;
+    b[CStatusItemBonus::kHp] = 100;
+    b[CStatusItemBonus::kEn] = 10;
+    b[CStatusItemBonus::kTough] = 1;
+    b[CStatusItemBonus::kQuick] = 2;
+    b[CStatusItemBonus::kMove] = 1;
+    b[CStatusItemBonus::kJump] = 2;
+    b[CStatusItemBonus::kSp] = 20;
+    b[CStatusItemBonus::kMorale] = 5;
+    EXPECT_EQ(s.GetHp(), 1234 + 185 + 100);   // 1234 x 3 x 5 = 18510, / 100 = 185
+    EXPECT_EQ(s.GetEn(), 155 + 108 + 10);     // 155 x 7 x 10 = 10850 -> 108
+    EXPECT_EQ(s.GetTough(), 33 + 16 + 1);     // 33 x 10 x 5 = 1650 -> 16
+    EXPECT_EQ(s.GetQuick(), 19 + 0 + 2);      // 19 x 1 x 5 = 95 -> 0
+    EXPECT_EQ(s.GetMove(), 6);
+    EXPECT_EQ(s.GetJump(), 4);
+    EXPECT_EQ(s.GetSp(), 80);
+    EXPECT_EQ(s.GetMorale(), 105);
+    EXPECT_EQ(s.GetSkillLevel(4), 1);   // own only
+    EXPECT_EQ(s.GetSkillLevel(5), 5);   // own 2 + trained 3
+    EXPECT_EQ(s.GetSkillLevel(6), 2);   // trained only
+    EXPECT_EQ(s.GetSkillLevel(7), -1);  // neither
+}
+
 // Every form on one roster shows what a build from that roster gives, the shared items
 // counted once: SPUP 1 (6 SP) and MOVE_UP 1 (1 move, 2 jump) on a definition of 0s, with MAID
 // (20 SP) and BOOT (1 move, 2 jump) equipped, make SP 26, move 2 and jump 4 for each.
@@ -199,6 +245,23 @@ TEST(InterUnitsTest, HoldersCountEveryEquippedCopyAndMissingRowsCountTheCopies)
     // Not in the stock: the row holds as many as are equipped, so none is free.
     EXPECT_EQ(p.ctx.itemHolders.at(8)->stockCount, 2);
     EXPECT_EQ(p.ctx.itemHolders.at(8)->holders.size(), 2u);
+}
+
+// Every record's equipped copies are held, also on a record that gets no unit of its own (a
+// linked form made on its base's record, a character without definition): none of them is free
+// for another unit to equip.
+TEST(InterUnitsTest, CopiesOnARecordWithoutAUnitOfItsOwnAreHeld)
+{
+    for (int owner : {test::kLossiaEx, test::kUndefined}) {
+        InterParty p;
+        p.progress.AddItem(3);
+        p.Member(test::kKestrelEx);
+        p.Member(owner)->items = {{3, 0}};
+        p.Build();
+        ASSERT_EQ(p.ctx.itemHolders.count(3), 1u);
+        EXPECT_EQ(p.ctx.itemHolders.at(3)->stockCount, 1) << owner;
+        EXPECT_EQ(p.ctx.itemHolders.at(3)->holders.count(owner), 1u) << owner;
+    }
 }
 
 TEST(InterUnitsTest, VariablesStartAsTheScreensExpect)

@@ -58,13 +58,14 @@ void Check(CIntermissionContext& ctx)
         if (listed.count(id) == 0 && unit->index != 0)
             __builtin_trap();
     }
-    // Holders are counted by the base records: a linked form shares its base's record.
+    // Holders are counted by the records, each under its own character: a linked form shares
+    // its base's record, and a record without a unit of its own still holds its copies.
     std::map<std::int32_t, std::multiset<std::int32_t>> carried;
-    for (auto& [id, unit] : ctx.unitTable) {
-        CRosterRecord* roster = unit->status.roster.get();
-        if (roster && roster->characterId == id)
-            for (const CIdValue& e : roster->items)
-                carried[e.id].insert(id);
+    if (ctx.databases.progress) {
+        for (auto& [id, record] : ctx.databases.progress->Rosters())
+            if (id >= 0 && record)
+                for (const CIdValue& e : record->items)
+                    carried[e.id].insert(record->characterId);
     }
     for (auto& [item, row] : ctx.itemHolders)
         if (row->holders != carried[item])

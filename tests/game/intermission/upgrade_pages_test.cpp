@@ -613,14 +613,15 @@ struct ItemPageTest : UpgradePageFixture {
         page->OnSlotButton(CInterHarness::Event(kind, slot), h.Own());
     }
     std::multiset<std::int32_t> Holders(int item) { return h.Own().HolderOf(item).holders; }
-    // Every holder multiset equals the rosters' carried items.
+    // Every holder multiset equals the rosters' carried items (every record's, with a unit of
+    // its own or not).
     void ExpectHoldersMatchRosters()
     {
         std::map<int, std::multiset<std::int32_t>> carried;
-        for (const auto& [id, unit] : h.Own().unitTable)
-            if (unit->status.roster && unit->status.id == unit->status.roster->characterId)
-                for (const CIdValue& e : unit->status.roster->items)
-                    carried[e.id].insert(unit->status.roster->characterId);
+        for (const auto& [id, record] : h.party.progress.Rosters())
+            if (id >= 0 && record)
+                for (const CIdValue& e : record->items)
+                    carried[e.id].insert(record->characterId);
         for (const auto& [item, row] : h.Own().itemHolders) {
             EXPECT_EQ(row->holders, carried[item]) << item;
             EXPECT_GE(FreeItemCopies(h.Own(), item), 0) << item;
@@ -826,6 +827,30 @@ TEST_F(ExchangePageTest, EachOtherCarrierIsAChipAndDecidingOneMovesItsCopy)
     EXPECT_EQ(Shown(), "ITEM_EQUP");
     EXPECT_TRUE(h.Status()->CancelWatcher()->IsActive());
     EXPECT_EQ(charas->FindChild("CHIP1"), nullptr);
+    ExpectHoldersMatchRosters();
+}
+
+// A linked form with a record of its own is shown on its base's record: the copy on its own
+// record is held (no copy is free), and the exchange offers only carriers it can reach.
+TEST_F(ExchangePageTest, ACopyOnALinkedFormsOwnRecordIsHeldButOffersNoChip)
+{
+    Carry(kKestrelEx, 1, {});
+    Carry(kLossiaEx, 1, {{kBoot, 0}});
+    Carry(kDovan, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    h.party.progress.AddItem(kBoot);
+    // The build logs that the form is made on its base's record and not again on its own.
+    Open(kKestrelEx, kMenuItem, [&] { SetupLogged(); });
+    CItemEquipPanel* page = Page<CItemEquipPanel>("ITEM_EQUP");
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(FreeItemCopies(h.Own(), kBoot), 0);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    EXPECT_EQ(exchange->Candidates(), (std::vector<std::int32_t>{kDovan}));
+    exchange->OnButton(CInterHarness::Event(kEventDecide, 0), h.Own());
+    EXPECT_EQ(Holders(kBoot), (std::multiset<std::int32_t>{kKestrelEx, kLossiaEx}));
     ExpectHoldersMatchRosters();
 }
 

@@ -422,6 +422,46 @@ TEST_F(AiPhaseTest, AVictoryMidPhaseEndsItWithTheResult)
     EXPECT_TRUE(Only("phase-end").empty());
 }
 
+// A met expert condition (2 from the victory check) counts one proficiency, is announced with
+// kind 3 and is checked again; the phase then goes on to its end.
+TEST_F(AiPhaseTest, AnExpertResultIsCountedAnnouncedAndCheckedAgain)
+{
+    Scripted(AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL), {{-1, -1, -1}});
+    run.world.SetVariable(world_var::kProficiency, 4);
+    int checks = 0;
+    int announced = -99;
+    Start();
+    host.table->Insert(42, orvascoEngine::make_ref<CRecordingReturnState>(&log, "check", [&](CSlgWorld& w) {
+        w.PushValue(checks++ == 0 ? 2 : -1);
+    }));
+    host.table->Insert(43, orvascoEngine::make_ref<CRecordingReturnState>(&log, "announce", [&](CSlgWorld& w) {
+        announced = w.TopValue();
+    }));
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"end 11", "unit-end 11", "check 11", "announce 11", "check 11",
+                                             "phase-end 11"}));
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(run.world.GetVariable(world_var::kProficiency), 5);
+}
+
+// A unit whose strategy decides nothing waits 12 frames before its action ends.
+TEST_F(AiPhaseTest, AUnitThatDecidesNothingWaitsTwelveFrames)
+{
+    Scripted(AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL), {{-1, -1, -1}});
+    Start();
+    auto* phase = dynamic_cast<CAiPhaseState*>(host.table->Find(4));
+    ASSERT_NE(phase, nullptr);
+    int waiting = 0;
+    for (int f = 0; f < 100 && Only("end").empty(); ++f) {
+        host.Frame();
+        if (phase->GetState() == CAiPhaseState::kWait)
+            ++waiting;
+    }
+    // Counted after each frame: the frame that enters the wait and the first eleven waits
+    // leave it waiting; the twelfth wait moves on.
+    EXPECT_EQ(waiting, 12);
+}
+
 TEST_F(AiPhaseTest, AnArrivalRestartsTheWalkAtTheFirstUnit)
 {
     CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);

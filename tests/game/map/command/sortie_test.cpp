@@ -119,6 +119,27 @@ TEST_F(SortieTest, CounterFollowsPlacingAndWithdrawing)
     EXPECT_EQ(roster.Counter(), 1);
 }
 
+// A fixed unit goes where it stands: one that is dead or stands on no cell is not fixed, and
+// only the fixed ones are stood by and take their cells out of the placement cells. The unit
+// off the map is then a player unit like any other: its character makes it a candidate.
+TEST_F(SortieTest, OnlyLivingFixedUnitsOnACellAreFixed)
+{
+    MapUnit(5, 1, 0);
+    MapUnit(6, 2, -1);
+    MapUnit(7, 3, 1, unit_side::kPlayer)->placement.actionState = unit_state::kDead;
+    progress.AddId(1);
+    progress.AddId(2);
+    Push({}, {5, 6, 7, 9}, {0, 1, 2, 3}, 2, 3);
+    CSortieRoster roster(world);
+    roster.Begin(&progress);
+    EXPECT_EQ(roster.Fixed(), (std::set<int>{5}));
+    EXPECT_EQ(world.units.at(5)->placement.actionState, unit_state::kAfter);
+    EXPECT_EQ(world.units.at(6)->placement.actionState, unit_state::kBefore);
+    EXPECT_EQ(world.markedCells, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(roster.Candidates().count(6), 1u);
+    EXPECT_EQ(roster.Candidates().count(5), 0u);
+}
+
 TEST_F(SortieTest, MovingOntoAPlacedUnitSwapsThem)
 {
     progress.AddId(1);

@@ -190,6 +190,48 @@ TEST_F(SlgSceneTest, ArgumentsOfAFreshStart)
     }
 }
 
+// A fresh start takes the progress totals it adds to: BP (summary int 5) into -21, FP (int 6)
+// into -20, proficiency (int 8) into -19.
+TEST_F(SlgSceneTest, AFreshStartTakesTheProgressTotals)
+{
+    CProgressSummary& summary = services.store.Summary();
+    summary.ints[CProgressSummary::kBp] = 1200;
+    summary.ints[CProgressSummary::kFp] = 340;
+    summary.ints[CProgressSummary::kProficiency] = 7;
+    CSlgWorld& w = MakeScene({0, 5})->World();
+    EXPECT_EQ(w.GetVariable(world_var::kBpTotal), 1200);
+    EXPECT_EQ(w.GetVariable(world_var::kFpTotal), 340);
+    EXPECT_EQ(w.GetVariable(world_var::kProficiency), 7);
+}
+
+// The in-map save stores the lead's level into the summary (int 3): the heroine's unit "MIRETH"
+// when the chosen lead (int 2) is 1, the hero's "DOVAN" otherwise; without that unit the level
+// stays.
+TEST_F(SlgSceneTest, TheInMapSaveStoresTheLeadsLevel)
+{
+    struct Row {
+        int lead;
+        bool named;
+        int level;
+    };
+    for (Row r : {Row{1, true, 23}, Row{0, true, 31}, Row{2, true, 31}, Row{1, false, 9}}) {
+        CSlgWorld& w = MakeScene({0, 5})->World();
+        AddSides(w);
+        w.FindUnit(1)->status.level = 23;
+        w.FindUnit(2)->status.level = 31;
+        if (r.named) {
+            w.BattleData()->AddUnitName("MIRETH", 1);
+            w.BattleData()->AddUnitName("DOVAN", 2);
+        }
+        CProgressSummary& summary = services.store.Summary();
+        summary.ints[CProgressSummary::kLead] = r.lead;
+        summary.ints[CProgressSummary::kLeadLevel] = 9;
+        ASSERT_EQ(scene->SaveInterruptedBattle(), 0);
+        EXPECT_EQ(summary.ints[CProgressSummary::kLeadLevel], r.level) << "lead " << r.lead;
+    }
+    std::filesystem::remove(path);
+}
+
 // The set-up frame loads the map; the states' panels are built over the frames after it, a
 // fixed number a frame, and a state the flow enters before its turn has its panels first.
 TEST_F(SlgSceneTest, PanelsAreBuiltOverTheFramesAfterTheSetUp)
