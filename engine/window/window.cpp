@@ -24,6 +24,12 @@ void CMessageHookList::Add(IMessageHook* hook)
     m_hooks.Add(hook);
 }
 
+void CMessageHookList::AddFirst(IMessageHook* hook)
+{
+    CScopedLock lock(m_lock);
+    m_hooks.AddFirst(hook);
+}
+
 void CMessageHookList::Remove(IMessageHook* hook)
 {
     CScopedLock lock(m_lock);
@@ -105,7 +111,8 @@ int CWindow::Create(const CAppWindowOptions& options, platform::WindowHandle par
     m_system.RaiseWindow();
     // The input-method switch finds the window of its thread here.
     CThreadWindowMap::GetInstance()->Set(m_window);
-    m_hooks.Add(this);
+    // The window's own state follows every message, whatever a hook added before it answers.
+    m_hooks.AddFirst(this);
     return 0;
 }
 

@@ -24,6 +24,8 @@ public:
     virtual ~CMessageHookList() = default;
     // Appends the hook (duplicates allowed).
     virtual void Add(IMessageHook* hook);
+    // Puts the hook before every other (the window's own hook).
+    void AddFirst(IMessageHook* hook);
     // Erases every entry of the hook.
     virtual void Remove(IMessageHook* hook);
     virtual void Clear();

@@ -67,6 +67,21 @@ TEST(RefPtr, OwnershipTable)
              EXPECT_EQ(a->value, 2);
          },
          2, 2},
+        {"assigning a reference that the old target holds keeps the new target alive",
+         [] {
+             struct Node {
+                 int value;
+                 ref_ptr<Node> next;
+                 Counted counted;
+             };
+             ref_ptr<Node> head(new Node{1, {}, {}}, true);
+             head->next = ref_ptr<Node>(new Node{2, {}, {}}, true);
+             head = head->next; // the only owner of node 1 is replaced by what node 1 holds
+             EXPECT_EQ(g_destroyed, 1);
+             EXPECT_EQ(head->value, 2);
+             EXPECT_EQ(head.UseCount(), 1);
+         },
+         1, 2},
         {"explicit release of the last owner",
          [] {
              ref_ptr<Counted> a(new Counted, true);

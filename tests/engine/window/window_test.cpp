@@ -62,6 +62,59 @@ TEST_F(WindowTest, CreateOpensACentredWindowWithItsOwnHookFirst)
     EXPECT_EQ(fake.windowY, 0);
 }
 
+// A hook added before the window exists still comes after the window's own: the window keeps
+// its minimised state and hides on destroy whatever that hook answers.
+TEST_F(WindowTest, TheWindowsOwnHookRunsBeforeHooksAddedEarlier)
+{
+    std::vector<std::string> log;
+    RecordingHook early(&log, "early", 1);
+    window->AddMessageHook(&early);
+    CreateWindow();
+    EXPECT_EQ(window->GetHookList()->Count(), 2);
+
+    fake.Script(platform::kMessageSize, platform::kSizeMinimized);
+    window->PumpMessages();
+    EXPECT_TRUE(window->IsMinimized());
+    EXPECT_EQ(window->SendMessage(platform::kMessageDestroy, 0, 0), 1);
+    EXPECT_FALSE(fake.shown);
+    EXPECT_EQ(log.size(), 2u); // the early hook still gets every message
+}
+
+// Put first while a message is dispatched: the hooks still to come keep their turn for that
+// message, and the new ones lead from the next message on, the last one put first leading.
+TEST(MessageHookList, HooksPutFirstDuringADispatchLeadFromTheNextMessage)
+{
+    std::vector<std::string> log;
+    RecordingHook a(&log, "a", 0), b(&log, "b", 0), x(&log, "x", 0), y(&log, "y", 0), gone(&log, "gone", 0);
+    CMessageHookList list;
+    struct Putting : IMessageHook {
+        CMessageHookList* list;
+        std::vector<IMessageHook*> first;
+        IMessageHook* remove;
+        int OnMessage(platform::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override
+        {
+            if (message == 1) {
+                for (IMessageHook* hook : first)
+                    list->AddFirst(hook);
+                list->Remove(remove); // taken out again before it ever ran
+            }
+            return 0;
+        }
+    } putting;
+    putting.list = &list;
+    putting.first = {&x, &gone, &y};
+    putting.remove = &gone;
+    list.Add(&a);
+    list.Add(&putting);
+    list.Add(&b);
+    list.Dispatch(nullptr, 1, 0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a 1", "b 1"}));
+    EXPECT_EQ(list.Count(), 5);
+    log.clear();
+    list.Dispatch(nullptr, 2, 0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"y 2", "x 2", "a 2", "b 2"}));
+}
+
 TEST_F(WindowTest, AFailedCreationIsLoggedAndReportedByOne)
 {
     fake.refuseOpen = true;
