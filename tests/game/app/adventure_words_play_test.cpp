@@ -477,18 +477,19 @@ TEST_F(AdventureWordsPlayTest, EveryElementOfTheScriptActsAsItsRuleSays)
     EXPECT_EQ(stops[4].pixel, kGateColour);
     EXPECT_EQ(stops[4].pictureWidth, 640);
     // 5: FADE_IN brings white over the scene in 12 frames, and <wait kind="FADE"> waits for it.
-    // (The overlay's blend at its full level of 255 leaves 1/256 of the scene under it.)
-    EXPECT_EQ(stops[5].pixel, 0xFEFEFEu);
-    EXPECT_GE(stops[5].tops["fade"], 11);
-    EXPECT_LE(stops[5].tops["fade"], 12);
+    // (At its full ratio of 255 the plain blend gives the colour itself, the processor's blend
+    // path one less in each channel.)
+    EXPECT_TRUE(stops[5].pixel == 0xFFFFFFu || stops[5].pixel == 0xFEFEFEu) << std::hex << stops[5].pixel;
+    // The fade command yields in its frame; the wait is called in the next one and lets go in
+    // the update after the fade's last step: n - 1 frames on top for a fade of n frames.
+    EXPECT_EQ(stops[5].tops["fade"], 11);
     // 6: FADE_OUT (black when no colour is named) takes it away over the new background, and a
     // wait of kind SE waits for the fade as one of kind FADE does.
     EXPECT_EQ(stops[6].place, "Road");
     EXPECT_EQ(stops[6].pixel, kRoadColour);
-    EXPECT_GE(stops[6].tops["fade"], 7);
-    EXPECT_LE(stops[6].tops["fade"], 8);
+    EXPECT_EQ(stops[6].tops["fade"], 7);
     // 7: red.
-    EXPECT_EQ(stops[7].pixel, 0xFE0000u);
+    EXPECT_TRUE(stops[7].pixel == 0xFF0000u || stops[7].pixel == 0xFE0000u) << std::hex << stops[7].pixel;
     // 8: an entry without a picture shows none; a key no file lists changes nothing.
     EXPECT_EQ(stops[8].place, "Bare");
     EXPECT_EQ(stops[8].pictureWidth, 0);
@@ -503,13 +504,12 @@ TEST_F(AdventureWordsPlayTest, EveryElementOfTheScriptActsAsItsRuleSays)
     EXPECT_EQ(stops[11].musicTrack, kTrackMoorRoad);
     // 12: FADE_OUT over 10 frames, and <wait kind="BGM"> until the music stopped.
     EXPECT_EQ(stops[12].musicState, CBgmPlayer::Stopped);
-    EXPECT_GE(stops[12].tops["music"], 9);
-    EXPECT_LE(stops[12].tops["music"], 10);
+    // As with the screen fade: the music command yields, its wait is on top for n - 1 frames.
+    EXPECT_EQ(stops[12].tops["music"], 9);
     // 13: FADE_IN of a named track over 6 frames.
     EXPECT_EQ(stops[13].musicState, CBgmPlayer::Playing);
     EXPECT_EQ(stops[13].musicTrack, kTrackBoss);
-    EXPECT_GE(stops[13].tops["music"], 5);
-    EXPECT_LE(stops[13].tops["music"], 6);
+    EXPECT_EQ(stops[13].tops["music"], 5);
     // 14: STOP; <se ctrl="WAIT"> waited while the knock played.
     EXPECT_EQ(stops[14].musicState, CBgmPlayer::Stopped);
     EXPECT_GT(stops[14].tops["sound"], 0);

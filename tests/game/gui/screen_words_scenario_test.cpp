@@ -417,12 +417,14 @@ TEST_F(ScreenWordsTest, ButtonsOfEachKindAndTypeShowTheirSprites)
     const auto spriteCalls = Drawn(*sprite);
     ASSERT_EQ(spriteCalls.size(), 1u);
     EXPECT_TRUE(SameRect(spriteCalls[0].rect, kRectA));
-    // NONE: no children read, so its three slots stay 0 and it is a sprite button of sprite 0.
+    // NONE: no children read, so its three slots stay 0 and it is a sprite button of sprite 0,
+    // the first sprite named (the included sprite file's, read before the others).
     auto* none = Child<CSpriteButton>("b_none");
     ASSERT_NE(none, nullptr);
+    EXPECT_EQ(dynamic_cast<CStateButton*>(static_cast<CButton*>(none)), nullptr);
     EXPECT_EQ(none->GetHitRect().top, 2);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ(none->GetSprite(s).rect.right, none->GetSprite(0).rect.right);
+        EXPECT_TRUE(SameRect(std::optional<Rect>(none->GetSprite(s).rect), kRectInner)) << s;
 
     // The graphic definition: a hover graphic with its tooltip and a hit rectangle around the
     // anchor.
@@ -540,9 +542,14 @@ TEST_F(ScreenWordsTest, TextsTakeTheirFontSideColourAndType)
     EXPECT_EQ(state.x, 0);
     EXPECT_EQ(state.y, 0);
     EXPECT_NE(Child<CHoverText>("t_named_normal"), nullptr);
+    // A definition's defaults: MINCHO, size 14, left, black.
     auto* namedSize = Child<CSizedText>("t_named_size");
     ASSERT_NE(namedSize, nullptr);
     EXPECT_EQ(namedSize->GetLabelText(), "Big");
+    EXPECT_EQ(namedSize->Renderer().GetFaceName(), SJIS("ＭＳ 明朝"));
+    EXPECT_EQ(namedSize->Renderer().GetHeight(), 14);
+    EXPECT_EQ(namedSize->Renderer().GetTextColor(), 0u);
+    EXPECT_EQ(namedSize->GetAnchorOffset(), 0);
 }
 
 TEST_F(ScreenWordsTest, PanelsRingsObjectsCountersGaugesAndFaces)
