@@ -546,6 +546,7 @@ TEST_F(AdventureWordsPlayTest, EveryElementOfTheScriptActsAsItsRuleSays)
         EXPECT_EQ(hesk.level, 2);
         EXPECT_EQ(s.rosters.count(kRaider), 0u);
         ASSERT_EQ(s.rosters.count(kAutomaton), 1u);
+        EXPECT_EQ(s.rosters.at(kAutomaton).characterId, kAutomaton);
         EXPECT_EQ(s.rosters.at(kAutomaton).level, 2);
         EXPECT_EQ(s.rosters.at(kAutomaton).expNext, 300);
         EXPECT_TRUE(s.rosters.at(kAutomaton).items.empty());
