@@ -178,6 +178,7 @@ protected:
                 "<widget name=\"b_symbol_keep\"><button symbol=\"B_SYMBOL\" type=\"KEEP\"/></widget>"
                 "<widget name=\"b_sprite\"><button symbol=\"B_SPRITE\" type=\"NORMAL\"/></widget>"
                 "<widget name=\"b_none\"><symbol name=\"B_NONE\"/></widget>"
+                "<widget name=\"bs_sprite\"><symbol name=\"B_SPRITE\"/></widget>"
                 "<widget name=\"b_symbol\"><symbol name=\"B_SYMBOL\"/></widget>"
                 "<widget name=\"gr\"><graphic name=\"GRAPHIC\"/><pos x=\"30\" y=\"40\"/></widget>"
                 "<widget name=\"n1\"><num name=\"N_SPRITE\"/><pos x=\"200\" y=\"50\"/></widget>"
@@ -409,14 +410,18 @@ TEST_F(ScreenWordsTest, ButtonsOfEachKindAndTypeShowTheirSprites)
     EXPECT_NE(Child<CKeepButton>("b_keep"), nullptr);
     EXPECT_EQ(Child<CKeepButton>("b_keep")->GetTooltipText(), "Press");
     EXPECT_NE(Child<CKeepButton>("b_symbol_keep"), nullptr);
-    // SPRITE: a sprite button that draws its normal sprite and keeps the range.
-    auto* sprite = Child<CSpriteButton>("b_sprite");
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_TRUE(SameRect(std::optional<Rect>(sprite->GetSprite(1).rect), kRectB));
-    EXPECT_EQ(sprite->GetHitRect().right, 19);
-    const auto spriteCalls = Drawn(*sprite);
-    ASSERT_EQ(spriteCalls.size(), 1u);
-    EXPECT_TRUE(SameRect(spriteCalls[0].rect, kRectA));
+    // SPRITE: a sprite button that draws its normal sprite and keeps the range (as a button
+    // child and as a symbol alike).
+    for (const char* name : {"b_sprite", "bs_sprite"}) {
+        SCOPED_TRACE(name);
+        auto* sprite = Child<CSpriteButton>(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_TRUE(SameRect(std::optional<Rect>(sprite->GetSprite(1).rect), kRectB));
+        EXPECT_EQ(sprite->GetHitRect().right, 19);
+        const auto spriteCalls = Drawn(*sprite);
+        ASSERT_EQ(spriteCalls.size(), 1u);
+        EXPECT_TRUE(SameRect(spriteCalls[0].rect, kRectA));
+    }
     // NONE: no children read, so its three slots stay 0 and it is a sprite button of sprite 0,
     // the first sprite named (the included sprite file's, read before the others).
     auto* none = Child<CSpriteButton>("b_none");
