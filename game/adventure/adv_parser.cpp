@@ -306,6 +306,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                          callState(s.kind == kWaitInput ? kAdvWaitInput
                                    : s.kind == kWaitBgm ? kAdvWaitBgm
                                                         : kAdvWaitCallback);
+                         VDR_KEYWORD_MARK(*s.List(), g_waitKindWords, s.kind, s.List()->Size() - 1);
                      })]));
             back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, callState](
                                                                                const char* at, const char*) {

@@ -71,6 +71,7 @@ void CMessageState::Update(CSceneContext& ctx)
     const AdvMessageArguments args = AdvMessageArguments::Pop(ctx);
     if (CAdvContext* adv = AdvContextOf(ctx)) {
         if (CMessageWindow* w = adv->Window(args.side)) {
+            VDR_KEYWORD_HIT(g_sideWords, args.side);
             w->SetMessage(args.character, args.face, adv->GetMessageText(args.textIndex), args.mask == 1, ctx);
             w->SetSpeaking(true);
             if (CMessageWindow* other = adv->Window(1 - args.side))
@@ -202,6 +203,7 @@ void CWindowStateCommand::Execute(CSceneContext& ctx)
     const int side = WindowStateArguments::Pop(ctx).side;
     CAdvContext* adv = AdvContextOf(ctx);
     if (CMessageWindow* w = adv ? adv->Window(side) : nullptr) {
+        VDR_KEYWORD_HIT(g_sideWords, side);
         VDR_KEYWORD_HIT(g_stateCtrlWords, GetState());
         switch (GetState()) {
         case kWindowValid:

@@ -13,12 +13,13 @@ namespace {
 // A fade counts its direction and colour as it starts (adventure and map scripts alike).
 VDR_KEYWORD_FAMILY(g_fadeDirWords, KeywordGroup::Adventure, "fade direction", FadeDirKeywords);
 VDR_KEYWORD_FAMILY(g_fadeColorWords, KeywordGroup::Adventure, "fade colour", FadeColorKeywords);
-// Words no rule counts yet: the script compilers turn them into commands that do not keep the
-// word (a window index, a state to call).
-VDR_KEYWORD_FAMILY_LISTED(g_sideWords, KeywordGroup::Adventure, "window side", SideKeywords);
-VDR_KEYWORD_FAMILY_LISTED(g_waitKindWords, KeywordGroup::Adventure, "wait kind", WaitKindKeywords);
-
 } // namespace
+
+// A side counts as the adventure's message or window command acts on the window of that side.
+VDR_KEYWORD_FAMILY(g_sideWords, KeywordGroup::Adventure, "window side", SideKeywords);
+// A wait kind counts as its wait begins: the compilers mark the word on the call of the wait
+// state, since SE and FADE call the same state.
+VDR_KEYWORD_FAMILY(g_waitKindWords, KeywordGroup::Adventure, "wait kind", WaitKindKeywords);
 
 // A hero or expert test counts as it reads the progress: the compilers of the adventure and
 // map scripts decide the test while they read it, against the progress of that moment.

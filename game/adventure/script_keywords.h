@@ -50,6 +50,10 @@ inline constexpr int kExpertOver45 = 6;
 // Counted as a test reads the progress (script_builders.cpp).
 VDR_KEYWORD_FAMILY_EXTERN(g_heroWords);
 VDR_KEYWORD_FAMILY_EXTERN(g_expertWords);
+// Counted as a window acts on its side (adv_states.cpp), and as a wait begins (the script
+// compilers mark the word on the wait's call).
+VDR_KEYWORD_FAMILY_EXTERN(g_sideWords);
+VDR_KEYWORD_FAMILY_EXTERN(g_waitKindWords);
 // Counted as the adventure states act (adv_states.cpp).
 VDR_KEYWORD_FAMILY_EXTERN(g_stateCtrlWords);
 VDR_KEYWORD_FAMILY_EXTERN(g_itemCtrlWords);

@@ -2,6 +2,7 @@
 
 #include "game/audio/bgm_player.h"
 #include "game/audio/se_helpers.h"
+#include "game/audio/sound_ctrl_keywords.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
@@ -17,6 +18,8 @@ orvascoEngine::ISoundCache* SoundCacheOf(CSceneContext& ctx)
 void CSeState::OnInit(CSceneContext& ctx)
 {
     m_sound = SeArguments::Pop(ctx).number;
+    // The sound control WAIT of <se> is this wait.
+    VDR_KEYWORD_HIT(g_soundCtrlWords, SoundCtrlWait);
     m_wasLocked = ctx.input && ctx.input->IsLocked();
     if (ctx.input)
         ctx.input->SetLocked(false);

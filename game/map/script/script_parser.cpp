@@ -349,6 +349,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                    ((str_p("kind=\"") >> waitKinds[([&c](std::int32_t v) {
                          c.list->Append(new CCallStateCommand(v == kWaitInput ? script_state::kWaitInput
                                                                                : script_state::kWaitCallback));
+                         VDR_KEYWORD_MARK(*c.list, g_waitKindWords, v, c.list->Size() - 1);
                      })] >>
                      quote >> str_p("/>")) |
                     (str_p("frame=\"") >> int_p[setInt(c.value)] >> quote >>

@@ -7,14 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/adventure/script_keywords.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/skill_effects.h"
 #include "game/data/unit_status.h"
 #include "game/map/ai_keywords.h"
+#include "game/map/script/script_parser.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
 #include "game/tables/keyword_count.h"
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/platform/child_process.h"
@@ -214,6 +219,69 @@ TEST(KeywordCount, AdventureStatesCountTheirWordsAsTheyAct)
     EXPECT_EQ(items->Count(1), itemBefore[1] + 1);
     EXPECT_EQ(hooks->Count(0), hookBefore[0]);
     EXPECT_EQ(hooks->Count(1), hookBefore[1] + 1);
+}
+
+// A window side counts as the message or window command acts on the window of that side, a
+// wait kind as its wait begins (SE and FADE wait in the same state: the compiler marks the
+// word on the call), and the sound control WAIT as the sound wait begins; compiling counts
+// nothing.
+TEST(KeywordCount, WindowSidesWaitKindsAndTheSoundWaitCountAsTheyAct)
+{
+    const CKeywordFamily* sides = FindFamily(KeywordGroup::Adventure, "window side");
+    const CKeywordFamily* waits = FindFamily(KeywordGroup::Adventure, "wait kind");
+    const CKeywordFamily* sounds = FindFamily(KeywordGroup::Screens, "sound control");
+    ASSERT_NE(sides, nullptr);
+    ASSERT_NE(waits, nullptr);
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_TRUE(sides->Counted() && waits->Counted());
+    auto counts = [](const CKeywordFamily* f) {
+        std::vector<std::uint64_t> out;
+        for (int i = 0; i < static_cast<int>(f->Words().size()); ++i)
+            out.push_back(f->Count(i));
+        return out;
+    };
+    const std::vector<std::uint64_t> sideBefore = counts(sides), waitBefore = counts(waits);
+    const std::uint64_t soundWait = sounds->Count(9);
+    test::CAdvHarness h;
+    ASSERT_TRUE(h.Compile("<main><msg side=\"RIGHT\" chara=\"FACE_DOVAN\" face=\"N\">a</msg>"
+                          "<state side=\"LEFT\" ctrl=\"VISIBLE\" flag=\"true\"/><state side=\"LEFT\" ctrl=\"VALID\"/>"
+                          "<wait kind=\"INPUT\"/><wait kind=\"SE\"/><wait kind=\"FADE\"/><wait kind=\"FADE\"/>"
+                          "<wait kind=\"BGM\"/><se ctrl=\"WAIT\" id=\"SE_CLICK\"/></main>"));
+    EXPECT_EQ(counts(sides), sideBefore);
+    EXPECT_EQ(counts(waits), waitBefore);
+    EXPECT_EQ(sounds->Count(9), soundWait);
+    h.Start();
+    for (int frame = 0; frame < 40 && !h.Ended(); ++frame) {
+        h.input.buttons[kButtonDecide] = kButtonReleased;
+        h.Frame();
+    }
+    ASSERT_TRUE(h.Ended());
+    // LEFT, RIGHT; INPUT, BGM, SE, FADE.
+    EXPECT_EQ(counts(sides), (std::vector<std::uint64_t>{sideBefore[0] + 2, sideBefore[1] + 1}));
+    EXPECT_EQ(counts(waits), (std::vector<std::uint64_t>{waitBefore[0] + 1, waitBefore[1] + 1, waitBefore[2] + 1,
+                                                         waitBefore[3] + 2}));
+    EXPECT_EQ(sounds->Count(9), soundWait + 1);
+}
+
+// The map scripts' waits count their kind too, marked by the map's compiler on the wait's call.
+TEST(KeywordCount, AMapScriptWaitCountsItsKindAsItRuns)
+{
+    const CKeywordFamily* waits = FindFamily(KeywordGroup::Adventure, "wait kind");
+    ASSERT_NE(waits, nullptr);
+    const std::uint64_t input = waits->Count(kWaitInput), fade = waits->Count(kWaitFade);
+    CSlgWorld world;
+    auto owned = std::make_unique<CSlgBattleData>();
+    CSlgBattleData* data = owned.get();
+    world.SetBattleData(std::move(owned));
+    orvascoEngine::ref_ptr<CCommandList> list =
+        ScriptParse(world, *data, "<wait kind=\"FADE\"/><wait frame=\"3\"/><wait kind=\"INPUT\"/>");
+    ASSERT_TRUE(list.get());
+    EXPECT_EQ(waits->Count(kWaitFade), fade);
+    // Each command as the script player reaches it.
+    for (int i = 0; i < list->Size(); ++i)
+        list->HitKeywords(i);
+    EXPECT_EQ(waits->Count(kWaitFade), fade + 1);
+    EXPECT_EQ(waits->Count(kWaitInput), input + 1);
 }
 
 // A forked child counts only what it runs itself: its count file would otherwise count its
