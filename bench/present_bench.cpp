@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "bench/bench_spread.h"
 #include "platform/sdl_window_system.h"
@@ -57,24 +56,18 @@ double WallMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A process's CPU time (user and system) from /proc, in milliseconds; -1 when unreadable.
+// A process's CPU time from the scheduler's account of its main thread (/proc/<pid>/schedstat,
+// in nanoseconds: finer than the clock ticks of /proc/<pid>/stat); -1 when unreadable. The X
+// server does its work on its main thread.
 double ProcessCpuMs(int pid)
 {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
     if (!f)
         return -1;
-    char buffer[1024] = {};
-    const size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, f);
+    unsigned long long ns = 0;
+    const int read = std::fscanf(f, "%llu", &ns);
     std::fclose(f);
-    buffer[n] = 0;
-    const char* p = std::strrchr(buffer, ')');
-    if (!p)
-        return -1;
-    // After the name: state, then fields 4.. ; utime and stime are fields 14 and 15.
-    unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
-        return -1;
-    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return read == 1 ? static_cast<double>(ns) / 1e6 : -1;
 }
 
 // The private X server, started once for the program.
