@@ -263,13 +263,14 @@ struct Scene {
     int size;   // sprite size
     int stretchTenths = 10;  // whole-frame source drawn at this scale
     int srcOffset = 0;       // the source's bytes start this far past a 64-byte boundary
+    int dstOffset = 0;       // and the destination's
 };
 
 class Runner {
 public:
     Runner(const Scene& scene, Who who)
         : m_scene(scene), m_who(who), m_src(scene.src, SourceWidth(scene), SourceHeight(scene), scene.srcOffset),
-          m_dst(scene.dst, kW, kH)
+          m_dst(scene.dst, kW, kH, scene.dstOffset)
     {
         switch (scene.input) {
         case Input::LightLayer: PaintLightLayer(m_src); break;
@@ -504,6 +505,13 @@ std::vector<Case> Cases()
         Case shifted = cases[i];
         shifted.name += "_src16";
         shifted.scene.srcOffset = 16;
+        cases.push_back(shifted);
+        // The destination 16 bytes past a boundary and the source on one, as a sub-rectangle
+        // whose x is not a multiple of 8 pixels puts them: the rows put their stores on vector
+        // boundaries or their source loads, whichever the pair makes cheaper.
+        shifted = cases[i];
+        shifted.name += "_dst16";
+        shifted.scene.dstOffset = 16;
         cases.push_back(shifted);
     }
     return cases;

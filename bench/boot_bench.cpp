@@ -3,6 +3,7 @@
 // game-data grammar over about 1 MB of generated text.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,10 +108,10 @@ std::string WeaponFile(int n)
     return text + "</weapon>\r\n";
 }
 
-// The file layer reads only inside the game's folder and refuses the temporary folder: the set
-// is a game folder of its own beside this program, named in its key table and face map by
-// names inside it as a game's data names its files, made the game's folder while it loads, and
-// removed at exit.
+// The file layer reads only inside the game's folder: the set is a game folder of its own, made
+// anew under the temporary folder (never in the build tree, which other runs share), named in
+// its key table and face map by names inside it as a game's data names its files, made the
+// game's folder while it loads, and removed at exit.
 struct BootSet {
     std::filesystem::path folder;
     std::map<std::string, std::string> keys;
@@ -127,19 +128,18 @@ void Write(const std::filesystem::path& p, const std::string& text)
     out << text;
 }
 
-std::filesystem::path ProgramFolder()
+// A new empty folder under the temporary folder; empty when none could be made.
+std::filesystem::path NewTemporaryFolder()
 {
-    std::error_code failed;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::filesystem::current_path() : self.parent_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "boot_bench_set_XXXXXX").string();
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
 const BootSet& FullSet()
 {
     static BootSet set = [] {
         BootSet b;
-        b.folder = ProgramFolder() / ("boot_bench_set_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(b.folder);
+        b.folder = NewTemporaryFolder();
         auto file = [&b](const std::string& key, const std::string& name, const std::string& text) {
             Write(b.folder / name, text);
             b.keys[key] = name;
@@ -196,6 +196,10 @@ int ReadLines(const std::string& path, const std::function<void(int, const std::
 void BM_LoadGameData(benchmark::State& state)
 {
     const BootSet& set = FullSet();
+    if (set.folder.empty()) {
+        state.SkipWithError("no temporary folder for the generated set");
+        return;
+    }
     CBootReaders readers;
     readers.nameList = [](orvascoEngine::CNameTable* t, const std::string& p) {
         return ReadLines(p, [t](int i, const std::string& l) { t->Add(l, i); });

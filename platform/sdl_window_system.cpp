@@ -49,10 +49,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
                                 clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
     if (!m_window)
         return nullptr;
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-    if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer) {
+    if (m_presenter.Open(m_window) != 0) {
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
         return nullptr;
@@ -60,7 +57,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     m_logicalWidth = clientWidth;
     m_logicalHeight = clientHeight;
     if (clientWidth > 0 && clientHeight > 0)
-        SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
+        m_presenter.SetLogicalSize(clientWidth, clientHeight);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -84,8 +81,7 @@ void SdlWindowSystem::CloseWindow()
         // Freeing them would talk to a server that is not there, or ask it for a window it
         // no longer has, while SDL's clean-up puts Xlib's own error handler (exit) back. The
         // application is ending; the process's end frees them.
-        m_texture = nullptr;
-        m_renderer = nullptr;
+        m_presenter.Abandon();
         m_window = nullptr;
         m_videoStarted = false;
     }
@@ -93,16 +89,10 @@ void SdlWindowSystem::CloseWindow()
         x11::ForgetWindow();
         m_x11Window = 0;
     }
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
+    m_presenter.Close();
     if (m_window)
         SDL_DestroyWindow(m_window);
-    m_texture = nullptr;
-    m_renderer = nullptr;
     m_window = nullptr;
-    m_textureWidth = m_textureHeight = 0;
     m_keyboardAcquired = false;
     m_pointerX = m_pointerY = kPointerUnknown;
     m_buttons = 0;
@@ -140,7 +130,7 @@ int SdlWindowSystem::SetClientSize(int width, int height)
         SDL_SetWindowSize(m_window, width, height);
     m_logicalWidth = width;
     m_logicalHeight = height;
-    SDL_RenderSetLogicalSize(m_renderer, width, height);
+    m_presenter.SetLogicalSize(width, height);
     return 0;
 }
 
@@ -285,26 +275,29 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_presenter.NoteRepaintAll();
             out->message = kMessagePaint;
             return true;
         default:
             return false;
         }
     case SDL_MOUSEMOTION: {
-        // With a logical size set, SDL reports event positions in the logical space. The
-        // pointer and the buttons are those of this event, not SDL's state now, which may be
-        // ahead of the messages not yet delivered.
+        // Event positions in the game's picture (SDL's renderer has already moved them there).
+        // The pointer and the buttons are those of this event, not SDL's state now, which may
+        // be ahead of the messages not yet delivered.
         std::uintptr_t buttons = 0;
         if (event.motion.state & SDL_BUTTON_LMASK)
             buttons |= kMouseLeft;
         if (event.motion.state & SDL_BUTTON_RMASK)
             buttons |= kMouseRight;
+        int x = event.motion.x, y = event.motion.y;
+        m_presenter.WindowToLogical(&x, &y);
         m_buttons = buttons;
-        m_pointerX = event.motion.x;
-        m_pointerY = event.motion.y;
+        m_pointerX = x;
+        m_pointerY = y;
         out->message = kMessageMouseMove;
         out->wParam = buttons;
-        out->lParam = PackPoint(event.motion.x, event.motion.y);
+        out->lParam = PackPoint(x, y);
         return true;
     }
     case SDL_KEYDOWN:
@@ -329,11 +322,13 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
         } else {
             return false;
         }
+        int x = event.button.x, y = event.button.y;
+        m_presenter.WindowToLogical(&x, &y);
         m_buttons = down ? (m_buttons | bit) : (m_buttons & ~bit);
-        m_pointerX = event.button.x;
-        m_pointerY = event.button.y;
+        m_pointerX = x;
+        m_pointerY = y;
         out->wParam = m_buttons;
-        out->lParam = PackPoint(event.button.x, event.button.y);
+        out->lParam = PackPoint(x, y);
         return true;
     }
     default:
@@ -358,9 +353,7 @@ void SdlWindowSystem::SetPointerPos(int x, int y)
     if (!m_window || IsGone())
         return;
     int wx = x, wy = y;
-    if (m_renderer) {
-        SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    }
+    m_presenter.LogicalToWindow(x, y, &wx, &wy);
     SDL_WarpMouseInWindow(m_window, wx, wy);
     // The warp's own motion event may come later (or never, on some drivers).
     m_pointerX = x;
@@ -421,7 +414,7 @@ int SdlWindowSystem::ShowMessageBox(const std::string& textCp932, const std::str
 
 int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)
 {
-    if (!m_window || !m_renderer || width <= 0 || height <= 0 || IsGone())
+    if (!m_window || m_presenter.GetPath() == SdlFramePresenter::Path::kNone || width <= 0 || height <= 0 || IsGone())
         return 1;
     if (SetFullScreen(fullScreen) != 0)
         return 1;
@@ -429,32 +422,16 @@ int SdlWindowSystem::SetMode(bool fullScreen, int width, int height, int bpp)
     m_logicalHeight = height;
     if (!fullScreen)
         SDL_SetWindowSize(m_window, width, height);
-    if (SDL_RenderSetLogicalSize(m_renderer, width, height) != 0)
+    if (m_presenter.SetLogicalSize(width, height) != 0)
         return 1;
-    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
-        if (m_texture)
-            SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      width, height);
-        m_textureWidth = m_texture ? width : 0;
-        m_textureHeight = m_texture ? height : 0;
-        if (!m_texture)
-            return 1;
-    }
-    return 0;
+    return m_presenter.SetFrameSize(width, height);
 }
 
 int SdlWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int height)
 {
-    if (!m_texture || !pixels || width != m_textureWidth || height != m_textureHeight || IsGone())
+    if (IsGone())
         return 1;
-    if (SDL_UpdateTexture(m_texture, nullptr, pixels, pitch) != 0)
-        return 1;
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
-    return 0;
+    return m_presenter.Present(pixels, pitch, width, height);
 }
 
 } // namespace platform

@@ -7,11 +7,10 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/sdl_frame_presenter.h"
 #include "platform/window_system.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace platform {
 
@@ -51,6 +50,8 @@ public:
     DisplayFormat GetDisplayFormat() const override { return DisplayFormat{}; }
     int SetMode(bool fullScreen, int width, int height, int bpp) override;
     int PresentFrame(const void* pixels, int pitch, int width, int height) override;
+    // How the frames reach the window (chosen when it opens).
+    SdlFramePresenter::Path GetPresentPath() const { return m_presenter.GetPath(); }
 
 private:
     static constexpr int kPointerUnknown = -32768;
@@ -61,10 +62,7 @@ private:
     bool IsGone() const;
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureWidth = 0;
-    int m_textureHeight = 0;
+    SdlFramePresenter m_presenter;
     int m_logicalWidth = 0;
     int m_logicalHeight = 0;
     // The pointer as the window's own mouse events last placed it (logical coordinates), and

@@ -4,7 +4,7 @@
 // the compiler's intrinsics alone, so nothing inline is shared between the forms.
 //
 // V gives: T, kBytes, kMaskedTail (and where true FirstBytes, LoadFirst, StoreFirst),
-// kJoinedLoads (and where true JoinIndex16/32 and Join16/32),
+// kJoinedLoads (and where true JoinIndex16/32 and Join16/32), kSourceBoundaryApart,
 // kWordTables (and where true Iota16, Look32, Look64), Load, Store, Zero, Set16/32/64, And, Or,
 // AndNot (~a & b), AddsU8, SubsU8, Add8, Sub8, Add16, Mullo16, MulhiU16, SubsU16, Min16
 // (signed), MinU8, Srli16/Slli16<n>, CmpEq16, CmpEq32, AllOnes, AllEq16/AllEq32/AllEq16Either,
@@ -74,7 +74,13 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
 // allows. Where the destination's pixels are aligned to their size and the row is long (a
 // sprite's short rows would pay more for the extra group than they gain), the first group goes
 // where it falls and the rest from the next vector boundary, so that no store splits a cache
-// line; the last group ends with the row. Groups that overlap give the overlapped pixels the
+// line; the last group ends with the row. Where the source sits off the destination's vector
+// boundaries and is not read joined, whichever of the two is aligned the other is read (or
+// written) across cache lines: where V says so (kSourceBoundaryApart, the 32-byte form) the
+// boundary is then the source's, whose loads splitting cost more than the destination's read
+// and write (measured with a sub-rectangle's destination 16
+// bytes past its source: about 0.85 of a plain loop's speed aligned by the destination, 1.1-1.2
+// by the source). Groups that overlap give the overlapped pixels the
 // same bytes, as each is worked out from the destination read before any store: the second
 // and the last group are read first.
 template <class V, int Cell, class Op, class Kept>
@@ -99,7 +105,11 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
     const T lastS = V::Load(s + Cell * (count - kGroup));
     const bool lastKept = kept(lastS);
     const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
-    const auto at = reinterpret_cast<std::uintptr_t>(d);
+    // The boundary the steps start from: the destination's, or the source's for a pair apart.
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(d);
+    if constexpr (V::kSourceBoundaryApart)
+        if (((at - reinterpret_cast<std::uintptr_t>(s)) & (V::kBytes - 1)) != 0)
+            at = reinterpret_cast<std::uintptr_t>(s);
     const int head = (at & (Cell - 1)) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / Cell;
     int i = 0;
     if (head != 0 && count >= 8 * kGroup) {

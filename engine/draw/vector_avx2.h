@@ -16,6 +16,7 @@ struct Avx2 {
     static constexpr bool kMaskedTail = false;  // rows shorter than a vector go per pixel
     static constexpr bool kWordTables = false;  // no look-up of words by word
     static constexpr bool kJoinedLoads = false;  // the source is read where it falls
+    static constexpr bool kSourceBoundaryApart = true;  // a source apart is read from its boundaries
     static T Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void Store(std::uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static T Zero() { return _mm256_setzero_si256(); }

@@ -65,6 +65,7 @@ struct Avx512 {
     // index JoinIndex16(n) (or 32) and the two: a row's source read from its own vector
     // boundaries, so that no load splits a cache line.
     static constexpr bool kJoinedLoads = true;
+    static constexpr bool kSourceBoundaryApart = false;  // the source is read joined from its boundaries
     static T JoinIndex16(int n) { return _mm512_add_epi16(Iota16(), _mm512_set1_epi16(static_cast<short>(n))); }
     static T JoinIndex32(int n)
     {

@@ -16,6 +16,7 @@ struct Sse2 {
     static constexpr bool kMaskedTail = false;  // rows shorter than a vector go per pixel
     static constexpr bool kWordTables = false;  // no look-up of words by word
     static constexpr bool kJoinedLoads = false;  // the source is read where it falls
+    static constexpr bool kSourceBoundaryApart = false;  // the destination's boundaries, whatever the source
     static T Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void Store(std::uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static T Zero() { return _mm_setzero_si128(); }

@@ -82,7 +82,7 @@ bool CArchiveFinder::FileExists(const std::string& name)
     // current folder, and not outside the game's folder.
     const std::string path = NormalizePath(name);
     // A file being saved or removed by the write queue is seen as it will be.
-    FinishQueuedWrites();
+    FinishQueuedWritesTo(path);
     return !path.empty() && OpenFileForReading(path) != nullptr;
 }
 

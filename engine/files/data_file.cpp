@@ -431,8 +431,6 @@ int CDataFile::ReadFile(const std::string& name)
 {
     if (name.empty())
         return kEmptyName;
-    // A file being saved is read as saved.
-    FinishQueuedWrites();
     Close();
     m_name = name;
 
@@ -450,6 +448,8 @@ int CDataFile::ReadFile(const std::string& name)
     }
 
     std::string path = NormalizePath(name);
+    // A file being saved is read as saved; a save of another file is left to the disk.
+    FinishQueuedWritesTo(path);
     std::unique_ptr<std::uint8_t[]> block;
     std::unique_ptr<platform::IFile> file = OpenFileForReading(path);
     int result = 0;

@@ -17,6 +17,18 @@ namespace {
 // Set while a queued job runs (on the worker, or inline when none could start): the job's own
 // file calls must not wait for the queue it is part of.
 thread_local bool t_inQueuedJob = false;
+
+// A file's name as the queue compares it: where it lies on disk, letters folded (two spellings
+// of one file are one; two files taken for one only cost a wait). Empty for a name that lies
+// nowhere in the game's folder, which is taken for every file.
+std::string FileKey(const std::string& name)
+{
+    std::string key = NormalizePath(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
 } // namespace
 
 bool CQueuedWrite::IsDone() const
@@ -82,17 +94,18 @@ public:
     QueuedWrite Queue(const std::string& name, std::vector<std::uint8_t> bytes, std::function<int()> task = {})
     {
         std::shared_ptr<CQueuedWrite> write(new CQueuedWrite(name));
+        std::string key = FileKey(name);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (!m_thread.IsStarted() && !m_stopping && m_thread.Start([this] { Work(); }) != 0) {
                 // No worker: written here, after whatever is queued (nothing is).
                 m_pending.fetch_add(1);
-                m_jobs.push_back(Job{write, std::move(bytes), std::move(task)});
+                m_jobs.push_back(Job{write, std::move(key), std::move(bytes), std::move(task)});
                 RunInline();
                 return write;
             }
             m_pending.fetch_add(1);
-            m_jobs.push_back(Job{write, std::move(bytes), std::move(task)});
+            m_jobs.push_back(Job{write, std::move(key), std::move(bytes), std::move(task)});
         }
         m_wake.notify_all();
         return write;
@@ -106,12 +119,28 @@ public:
         m_idle.wait(hold, [this] { return m_pending.load() == 0; });
     }
 
+    // Waits while a queued job or the one being done is of the file at path (normalized).
+    void FinishFile(const std::string& path)
+    {
+        if (m_pending.load() == 0 || t_inQueuedJob || platform::CurrentThreadId() == m_workerId.load())
+            return;
+        std::string key = FileKey(path);
+        if (key.empty()) {
+            Finish();
+            return;
+        }
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_idle.wait(hold, [this, &key] { return m_pending.load() == 0 || !HoldsFile(key); });
+    }
+
 private:
     // The child starts with no worker and nothing queued: the writes queued before the fork
     // are the parent's, which its worker does.
     void AfterForkInChild()
     {
         m_jobs.clear();
+        m_working = false;
+        m_workingKey.clear();
         m_pending.store(0);
         m_workerId.store(0);
         m_stopping = false;
@@ -123,9 +152,22 @@ private:
 
     struct Job {
         std::shared_ptr<CQueuedWrite> write;
+        std::string key;  // FileKey of its name
         std::vector<std::uint8_t> bytes;
         std::function<int()> task;  // set: this is done instead of writing bytes
     };
+
+    // Whether a job not yet done is of the file key (or of a name outside the game's folder);
+    // the lock is held.
+    bool HoldsFile(const std::string& key) const
+    {
+        if (m_working && (m_workingKey.empty() || m_workingKey == key))
+            return true;
+        for (const Job& job : m_jobs)
+            if (job.key.empty() || job.key == key)
+                return true;
+        return false;
+    }
 
     // Runs the queue's jobs on the calling thread; the lock is held.
     void RunInline()
@@ -163,13 +205,17 @@ private:
                 return;
             Job job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_working = true;
+            m_workingKey = job.key;
             hold.unlock();
             const int result = WriteWhole(job);
             job.write->Finish(result);
             job = Job{};
             hold.lock();
-            if (m_pending.fetch_sub(1) == 1)
-                m_idle.notify_all();
+            m_working = false;
+            m_pending.fetch_sub(1);
+            // Whoever waits for this file, or for them all, looks again.
+            m_idle.notify_all();
         }
     }
 
@@ -180,6 +226,9 @@ private:
     // Queued and not yet done, the one being written included.
     std::atomic<int> m_pending{0};
     std::atomic<int> m_workerId{0};
+    // The job the worker is doing, taken off m_jobs; the lock guards both.
+    bool m_working = false;
+    std::string m_workingKey;
     bool m_stopping = false;
     platform::Thread m_thread;
 };
@@ -195,5 +244,7 @@ QueuedWrite QueueFileJob(const std::string& name, std::function<int()> job)
 }
 
 void FinishQueuedWrites() { CWriteQueue::Instance().Finish(); }
+
+void FinishQueuedWritesTo(const std::string& path) { CWriteQueue::Instance().FinishFile(path); }
 
 } // namespace orvascoEngine

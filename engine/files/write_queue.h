@@ -4,9 +4,10 @@
 // renamed over the target, the folder synced).
 //
 // Use: QueueFileWrite hands over the bytes; the answer tells, once done, what the write
-// answered. Everything else of the file layer that reads, writes or removes a file
-// (CDataFile's Read, Open, Write, Delete) first waits for the queued writes, so a load right
-// after a save reads what was saved and a later write lands after an earlier one. Before the
+// answered. Everything else of the file layer that reads, writes or removes a file first waits
+// for the queued writes: CDataFile's Read and CArchiveFinder::FileExists for those of the same
+// file, CDataFile's Open, Write and Delete for all of them, so a load right after a save reads
+// what was saved and a later write lands after an earlier one. Before the
 // program ends, FinishQueuedWrites waits for them all.
 #pragma once
 
@@ -55,5 +56,9 @@ QueuedWrite QueueFileJob(const std::string& name, std::function<int()> job);
 // Waits until every write queued so far is done. Returns at once when none is queued, and on
 // the worker itself.
 void FinishQueuedWrites();
+// Waits only while a write or job queued so far is of the file at path (a name NormalizePath
+// gave; an empty one waits for them all): a read of another file need not wait for the disk
+// to take a save.
+void FinishQueuedWritesTo(const std::string& path);
 
 } // namespace orvascoEngine

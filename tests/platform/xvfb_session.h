@@ -21,6 +21,8 @@ public:
     void Stop();
     // ":N"
     const std::string& Display() const { return m_display; }
+    // The server's process id while it runs (to read its CPU time), else -1.
+    int Pid() const { return m_pid; }
 
 private:
     int m_pid = -1;

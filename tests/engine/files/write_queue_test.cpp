@@ -117,6 +117,43 @@ TEST_F(WriteQueueTest, AJobFollowsTheWritesBeforeItAndTheNextLookWaitsForIt)
     EXPECT_TRUE(onWorker);
 }
 
+// A read of another file, or a look for one, does not wait for a save held at the disk (a scene
+// that reads its pictures while the game saves would wait for the disk's sync); the same file
+// named another way waits for it and reads what was saved.
+TEST_F(WriteQueueTest, OnlyTheFileBeingSavedWaitsForTheSave)
+{
+    vdr_test::WriteFileBytes(root / "save.bin", Bytes("old"));
+    vdr_test::WriteFileBytes(root / "other.txt", Bytes("other"));
+    {
+        vdr_test::GatedFileSystem gate(platform::FileSystem());
+        ScopedFileSystem use(&gate);
+        QueuedWrite write = QueueFileWrite("save.bin", Bytes("saved"));
+        ASSERT_TRUE(gate.WaitForAWrite()) << "the write never reached the disk";
+        CDataFile f;
+        ASSERT_EQ(f.Read("other.txt"), 0);
+        EXPECT_EQ(Text(f), "other");
+        EXPECT_TRUE(orvascoEngine::CArchiveFinder::FileExists("other.txt"));
+        EXPECT_FALSE(write->IsDone()) << "the read of another file waited for the save";
+        gate.Open();
+    }
+    const std::string sameFile[] = {"save.bin", "./sub/../save.bin", (root / "save.bin").string()};
+    for (const std::string& name : sameFile) {
+        SCOPED_TRACE(name);
+        vdr_test::WriteFileBytes(root / "save.bin", Bytes("old"));
+        vdr_test::GatedFileSystem gate(platform::FileSystem());
+        ScopedFileSystem use(&gate);
+        QueuedWrite write = QueueFileWrite(name, Bytes("saved"));
+        ASSERT_TRUE(gate.WaitForAWrite()) << "the write never reached the disk";
+        std::thread opener([&gate] { gate.Open(); });
+        CDataFile f;
+        const int read = f.Read("save.bin");
+        opener.join();
+        EXPECT_EQ(write->Result(), 0);
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(Text(f), "saved");
+    }
+}
+
 // Writes are done one at a time in the order they were queued: the last of one file wins,
 // and the disk's steps come in that order.
 TEST_F(WriteQueueTest, WritesAreDoneInTheOrderTheyWereQueued)

@@ -1,0 +1,219 @@
+// The game's presentation on a real X server (Xvfb, whose OpenGL is the processor's rasteriser):
+// the path it chooses there, the picture the server then holds in the window and in full
+// screen scaled between black bars, and the pointer's window positions brought back into the
+// game's picture.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl_window_system.h"
+#include "tests/platform/xvfb_session.h"
+
+namespace platform {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+
+// Every pixel differs from its neighbours, so one taken from the wrong place shows.
+std::vector<std::uint32_t> Noise()
+{
+    std::vector<std::uint32_t> pixels(640 * 480);
+    std::uint32_t x = 0x2545F491u;
+    for (std::uint32_t& p : pixels) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        p = x & 0xFFFFFF;
+    }
+    return pixels;
+}
+
+// The pixels of the window's image on the server that are not what the picture puts there:
+// the picture's pixel under the centre of each window pixel (or, where nearOk, one next to it,
+// which a rasteriser may take for a centre on the edge), black around it. -1 when unreadable.
+int WrongPixels(SDL_Window* window, const std::vector<std::uint32_t>& picture, bool nearOk)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return -1;
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    const ViewRect view = FitPicture(640, 480, attributes.width, attributes.height);
+    int wrong = 0;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const std::uint32_t got = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            if (x < view.x || x >= view.x + view.w || y < view.y || y >= view.y + view.h) {
+                wrong += got != 0 ? 1 : 0;
+                continue;
+            }
+            const int cx = static_cast<int>((2LL * (x - view.x) + 1) * 640 / (2LL * view.w));
+            const int cy = static_cast<int>((2LL * (y - view.y) + 1) * 480 / (2LL * view.h));
+            bool right = false;
+            for (int dy = nearOk ? -1 : 0; dy <= (nearOk ? 1 : 0) && !right; ++dy)
+                for (int dx = nearOk ? -1 : 0; dx <= (nearOk ? 1 : 0) && !right; ++dx) {
+                    const int sx = cx + dx, sy = cy + dy;
+                    right = sx >= 0 && sy >= 0 && sx < 640 && sy < 480 && got == picture[static_cast<size_t>(sy) * 640 + sx];
+                }
+            wrong += right ? 0 : 1;
+        }
+    XDestroyImage(image);
+    return wrong;
+}
+
+// The server and SDL's video on it for one test. SDL's X11 driver started again in one
+// process now and then fails a start without trying the server: the next start succeeds.
+class PresentOnX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_server.Start(kScreenWidth, kScreenHeight, &error)) << error;
+        setenv("DISPLAY", m_server.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ASSERT_TRUE(started) << SDL_GetError();
+        m_videoStarted = true;
+    }
+    void TearDown() override
+    {
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (m_videoStarted)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    testing_x11::XvfbSession m_server;
+    bool m_videoStarted = false;
+};
+
+struct PresentCase {
+    const char* renderDriver;  // SDL_RENDER_DRIVER, or none
+    bool fullScreen;
+    SdlFramePresenter::Path path;
+};
+
+TEST_F(PresentOnX11, TheChosenPathShowsThePictureInAWindowAndScaledInFullScreen)
+{
+    const std::vector<std::uint32_t> picture = Noise();
+    const PresentCase cases[] = {
+        // The processor's OpenGL: the window's own image.
+        {nullptr, false, SdlFramePresenter::Path::kWindowSurface},
+        {nullptr, true, SdlFramePresenter::Path::kWindowSurface},
+        // A render driver the user names is kept.
+        {"opengl", false, SdlFramePresenter::Path::kRenderer},
+        {"opengl", true, SdlFramePresenter::Path::kRenderer},
+    };
+    for (const PresentCase& c : cases) {
+        SCOPED_TRACE(std::string(c.renderDriver ? c.renderDriver : "chosen") + (c.fullScreen ? ", full screen" : ", window"));
+        if (c.renderDriver)
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderDriver);
+        else
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SdlWindowSystem sdl;
+        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(sdl.GetPresentPath(), c.path);
+        sdl.ShowWindow(true);
+        ASSERT_EQ(sdl.SetMode(c.fullScreen, 640, 480, 32), 0);
+        // Until the window is mapped (and, in full screen, covers the display) the server may
+        // drop what is put into it: the picture is sent again each time it is looked at.
+        int wrong = -1;
+        const bool exact = c.path == SdlFramePresenter::Path::kWindowSurface || !c.fullScreen;
+        for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
+            Message message;
+            while (sdl.PeekMessage(&message)) {
+            }
+            ASSERT_EQ(sdl.PresentFrame(picture.data(), 640 * 4, 640, 480), 0);
+            wrong = WrongPixels(reinterpret_cast<SDL_Window*>(handle), picture, !exact);
+            if (wrong != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(wrong, 0);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(handle), &width, &height);
+        EXPECT_EQ(width, c.fullScreen ? kScreenWidth : 640);
+        EXPECT_EQ(height, c.fullScreen ? kScreenHeight : 480);
+        sdl.CloseWindow();
+    }
+}
+
+// Pointer events pushed at window positions come out in the picture's: in full screen on
+// 1280 x 720 the picture is 960 x 720 from x 160, 1.5 window pixels a picture pixel.
+TEST_F(PresentOnX11, PointerPositionsComeInThePicturesCoordinates)
+{
+    const std::vector<std::uint32_t> picture = Noise();
+    for (const PresentCase& c : {PresentCase{nullptr, true, SdlFramePresenter::Path::kWindowSurface},
+                                 PresentCase{nullptr, false, SdlFramePresenter::Path::kWindowSurface},
+                                 PresentCase{"opengl", true, SdlFramePresenter::Path::kRenderer}}) {
+        SCOPED_TRACE(std::string(c.renderDriver ? c.renderDriver : "chosen") + (c.fullScreen ? ", full screen" : ", window"));
+        if (c.renderDriver)
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderDriver);
+        else
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SdlWindowSystem sdl;
+        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(sdl.GetPresentPath(), c.path);
+        sdl.ShowWindow(true);
+        ASSERT_EQ(sdl.SetMode(c.fullScreen, 640, 480, 32), 0);
+        ASSERT_EQ(sdl.PresentFrame(picture.data(), 640 * 4, 640, 480), 0);
+        Message message;
+        while (sdl.PeekMessage(&message)) {
+        }
+        const std::uint32_t windowId = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(handle));
+        // Picture pixel (100, 200) at its centre: window (160 + 100.5 * 1.5, 200.5 * 1.5) in
+        // full screen, the pixel itself in the window.
+        const int windowX = c.fullScreen ? 310 : 100, windowY = c.fullScreen ? 300 : 200;
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = windowId;
+        event.motion.x = windowX;
+        event.motion.y = windowY;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        event = SDL_Event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = windowId;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = SDL_PRESSED;
+        event.button.x = windowX;
+        event.button.y = windowY;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        std::vector<Message> pointer;
+        while (sdl.PeekMessage(&message))
+            if (message.message == kMessageMouseMove || message.message == kMessageLButtonDown)
+                pointer.push_back(message);
+        ASSERT_EQ(pointer.size(), 2u);
+        for (const Message& m : pointer)
+            EXPECT_EQ(m.lParam, PackPoint(100, 200)) << "message " << m.message;
+        int x = 0, y = 0;
+        sdl.GetPointerPos(&x, &y);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 200);
+        sdl.CloseWindow();
+    }
+}
+
+} // namespace
+} // namespace platform
