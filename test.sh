@@ -101,10 +101,10 @@ stage "ThreadSanitizer build done"
 # its progress. The benchmarks are built in the same tree, on the optimised engine and game it
 # compiles anyway, and then run once each as CTest tests (label "bench": a benchmark that
 # crashes or whose checks against its peer fail, fails the run; timing is not judged there).
-# Under the sanitizers they cost a compile of their own and many times the run. So are the
-# programs labelled "threads", which then run their pinned rounds here too: optimised, a
-# worker's steps take far less time than under ThreadSanitizer, and a test that counts on the
-# slowness of one side shows it. The builds run at a lower priority beside everything below
+# Under the sanitizers they cost a compile of their own and many times the run. The programs
+# labelled "threads" are built here too and run their pinned rounds in this tree as well:
+# optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
+# counts on the slowness of one side shows it. The builds run at a lower priority beside everything below
 # and take the time they leave (links and the waits of the thread tests); the rounds run at the
 # usual priority, on a machine kept busy by the builds and tests beside them.
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
