@@ -55,6 +55,42 @@ generator() {
 background=()
 trap 'kill "${background[@]}" 2>/dev/null || true' EXIT
 
+# The first n cores this command may run on, as taskset takes them (fewer when it has fewer).
+first_cores() {
+  local part c
+  local -a parts cores=()
+  IFS=, read -ra parts <<< "$(taskset -pc $$ | sed 's/.*: //')"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then
+      for ((c = ${part%-*}; c <= ${part#*-}; c++)); do cores+=("$c"); done
+    else
+      cores+=("$part")
+    fi
+  done
+  local IFS=,
+  echo "${cores[*]:0:$1}"
+}
+one_core=$(first_cores 1)
+two_cores=$(first_cores 2)
+
+# The programs labelled "threads" of a tree, each pinned to the cores given and repeating its
+# own cases (those that start threads, where a program names them) the number of rounds given,
+# which spares a process start per round. On few cores, races that need a thread switch at the
+# wrong moment show up rather than once in a while, and so does a test that waits on the
+# scheduler rather than on what it can observe. Each program's rounds run under a time limit,
+# as the tests do. Further arguments are the programs' environment.
+#   pinned_rounds TREE ROUNDS CORES [NAME=VALUE...]
+pinned_rounds() {
+  local tree=$1 rounds=$2 cores=$3 program cases
+  shift 3
+  while read -r program cases; do
+    echo "$rounds rounds on cores $cores: ${program#"$PWD"/} ($cases)"
+    env "$@" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
+      "$limit" 900 "$rounds rounds of ${program##*/} on cores $cores" \
+      taskset -c "$cores" "$program" --gtest_repeat="$rounds" --gtest_brief=1 "--gtest_filter=$cases" || return 1
+  done < "$tree/thread_test_programs.txt"
+}
+
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan $(generator build/tsan) -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
@@ -65,14 +101,20 @@ stage "ThreadSanitizer build done"
 # its progress. The benchmarks are built in the same tree, on the optimised engine and game it
 # compiles anyway, and then run once each as CTest tests (label "bench": a benchmark that
 # crashes or whose checks against its peer fail, fails the run; timing is not judged there).
-# Under the sanitizers they cost a compile of their own and many times the run. All of it runs
-# at a lower priority beside everything below and takes the time they leave: links and the
-# waits of the thread tests.
+# Under the sanitizers they cost a compile of their own and many times the run. The programs
+# labelled "threads" are built here too and run their pinned rounds in this tree as well:
+# optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
+# counts on the slowness of one side shows it. The builds run at a lower priority beside everything below
+# and take the time they leave (links and the waits of the thread tests); the rounds run at the
+# usual priority, on a machine kept busy by the builds and tests beside them.
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
-  -DVDR_BENCH=ON >/dev/null
+  -DVDR_BENCH=ON -DVDR_TEST_PER_CASE=OFF >/dev/null
 (
-  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
+  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
     > build/release-check.log 2>&1 || exit 1
+  {
+    pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores"
+  } > build/release-check/thread_rounds.log 2>&1 || exit 3
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
   nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
@@ -81,25 +123,15 @@ release=$!
 background+=("$release")
 
 # The thread tests mostly wait on each other, so they run beside the AddressSanitizer build:
-# first once each, side by side, then all on one core twenty times over, where races that
-# need a thread switch at the wrong moment show up rather than once in a while. Each program
-# repeats its own cases (those that start threads, where a program names them), which spares
-# twenty process starts per case under the sanitizer. Each program's rounds run under a time
-# limit, as the tests do. The log is printed only when something failed.
+# first once each, side by side, then all on one core twenty times over (pinned_rounds). The
+# log is printed only when something failed.
 rm -rf build/tsan/test_results
-core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 (
   if ctest --test-dir build/tsan -N -L threads | grep -q 'Total Tests: [1-9]'; then
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_OUTPUT="xml:$PWD/build/tsan/test_results/" \
       ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || exit 1
     echo "== ThreadSanitizer tests passed"
-    while read -r program cases; do
-      echo "Twenty rounds on one core: ${program#"$PWD"/} ($cases)"
-      env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=dummy \
-        SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
-        "$limit" 900 "twenty rounds of ${program##*/}" \
-        taskset -c "$core" "$program" --gtest_repeat=20 --gtest_brief=1 "--gtest_filter=$cases" || exit 1
-    done < build/tsan/thread_test_programs.txt
+    pinned_rounds build/tsan 20 "$one_core" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" || exit 1
   fi
 ) > build/tsan/thread_tests.log 2>&1 &
 threads=$!
@@ -132,15 +164,19 @@ fi
 release_status=0
 wait "$release" || release_status=$?
 if [ "$release_status" = 0 ]; then
-  stage "Release build of the game and the benchmarks done, each benchmark run once"
+  stage "Release build of the game, the thread tests and the benchmarks done, the thread tests' pinned rounds and each benchmark run"
   grep -E '^Total Test time|tests passed' build/release-check/benchmarks.log || true
 elif [ "$release_status" = 2 ]; then
   cat build/release-check/benchmarks.log
   echo "A benchmark failed its run (build/release-check/benchmarks.log)." >&2
   status=1
+elif [ "$release_status" = 3 ]; then
+  cat build/release-check/thread_rounds.log
+  echo "The thread tests' pinned rounds in Release failed (build/release-check/thread_rounds.log)." >&2
+  status=1
 else
   cat build/release-check.log
-  echo "The Release build of the game or the benchmarks failed (a compiler warning counts)." >&2
+  echo "The Release build of the game, the thread tests or the benchmarks failed (a compiler warning counts)." >&2
   status=1
 fi
 # The thread tests ran beside the build and the tests; their log is printed only when they

@@ -24,8 +24,12 @@ using namespace orvascoEngine;
 using vdr_test::BuildWave;
 using vdr_test::RampFrames;
 
-// Polls until ready holds: false after three seconds.
-bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 3000); }
+// Polls until ready holds: false after ten seconds (a bound against a hang: a busy machine may
+// keep a worker waiting for a while).
+bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 10000); }
+
+// The longest wait for the worker in the renders below, reached only when it never comes.
+constexpr std::chrono::seconds kWorkerPatience{10};
 
 class WaveStreamSoundTest : public vdr_test::ManualAudio {
 protected:
@@ -43,10 +47,10 @@ protected:
     }
 
     // The ring of a started sound once its first fill is in and it plays; null when the
-    // sound stopped or the start took over two seconds.
+    // sound stopped or the start never came.
     static platform::SoundBuffer* StartedRing(CWaveStreamSound& sound)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + kWorkerPatience;
         while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
             ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
             auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
@@ -58,14 +62,14 @@ protected:
     }
 
     // Waits until the sound's ring plays and its worker has written at least `ahead` bytes
-    // of the stream past the play cursor, or the sound stopped (at most two seconds each).
+    // of the stream past the play cursor, or the sound stopped.
     // The buffer counts every unlocked byte: the pre-fill's whole region even when the stream
     // had less (streamBytes, from where play started); only what the stream gave is progress.
     void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
     {
         if (!StartedRing(sound))
             return;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + kWorkerPatience;
         while (std::chrono::steady_clock::now() < until) {
             ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
             auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
@@ -140,12 +144,15 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
         ASSERT_EQ(out[i], vdr_test::Float16(clip, i)) << i;
     // Past the end only silence comes, and the buffer stops: the mixer holds at the end the
     // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
-    // worker held).
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // worker held). At most a second is mixed past the end, well inside the ring's silent
+    // part: a worker that comes later than that finds the end played and stops the ring itself.
+    auto until = std::chrono::steady_clock::now() + kWorkerPatience;
     std::vector<float> tail;
     while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
-        std::vector<float> part = Render(480);
-        tail.insert(tail.end(), part.begin(), part.end());
+        if (tail.size() < std::size_t(48000) * 2) {
+            std::vector<float> part = Render(480);
+            tail.insert(tail.end(), part.begin(), part.end());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(sound.IsPlay());
@@ -548,6 +555,9 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     ASSERT_EQ(sound.Play(), 0);
     for (const std::string& id : ThreadIds())
         EXPECT_TRUE(before.count(id)) << "the start made a thread";
+    // The worker, made with the output, names itself once it first runs: on a busy core that
+    // may come after the start. Its first fill shows that it ran.
+    ASSERT_NE(StartedRing(sound), nullptr);
     const std::set<std::string> workers = StreamWorkerIds();
     ASSERT_EQ(workers.size(), 1u) << "the output's worker";
     const std::string worker = *workers.begin();
@@ -556,9 +566,14 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
     EXPECT_EQ(sound.GetCurrentPos(), 100);
     const long from = VoluntarySwitches(worker);
     ASSERT_GE(from, 0);
+    // Its one clock is the latest wake, every half second; the sleep may last longer than
+    // asked on a busy machine, so the wakes allowed follow the time it really took.
+    const auto sleepStart = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sleepStart);
     const long woke = VoluntarySwitches(worker) - from;
-    EXPECT_LE(woke, 4) << "the worker woke " << woke << " times in 0.6 s with nothing to refill";
+    EXPECT_LE(woke, 3 + slept.count() / 500) << "the worker woke " << woke << " times in " << slept.count()
+                                              << " ms with nothing to refill";
     // Played on, it refills as before: four seconds, more than the ring holds, so each step
     // waits until the worker has written the step it renders.
     std::vector<float> out = RenderStreamed(sound, 48000 * 4, 4800 * 4);
@@ -568,7 +583,9 @@ TEST_F(WaveStreamSoundTest, TheWorkerSleepsWhileNothingNeedsRefilling)
 
 // Two tracks at once (a track still playing while the next starts) share the one worker: both
 // rings are refilled in time and each plays its own file exactly; stopping one leaves the
-// other playing.
+// other playing. Each step renders once the worker has written a second past the play cursor,
+// as a ring played in real time keeps it: rendered at once up to the last written byte, a
+// worker given no time meanwhile (one core) would find its ring played to the end.
 TEST_F(WaveStreamSoundTest, TwoTracksPlayAtOnceOnTheOneWorker)
 {
     const std::vector<std::uint8_t> first = RampFrames(48000 * 5);
@@ -590,9 +607,10 @@ TEST_F(WaveStreamSoundTest, TwoTracksPlayAtOnceOnTheOneWorker)
     EXPECT_EQ(StreamWorkerIds().size(), 1u);
     // Six seconds: past both rings' first fill and round the five-second files.
     std::size_t at = 0;
+    constexpr std::uint64_t kSecondAhead = 48000 * 4;
     for (int step = 0; step < 60; ++step) {
-        CatchUp(a, 4800 * 4);
-        CatchUp(b, 4800 * 4);
+        CatchUp(a, kSecondAhead);
+        CatchUp(b, kSecondAhead);
         const std::vector<float> out = Render(4800);
         for (std::size_t i = 0; i < out.size(); ++i, ++at) {
             const std::size_t k = at % (48000 * 5 * 2);
@@ -603,7 +621,7 @@ TEST_F(WaveStreamSoundTest, TwoTracksPlayAtOnceOnTheOneWorker)
     EXPECT_FALSE(a.IsPlay());
     EXPECT_TRUE(b.IsPlay());
     for (int step = 0; step < 10; ++step) {
-        CatchUp(b, 4800 * 4);
+        CatchUp(b, kSecondAhead);
         const std::vector<float> out = Render(4800);
         for (std::size_t i = 0; i < out.size(); ++i, ++at)
             ASSERT_EQ(out[i], vdr_test::Float16(second, at % (48000 * 5 * 2))) << at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/files/write_queue.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/data/keyword_tables.h"
@@ -251,9 +252,11 @@ void CIntermissionUpgradeDriver::Build()
             return false;
         // Out through the list's own button, as a player who does not know the right button, once
         // the save is written and its row shows it (the step's picture shows the row). The write
-        // takes what the disk takes: frames spent waiting for it do not use up the step's patience.
+        // takes what the disk takes, and frames run back to back here: the driver waits for the
+        // disk between two frames, so the play does not run out of frames on a busy machine.
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
         if (scene && scene->SavesPending()) {
+            orvascoEngine::FinishQueuedWrites();
             m_waiting = 0;
             return false;
         }

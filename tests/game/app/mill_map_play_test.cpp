@@ -128,6 +128,13 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
         if (!started) {
             if (!test::ReadyForPlayer(root, kSceneTitle))
                 return false;
+            // The font loads on a worker that the game's frames, run back to back here, may
+            // leave no time on a busy core: the jingle waiting for it would play only once the
+            // adventure is over. Loaded first, the jingle plays from its start, and its position
+            // counts the frames the mixer rendered, whatever the machine.
+            if (orvascoEngine::IsDirectMusicUsable()) {
+                EXPECT_TRUE(orvascoEngine::WaitForMidiSynth());
+            }
             StartMillRoute(root, true);
             started = true;
             return false;
@@ -242,7 +249,8 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     };
     const int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(reachedMap) << "stopped after " << frames << " frames";
-    // The MIDI jingle played through the synthesiser while the adventure went on.
+    // The MIDI jingle played through the synthesiser while the adventure went on: its position
+    // follows the samples rendered, a sixtieth of a second each frame.
     if (orvascoEngine::IsDirectMusicUsable()) {
         EXPECT_EQ(joinType, orvascoEngine::kSoundMidi);
         EXPECT_GT(joinPlayedMs, 100);

@@ -250,7 +250,9 @@ TEST_F(SaveLoadPlayTest, DamagedSavesAreListedAsDamagedAndChoosingOneSaysItCanno
 }
 
 // The step of the save screen's first frame: whether the store still holds each of pictures
-// (held), and how many pictures it has handed out since before (taken).
+// (held), and how many pictures it has handed out since before (taken). Each frame before it
+// ends with the store's worker done with what was asked: in the game the fade's frames give it
+// that time, while here they run back to back and a busy core would leave it none.
 void AddTheSaveScreensFirstFrame(test::CStepScript& script, const std::vector<std::string>& pictures,
                                  const orvascoEngine::CPictureStore::Counts& before, std::vector<bool>& held, int& taken)
 {
@@ -260,6 +262,9 @@ void AddTheSaveScreensFirstFrame(test::CStepScript& script, const std::vector<st
         for (const std::string& picture : pictures)
             held.push_back(orvascoEngine::CPictureStore::Instance().Holds(picture));
         taken = orvascoEngine::CPictureStore::Instance().GetCounts().taken - before.taken;
+    }).Meanwhile([](CHeadlessPlayer&, CGameMain& root, int) {
+        if (test::TopSceneId(root) != kSceneSaveLoad)
+            orvascoEngine::CPictureStore::Instance().WaitUntilIdle();
     });
 }
 

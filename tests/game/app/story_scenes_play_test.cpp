@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/write_queue.h"
 #include "game/app/config_store.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_main.h"
@@ -226,6 +227,9 @@ TEST_F(StoryScenesPlayTest, ChapterTwoEndsInTheEndingTheNoticeAndTheHandOver)
                 saveShotAt = frame + 20;
             } else if (!listShot && frame >= saveShotAt && list->SavesPending()) {
                 // The picture shows the row once the write is finished and the row filled again.
+                // The disk is waited for between two frames: the frames, run back to back, would
+                // run out on a busy machine before it answers.
+                orvascoEngine::FinishQueuedWrites();
                 saveShotAt = frame + 2;
             } else if (!listShot && frame >= saveShotAt) {
                 listShot = WriteFramePng(p.LastFrame(), FramePath("scene04_save_clear.png"));
