@@ -11,6 +11,13 @@ struct Thing : CWatchable {
     int value = 0;
 };
 
+// GCC's flow analysis follows the freed pointer into get() and warns of a use after free, though
+// get() answers null without reading it once the object is gone (the sanitizer run checks that).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 // A reference reads its object while it lives and null once it goes, whoever else kept it;
 // a copy of the object is another object, and assigning over an object keeps its watchers.
 TEST(WatchPtr, EmptiesWhenItsObjectGoes)
@@ -37,6 +44,9 @@ TEST(WatchPtr, EmptiesWhenItsObjectGoes)
     EXPECT_EQ(watch_ptr<Thing>().get(), nullptr);
     EXPECT_EQ(watch_ptr<Thing>(nullptr).get(), nullptr);
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 } // namespace orvascoEngine

@@ -612,8 +612,9 @@ TEST_F(BattleAnimationPlay, TheBackgroundRunsAtEverySpeedAndShowsItsLayers)
         EXPECT_EQ(grass->CopyAt(0).object->GetDrawState(state, false)->x, grassA[frame] * 65536);
         // Drawn at the pixel nearest its 16.16 place.
         EXPECT_EQ(sky->CopyAt(1).object->GetDrawState(state, true)->x, DemoBackRound(640 * 65536 + skyAt));
-        if (frame == 21)
+        if (frame == 21) {
             EXPECT_EQ(skyAt, 0) << "every speed right, then every speed left";
+        }
         if (frame >= 22 && frame <= 26) {
             EXPECT_EQ(s.Settings().backVisible, backShown[frame - 22]);
             EXPECT_EQ(s.Settings().forwardVisible, forwardShown[frame - 22]);
