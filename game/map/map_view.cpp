@@ -13,18 +13,6 @@ namespace VDR {
 
 std::uint8_t mapCursorEnabled = 1;
 
-void CMapTerrain::Serialize(orvascoEngine::ISaveArchive* ar)
-{
-    ar->SerializeInt(&moveCost);
-    ar->SerializeInt(&height);
-    ar->SerializeInt(&hpChange);
-    ar->SerializeInt(&enChange);
-    ar->SerializeInt(&hitCorrection);
-    ar->SerializeInt(&defenceCorrection);
-    for (std::int32_t& l : links)
-        ar->SerializeInt(&l);
-}
-
 // --- cells ---
 
 void CMapCell::Update(CSceneContext& ctx)
@@ -32,9 +20,9 @@ void CMapCell::Update(CSceneContext& ctx)
     if (GetState() != kPointerEntered)
         return;
     ctx.variables[world_var::kCursorCell] = index;
-    ctx.variables[world_var::kTargetUnit] = unitId;
+    ctx.variables[world_var::kTargetUnit] = UnitId();
     if (ctx.input)
-        ctx.input->SetDragSuspended(unitId < 0);
+        ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
 }
 
@@ -48,8 +36,14 @@ bool CMapCell::CoversPixel(int x, int y) const
     return dx * kHeight + dy * kWidth < static_cast<long>(kWidth) * kHeight;
 }
 
+const CCellMarks* CMapCell::OverlayMarks() const
+{
+    return &Model().marks;
+}
+
 CRangeOverlayCell* CMapCell::CreateOverlay()
 {
+    Model().takesMarks = true;
     DeleteChild(kOverlayLayer);
     overlay = new CRangeOverlayCell(0, 0, 64, 16);
     overlay->SetParentPointer(this);
@@ -71,7 +65,7 @@ CDrawContainer* CMapCell::ObjectLayer()
 void CMapCell::SetUnit(int id, CGuiObject* graphic)
 {
     DeleteChild(kUnitLayer);
-    unitId = id;
+    Model().unitId = id;
     if (graphic) {
         graphic->SetParentPointer(this);
         AddChild(graphic, kUnitLayer);
@@ -182,7 +176,7 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     }
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
-        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->unitId))
+        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 
@@ -211,7 +205,13 @@ void CSlgMap::SetCell(std::unique_ptr<CMapCell> cell, int index)
 {
     if (!cell || index < 0 || index >= CellCount())
         return;
+    if (grid->cells.size() < cells.size())
+        grid->cells.resize(cells.size());
+    CGridCell& model = grid->cells[static_cast<size_t>(index)];
+    model = cell->Model();
+    model.index = index;
     cell->index = index;
+    cell->m_grid = grid.get();
     cell->SetKey(index);
     cell->SetParentPointer(this);
     if (cell->overlay)
@@ -261,6 +261,7 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
 void CSlgMap::Clear()
 {
     cells.clear();
+    grid->cells.clear();
     background.DeleteAllChildren();
     demoBackground.clear();
     scrollLeft = scrollTop = scrollRight = scrollBottom = 0;

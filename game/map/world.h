@@ -19,6 +19,7 @@
 #include "game/map/battle_record.h"
 #include "game/map/cell_set.h"
 #include "game/map/exchange_view.h"
+#include "game/map/map_grid.h"
 #include "game/map/map_unit.h"
 #include "game/map/range_overlay_cell.h"
 
@@ -109,8 +110,10 @@ public:
     ~CSlgWorld() override;
 
     // --- lookups (null or -1 when nothing matches; never insert) ---
-    CMapCell* GetCell(int index) const;
-    CMapCell* GetCursorCell();
+    // The map's cell as the rules read it (null without a map or outside it).
+    CGridCell* GetCell(int index) const { return grid ? grid->Cell(index) : nullptr; }
+    int CellCount() const { return grid ? grid->CellCount() : 0; }
+    CGridCell* GetCursorCell();
     CMapUnit* FindUnit(int id) const;
     CWeapon* FindWeapon(int id) const override;
     CMapUnit* FindUnitByName(const std::string& name) const;
@@ -184,7 +187,7 @@ public:
     void RemoveShapeEntry(int k, int cell);
     void AddReachEntry(int k, int unitId, int cell);
     void AddShapeEntry(int k, int unitId, int cell);
-    int UnitIdInRange(const CMapCell* cell, bool shape) const;
+    int UnitIdInRange(const CGridCell* cell, bool shape) const;
     bool HasFoeInReach(std::int64_t n, int reach, int side) const;
     bool TestRangeBucket(std::int64_t n, int side, bool sameSide, int reach, bool shape, bool sideTest) const;
     bool HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const;
@@ -264,9 +267,13 @@ public:
     std::vector<std::vector<RangeEntry>> rangeBuckets;
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
-    // The map view: its cells carry the terrain the rules read and the marks the range work
-    // writes on their overlays.
+    // Puts the map view in place (null: none) and holds its cell grid with it.
+    void SetMap(orvascoEngine::ref_ptr<CSlgMap> view);
+    // The map view, which draws the grid's cells (set through SetMap).
     orvascoEngine::ref_ptr<CSlgMap> map;
+    // The map's cells, their terrain, units and the walks' marks: what the rules and the
+    // computer's play read and mark. Shared with the view that draws them.
+    std::shared_ptr<CMapGrid> grid;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
     std::unique_ptr<CGraphicObject> gridGraphics[kGridGraphicCount];

@@ -67,7 +67,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     CMapUnit* unit = world.FindUnit(id);
     if (!unit || !unit->IsAlive()) {
         if (unit) {
-            if (CMapCell* cell = world.GetCell(unit->placement.cell); cell && cell->unitId == id)
+            if (CGridCell* cell = world.GetCell(unit->placement.cell); cell && cell->unitId == id)
                 cell->unitId = -1;
             world.DeleteUnit(id);
         }

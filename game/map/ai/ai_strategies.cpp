@@ -42,8 +42,8 @@ constexpr int kRouteCostLimit = 60;
 // scratch space for the queue.
 void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
 {
-    const CSlgMap* map = world.map.get();
-    const int n = map ? map->CellCount() : 0;
+    const CSlgWorld* map = &world;
+    const int n = map->CellCount();
     dist->assign(static_cast<size_t>(n), -1);
     if (from < 0 || from >= n || !map->GetCell(from))
         return;
@@ -53,7 +53,7 @@ void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std
     (*dist)[static_cast<size_t>(from)] = 0;
     for (size_t head = 0; head < open->size(); ++head) {
         const int c = (*open)[head];
-        const CMapCell* cell = map->GetCell(c);
+        const CGridCell* cell = map->GetCell(c);
         const int next = (*dist)[static_cast<size_t>(c)] + 1;
         for (int slot = 0; slot < 4; ++slot) {
             const int nb = cell->terrain.links[slot];
@@ -67,7 +67,7 @@ void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std
 
 int CellHeight(const CSlgWorld& world, int cell)
 {
-    const CMapCell* c = world.GetCell(cell);
+    const CGridCell* c = world.GetCell(cell);
     return c ? c->terrain.height : 0;
 }
 
@@ -92,7 +92,7 @@ bool IsOpponent(const CMapUnit* unit, const CMapUnit* other)
 // A free cell of the movement area: marked with move points left, and nobody else on it.
 bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
 {
-    const CMapCell* cell = world.GetCell(index);
+    const CGridCell* cell = world.GetCell(index);
     const CRangeMarks marks(world);
     if (!cell || !marks.HasMarks(index) || marks.RouteCost(index) < 0 || index == unit->placement.cell)
         return false;

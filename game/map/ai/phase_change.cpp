@@ -151,7 +151,7 @@ void ApplyPhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, const AiRegistries&
     if (naturalEn)
         s.used[CBattleValues::kEn] = Clamp(static_cast<std::int64_t>(s.used[CBattleValues::kEn]) - 5, 0, maxEn);
     // A unit off the map has no cell to take from.
-    const CMapCell* cell = world ? world->GetCell(unit->placement.cell) : nullptr;
+    const CGridCell* cell = world ? world->GetCell(unit->placement.cell) : nullptr;
     if (!cell)
         return;
     const std::int64_t maxHp = s.battle[CBattleValues::kHp];

@@ -39,7 +39,7 @@ constexpr int kFocusPointer = 2;
 constexpr int kFocusActing = 3;
 constexpr int kChipWeaponSelect = 4;
 
-CMapCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
+CGridCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
 
 template <class T>
 T* Part(CGuiObject* root, const std::string& path)
@@ -267,7 +267,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     CMapUnit* attacker = world ? GetActingUnit(*world) : nullptr;
     CMapUnit* defender = world ? GetTargetUnit(*world) : nullptr;
     CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
-    CMapCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
+    CGridCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
     // Without a world there is no attacker, so the marks are read only with one.
     if (!attacker || !defender || !weapon || !defenderCell || !CRangeMarks(*world).HasMarks(defender->placement.cell)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: attacker, defender or weapon missing");

@@ -91,8 +91,8 @@ bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, c
     geometry->distance = marks.Distance(targetCell);
     geometry->secondCount = marks.SecondCount(targetCell);
     geometry->attackerHeight = marks.HeightDifference(targetCell);
-    const CMapCell* from = world.GetCell(attackerCell);
-    const CMapCell* to = world.GetCell(targetCell);
+    const CGridCell* from = world.GetCell(attackerCell);
+    const CGridCell* to = world.GetCell(targetCell);
     if (from && to && from->terrain.height < to->terrain.height)
         geometry->attackerHeight = -geometry->attackerHeight;
     geometry->defenderHeight = -geometry->attackerHeight;

@@ -188,8 +188,8 @@ void CalcMapWeaponDamage(CMapWeaponRecord* attack, CMapWeaponHit* hit, int dista
 void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCell, int heightReach)
 {
     world->ClearRouteMarks();
-    const CMapCell* attackerAt = world->GetCell(attackerCell);
-    const CMapCell* centre = world->GetCell(centreCell);
+    const CGridCell* attackerAt = world->GetCell(attackerCell);
+    const CGridCell* centre = world->GetCell(centreCell);
     if (!centre || radius < 0)
         return;
     const i64 baseHeight = attackerAt ? attackerAt->terrain.height : centre->terrain.height;
@@ -200,11 +200,11 @@ void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCe
     while (!open.empty()) {
         const int ci = open.front();
         open.pop_front();
-        CMapCell* cell = world->GetCell(ci);
+        CGridCell* cell = world->GetCell(ci);
         const int n = steps[static_cast<size_t>(ci)];
-        if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->overlay) {
-            if (cell->overlay->routeCost < 0 || cell->overlay->routeCost > n)
-                cell->overlay->routeCost = n;
+        if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->takesMarks) {
+            if (cell->marks.routeCost < 0 || cell->marks.routeCost > n)
+                cell->marks.routeCost = n;
             world->markedCells.insert(ci);
         }
         if (n >= radius)

@@ -112,7 +112,7 @@ void CMapWeaponAreaState::HideForecast(CSlgWorld& world)
 
 void CMapWeaponAreaState::ShowForecast(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)
 {
-    CMapCell* cell = world.GetCursorCell();
+    CGridCell* cell = world.GetCursorCell();
     CMapUnit* unit = cell ? world.FindUnit(cell->unitId) : nullptr;
     if (!unit || !unit->IsActive()) {
         HideForecast(world);
@@ -136,8 +136,8 @@ void CMapWeaponAreaState::ShowForecast(CSlgWorld& world, CMapUnit* attacker, con
 
 void CMapWeaponAreaState::Aim(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)
 {
-    CMapCell* cell = world.GetCursorCell();
-    const CRangeOverlayCell* marks = cell ? cell->overlay : nullptr;
+    CGridCell* cell = world.GetCursorCell();
+    const CCellMarks* marks = cell && cell->takesMarks ? &cell->marks : nullptr;
     switch (Shape(weapon)) {
     case map_weapon_shape::LINE:
         // Only a cell on one of the lines turns the aim; elsewhere the last direction stays.

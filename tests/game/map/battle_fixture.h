@@ -150,7 +150,7 @@ private:
 inline void PlaceUnitSprites(CSlgWorld& world)
 {
     for (const auto& [id, unit] : world.units) {
-        if (CMapCell* cell = world.GetCell(unit->placement.cell))
+        if (CMapCell* cell = DrawnCell(world, unit->placement.cell))
             cell->SetUnit(id, BuildUnitSprite(*unit, world.symbols).release());
     }
 }

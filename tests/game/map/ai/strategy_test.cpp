@@ -170,7 +170,7 @@ TEST_F(StrategyThinkTest, AStandardUnitAttacksInPlaceOrMovesToAttackOrMovesTowar
     Think(me);
     EXPECT_EQ(Ai(me)->weapon, -1);
     ASSERT_GE(Ai(me)->destination, 0);
-    EXPECT_EQ(world.GetCell(Ai(me)->destination)->overlay->routeCost, 0);  // as far as it can go
+    EXPECT_EQ(world.GetCell(Ai(me)->destination)->marks.routeCost, 0);  // as far as it can go
 }
 
 TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
@@ -430,9 +430,9 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         }
         // The blast around (3, 0) stays marked for the attack, each cell with its steps from it.
         EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{at(2, 0), at(3, 0), at(4, 0), at(3, 1)}));
-        EXPECT_EQ(world.GetCell(at(3, 0))->overlay->routeCost, 0);
+        EXPECT_EQ(world.GetCell(at(3, 0))->marks.routeCost, 0);
         for (int c : {at(2, 0), at(4, 0), at(3, 1)})
-            EXPECT_EQ(world.GetCell(c)->overlay->routeCost, 1) << c;
+            EXPECT_EQ(world.GetCell(c)->marks.routeCost, 1) << c;
         std::set<std::int32_t> targets;
         world.CollectTargets(map_weapon_shape::THROW, -1, 0, 0, 0, &targets);
         EXPECT_EQ(targets, (std::set<std::int32_t>{1, 2, 4}));
@@ -592,7 +592,7 @@ protected:
 
     void MoveUnit(CMapUnit* unit, int cell)
     {
-        if (CMapCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
+        if (CGridCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
             from->unitId = -1;
         unit->placement.cell = cell;
         world.GetCell(cell)->unitId = unit->id;
@@ -636,7 +636,7 @@ protected:
             if (!unit || !unit->IsAlive())
                 continue;
             const int right = world.GetCell(unit->placement.cell)->terrain.links[3];
-            if (const CMapCell* cell = world.GetCell(right); cell && cell->unitId < 0)
+            if (const CGridCell* cell = world.GetCell(right); cell && cell->unitId < 0)
                 MoveUnit(unit, right);
         }
     }

@@ -128,7 +128,7 @@ protected:
     }
     void Mark(int cell, int distance, int steps, int height)
     {
-        CRangeOverlayCell* o = world.GetCell(cell)->overlay;
+        CCellMarks* o = &world.GetCell(cell)->marks;
         o->cost = distance;
         o->steps = steps;
         o->heightDiff = height;
@@ -220,7 +220,7 @@ TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
     EXPECT_EQ(state->Reaction(), 20);
     EXPECT_FALSE(state->CannotCounter());
     // The route marks are cleared again.
-    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, -1);
+    EXPECT_EQ(DrawnCell(world, 12)->Model().marks.routeCost, -1);
 }
 
 TEST_F(AttackCheckTest, BothRatesAreFiguredAgainstTheOpponent)
@@ -243,7 +243,7 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     world.GetCell(13)->terrain.height = 3;
     Mark(13, 1, 1, 3);
     // A route mark left on the attacker's cell by an earlier walk.
-    world.GetCell(12)->overlay->routeCost = 5;
+    DrawnCell(world, 12)->Model().marks.routeCost = 5;
     AttackRecord r;
     ASSERT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 0);
     EXPECT_EQ(r.distance, 1);
@@ -257,7 +257,7 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, defender);
     EXPECT_EQ(r.participants[AttackRecord::kDefender].weapon, 20);
     EXPECT_FALSE(r.cannotCounter);
-    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, 5) << "the counter's route was walked into the marks";
+    EXPECT_EQ(world.GetCell(12)->marks.routeCost, 5) << "the counter's route was walked into the marks";
     EXPECT_TRUE(world.markedCells.empty());
 }
 
@@ -314,7 +314,7 @@ TEST_F(AttackCheckTest, TheGeometrySignsTheHeightForTheSideStandingLower)
     }
     // Off the map, or on a cell without marks, nothing is measured.
     AttackGeometry g;
-    world.GetCell(14)->overlay = nullptr;
+    world.GetCell(14)->takesMarks = false;
     EXPECT_FALSE(MeasureAttack(&g, 12, 14, world));
     EXPECT_FALSE(MeasureAttack(&g, 12, 99, world));
     EXPECT_EQ(g.distance, -1);
@@ -325,7 +325,7 @@ TEST_F(AttackCheckTest, NoRecordWithoutTheDefendersMarksOrAWeapon)
     AttackRecord r;
     EXPECT_EQ(BuildAttackRecord(&r, attacker, 99, defender, SupportPicker::kPlayerAttacks, world), 1);
     EXPECT_EQ(r.participants[AttackRecord::kAttacker].unit, nullptr);
-    world.GetCell(13)->overlay = nullptr;
+    world.GetCell(13)->takesMarks = false;
     EXPECT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 1);
     EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, nullptr);
     EXPECT_EQ(r.distance, -1);

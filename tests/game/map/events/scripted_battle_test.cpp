@@ -60,7 +60,7 @@ protected:
         test::PlaceUnit(&world, 1, 0, -1);
         test::PlaceUnit(&world, 2, 1, -1);
         world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
-        world.map = orvascoEngine::make_ref<CSlgMap>();
+        world.SetMap(orvascoEngine::make_ref<CSlgMap>());
         world.map->demoBackground = "MOOR";
     }
     void TearDown() override { world.battleRecord->ReleaseRefs(); }

@@ -21,8 +21,8 @@ protected:
     {
         BattleTest::SetUp();
         for (int i = 0; i < 8; ++i) {
-            world.GetCell(i)->overlay->shapeDistance = i;
-            world.GetCell(i)->overlay->heightDiff = 0;
+            world.GetCell(i)->marks.shapeDistance = i;
+            world.GetCell(i)->marks.heightDiff = 0;
         }
         a = Unit(1, 0, 0);
         a->status.fund[CFundValues::kStrength] = 100;
@@ -64,14 +64,14 @@ TEST_F(MapWeaponTest, BlastMarksStepsFromTheCentre)
     world.GetCell(6)->terrain.height = 9;
     MarkThrowBlast(&world, 4, 2, 0, 5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{2, 3, 4, 5}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, 0);
-    EXPECT_EQ(world.GetCell(3)->overlay->routeCost, 1);
-    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, 2);
-    EXPECT_EQ(world.GetCell(6)->overlay->routeCost, -1);  // too high
+    EXPECT_EQ(world.GetCell(4)->marks.routeCost, 0);
+    EXPECT_EQ(world.GetCell(3)->marks.routeCost, 1);
+    EXPECT_EQ(world.GetCell(2)->marks.routeCost, 2);
+    EXPECT_EQ(world.GetCell(6)->marks.routeCost, -1);  // too high
     // The attacker's own cell is never in the blast.
     MarkThrowBlast(&world, 1, 1, 0, 5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(4)->marks.routeCost, -1);
 }
 
 // The geometry a map weapon's rate is figured at: the shape's distance, a THROW's steps from the
@@ -94,9 +94,9 @@ TEST_F(MapWeaponTest, TheHitIsMeasuredFromTheShapeAndTheBlast)
     };
     for (const Row& r : rows) {
         w->definition.fieldShape = r.shape;
-        if (CMapCell* cell = world.GetCell(r.cell)) {
-            cell->overlay->routeCost = r.routeCost;
-            cell->overlay->heightDiff = r.heightDiff;
+        if (CGridCell* cell = world.GetCell(r.cell)) {
+            cell->marks.routeCost = r.routeCost;
+            cell->marks.heightDiff = r.heightDiff;
         }
         const AttackGeometry g = MeasureMapWeaponHit(*w, r.cell, world);
         EXPECT_EQ(g.distance, r.distance) << r.name;
@@ -118,7 +118,7 @@ TEST_F(MapWeaponTest, ThrowResolvesTargetsInAscendingIdByDistanceFromTheCentre)
     EXPECT_EQ(Hit(0).damage, 100);  // damage at the core minimum, not the cell's distance
     EXPECT_EQ(Hit(1).hit, 0);
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(3)->overlay->routeCost, -1);
+    EXPECT_EQ(DrawnCell(world, 3)->Model().marks.routeCost, -1);
     // The battle record is set up for the presentation.
     EXPECT_EQ(Record().sides[0].unit, a);
     EXPECT_EQ(Record().sides[0].action.weapon, w);
