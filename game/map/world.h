@@ -50,6 +50,7 @@ enum : int {
 };
 }
 
+struct AttackRecord;
 class CAbilityRegistry;
 class CCharaDatabase;
 class CFaceTable;
@@ -276,6 +277,9 @@ public:
     std::shared_ptr<CMapGrid> grid;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
+    // The attack the confirmation let go (game/map/rules/attack_record.h), which the attack flow
+    // has resolved next; null while none waits. Held here so that no screen owns it.
+    std::shared_ptr<AttackRecord> confirmedAttack;
     std::unique_ptr<CGraphicObject> gridGraphics[kGridGraphicCount];
 };
 

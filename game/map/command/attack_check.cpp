@@ -1,6 +1,7 @@
 #include "game/map/command/attack_check.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -674,7 +675,7 @@ void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
-    m_exchange.Run(m_record, &world);
+    world.confirmedAttack = std::make_shared<AttackRecord>(m_record);
     AttackCheckResult{world.GetVariable(world_var::kPresentation)}.Push(ctx);
     Finish(ctx);
 }

@@ -13,6 +13,13 @@
 
 namespace VDR {
 
+void ResolveAttack(const AttackRecord& attack, CSlgWorld* world)
+{
+    // Every Run sets the exchange anew from the record: nothing carries from one attack over.
+    CBattleExchange exchange;
+    exchange.Run(attack, world);
+}
+
 namespace {
 
 // The geometry from the attacker's reach marks and the counter's route from the defender.
