@@ -277,6 +277,10 @@ public:
     std::shared_ptr<CMapGrid> grid;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
+    // Where the map weapon is aimed: a LINE's direction (0..3) or the whole diamond (4), as the
+    // area selection or the computer's choice left it; kept between attacks and handed to the
+    // attack (ExecuteMapWeapon) as it stands.
+    int mapWeaponDirection = 0;
     // The attack the confirmation let go (game/map/rules/attack_record.h), which the attack flow
     // has resolved next; null while none waits. Held here so that no screen owns it.
     std::shared_ptr<AttackRecord> confirmedAttack;

@@ -755,7 +755,7 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
         return true;
     int dir = 0;
     if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
-        MapWeaponDirection = dir;
+        mapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
         // A throw's blast stays marked: the attack takes its targets from it.

@@ -19,7 +19,6 @@
 
 namespace VDR {
 
-int MapWeaponDirection = 0;
 
 namespace {
 
@@ -47,7 +46,7 @@ int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker)
     return filter;
 }
 
-void ExecuteMapWeapon(CSlgWorld* world)
+void ExecuteMapWeapon(CSlgWorld* world, int direction)
 {
     CMapWeaponRecord& attack = world->mapWeaponRecord;
     attack.Reset();
@@ -69,7 +68,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
     const int filter = MapWeaponSideFilter(*weapon, *attacker);
     std::set<std::int32_t> ids;
     VDR_KEYWORD_HIT(g_mapWeaponShapeWords, def.fieldShape);
-    world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), MapWeaponDirection, &ids);
+    world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), direction, &ids);
     // Ascending ids; the attacker never hits itself.
     for (std::int32_t id : ids) {
         if (id != attacker->id)

@@ -289,7 +289,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
         if (r.condition >= 0)
             me->status.counters[r.condition] = 1;
-        MapWeaponDirection = -1;
+        Ai(me)->mapWeaponDirection = -1;
         Think(me);
         auto* field = static_cast<CFieldAi*>(Ai(me));
         EXPECT_EQ(field->mapWeaponId, 5000) << r.threshold << " " << r.fixedTarget;
@@ -300,7 +300,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
             EXPECT_EQ(field->weapon, 5000) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, -1);
             EXPECT_EQ(field->destination, -1);
-            EXPECT_EQ(MapWeaponDirection, 0);  // toward the top link
+            EXPECT_EQ(field->mapWeaponDirection, 0);  // toward the top link
         } else {
             EXPECT_EQ(field->weapon, 1011) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, r.fixedTarget >= 0 ? r.fixedTarget : 1);
@@ -414,7 +414,7 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         AddFighter(world, 2, 0, at(3, 0), 100, 30, ai_type::PLAYER);
         AddFighter(world, 3, 0, at(5, 3), 100, 30, ai_type::PLAYER);
         AddFighter(world, 4, 0, at(2, 0), 100, 30, ai_type::PLAYER);
-        MapWeaponDirection = -1;
+        Ai(me)->mapWeaponDirection = -1;
         Think(me);
         if (!r.fires) {
             EXPECT_NE(Ai(me)->weapon, 5000);
@@ -423,7 +423,7 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         EXPECT_EQ(Ai(me)->weapon, 5000);
         EXPECT_EQ(Ai(me)->target, -1);
         EXPECT_EQ(Ai(me)->destination, -1);
-        EXPECT_EQ(MapWeaponDirection, r.direction);
+        EXPECT_EQ(Ai(me)->mapWeaponDirection, r.direction);
         if (r.shape != map_weapon_shape::THROW) {
             EXPECT_TRUE(world.markedCells.empty());
             continue;
@@ -608,10 +608,10 @@ protected:
             if (!unit || !unit->IsAlive())
                 continue;
             auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
-            MapWeaponDirection = -1;
+            ai->mapWeaponDirection = -1;
             ai->Think(unit, world);
             trace += std::to_string(id) + ":" + std::to_string(ai->target) + "," + std::to_string(ai->weapon) + "," +
-                     std::to_string(ai->destination) + "," + std::to_string(MapWeaponDirection) + " ";
+                     std::to_string(ai->destination) + "," + std::to_string(ai->mapWeaponDirection) + " ";
             if (ai->destination >= 0)
                 MoveUnit(unit, ai->destination);
             world.ClearRouteMarks();

@@ -49,9 +49,9 @@ protected:
         return ids;
     }
     const CMapWeaponHit& Hit(size_t i) { return world.mapWeaponRecord.targets.at(i); }
-    void Execute()
+    void Execute(int direction = 0)
     {
-        ExecuteMapWeapon(&world);
+        ExecuteMapWeapon(&world, direction);
         EXPECT_EQ(RollsLeft(), 0u) << "rolls not used";
     }
 
@@ -229,6 +229,33 @@ TEST_F(MapWeaponTest, ToughLethalAndBattleFollow)
         EXPECT_EQ(hit.destroyed, r.destroyed) << r.what;
         EXPECT_EQ(hit.HasActivatedSkill(skill::BATTLEFOLLOW), r.follow) << r.what;
         EXPECT_EQ(RollsLeft(), 0u) << r.what;
+    }
+}
+
+TEST_F(MapWeaponTest, ALineHitsOnlyTheUnitsOnTheLineItIsAimedAlong)
+{
+    // Two lines out of the attacker's cell: cell 5 on the left one (1), cell 6 on the right (3),
+    // each holding an enemy; the diamond (4) holds neither.
+    w->definition.fieldShape = map_weapon_shape::LINE;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 6;
+    Target(6, 1, 5);
+    Target(7, 1, 6);
+    world.GetCell(5)->marks.shapeDirA = 1;
+    world.GetCell(6)->marks.shapeDirA = 3;
+    world.SizeRangeBuckets(8);
+    world.AddShapeEntry(4, 6, 5);
+    world.AddShapeEntry(5, 7, 6);
+    const struct {
+        int direction;
+        std::vector<int> targets;
+    } rows[] = {{1, {6}}, {3, {7}}, {0, {}}, {4, {}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.direction);
+        for (size_t i = 0; i < r.targets.size(); ++i)
+            Roll(99);  // a miss: rates 94 and 91 at distances 5 and 6
+        Execute(r.direction);
+        EXPECT_EQ(TargetIds(), r.targets);
     }
 }
 

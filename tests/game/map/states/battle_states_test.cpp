@@ -204,7 +204,7 @@ TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
     world.markedCells = {1};
     Roll(1);
     Roll(100);
-    ExecuteMapWeapon(&world);
+    ExecuteMapWeapon(&world, 0);  // a throw reads no direction
     ASSERT_EQ(world.mapWeaponRecord.targets.size(), 1u);
     ASSERT_TRUE(world.mapWeaponRecord.targets[0].destroyed);
 
@@ -632,7 +632,7 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
         bool marks;  // the marked cells are drawn (else the weapon range)
         int filter;  // the weapon range's filter when that is drawn
     };
-    MapWeaponDirection = 2;
+    world.mapWeaponDirection = 2;
     const Row rows[] = {{"throw", map_weapon_shape::THROW, true, 0},
                         {"centre", map_weapon_shape::CENTER, false, kFilterEveryDirection},
                         {"line", map_weapon_shape::LINE, false, 2}};

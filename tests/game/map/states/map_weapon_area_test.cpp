@@ -34,7 +34,7 @@ protected:
         w->definition.fieldSize = 1;
         world.SetVariable(world_var::kActingUnit, 1);
         world.SetVariable(world_var::kWeaponInUse, 10);
-        MapWeaponDirection = 0;
+        world.mapWeaponDirection = 0;
     }
     // The shape marks a range walk leaves for the given shape, after the units are placed.
     void MarkShape(int shape)
@@ -97,17 +97,17 @@ TEST_F(MapWeaponAreaTest, ALineFollowsThePointedDirectionAndNeedsATargetOnIt)
     EXPECT_FALSE(host->input.locked);
     EXPECT_EQ(Settings().filterKind, 0);
     Point(5);
-    EXPECT_EQ(MapWeaponDirection, 3);
+    EXPECT_EQ(world.mapWeaponDirection, 3);
     EXPECT_EQ(Settings().filterKind, 3);
     // The user's own cell lies on no line: the aim stays.
     Point(3);
-    EXPECT_EQ(MapWeaponDirection, 3);
+    EXPECT_EQ(world.mapWeaponDirection, 3);
     // Nobody to the right: the decide is ignored.
     Press(CMapWeaponAreaState::kDecided);
     EXPECT_FALSE(Ended());
     EXPECT_EQ(state->GetState(), CMapWeaponAreaState::kAiming);
     Point(2);
-    EXPECT_EQ(MapWeaponDirection, 1);
+    EXPECT_EQ(world.mapWeaponDirection, 1);
     Press(CMapWeaponAreaState::kDecided);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
@@ -118,12 +118,12 @@ TEST_F(MapWeaponAreaTest, ALineFollowsThePointedDirectionAndNeedsATargetOnIt)
 
 TEST_F(MapWeaponAreaTest, ACentredAreaIsTheWholeDiamondAndSparesFriendsWithTheFlag)
 {
-    MapWeaponDirection = 2;  // left over from an earlier line attack
+    world.mapWeaponDirection = 2;  // left over from an earlier line attack
     Unit(2, unit_side::kPlayer, 5);
     MarkShape(map_weapon_shape::CENTER);
     w->definition.fieldFriend = true;
     Open();
-    EXPECT_EQ(MapWeaponDirection, 4);
+    EXPECT_EQ(world.mapWeaponDirection, 4);
     Press(CMapWeaponAreaState::kDecided);
     EXPECT_FALSE(Ended());
     w->definition.fieldFriend = false;
