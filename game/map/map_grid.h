@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/archivable.h"
@@ -84,6 +85,8 @@ public:
     }
 
     std::vector<CGridCell> cells;
+    // The map file's battle background ("<demo src="), which the exchanges' records name.
+    std::string demoBackground;
 };
 
 } // namespace VDR

@@ -262,7 +262,7 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
     for (int i = 0; i < CellCount(); ++i)
         SetCell(std::move(cells[static_cast<size_t>(i)]), i);
     LogOneWayLinks(name);
-    demoBackground = draft.demo;
+    grid->demoBackground = draft.demo;
     for (CGuiObject* graphic : draft.back.Children()) {
         graphic->SetParentPointer(&background);
         background.AddChild(graphic, graphic->GetKey());

@@ -7,6 +7,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -180,6 +181,12 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 
+void CSlgMap::ClearUnitPicture(int unitId, int cellIndex)
+{
+    if (CMapCell* cell = GetCell(cellIndex); cell && UnitIdOfLayerObject(cell->FindChild(CMapCell::kUnitLayer)) == unitId)
+        cell->ClearUnit();
+}
+
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const
 {
     const CMapCell* cell = GetCell(index);
@@ -262,8 +269,8 @@ void CSlgMap::Clear()
 {
     cells.clear();
     grid->cells.clear();
+    grid->demoBackground.clear();
     background.DeleteAllChildren();
-    demoBackground.clear();
     scrollLeft = scrollTop = scrollRight = scrollBottom = 0;
     startCell = 0;
 }

@@ -14,6 +14,7 @@
 #include "game/defs/sprite_db.h"
 #include "game/map/map_grid.h"
 #include "game/map/range_overlay_cell.h"
+#include "game/map/unit_pictures.h"
 
 namespace VDR {
 
@@ -88,7 +89,7 @@ private:
 
 // The map view: background and cells, drawn at the view's position and dragged with the
 // pointer inside the scroll rectangle.
-class CSlgMap : public CDrawObject {
+class CSlgMap : public CDrawObject, public IUnitPictures {
 public:
     // Screen point that the scroll rectangle keeps the view around.
     static constexpr int kCentreX = 288;
@@ -145,6 +146,7 @@ public:
     // when they were changed while the pointer rested on it. previous is the pointer's cell of
     // the last update.
     void FollowPointer(CSceneContext& ctx, int previous);
+    void ClearUnitPicture(int unitId, int cellIndex) override;
 
     std::vector<std::unique_ptr<CMapCell>> cells;
     // The cells as the rules read them; the world holds it with the view (CSlgWorld::SetMap).
@@ -153,7 +155,6 @@ public:
     int startCell = 0;
     // What every cell's range overlay draws (handed to the overlays as the cells are set).
     COverlaySettings overlaySettings;
-    std::string demoBackground;
     // The graphics of the file's "<back"; its parent is the view.
     CDrawContainer background;
     int dragState = 0;  // 0 idle, 2 dragging

@@ -8,7 +8,6 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_training.h"
-#include "game/map/map_view.h"
 #include "game/map/weapon_modifiers.h"
 #include "game/map/world.h"
 

@@ -21,7 +21,7 @@
 #include "game/map/exchange_view.h"
 #include "game/map/map_grid.h"
 #include "game/map/map_unit.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/unit_pictures.h"
 
 namespace orvascoEngine {
 class CFrameWorkQueue;
@@ -32,6 +32,7 @@ namespace VDR {
 class CProgressStore;
 class CCharaDatabase;
 class CEffectLayer;
+class CGridGraphics;
 class CMapCell;
 class CSlgMap;
 class CSlgWorld;
@@ -171,13 +172,12 @@ public:
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
     // The five square graphics from the scene's definitions, handed to the map view's overlay
-    // settings (the view must be loaded first).
+    // settings (the view must be loaded first). These and the other members that need the view
+    // are game/map/world_view.cpp's, built with the view.
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
     // Takes the grid graphics out of the map view's overlay settings before they go.
     void ReleaseGridGraphics();
-    // Empties the cell's unit layer when it shows the unit id.
-    void ClearUnitPicture(int id, int cellIndex);
 
     // --- range buckets ---
     // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
@@ -221,6 +221,9 @@ public:
     void NameDeployedUnits();
     // A unit's status from its character and a copy of its roster record.
     void RebuildUnitStatus(CMapUnit* unit);
+    // A unit's map symbols: shared with a unit of its side that has its map file loaded, else
+    // loaded anew (nothing without a map file).
+    void RebuildMapSymbols(CMapUnit* unit);
     // The definition copied again from the weapon table and the battle modifiers applied.
     void RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon);
 
@@ -272,6 +275,8 @@ public:
     void SetMap(orvascoEngine::ref_ptr<CSlgMap> view);
     // The map view, which draws the grid's cells (set through SetMap).
     orvascoEngine::ref_ptr<CSlgMap> map;
+    // The map view as what the world has it do (set and cleared with it by SetMap).
+    IUnitPictures* pictures = nullptr;
     // The map's cells, their terrain, units and the walks' marks: what the rules and the
     // computer's play read and mark. Shared with the view that draws them.
     std::shared_ptr<CMapGrid> grid;
@@ -284,7 +289,8 @@ public:
     // The attack the confirmation let go (game/map/rules/attack_record.h), which the attack flow
     // has resolved next; null while none waits. Held here so that no screen owns it.
     std::shared_ptr<AttackRecord> confirmedAttack;
-    std::unique_ptr<CGraphicObject> gridGraphics[kGridGraphicCount];
+    // The square graphics lent to the view's overlays (LoadGridGraphics); null before.
+    std::shared_ptr<CGridGraphics> gridGraphics;
 };
 
 

@@ -1,107 +1,17 @@
-// The world's work over the map's cells: the lookups of a cell and of its screen position, the
-// unit pictures the drawn cells carry, the grid graphics handed to the cells' overlays, and the
-// range buckets, whose marks the range computations keep on the grid's cells.
+// The world's work over the map's cells: the cursor cell and the range buckets, whose marks the
+// range computations keep on the grid's cells.
 #include <algorithm>
 
 #include "engine/core/error_log.h"
-#include "game/gui/game_input.h"
-#include "game/gui/graphic_object.h"
-#include "game/gui/gui_def.h"
-#include "game/map/map_view.h"
-#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
-// --- grid graphics ---
-
-void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
-{
-    static const char* const kNames[kGridGraphicCount] = {"SQU_GRID_G", "SQU_ACTIVE_G", "SQU_BLUE_G", "SQU_RED_G",
-                                                          "SQU_YELLOW_G"};
-    for (int i = 0; i < kGridGraphicCount; ++i) {
-        std::unique_ptr<CGuiObject> made(definitions.CreateObject(kNames[i]));
-        auto* graphic = dynamic_cast<CGraphicObject*>(made.get());
-        if (graphic)
-            made.release();
-        else
-            orvascoEngine::CErrorLog::Instance().Out("map: no graphic \"%s\" for the cell overlays", kNames[i]);
-        gridGraphics[i].reset(graphic);
-        if (map)
-            map->overlaySettings.graphics[i] = graphic;
-    }
-}
-
-void CSlgWorld::ReleaseGridGraphics()
-{
-    // The overlays must not draw from graphics that are gone (the view may outlive the world).
-    if (map)
-        for (int i = 0; i < kGridGraphicCount; ++i)
-            if (map->overlaySettings.graphics[i] == gridGraphics[i].get())
-                map->overlaySettings.graphics[i] = nullptr;
-}
-
 // --- cells ---
-
-void CSlgWorld::SetMap(orvascoEngine::ref_ptr<CSlgMap> view)
-{
-    grid = view ? view->grid : nullptr;
-    map = std::move(view);
-}
-
-CMapCell* DrawnCell(const CSlgWorld& world, int index)
-{
-    return world.map ? world.map->GetCell(index) : nullptr;
-}
 
 CGridCell* CSlgWorld::GetCursorCell()
 {
     return GetCell(GetVariable(world_var::kCursorCell));
-}
-
-bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
-{
-    auto var = [this](int key) {
-        auto it = variables.find(key);
-        return it == variables.end() ? 0 : it->second;
-    };
-    if (mode == 2) {
-        if (!input)
-            return false;
-        input->GetPointerPos(x, y);
-        return true;
-    }
-    if (!map)
-        return false;
-    int cx = 0, cy = 0;
-    if (mode == 3 || mode == 4) {
-        const CMapUnit* u = FindUnit(var(mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit));
-        if (!u || !map->GetCellPos(u->placement.cell, &cx, &cy, true))
-            return false;
-        *x = cx + 32;
-        *y = cy + 16 - MapSpriteHalfHeight(*u);
-        return true;
-    }
-    int cell = -1;
-    if (mode == 1) {
-        const CMapUnit* u = FindUnit(var(world_var::kTargetUnit));
-        cell = u ? u->placement.cell : -1;
-    } else {
-        const CMapUnit* u = FindUnit(var(world_var::kActingUnit));
-        cell = u && u->placement.cell >= 0 ? u->placement.cell : var(world_var::kCursorCell);
-    }
-    if (!map->GetCellPos(cell, &cx, &cy, true))
-        return false;
-    *x = cx + 32;
-    *y = cy + 14;
-    return true;
-}
-
-void CSlgWorld::ClearUnitPicture(int id, int cellIndex)
-{
-    if (CMapCell* cell = DrawnCell(*this, cellIndex);
-        cell && UnitIdOfLayerObject(cell->FindChild(CMapCell::kUnitLayer)) == id)
-        cell->ClearUnit();
 }
 
 // --- range buckets ---

@@ -7,7 +7,7 @@
 #include "game/data/progress_store.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/event_arguments.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/ai/phase_upkeep.h"
 #include "game/map/map_view.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"

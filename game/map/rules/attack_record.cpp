@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"

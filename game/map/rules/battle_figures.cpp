@@ -10,7 +10,6 @@
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/world.h"
 

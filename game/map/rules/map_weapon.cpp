@@ -9,7 +9,6 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
@@ -93,7 +92,7 @@ void ExecuteMapWeapon(CSlgWorld* world, int direction)
     rec->sides[1].unit = attack.targets.empty() ? nullptr : attack.targets.front().unit;
     rec->sides[2].unit = nullptr;
     rec->sides[3].unit = nullptr;
-    rec->backgroundName = world->map ? world->map->demoBackground : std::string();
+    rec->backgroundName = world->grid ? world->grid->demoBackground : std::string();
 }
 
 int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
@@ -193,7 +192,7 @@ void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCe
         return;
     const i64 baseHeight = attackerAt ? attackerAt->terrain.height : centre->terrain.height;
     // Breadth-first: every cell gets its fewest steps from the centre.
-    std::vector<int> steps(static_cast<size_t>(world->map->CellCount()), -1);
+    std::vector<int> steps(static_cast<size_t>(world->CellCount()), -1);
     std::deque<int> open{centreCell};
     steps[static_cast<size_t>(centreCell)] = 0;
     while (!open.empty()) {

@@ -8,7 +8,6 @@
 #include <queue>
 
 #include "game/map/map_unit.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/weapon_ranges.h"
 #include "game/map/world.h"
 
@@ -113,7 +112,7 @@ int CMoveRangeState::TestCell(const CGridCell* cell) const
 
 WalkMarks CMoveRangeState::Flood() const
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
@@ -122,7 +121,7 @@ WalkMarks CMoveRangeState::Flood() const
 
 void CMoveRangeState::Walk()
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     const WalkMarks marks = Flood();
     // Cells in ascending index, so each bucket lists its cells in that order.
     for (int i = 0; i < n; ++i) {
@@ -218,7 +217,7 @@ int CRouteCalc::TestCell(const CGridCell* cell) const
 
 WalkMarks CRouteCalc::Flood() const
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
@@ -227,7 +226,7 @@ WalkMarks CRouteCalc::Flood() const
 
 void CRouteCalc::Walk()
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     const WalkMarks marks = Flood();
     for (int i = 0; i < n; ++i) {
         const int cost = marks.cost[static_cast<size_t>(i)];
@@ -349,15 +348,15 @@ void CRouteProbe::MeasureAll(std::vector<int>* costs) const
 
 void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
 {
-    const CSlgWorld* map = world;
-    const int n = map->CellCount();
+    const CSlgWorld* cells = world;
+    const int n = cells->CellCount();
     costs->assign(static_cast<size_t>(n), -1);
     if (n == 0)
         return;
     std::vector<char> isTarget(static_cast<size_t>(n), 0);
     bool any = false;
     for (int t : targets) {
-        if (map->GetCell(t)) {
+        if (cells->GetCell(t)) {
             isTarget[static_cast<size_t>(t)] = 1;
             any = true;
         }
@@ -367,9 +366,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     // The links backwards, as one array of predecessors per cell.
     std::vector<int> first(static_cast<size_t>(n) + 1, 0);
     for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = map->GetCell(a))
+        if (const CGridCell* cell = cells->GetCell(a))
             for (int link : cell->terrain.links)
-                if (map->GetCell(link))
+                if (cells->GetCell(link))
                     ++first[static_cast<size_t>(link) + 1];
     }
     for (int b = 0; b < n; ++b)
@@ -378,9 +377,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (int a = 0; a < n; ++a) {
-            if (const CGridCell* cell = map->GetCell(a))
+            if (const CGridCell* cell = cells->GetCell(a))
                 for (int link : cell->terrain.links)
-                    if (map->GetCell(link))
+                    if (cells->GetCell(link))
                         preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
         }
     }
@@ -403,7 +402,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             continue;
         settled[static_cast<size_t>(b)] = 1;
         (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-        const CGridCell* cell = map->GetCell(b);
+        const CGridCell* cell = cells->GetCell(b);
         if (!isTarget[static_cast<size_t>(b)]) {
             if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
                 continue;
@@ -414,7 +413,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             if (settled[static_cast<size_t>(a)])
                 continue;
             const std::int64_t diff =
-                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - map->GetCell(a)->terrain.height);
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - cells->GetCell(a)->terrain.height);
             if (diff > heightLimit)
                 continue;
             open.push({through, a});

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/core/watch_ptr.h"
-#include "game/map/state_stack.h"
 
 namespace VDR {
 
+class CSceneContext;
 class CSlgWorld;
 class CMapUnit;
 struct CGridCell;
@@ -122,7 +122,7 @@ public:
 
 // Route cost between two cells for units of one side: a bounded best-first search over the
 // neighbour links; each entered cell costs its move cost. Visited cells and costs stay here.
-class CRouteProbe : public CSimpleState {
+class CRouteProbe {
 public:
     explicit CRouteProbe(CSlgWorld* world) : world(world) {}
 

@@ -5,7 +5,6 @@
 
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 
@@ -16,7 +15,7 @@ constexpr int kDiamond = 4;
 
 std::int64_t CapToCells(const CSlgWorld& world, std::int64_t v)
 {
-    const std::int64_t cap = 2 * static_cast<std::int64_t>(world.map ? world.map->CellCount() : 0);
+    const std::int64_t cap = 2 * static_cast<std::int64_t>(world.CellCount());
     return std::min(v, cap);
 }
 } // namespace
@@ -89,7 +88,7 @@ void CMoveRangeState::RecordShape(CGridCell* cell, int d)
 
 void CMoveRangeState::WalkShape(int cell, std::int64_t max)
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestShapeCell(world->GetCell(i)));

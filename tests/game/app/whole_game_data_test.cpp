@@ -563,8 +563,8 @@ TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
     EXPECT_EQ(at(10, 4).height, 2);
     EXPECT_EQ(at(9, 4).height, 0);
     // The exchanges on the mill show its own battle background.
-    EXPECT_EQ(map.demoBackground, "demo/mill_back.xml");
-    EXPECT_TRUE(Exists(map.demoBackground));
+    EXPECT_EQ(map.grid->demoBackground, "demo/mill_back.xml");
+    EXPECT_TRUE(Exists(map.grid->demoBackground));
 
     CSlgWorld world;
     world.InitVariables();

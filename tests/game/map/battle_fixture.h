@@ -21,7 +21,7 @@
 #include "game/map/script/script_builders.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/unit_sprite.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/ai/phase_upkeep.h"
 #include "game/map/weapon_hooks.h"
 #include "map_doubles.h"
 #include "map_fixture.h"

@@ -57,7 +57,7 @@ TEST(MapFile, ReadsCellsLinksAndCentresTheStartCell)
     EXPECT_EQ(c0->overlay->bottom, 3);
     EXPECT_EQ(c0->overlay->right, 4);
     EXPECT_EQ(map.GetCell(1)->overlay->right, 64);  // the creation rectangle
-    EXPECT_EQ(map.demoBackground, "demo_bg");
+    EXPECT_EQ(map.grid->demoBackground, "demo_bg");
     ASSERT_EQ(map.background.ChildCount(), 1);
     auto* back = dynamic_cast<CGraphicObject*>(map.background.FindChild(0));
     ASSERT_TRUE(back);

@@ -61,7 +61,7 @@ protected:
         test::PlaceUnit(&world, 2, 1, -1);
         world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
         world.SetMap(orvascoEngine::make_ref<CSlgMap>());
-        world.map->demoBackground = "MOOR";
+        world.grid->demoBackground = "MOOR";
     }
     void TearDown() override { world.battleRecord->ReleaseRefs(); }
 
