@@ -48,6 +48,7 @@ CRangeOverlayCell* CMapCell::CreateOverlay()
     DeleteChild(kOverlayLayer);
     overlay = new CRangeOverlayCell(0, 0, 64, 16);
     overlay->SetParentPointer(this);
+    overlay->host = this;
     AddChild(overlay, kOverlayLayer);
     return overlay;
 }

@@ -61,7 +61,7 @@ bool CRangeOverlayCell::IsInWeaponRangeFilter(const COverlaySettings& s) const
 const CCellMarks& CRangeOverlayCell::Marks() const
 {
     static const CCellMarks kUnmarked;
-    const auto* cell = dynamic_cast<const IOverlayCellHost*>(GetParent().get());
+    const IOverlayCellHost* cell = host ? host : dynamic_cast<const IOverlayCellHost*>(GetParent().get());
     const CCellMarks* marks = cell ? cell->OverlayMarks() : nullptr;
     return marks ? *marks : kUnmarked;
 }
@@ -119,9 +119,19 @@ void CRangeOverlayCell::Draw(CSceneContext& ctx)
     if (!settings)
         return;
     const COverlaySettings& s = *settings;
-    const CCellMarks& marks = Marks();
     CDrawState world;
     GetDrawState(world, true);
+    if (s.weaponRange || s.moveRange)
+        DrawRanges(s, Marks(), world, ctx);
+    if (s.highlight && GetState() != kButtonNormal)
+        DrawGraphic(kGridActive, world, ctx);
+    if (MapGridFlag != 0)
+        DrawGraphic(kGridLines, world, ctx);
+}
+
+void CRangeOverlayCell::DrawRanges(const COverlaySettings& s, const CCellMarks& marks, const CDrawState& world,
+                                   CSceneContext& ctx) const
+{
     if (s.weaponRange) {
         bool ordinary = s.filterKind < 0 && IsInWeaponRange(s, marks) && IsInHeightReach(s, marks);
         if (ordinary || (s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, marks))) {
@@ -133,10 +143,6 @@ void CRangeOverlayCell::Draw(CSceneContext& ctx)
     }
     if (s.moveRange && marks.routeCost >= 0)
         DrawGraphic(kGridBlue, world, ctx);
-    if (s.highlight && GetState() != kButtonNormal)
-        DrawGraphic(kGridActive, world, ctx);
-    if (MapGridFlag != 0)
-        DrawGraphic(kGridLines, world, ctx);
 }
 
 } // namespace VDR

@@ -88,9 +88,15 @@ public:
     int left, top, right, bottom;
     // Not owned: the map view's settings; null draws and selects nothing.
     const COverlaySettings* settings = nullptr;
+    // The cell the overlay stands in, set by the cell that makes it (its parent, which owns
+    // it); null: the parent is asked.
+    const IOverlayCellHost* host = nullptr;
 
 private:
     void DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const;
+    // The weapon range, then the movement range, from the cell's marks.
+    void DrawRanges(const COverlaySettings& s, const CCellMarks& marks, const CDrawState& world,
+                    CSceneContext& ctx) const;
 };
 
 // Distance within the whole range and second count not above it.

@@ -12,7 +12,6 @@
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
 #include "game/audio/bgm_player.h"
-#include "game/gui/game_input.h"
 #include "game/map/map_services.h"
 #include "game/tables/global_tables.h"
 
