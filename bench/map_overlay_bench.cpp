@@ -118,7 +118,7 @@ struct DiamondView {
             squares[i]->SetSprite(s);
         }
 
-        world.map = make_ref<CSlgMap>();
+        world.SetMap(make_ref<CSlgMap>());
         CSlgMap& map = *world.map;
         for (int i = 0; i < kGridGraphicCount; ++i)
             map.overlaySettings.graphics[i] = squares[i].get();
@@ -136,7 +136,8 @@ struct DiamondView {
             cell->SetX((cx - cy) * 32);
             cell->SetY((cx + cy) * 16);
             if (overlays) {
-                CRangeOverlayCell* o = cell->CreateOverlay();
+                cell->CreateOverlay();
+                CCellMarks* o = &cell->Model().marks;
                 const int d = std::abs(cx - kDiamondSide / 2) + std::abs(cy - kDiamondSide / 2);
                 o->routeCost = d <= 8 ? 8 - d : -1;
                 o->cost = d;
@@ -166,7 +167,7 @@ struct DiamondView {
                     set->SetSlot(new CStripClip(strip), slot);
                 }
                 sprite->AddChild(set, 0);
-                world.GetCell(cell)->SetUnit(k + 1, sprite.release());
+                DrawnCell(world, cell)->SetUnit(k + 1, sprite.release());
             }
         }
         map.CenterOnCell(middle);

@@ -59,7 +59,7 @@ struct MoveField {
     {
         int best = origin, least = 1 << 30;
         for (int c : world.markedCells) {
-            const int r = world.GetCell(c)->overlay->routeCost;
+            const int r = world.GetCell(c)->marks.routeCost;
             if (r >= 0 && r < least) {
                 least = r;
                 best = c;
@@ -80,7 +80,7 @@ struct LiteralMoveWalk {
     std::vector<int> move;
     std::set<int> marked;
 
-    int TestStep(const CMapCell* cell, std::int64_t fromHeight, std::int64_t remaining)
+    int TestStep(const CGridCell* cell, std::int64_t fromHeight, std::int64_t remaining)
     {
         if (!cell || cell->terrain.moveCost > remaining)
             return 0;
@@ -94,7 +94,7 @@ struct LiteralMoveWalk {
     }
     void Mark(int index, std::int64_t remaining)
     {
-        CMapCell* cell = world.GetCell(index);
+        CGridCell* cell = world.GetCell(index);
         if (!cell || remaining < 0)
             return;
         int& value = move[static_cast<size_t>(index)];
@@ -102,7 +102,7 @@ struct LiteralMoveWalk {
             return;
         value = static_cast<int>(remaining);
         for (int i = 0; i < 4; ++i) {
-            CMapCell* n = world.GetCell(cell->terrain.links[i]);
+            CGridCell* n = world.GetCell(cell->terrain.links[i]);
             if (TestStep(n, cell->terrain.height, remaining) == 2) {
                 marked.insert(n->index);
                 Mark(n->index, remaining - n->terrain.moveCost);

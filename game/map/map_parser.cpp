@@ -128,18 +128,18 @@ struct CMapParser : sp::grammar<CMapParser> {
             };
             auto setNeed = [g](const char*, const char*) {
                 // Taken as written: the move walk counts a cost below 1 as 0.
-                g->cell->terrain.moveCost = g->a;
-                g->cell->terrain.height = g->b;
+                g->cell->Model().terrain.moveCost = g->a;
+                g->cell->Model().terrain.height = g->b;
             };
             auto setCorrect = [g](const char*, const char*) {
-                CMapTerrain& t = g->cell->terrain;
+                CMapTerrain& t = g->cell->Model().terrain;
                 t.hpChange = g->a;
                 t.enChange = g->b;
                 t.hitCorrection = g->c;
                 t.defenceCorrection = g->d;
             };
             auto setLinks = [g](const char*, const char*) {
-                CMapTerrain& t = g->cell->terrain;
+                CMapTerrain& t = g->cell->Model().terrain;
                 t.SetLink(g->a, 1);  // left
                 t.SetLink(g->b, 0);  // top
                 t.SetLink(g->c, 3);  // right
@@ -262,7 +262,7 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
     for (int i = 0; i < CellCount(); ++i)
         SetCell(std::move(cells[static_cast<size_t>(i)]), i);
     LogOneWayLinks(name);
-    demoBackground = draft.demo;
+    grid->demoBackground = draft.demo;
     for (CGuiObject* graphic : draft.back.Children()) {
         graphic->SetParentPointer(&background);
         background.AddChild(graphic, graphic->GetKey());
@@ -285,8 +285,8 @@ void CSlgMap::LogOneWayLinks(const std::string& name) const
     for (int i = 0; i < CellCount(); ++i) {
         const CMapCell* cell = GetCell(i);
         for (int slot = 0; cell && slot < CMapTerrain::kSlots; ++slot) {
-            const CMapCell* next = GetCell(cell->terrain.links[slot]);
-            if (!next || next->terrain.links[(slot + 2) % CMapTerrain::kSlots] == i)
+            const CMapCell* next = GetCell(cell->Model().terrain.links[slot]);
+            if (!next || next->Model().terrain.links[(slot + 2) % CMapTerrain::kSlots] == i)
                 continue;
             if (count++ == 0) {
                 from = i;

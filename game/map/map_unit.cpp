@@ -1,7 +1,6 @@
 #include "game/map/map_unit.h"
 
 #include "game/data/ability_effect.h"
-#include "game/gui/symbol_manager.h"
 
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
@@ -189,12 +188,6 @@ void CMapUnit::ChangeMoraleByPersonality(int event)
 {
     if (ai)
         ai->ChangeMoraleByPersonality(this, event);
-}
-
-void CMapUnit::LoadMapSymbols(const std::string& path)
-{
-    mapSymbols = orvascoEngine::make_ref<CSymbolManager>();
-    mapSymbols->LoadFile(path);
 }
 
 bool CMapUnit::HasTriggeredItem(const CAbilityRegistry& items, CSlgWorld* world)

@@ -7,23 +7,12 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
+#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
 std::uint8_t mapCursorEnabled = 1;
-
-void CMapTerrain::Serialize(orvascoEngine::ISaveArchive* ar)
-{
-    ar->SerializeInt(&moveCost);
-    ar->SerializeInt(&height);
-    ar->SerializeInt(&hpChange);
-    ar->SerializeInt(&enChange);
-    ar->SerializeInt(&hitCorrection);
-    ar->SerializeInt(&defenceCorrection);
-    for (std::int32_t& l : links)
-        ar->SerializeInt(&l);
-}
 
 // --- cells ---
 
@@ -32,9 +21,9 @@ void CMapCell::Update(CSceneContext& ctx)
     if (GetState() != kPointerEntered)
         return;
     ctx.variables[world_var::kCursorCell] = index;
-    ctx.variables[world_var::kTargetUnit] = unitId;
+    ctx.variables[world_var::kTargetUnit] = UnitId();
     if (ctx.input)
-        ctx.input->SetDragSuspended(unitId < 0);
+        ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
 }
 
@@ -48,11 +37,18 @@ bool CMapCell::CoversPixel(int x, int y) const
     return dx * kHeight + dy * kWidth < static_cast<long>(kWidth) * kHeight;
 }
 
+const CCellMarks* CMapCell::OverlayMarks() const
+{
+    return &Model().marks;
+}
+
 CRangeOverlayCell* CMapCell::CreateOverlay()
 {
+    Model().takesMarks = true;
     DeleteChild(kOverlayLayer);
     overlay = new CRangeOverlayCell(0, 0, 64, 16);
     overlay->SetParentPointer(this);
+    overlay->host = this;
     AddChild(overlay, kOverlayLayer);
     return overlay;
 }
@@ -71,7 +67,7 @@ CDrawContainer* CMapCell::ObjectLayer()
 void CMapCell::SetUnit(int id, CGuiObject* graphic)
 {
     DeleteChild(kUnitLayer);
-    unitId = id;
+    Model().unitId = id;
     if (graphic) {
         graphic->SetParentPointer(this);
         AddChild(graphic, kUnitLayer);
@@ -182,8 +178,14 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     }
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
-        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->unitId))
+        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
+}
+
+void CSlgMap::ClearUnitPicture(int unitId, int cellIndex)
+{
+    if (CMapCell* cell = GetCell(cellIndex); cell && UnitIdOfLayerObject(cell->FindChild(CMapCell::kUnitLayer)) == unitId)
+        cell->ClearUnit();
 }
 
 bool CSlgMap::GetCellPos(int index, int* outX, int* outY, bool world) const
@@ -211,7 +213,13 @@ void CSlgMap::SetCell(std::unique_ptr<CMapCell> cell, int index)
 {
     if (!cell || index < 0 || index >= CellCount())
         return;
+    if (grid->cells.size() < cells.size())
+        grid->cells.resize(cells.size());
+    CGridCell& model = grid->cells[static_cast<size_t>(index)];
+    model = cell->Model();
+    model.index = index;
     cell->index = index;
+    cell->m_grid = grid.get();
     cell->SetKey(index);
     cell->SetParentPointer(this);
     if (cell->overlay)
@@ -261,8 +269,9 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
 void CSlgMap::Clear()
 {
     cells.clear();
+    grid->cells.clear();
+    grid->demoBackground.clear();
     background.DeleteAllChildren();
-    demoBackground.clear();
     scrollLeft = scrollTop = scrollRight = scrollBottom = 0;
     startCell = 0;
 }

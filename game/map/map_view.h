@@ -1,5 +1,6 @@
-// The battlefield: cells joined by up to four neighbour links each, read from a map file, and
-// the view that holds them with a background, a scroll rectangle and the file's sprites.
+// The drawn battlefield: the map file read into the cell grid (game/map/map_grid.h) and the
+// view that draws it, one drawn cell per grid cell, with a background, a scroll rectangle and
+// the file's sprites.
 #pragma once
 
 #include <array>
@@ -8,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/archivable.h"
 #include "engine/core/watch_ptr.h"
 #include "game/gui/draw_container.h"
 #include "game/defs/sprite_db.h"
+#include "game/map/map_grid.h"
 #include "game/map/range_overlay_cell.h"
+#include "game/map/unit_pictures.h"
 
 namespace VDR {
 
@@ -24,31 +26,13 @@ extern std::uint8_t mapCursorEnabled;
 enum MapKind : int { kMapTest, kMapStreet, kMapKouen, kMapKohjoOut, kMapKohjoIn };
 inline constexpr std::array<const char*, 5> MapKindKeys = {"TEST", "STREET", "KOUEN", "KOHJO_OUT", "KOHJO_IN"};
 
-class CMapTerrain : public orvascoEngine::IArchivable {
-public:
-    static constexpr int kSlots = 4;  // 0 top, 1 left, 2 bottom, 3 right
-
-    void Serialize(orvascoEngine::ISaveArchive* archive) override;
-    void SetLink(int value, int slot)
-    {
-        if (slot >= 0 && slot < kSlots)
-            links[slot] = value;
-    }
-
-    std::int32_t moveCost = 1;
-    std::int32_t height = 0;
-    std::int32_t hpChange = 0;   // per phase, percent of the maximum
-    std::int32_t enChange = 0;
-    std::int32_t hitCorrection = 0;
-    std::int32_t defenceCorrection = 0;
-    std::int32_t links[kSlots] = {-1, -1, -1, -1};
-};
-
 class CSceneContext;
+class CSlgWorld;
 
-// A cell of the map: a container drawn at its own position (relative to the map view) whose
-// children by key are the object layer (0), the range overlay (1), the graphic of the unit
-// standing there (2) and map effects (3 and above).
+// A drawn cell of the map: a container drawn at its own position (relative to the map view)
+// whose children by key are the object layer (0), the range overlay (1), the graphic of the
+// unit standing there (2) and map effects (3 and above). What it shows of the cell (terrain,
+// unit, marks) is its grid cell's.
 class CMapCell : public CDrawContainer, public IOverlayCellHost, public orvascoEngine::CWatchable {
 public:
     enum Layer : int { kObjectLayer = 0, kOverlayLayer = 1, kUnitLayer = 2, kEffectLayer = 3 };
@@ -75,6 +59,14 @@ public:
     int X() const { return OwnDrawState().x; }
     int Y() const { return OwnDrawState().y; }
     int OverlayCellIndex() const override { return index; }
+    const CCellMarks* OverlayMarks() const override;
+
+    // The grid cell drawn: the view's once the cell is set on a view, before that the cell's
+    // own (which the map reader fills and SetCell hands to the view's grid).
+    CGridCell& Model() { return m_grid ? m_grid->cells[static_cast<size_t>(index)] : m_own; }
+    const CGridCell& Model() const { return m_grid ? m_grid->cells[static_cast<size_t>(index)] : m_own; }
+    // The unit standing on the cell (-1 none).
+    int UnitId() const { return Model().unitId; }
 
     // Every cell's picture is a diamond of this size, its box's top-left at the cell's position.
     static constexpr int kWidth = 64;
@@ -85,16 +77,19 @@ public:
     bool CoversPixel(int x, int y) const;
 
     int index = -1;
-    CMapTerrain terrain;
     // Child 1; owned by the cell as its child.
     CRangeOverlayCell* overlay = nullptr;
-    // The unit whose graphic stands on the cell (-1: the unit layer is empty).
-    int unitId = -1;
+
+private:
+    friend class CSlgMap;
+    CGridCell m_own;
+    // The view's grid (set by CSlgMap::SetCell; the view outlives its cells).
+    CMapGrid* m_grid = nullptr;
 };
 
 // The map view: background and cells, drawn at the view's position and dragged with the
 // pointer inside the scroll rectangle.
-class CSlgMap : public CDrawObject {
+class CSlgMap : public CDrawObject, public IUnitPictures {
 public:
     // Screen point that the scroll rectangle keeps the view around.
     static constexpr int kCentreX = 288;
@@ -137,7 +132,8 @@ public:
     // drawn diamond covers the screen point; -1 none. (The overlays' rectangles from the map
     // file are not what the pointer picks by: they cover only the middle of each diamond.)
     int CellAt(int x, int y) const;
-    // Takes cell as cell index; its overlay gets the view's settings.
+    // Takes cell as cell index; its grid cell goes to the view's grid (sized to the cell
+    // vector) and its overlay gets the view's settings.
     void SetCell(std::unique_ptr<CMapCell> cell, int index);
     // One drag step: button 0 held (input state 4) and the pointer position. True while it
     // drags.
@@ -150,18 +146,23 @@ public:
     // when they were changed while the pointer rested on it. previous is the pointer's cell of
     // the last update.
     void FollowPointer(CSceneContext& ctx, int previous);
+    void ClearUnitPicture(int unitId, int cellIndex) override;
 
     std::vector<std::unique_ptr<CMapCell>> cells;
+    // The cells as the rules read them; the world holds it with the view (CSlgWorld::SetMap).
+    std::shared_ptr<CMapGrid> grid = std::make_shared<CMapGrid>();
     int scrollLeft = 0, scrollTop = 0, scrollRight = 0, scrollBottom = 0;
     int startCell = 0;
     // What every cell's range overlay draws (handed to the overlays as the cells are set).
     COverlaySettings overlaySettings;
-    std::string demoBackground;
     // The graphics of the file's "<back"; its parent is the view.
     CDrawContainer background;
     int dragState = 0;  // 0 idle, 2 dragging
     int dragX = 0, dragY = 0;
     CSpriteDb sprites;
 };
+
+// The world's view's drawn cell index (null without a view or for an index outside it).
+CMapCell* DrawnCell(const CSlgWorld& world, int index);
 
 } // namespace VDR

@@ -1,12 +1,12 @@
 // The marks the walks leave on the map's cells, read by cell index: the reach flood's distance,
 // second count and height difference to its origin, the route walk's cost and the map-weapon
-// shape's distance. The walks write them into the cells' overlays; everything that only reads
-// them goes through this view, so that no reader needs to know where they are kept.
+// shape's distance. The walks write them on the world's grid cells; everything that only reads
+// them goes through this view.
 #pragma once
 
 namespace VDR {
 
-class CRangeOverlayCell;
+struct CCellMarks;
 class CSlgWorld;
 
 class CRangeMarks {
@@ -29,7 +29,7 @@ public:
     int ShapeDistance(int cell) const;
 
 private:
-    const CRangeOverlayCell* At(int cell) const;
+    const CCellMarks* At(int cell) const;
 
     const CSlgWorld& m_world;
 };

@@ -9,14 +9,14 @@ namespace VDR {
 
 std::uint8_t MapGridFlag = 0;
 
-bool IsInWeaponRange(const COverlaySettings& s, const CRangeOverlayCell& cell)
+bool IsInWeaponRange(const COverlaySettings& s, const CCellMarks& cell)
 {
     return s.wholeMin <= cell.cost && cell.cost <= s.wholeMax && cell.steps <= cell.cost;
 }
 
-bool IsInHeightReach(const COverlaySettings& s, const CRangeOverlayCell& cell) { return s.heightReach >= cell.heightDiff; }
+bool IsInHeightReach(const COverlaySettings& s, const CCellMarks& cell) { return s.heightReach >= cell.heightDiff; }
 
-bool IsInWeaponRangeFilter(const COverlaySettings& s, const CRangeOverlayCell& cell)
+bool IsInWeaponRangeFilter(const COverlaySettings& s, const CCellMarks& cell)
 {
     bool aimed = s.filterKind == kFilterEveryDirection || s.filterKind == cell.shapeDirA || s.filterKind == cell.shapeDirB;
     return aimed && s.wholeMin <= cell.shapeDistance && cell.shapeDistance <= s.wholeMax;
@@ -50,12 +50,20 @@ CRangeOverlayCell::CRangeOverlayCell(int left, int top, int right, int bottom)
 
 bool CRangeOverlayCell::IsInOrdinaryRange(const COverlaySettings& s) const
 {
-    return s.filterKind < 0 && IsInWeaponRange(s, *this) && IsInHeightReach(s, *this);
+    return s.filterKind < 0 && IsInWeaponRange(s, Marks()) && IsInHeightReach(s, Marks());
 }
 
 bool CRangeOverlayCell::IsInWeaponRangeFilter(const COverlaySettings& s) const
 {
-    return s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, *this);
+    return s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, Marks());
+}
+
+const CCellMarks& CRangeOverlayCell::Marks() const
+{
+    static const CCellMarks kUnmarked;
+    const IOverlayCellHost* cell = host ? host : dynamic_cast<const IOverlayCellHost*>(GetParent().get());
+    const CCellMarks* marks = cell ? cell->OverlayMarks() : nullptr;
+    return marks ? *marks : kUnmarked;
 }
 
 void CRangeOverlayCell::Process(CSceneContext& ctx)
@@ -113,21 +121,28 @@ void CRangeOverlayCell::Draw(CSceneContext& ctx)
     const COverlaySettings& s = *settings;
     CDrawState world;
     GetDrawState(world, true);
+    if (s.weaponRange || s.moveRange)
+        DrawRanges(s, Marks(), world, ctx);
+    if (s.highlight && GetState() != kButtonNormal)
+        DrawGraphic(kGridActive, world, ctx);
+    if (MapGridFlag != 0)
+        DrawGraphic(kGridLines, world, ctx);
+}
+
+void CRangeOverlayCell::DrawRanges(const COverlaySettings& s, const CCellMarks& marks, const CDrawState& world,
+                                   CSceneContext& ctx) const
+{
     if (s.weaponRange) {
-        bool ordinary = IsInOrdinaryRange(s);
-        if (ordinary || IsInWeaponRangeFilter(s)) {
-            int m = ordinary ? cost : shapeDistance;
+        bool ordinary = s.filterKind < 0 && IsInWeaponRange(s, marks) && IsInHeightReach(s, marks);
+        if (ordinary || (s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, marks))) {
+            int m = ordinary ? marks.cost : marks.shapeDistance;
             CDrawState at = world;
             at.alpha = s.bright ? 255 : 127;
             DrawGraphic(s.coreMin <= m && m <= s.coreMax ? kGridRed : kGridYellow, at, ctx);
         }
     }
-    if (s.moveRange && routeCost >= 0)
+    if (s.moveRange && marks.routeCost >= 0)
         DrawGraphic(kGridBlue, world, ctx);
-    if (s.highlight && GetState() != kButtonNormal)
-        DrawGraphic(kGridActive, world, ctx);
-    if (MapGridFlag != 0)
-        DrawGraphic(kGridLines, world, ctx);
 }
 
 } // namespace VDR

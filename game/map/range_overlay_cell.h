@@ -1,12 +1,13 @@
-// The range overlay of a cell: the record the range computations write on every cell (route,
-// reach and shape marks), and the button that draws the grid, the highlight under the pointer,
-// the movement range and the weapon range, and turns the pointer's entry into the cell's
-// selection. All overlays of a map read one settings record that the map states switch.
+// The range overlay of a cell: the button that draws the grid, the highlight under the pointer,
+// and the movement and weapon ranges from the marks the walks left on its grid cell, and turns
+// the pointer's entry into the cell's selection. All overlays of a map read one settings record
+// that the map states switch.
 #pragma once
 
 #include <cstdint>
 
 #include "game/gui/button.h"
+#include "game/map/map_grid.h"
 
 namespace VDR {
 
@@ -47,14 +48,16 @@ struct COverlaySettings {
 };
 
 // What an overlay knows of the map cell it stands in (its parent): the cell's index, which the
-// pointer is followed by, and the state that tells the cell the pointer has entered it. The
-// cell implements it, so that the overlay needs nothing else of the map view.
+// pointer is followed by, the marks it draws, and the state that tells the cell the pointer has
+// entered it. The cell implements it, so that the overlay needs nothing else of the map view.
 class IOverlayCellHost {
 public:
     static constexpr int kPointerEntered = 1;
 
     virtual ~IOverlayCellHost() = default;
     virtual int OverlayCellIndex() const = 0;
+    // Null: the overlay draws as over a cell no walk reached.
+    virtual const CCellMarks* OverlayMarks() const = 0;
 };
 
 class CRangeOverlayCell : public CButton {
@@ -74,45 +77,35 @@ public:
     // (IOverlayCellHost::kPointerEntered).
     void OnFocus(CSceneContext& ctx) override;
 
-    // The marks of the reach flood, the move-area walk and the shape marking.
-    void ResetRange()
-    {
-        cost = -1;
-        steps = -1;
-        heightDiff = -1;
-        shapeDistance = -1;
-        shapeDirA = -2;
-        shapeDirB = -2;
-    }
-
     // Whether the weapon range of the settings covers this cell (ordinary or map weapon), and
     // the distance that picks its core or outer colour.
     bool IsInWeaponRangeFilter(const COverlaySettings& s) const;
     bool IsInOrdinaryRange(const COverlaySettings& s) const;
 
+    // The marks of the cell the overlay stands in (unmarked ones outside a cell).
+    const CCellMarks& Marks() const;
+
     int left, top, right, bottom;
-    int routeCost = -1;     // move value
-    int routeCost2 = -1;    // probe cost
-    int cost = -1;          // distance of the reach flood, or move cost of the move-area walk
-    int steps = -1;         // second count
-    int heightDiff = -1;    // to the origin cell
-    int shapeDirA = -2;     // -2 none, 0..3 a line direction, 4 the diamond
-    int shapeDirB = -2;
-    int shapeDistance = -1; // map-weapon distance
     // Not owned: the map view's settings; null draws and selects nothing.
     const COverlaySettings* settings = nullptr;
+    // The cell the overlay stands in, set by the cell that makes it (its parent, which owns
+    // it); null: the parent is asked.
+    const IOverlayCellHost* host = nullptr;
 
 private:
     void DrawGraphic(int index, const CDrawState& at, CSceneContext& ctx) const;
+    // The weapon range, then the movement range, from the cell's marks.
+    void DrawRanges(const COverlaySettings& s, const CCellMarks& marks, const CDrawState& world,
+                    CSceneContext& ctx) const;
 };
 
 // Distance within the whole range and second count not above it.
-bool IsInWeaponRange(const COverlaySettings& s, const CRangeOverlayCell& cell);
+bool IsInWeaponRange(const COverlaySettings& s, const CCellMarks& cell);
 // The settings' height reach is at least the cell's height difference.
-bool IsInHeightReach(const COverlaySettings& s, const CRangeOverlayCell& cell);
+bool IsInHeightReach(const COverlaySettings& s, const CCellMarks& cell);
 // The map weapon's filter: kind 4 or one of the cell's line directions, and the map-weapon
 // distance within the whole range.
-bool IsInWeaponRangeFilter(const COverlaySettings& s, const CRangeOverlayCell& cell);
+bool IsInWeaponRangeFilter(const COverlaySettings& s, const CCellMarks& cell);
 // Fills the ranges and the filter kind from weapon; lineDirection below -1 keeps the kind of a
 // line map weapon as it was.
 void SetWeaponRangeFilter(COverlaySettings& s, const CWeapon& weapon, int lineDirection);

@@ -157,7 +157,7 @@ void CStandSpriteHolder::Update(CSceneContext& ctx)
         return;
     auto* cell = dynamic_cast<CMapCell*>(GetParent().get());
     CSlgWorld* world = AsWorld(ctx);
-    CMapCell* next = cell && world ? world->GetCell(cell->terrain.links[state]) : nullptr;
+    CMapCell* next = cell && world ? DrawnCell(*world, cell->Model().terrain.links[state]) : nullptr;
     if (!next || next == cell) {
         SetState(kResting);
         return;
@@ -167,11 +167,11 @@ void CStandSpriteHolder::Update(CSceneContext& ctx)
         cell->RequestDetach();
     else
         cell->RemoveObject(this);
-    if (cell->unitId == unitId)
-        cell->unitId = -1;
+    if (cell->Model().unitId == unitId)
+        cell->Model().unitId = -1;
     SetParentPointer(next);
     next->AddChild(this, CMapCell::kUnitLayer);
-    next->unitId = unitId;
+    next->Model().unitId = unitId;
     SetState(kStepped);
 }
 

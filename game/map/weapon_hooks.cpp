@@ -8,7 +8,6 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_training.h"
-#include "game/map/map_view.h"
 #include "game/map/weapon_modifiers.h"
 #include "game/map/world.h"
 
@@ -25,16 +24,16 @@ bool IsSupportWeapon(const CWeapon& w)
 std::set<int> CellsAround(CSlgWorld* world, int cellIndex)
 {
     std::set<int> out;
-    const CMapCell* cell = world->GetCell(cellIndex);
+    const CGridCell* cell = world->GetCell(cellIndex);
     if (!cell)
         return out;
     out.insert(cellIndex);
     for (int s = 0; s < 4; ++s) {
-        const CMapCell* nb = world->GetCell(cell->terrain.links[s]);
+        const CGridCell* nb = world->GetCell(cell->terrain.links[s]);
         if (!nb)
             continue;
         out.insert(nb->index);
-        if (const CMapCell* across = world->GetCell(nb->terrain.links[(s + 1) % 4]))
+        if (const CGridCell* across = world->GetCell(nb->terrain.links[(s + 1) % 4]))
             out.insert(across->index);
     }
     return out;
@@ -96,7 +95,7 @@ bool WeaponCheckRange(CWeapon& weapon, CMapUnit* unit, CSlgWorld* world, int dis
         for (std::int64_t i = from; i <= to; ++i) {
             for (const RangeEntry& e : world->rangeBuckets[static_cast<size_t>(i - 1)]) {
                 CMapUnit* target = world->FindUnit(e.unitId);
-                const CMapCell* cell = world->GetCell(e.cell);
+                const CGridCell* cell = world->GetCell(e.cell);
                 if (!target || !cell)
                     continue;
                 const int need = heightDifference > 0 ? heightDifference : cell->terrain.height;

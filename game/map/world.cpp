@@ -12,10 +12,6 @@
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
 #include "game/audio/bgm_player.h"
-#include "game/gui/game_input.h"
-#include "game/gui/graphic_object.h"
-#include "game/gui/gui_def.h"
-#include "game/gui/symbol_manager.h"
 #include "game/map/map_services.h"
 #include "game/tables/global_tables.h"
 
@@ -86,12 +82,6 @@ CSlgWorld::~CSlgWorld()
     mapWeaponRecord.ReleaseRefs();
     ClearUnits();
     ClearWeapons();
-    ReleaseGridGraphics();
-}
-
-CGraphicObject* CSlgWorld::GridGraphic(int index) const
-{
-    return index >= 0 && index < kGridGraphicCount ? gridGraphics[index].get() : nullptr;
 }
 
 void CSlgWorld::SetBattleData(std::unique_ptr<IBattleData> data)
@@ -140,25 +130,6 @@ int CSlgWorld::FindUnitIdByFace(int key) const
         const int face = u.status.faceNumber;
         return face == key || (databases.faces && databases.faces->IsInGroup(key, face));
     });
-}
-
-int CSlgWorld::FindUnitIdByName(const std::string& text, int side) const
-{
-    return FirstUnitId(*this, {SideList(side)}, [&text](const CMapUnit& u) {
-        return u.mapSymbols && u.mapSymbols->IsLoaded() && u.status.mapFile == text;
-    });
-}
-
-void CSlgWorld::FocusOn(int mode)
-{
-    int x = 0, y = 0;
-    if (GetTargetScreenPos(mode, &x, &y)) {
-        cameraX = x;
-        cameraY = y;
-        // The rings, dialogs and pointer glides of the map states open at the focus point.
-        focusX = x;
-        focusY = y;
-    }
 }
 
 std::vector<std::int32_t>* CSlgWorld::SideList(int side)
@@ -235,7 +206,8 @@ void CSlgWorld::DeleteUnit(int id)
     if (it->second->hasWeapons)
         ReleaseUnitWeapons(it->second.get());
     // No picture outlives the unit it shows.
-    ClearUnitPicture(id, it->second->placement.cell);
+    if (pictures)
+        pictures->ClearUnitPicture(id, it->second->placement.cell);
     units.erase(it);
 }
 
@@ -494,38 +466,6 @@ void CSlgWorld::NameDeployedUnits()
 
 // --- resume ---
 
-void CSlgWorld::ReloadBattleData()
-{
-    if (battleData)
-        battleData->Reload(GetVariable(world_var::kBattleNumber), this);
-    RestoreAfterLoad();
-}
-
-void CSlgWorld::RestoreAfterLoad()
-{
-    // A battle list read again has forgotten the names the load gave.
-    NameDeployedUnits();
-    for (auto it = units.begin(); it != units.end();) {
-        CMapUnit* u = it->second.get();
-        const int s = u->placement.actionState;
-        if (u->ai && u->ai->IsComputer() && s >= unit_state::kDead && s <= unit_state::kRemoved) {
-            // Its weapon instances go with it, or every later continue file would carry them.
-            const int id = it->first;
-            ++it;
-            DeleteUnit(id);
-            continue;
-        }
-        RebuildUnitStatus(u);
-        ++it;
-    }
-    for (auto& [id, unit] : units) {
-        if (!unit->hasWeapons)
-            continue;
-        for (std::int32_t wid : unit->status.weaponIds)
-            RefreshWeaponInstance(unit.get(), FindWeapon(wid));
-    }
-}
-
 void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
 {
     if (!unit)
@@ -569,13 +509,6 @@ void CSlgWorld::RebuildUnitStatus(CMapUnit* unit)
                 databases.items->ApplyToUnit(unit, item.value, item.id);
         }
     }
-    if (status.mapFile.empty())
-        return;
-    const int sharer = FindUnitIdByName(status.mapFile, unit->side);
-    if (const CMapUnit* other = FindUnit(sharer); other && other != unit)
-        unit->mapSymbols = other->mapSymbols;
-    else
-        unit->LoadMapSymbols(status.mapFile);
 }
 
 // --- the exchange view over the world's records ---

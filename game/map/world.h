@@ -19,8 +19,9 @@
 #include "game/map/battle_record.h"
 #include "game/map/cell_set.h"
 #include "game/map/exchange_view.h"
+#include "game/map/map_grid.h"
 #include "game/map/map_unit.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/unit_pictures.h"
 
 namespace orvascoEngine {
 class CFrameWorkQueue;
@@ -31,6 +32,7 @@ namespace VDR {
 class CProgressStore;
 class CCharaDatabase;
 class CEffectLayer;
+class CGridGraphics;
 class CMapCell;
 class CSlgMap;
 class CSlgWorld;
@@ -49,6 +51,7 @@ enum : int {
 };
 }
 
+struct AttackRecord;
 class CAbilityRegistry;
 class CCharaDatabase;
 class CFaceTable;
@@ -109,8 +112,10 @@ public:
     ~CSlgWorld() override;
 
     // --- lookups (null or -1 when nothing matches; never insert) ---
-    CMapCell* GetCell(int index) const;
-    CMapCell* GetCursorCell();
+    // The map's cell as the rules read it (null without a map or outside it).
+    CGridCell* GetCell(int index) const { return grid ? grid->Cell(index) : nullptr; }
+    int CellCount() const { return grid ? grid->CellCount() : 0; }
+    CGridCell* GetCursorCell();
     CMapUnit* FindUnit(int id) const;
     CWeapon* FindWeapon(int id) const override;
     CMapUnit* FindUnitByName(const std::string& name) const;
@@ -167,13 +172,12 @@ public:
     void StartSideUpkeep(int side);
     void ChangeSideMorale(int side, int event, int exceptId);
     // The five square graphics from the scene's definitions, handed to the map view's overlay
-    // settings (the view must be loaded first).
+    // settings (the view must be loaded first). These and the other members that need the view
+    // are game/map/world_view.cpp's, built with the view.
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
     // Takes the grid graphics out of the map view's overlay settings before they go.
     void ReleaseGridGraphics();
-    // Empties the cell's unit layer when it shows the unit id.
-    void ClearUnitPicture(int id, int cellIndex);
 
     // --- range buckets ---
     // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
@@ -184,7 +188,7 @@ public:
     void RemoveShapeEntry(int k, int cell);
     void AddReachEntry(int k, int unitId, int cell);
     void AddShapeEntry(int k, int unitId, int cell);
-    int UnitIdInRange(const CMapCell* cell, bool shape) const;
+    int UnitIdInRange(const CGridCell* cell, bool shape) const;
     bool HasFoeInReach(std::int64_t n, int reach, int side) const;
     bool TestRangeBucket(std::int64_t n, int side, bool sameSide, int reach, bool shape, bool sideTest) const;
     bool HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const;
@@ -217,6 +221,9 @@ public:
     void NameDeployedUnits();
     // A unit's status from its character and a copy of its roster record.
     void RebuildUnitStatus(CMapUnit* unit);
+    // A unit's map symbols: shared with a unit of its side that has its map file loaded, else
+    // loaded anew (nothing without a map file).
+    void RebuildMapSymbols(CMapUnit* unit);
     // The definition copied again from the weapon table and the battle modifiers applied.
     void RefreshWeaponInstance(CMapUnit* unit, CWeapon* weapon);
 
@@ -264,12 +271,26 @@ public:
     std::vector<std::vector<RangeEntry>> rangeBuckets;
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
-    // The map view: its cells carry the terrain the rules read and the marks the range work
-    // writes on their overlays.
+    // Puts the map view in place (null: none) and holds its cell grid with it.
+    void SetMap(orvascoEngine::ref_ptr<CSlgMap> view);
+    // The map view, which draws the grid's cells (set through SetMap).
     orvascoEngine::ref_ptr<CSlgMap> map;
+    // The map view as what the world has it do (set and cleared with it by SetMap).
+    IUnitPictures* pictures = nullptr;
+    // The map's cells, their terrain, units and the walks' marks: what the rules and the
+    // computer's play read and mark. Shared with the view that draws them.
+    std::shared_ptr<CMapGrid> grid;
     // The record of the current map-weapon attack.
     CMapWeaponRecord mapWeaponRecord;
-    std::unique_ptr<CGraphicObject> gridGraphics[kGridGraphicCount];
+    // Where the map weapon is aimed: a LINE's direction (0..3) or the whole diamond (4), as the
+    // area selection or the computer's choice left it; kept between attacks and handed to the
+    // attack (ExecuteMapWeapon) as it stands.
+    int mapWeaponDirection = 0;
+    // The attack the confirmation let go (game/map/rules/attack_record.h), which the attack flow
+    // has resolved next; null while none waits. Held here so that no screen owns it.
+    std::shared_ptr<AttackRecord> confirmedAttack;
+    // The square graphics lent to the view's overlays (LoadGridGraphics); null before.
+    std::shared_ptr<CGridGraphics> gridGraphics;
 };
 
 

@@ -1,101 +1,17 @@
-// The world's work over the map view's cells: the lookups of a cell and of its screen
-// position, the unit pictures the cells carry, the grid graphics handed to the cells' overlays,
-// and the range buckets, whose marks the range computations keep on the overlays.
+// The world's work over the map's cells: the cursor cell and the range buckets, whose marks the
+// range computations keep on the grid's cells.
 #include <algorithm>
 
 #include "engine/core/error_log.h"
-#include "game/gui/game_input.h"
-#include "game/gui/graphic_object.h"
-#include "game/gui/gui_def.h"
-#include "game/map/map_view.h"
-#include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
 namespace VDR {
 
-// --- grid graphics ---
-
-void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
-{
-    static const char* const kNames[kGridGraphicCount] = {"SQU_GRID_G", "SQU_ACTIVE_G", "SQU_BLUE_G", "SQU_RED_G",
-                                                          "SQU_YELLOW_G"};
-    for (int i = 0; i < kGridGraphicCount; ++i) {
-        std::unique_ptr<CGuiObject> made(definitions.CreateObject(kNames[i]));
-        auto* graphic = dynamic_cast<CGraphicObject*>(made.get());
-        if (graphic)
-            made.release();
-        else
-            orvascoEngine::CErrorLog::Instance().Out("map: no graphic \"%s\" for the cell overlays", kNames[i]);
-        gridGraphics[i].reset(graphic);
-        if (map)
-            map->overlaySettings.graphics[i] = graphic;
-    }
-}
-
-void CSlgWorld::ReleaseGridGraphics()
-{
-    // The overlays must not draw from graphics that are gone (the view may outlive the world).
-    if (map)
-        for (int i = 0; i < kGridGraphicCount; ++i)
-            if (map->overlaySettings.graphics[i] == gridGraphics[i].get())
-                map->overlaySettings.graphics[i] = nullptr;
-}
-
 // --- cells ---
 
-CMapCell* CSlgWorld::GetCell(int index) const
-{
-    return map ? map->GetCell(index) : nullptr;
-}
-
-CMapCell* CSlgWorld::GetCursorCell()
+CGridCell* CSlgWorld::GetCursorCell()
 {
     return GetCell(GetVariable(world_var::kCursorCell));
-}
-
-bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
-{
-    auto var = [this](int key) {
-        auto it = variables.find(key);
-        return it == variables.end() ? 0 : it->second;
-    };
-    if (mode == 2) {
-        if (!input)
-            return false;
-        input->GetPointerPos(x, y);
-        return true;
-    }
-    if (!map)
-        return false;
-    int cx = 0, cy = 0;
-    if (mode == 3 || mode == 4) {
-        const CMapUnit* u = FindUnit(var(mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit));
-        if (!u || !map->GetCellPos(u->placement.cell, &cx, &cy, true))
-            return false;
-        *x = cx + 32;
-        *y = cy + 16 - MapSpriteHalfHeight(*u);
-        return true;
-    }
-    int cell = -1;
-    if (mode == 1) {
-        const CMapUnit* u = FindUnit(var(world_var::kTargetUnit));
-        cell = u ? u->placement.cell : -1;
-    } else {
-        const CMapUnit* u = FindUnit(var(world_var::kActingUnit));
-        cell = u && u->placement.cell >= 0 ? u->placement.cell : var(world_var::kCursorCell);
-    }
-    if (!map->GetCellPos(cell, &cx, &cy, true))
-        return false;
-    *x = cx + 32;
-    *y = cy + 14;
-    return true;
-}
-
-void CSlgWorld::ClearUnitPicture(int id, int cellIndex)
-{
-    if (CMapCell* cell = GetCell(cellIndex);
-        cell && UnitIdOfLayerObject(cell->FindChild(CMapCell::kUnitLayer)) == id)
-        cell->ClearUnit();
 }
 
 // --- range buckets ---
@@ -103,7 +19,7 @@ void CSlgWorld::ClearUnitPicture(int id, int cellIndex)
 void CSlgWorld::SizeRangeBuckets(std::int64_t n)
 {
     // Ranges come from files: a walk never gets further than twice the cell count.
-    const std::int64_t cap = 2 * static_cast<std::int64_t>(map ? map->CellCount() : 0);
+    const std::int64_t cap = 2 * static_cast<std::int64_t>(CellCount());
     n = std::clamp<std::int64_t>(n, 0, cap);
     rangeBuckets.resize(static_cast<size_t>(n));
 }
@@ -112,8 +28,8 @@ void CSlgWorld::ResetRangeMarks()
 {
     for (const auto& bucket : rangeBuckets) {
         for (const RangeEntry& e : bucket) {
-            if (CMapCell* c = GetCell(e.cell); c && c->overlay)
-                c->overlay->ResetRange();
+            if (CGridCell* c = GetCell(e.cell); c && c->takesMarks)
+                c->marks.ResetRange();
         }
     }
     rangeBuckets.clear();
@@ -156,11 +72,11 @@ void CSlgWorld::AddShapeEntry(int k, int unitId, int cell)
         rangeBuckets[static_cast<size_t>(k)].push_back(RangeEntry{unitId, cell, false, true});
 }
 
-int CSlgWorld::UnitIdInRange(const CMapCell* cell, bool shape) const
+int CSlgWorld::UnitIdInRange(const CGridCell* cell, bool shape) const
 {
-    if (!cell || !cell->overlay)
+    if (!cell || !cell->takesMarks)
         return -1;
-    const int d = shape ? cell->overlay->shapeDistance : cell->overlay->cost;
+    const int d = shape ? cell->marks.shapeDistance : cell->marks.cost;
     if (d <= 0 || d > RangeBucketCount())
         return -1;
     for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(d - 1)]) {
@@ -176,8 +92,8 @@ bool CSlgWorld::HasFoeInReach(std::int64_t n, int reach, int side) const
     for (std::int64_t k = 0; k <= last; ++k) {
         for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
             const CMapUnit* u = FindUnit(e.unitId);
-            const CMapCell* c = GetCell(e.cell);
-            if (u && c && c->overlay && u->side != side && c->overlay->heightDiff <= reach)
+            const CGridCell* c = GetCell(e.cell);
+            if (u && c && c->takesMarks && u->side != side && c->marks.heightDiff <= reach)
                 return true;
         }
     }
@@ -190,10 +106,10 @@ bool CSlgWorld::TestRangeBucket(std::int64_t n, int side, bool sameSide, int rea
         return false;
     for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(n)]) {
         const CMapUnit* u = FindUnit(e.unitId);
-        const CMapCell* c = GetCell(e.cell);
-        if (!u || !c || !c->overlay || !u->IsActive() || c->overlay->heightDiff > reach)
+        const CGridCell* c = GetCell(e.cell);
+        if (!u || !c || !c->takesMarks || !u->IsActive() || c->marks.heightDiff > reach)
             continue;
-        if (shape ? !(e.shape && c->overlay->shapeDistance > 0) : !(e.reach && c->overlay->cost > 0))
+        if (shape ? !(e.shape && c->marks.shapeDistance > 0) : !(e.reach && c->marks.cost > 0))
             continue;
         if ((!shape || sideTest) && ((u->side == side) != sameSide))
             continue;
@@ -213,8 +129,8 @@ bool VisitShapeEntries(const CSlgWorld& world, std::int64_t from, std::int64_t t
     for (std::int64_t k = first; k <= last; ++k) {
         for (const RangeEntry& e : world.rangeBuckets[static_cast<size_t>(k)]) {
             const CMapUnit* u = world.FindUnit(e.unitId);
-            const CMapCell* c = world.GetCell(e.cell);
-            if (e.shape && u && c && c->overlay && u->IsActive() && visit(*u, *c->overlay))
+            const CGridCell* c = world.GetCell(e.cell);
+            if (e.shape && u && c && c->takesMarks && u->IsActive() && visit(*u, c->marks))
                 return true;
         }
     }
@@ -224,7 +140,7 @@ bool VisitShapeEntries(const CSlgWorld& world, std::int64_t from, std::int64_t t
 
 bool CSlgWorld::HasUnitInDirection(int dir, std::int64_t from, std::int64_t to, int side) const
 {
-    return VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CRangeOverlayCell& overlay) {
+    return VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CCellMarks& overlay) {
         return (overlay.shapeDirA == dir || overlay.shapeDirB == dir) && (side < 0 || u.side != side);
     });
 }
@@ -236,7 +152,7 @@ void CSlgWorld::CountUnitsByDirection(std::int64_t from, std::int64_t to, int si
         counts[d] = 0;
         holdsFixed[d] = false;
     }
-    VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CRangeOverlayCell& overlay) {
+    VisitShapeEntries(*this, from, to, [&](const CMapUnit& u, const CCellMarks& overlay) {
         if (side >= 0 && u.side == side)
             return false;
         const int a = overlay.shapeDirA == 4 ? 0 : overlay.shapeDirA;
@@ -266,7 +182,7 @@ void CSlgWorld::CollectUnitsInReach(int side, bool same, std::vector<std::int32_
 bool CSlgWorld::HasUnitOnMarkedCells(int side) const
 {
     for (std::int32_t ci : markedCells.Unordered()) {
-        const CMapCell* c = GetCell(ci);
+        const CGridCell* c = GetCell(ci);
         const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
         if (u && u->IsActive() && (side < 0 || u->side != side))
             return true;
@@ -281,7 +197,7 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
         auto acting = variables.find(world_var::kActingUnit);
         const int actingId = acting == variables.end() ? 0 : acting->second;
         for (std::int32_t ci : markedCells.Unordered()) {
-            const CMapCell* c = GetCell(ci);
+            const CGridCell* c = GetCell(ci);
             const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;
             if (!u || !u->IsActive())
                 continue;
@@ -297,10 +213,10 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
     for (std::int64_t k = first; k <= last; ++k) {
         for (const RangeEntry& e : rangeBuckets[static_cast<size_t>(k)]) {
             const CMapUnit* u = FindUnit(e.unitId);
-            const CMapCell* c = GetCell(e.cell);
-            if (!e.shape || !u || !c || !c->overlay || !u->IsActive() || u->side == side)
+            const CGridCell* c = GetCell(e.cell);
+            if (!e.shape || !u || !c || !c->takesMarks || !u->IsActive() || u->side == side)
                 continue;
-            if (c->overlay->shapeDirA == dir || c->overlay->shapeDirB == dir)
+            if (c->marks.shapeDirA == dir || c->marks.shapeDirB == dir)
                 out->insert(u->id);
         }
     }
@@ -309,8 +225,8 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
 void CSlgWorld::ClearRouteMarks()
 {
     for (std::int32_t ci : markedCells.Unordered()) {
-        if (CMapCell* c = GetCell(ci); c && c->overlay)
-            c->overlay->routeCost = -1;
+        if (CGridCell* c = GetCell(ci); c && c->takesMarks)
+            c->marks.routeCost = -1;
     }
     markedCells.clear();
 }
@@ -318,8 +234,8 @@ void CSlgWorld::ClearRouteMarks()
 void CSlgWorld::ClearRouteMarks2()
 {
     for (std::int32_t ci : markedCells.Unordered()) {
-        if (CMapCell* c = GetCell(ci); c && c->overlay)
-            c->overlay->routeCost2 = -1;
+        if (CGridCell* c = GetCell(ci); c && c->takesMarks)
+            c->marks.routeCost2 = -1;
     }
     markedCells.clear();
 }
@@ -327,9 +243,9 @@ void CSlgWorld::ClearRouteMarks2()
 void CSlgWorld::ClearMarkedMoves()
 {
     for (std::int32_t ci : markedCells.Unordered()) {
-        if (CMapCell* c = GetCell(ci); c && c->overlay) {
-            c->overlay->cost = -1;
-            c->overlay->steps = -1;
+        if (CGridCell* c = GetCell(ci); c && c->takesMarks) {
+            c->marks.cost = -1;
+            c->marks.steps = -1;
         }
     }
     markedCells.clear();

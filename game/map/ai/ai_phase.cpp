@@ -67,7 +67,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     CMapUnit* unit = world.FindUnit(id);
     if (!unit || !unit->IsAlive()) {
         if (unit) {
-            if (CMapCell* cell = world.GetCell(unit->placement.cell); cell && cell->unitId == id)
+            if (CGridCell* cell = world.GetCell(unit->placement.cell); cell && cell->unitId == id)
                 cell->unitId = -1;
             world.DeleteUnit(id);
         }
@@ -108,7 +108,11 @@ void CAiPhaseState::Think(CSlgWorld& world)
     }
     int w = -1, t = -1, d = -1;
     if (m_decision) {
+        m_decision->mapWeaponDirection = -1;
         m_decision->Think(unit, world);
+        // The aim of a map weapon it chose stays the world's until another is chosen.
+        if (m_decision->mapWeaponDirection >= 0)
+            world.mapWeaponDirection = m_decision->mapWeaponDirection;
         w = m_decision->weapon;
         t = m_decision->target;
         d = m_decision->destination;

@@ -9,14 +9,12 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
-#include "game/map/ai/ai_phase.h"
 #include "game/map/map_services.h"
-#include "game/map/map_view.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
 #include "game/map/rules/map_weapon.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/ai/phase_upkeep.h"
 #include "game/map/world.h"
 #include "game/map/ai_keywords.h"
 #include "game/data/keyword_tables.h"
@@ -42,10 +40,10 @@ constexpr int kRouteCostLimit = 60;
 // scratch space for the queue.
 void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
 {
-    const CSlgMap* map = world.map.get();
-    const int n = map ? map->CellCount() : 0;
+    const CSlgWorld* cells = &world;
+    const int n = cells->CellCount();
     dist->assign(static_cast<size_t>(n), -1);
-    if (from < 0 || from >= n || !map->GetCell(from))
+    if (from < 0 || from >= n || !cells->GetCell(from))
         return;
     // Every cell enters the queue at most once, so a plain array serves as the queue.
     open->clear();
@@ -53,11 +51,11 @@ void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std
     (*dist)[static_cast<size_t>(from)] = 0;
     for (size_t head = 0; head < open->size(); ++head) {
         const int c = (*open)[head];
-        const CMapCell* cell = map->GetCell(c);
+        const CGridCell* cell = cells->GetCell(c);
         const int next = (*dist)[static_cast<size_t>(c)] + 1;
         for (int slot = 0; slot < 4; ++slot) {
             const int nb = cell->terrain.links[slot];
-            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !map->GetCell(nb))
+            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !cells->GetCell(nb))
                 continue;
             (*dist)[static_cast<size_t>(nb)] = next;
             open->push_back(nb);
@@ -67,7 +65,7 @@ void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std
 
 int CellHeight(const CSlgWorld& world, int cell)
 {
-    const CMapCell* c = world.GetCell(cell);
+    const CGridCell* c = world.GetCell(cell);
     return c ? c->terrain.height : 0;
 }
 
@@ -92,7 +90,7 @@ bool IsOpponent(const CMapUnit* unit, const CMapUnit* other)
 // A free cell of the movement area: marked with move points left, and nobody else on it.
 bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
 {
-    const CMapCell* cell = world.GetCell(index);
+    const CGridCell* cell = world.GetCell(index);
     const CRangeMarks marks(world);
     if (!cell || !marks.HasMarks(index) || marks.RouteCost(index) < 0 || index == unit->placement.cell)
         return false;
@@ -103,7 +101,7 @@ bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
 // The free cells of the movement area, in cell order.
 std::vector<int> FreeAreaCells(const CSlgWorld& world, const CMapUnit* unit)
 {
-    const int n = world.map ? world.map->CellCount() : 0;
+    const int n = world.CellCount();
     std::vector<int> out;
     for (int c = 0; c < n; ++c)
         if (IsFreeAreaCell(world, unit, c))
@@ -641,7 +639,7 @@ AreaCount CountArea(const std::set<std::int32_t>& hit, int fixedTarget)
 AreaCount AimThrow(CMapUnit* unit, CSlgWorld& world, const CWeapon& w, int fixedTarget)
 {
     const CWeaponInfo& d = w.definition;
-    const int n = world.map ? world.map->CellCount() : 0;
+    const int n = world.CellCount();
     const std::int64_t maxRange = w.GetMaxRange();
     const int heightReach = w.GetHeightReach(true);
     const int from = unit->placement.cell;
@@ -755,7 +753,7 @@ bool CStandardAi::ThinkMapWeaponFirst(CMapUnit* unit, CSlgWorld& world, int& map
         return true;
     int dir = 0;
     if (mapWeaponId >= 0 && ChooseMapWeapon(unit, world, mapWeaponId, threshold, fixedTarget, &dir)) {
-        MapWeaponDirection = dir;
+        mapWeaponDirection = dir;
         weapon = mapWeaponId;
         target = -1;
         // A throw's blast stays marked: the attack takes its targets from it.

@@ -66,6 +66,9 @@ public:
     int target = -1;
     int weapon = -1;
     int destination = -1;
+    // Where the map weapon it chose is aimed (0..3, 4 the diamond); left as it was when Think
+    // chose none, so the phase clears it before asking.
+    int mapWeaponDirection = -1;
 
 protected:
     virtual void ExportList(std::vector<std::int32_t>* params) const {}

@@ -1,6 +1,7 @@
 #include "game/map/command/attack_check.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -39,7 +40,7 @@ constexpr int kFocusPointer = 2;
 constexpr int kFocusActing = 3;
 constexpr int kChipWeaponSelect = 4;
 
-CMapCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
+CGridCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
 
 template <class T>
 T* Part(CGuiObject* root, const std::string& path)
@@ -267,7 +268,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     CMapUnit* attacker = world ? GetActingUnit(*world) : nullptr;
     CMapUnit* defender = world ? GetTargetUnit(*world) : nullptr;
     CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
-    CMapCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
+    CGridCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
     // Without a world there is no attacker, so the marks are read only with one.
     if (!attacker || !defender || !weapon || !defenderCell || !CRangeMarks(*world).HasMarks(defender->placement.cell)) {
         orvascoEngine::CErrorLog::Instance().Out("CAttackCheckState: attacker, defender or weapon missing");
@@ -674,7 +675,7 @@ void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
-    m_exchange.Run(m_record, &world);
+    world.confirmedAttack = std::make_shared<AttackRecord>(m_record);
     AttackCheckResult{world.GetVariable(world_var::kPresentation)}.Push(ctx);
     Finish(ctx);
 }

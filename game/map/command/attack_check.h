@@ -2,10 +2,10 @@
 // attack's record (BuildAttackRecord: both sides with their weapons, hit rates and range marks,
 // and the supporters), lets the player change the supporter on their side and, when a computer
 // unit attacks a unit the player controls, the defender's reaction (counter with a chosen
-// weapon, evade, defend), each change refigured in the record. "BATTLESTART" runs the exchange
-// on the record and leaves variable -12 (the animation switch) on the
-// value stack; a cancel (the player's own attack only) leaves -1. The callers read it as an
-// AttackCheckResult.
+// weapon, evade, defend), each change refigured in the record. "BATTLESTART" lets the record go
+// as the world's confirmed attack, which the attack flow has the exchange resolve, and leaves
+// variable -12 (the animation switch) on the value stack; a cancel (the player's own attack
+// only) leaves -1. The callers read it as an AttackCheckResult.
 #pragma once
 
 #include <array>
@@ -29,8 +29,9 @@ class CWeapon;
 class CWeaponSelectState;
 class IPanel;
 
-// What the check leaves on the value stack: the animation switch (0 off, 1 on) of an exchange
-// that ran, or -1 when the attack was taken back or could not be set up.
+// What the check leaves on the value stack: the animation switch (0 off, 1 on) of an attack it
+// let go (the world's confirmed attack), or -1 when the attack was taken back or could not be
+// set up.
 struct AttackCheckResult {
     static constexpr int kNoExchange = -1;
 
@@ -147,7 +148,6 @@ private:
     CHandler m_handler;
     CCircleMenu* m_ring = nullptr;
     AttackRecord m_record;
-    CBattleExchange m_exchange;
     int m_savedActing = -1;
     std::uint8_t m_computer = 0;
     int m_selectedChip = -1;

@@ -14,6 +14,7 @@
 #include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/range_overlay_cell.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
 
@@ -36,6 +37,29 @@ void HideCursor(CSceneContext& ctx)
 }
 
 } // namespace
+
+CAttackSteps::Outcome CAttackSteps::Answer(int id, CSceneContext& ctx)
+{
+    if (id != Current())
+        return Outcome::kNotAStep;
+    if (id == map_state::kAttackCheck) {
+        const std::optional<AttackCheckResult> result = AttackCheckResult::Pop(ctx);
+        const bool goes = result ? result->ExchangeRan() : m_unanswered == Unanswered::kGoesAhead;
+        CSlgWorld* world = AsWorld(ctx);
+        // A confirmed attack is resolved once, and none outlives its answer.
+        std::shared_ptr<AttackRecord> confirmed;
+        if (world)
+            confirmed.swap(world->confirmedAttack);
+        if (!goes)
+            return Outcome::kTakenBack;
+        if (confirmed)
+            ResolveAttack(*confirmed, world);
+    }
+    if (++m_step < kList.size())
+        return Outcome::kNext;
+    m_step = 0;
+    return Outcome::kDone;
+}
 
 bool CanFollowUp(CMapUnit& unit, CSlgWorld& world)
 {
@@ -73,13 +97,7 @@ void CAttackCommandState::Update(CSceneContext& ctx)
     case kCallWeaponSelect: CallState(map_state::kWeaponSelect); break;
     case kCallMapWeapon: CallState(map_state::kMapWeapon); break;
     case kCallTargetSelect: CallState(map_state::kTargetSelect); break;
-    case kCallConfirm: CallState(map_state::kAttackCheck); break;
-    case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
-    case kCallBattleShow: CallState(map_state::kBattleShow); break;
-    case kCallBattleApply: CallState(map_state::kBattleApply); break;
-    case kCallBattleEndEvent: CallState(map_state::kBattleEndEvent); break;
-    case kCallExits: CallState(map_state::kAttackDel); break;
-    case kCallBattleResult: CallState(map_state::kBattleResult); break;
+    case kAttackSteps: CallState(m_steps.Current()); break;
     case kCallFollowUpRing: CallState(map_state::kCharaMenu); break;
     case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
     case kReturn:
@@ -121,6 +139,17 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
+    if (GetState() == kAttackSteps) {
+        switch (m_steps.Answer(id, ctx)) {
+        case CAttackSteps::Outcome::kNext:
+            if (id == map_state::kAttackCheck)
+                HideCursor(ctx);
+            return;
+        case CAttackSteps::Outcome::kTakenBack: SetState(kCallTargetSelect); return;
+        case CAttackSteps::Outcome::kDone: AfterResult(*world); return;
+        case CAttackSteps::Outcome::kNotAStep: break;
+        }
+    }
     switch (id) {
     case map_state::kWeaponSelect:
         if (const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(*world);
@@ -140,7 +169,8 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         // An empty stack is taken as a cancel.
         if (const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(*world);
             target && !target->Cancelled()) {
-            SetState(kCallConfirm);
+            m_steps.Start(CAttackSteps::Unanswered::kTakenBack);
+            SetState(kAttackSteps);
         } else {
             WeaponSelectArguments{}.Push(ctx);
             SetState(kCallWeaponSelect);
@@ -149,22 +179,6 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
             world->FocusOn(3);
         }
         break;
-    case map_state::kAttackCheck:
-        // An empty stack is taken as a cancel.
-        if (const std::optional<AttackCheckResult> result = AttackCheckResult::Pop(*world);
-            result && result->ExchangeRan()) {
-            SetState(kCallBattleStartEvent);
-            HideCursor(ctx);
-        } else {
-            SetState(kCallTargetSelect);
-        }
-        break;
-    case map_state::kBattleStartEvent: SetState(kCallBattleShow); break;
-    case map_state::kBattleShow: SetState(kCallBattleApply); break;
-    case map_state::kBattleApply: SetState(kCallBattleEndEvent); break;
-    case map_state::kBattleEndEvent: SetState(kCallExits); break;
-    case map_state::kAttackDel: SetState(kCallBattleResult); break;
-    case map_state::kBattleResult: AfterResult(*world); break;
     case map_state::kMapWeapon:
         if (const std::optional<CommandResult> fired = CommandResult::Pop(*world); !fired || fired->Cancelled()) {
             WeaponSelectArguments{}.Push(ctx);
@@ -217,17 +231,16 @@ void CAiAttackState::Update(CSceneContext& ctx)
         if (++m_frames >= kAiAttackShowFrames) {
             if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
                 Overlay(*world)->weaponRange = false;
-            SetState(m_mapWeapon ? kCallMapWeapon : kCallConfirm);
+            if (m_mapWeapon) {
+                SetState(kCallMapWeapon);
+            } else {
+                m_steps.Start(CAttackSteps::Unanswered::kGoesAhead);
+                SetState(kAttackSteps);
+            }
         }
         break;
     case kCallMapWeapon: CallState(map_state::kMapWeapon); break;
-    case kCallConfirm: CallState(map_state::kAttackCheck); break;
-    case kCallBattleStartEvent: CallState(map_state::kBattleStartEvent); break;
-    case kCallBattleShow: CallState(map_state::kBattleShow); break;
-    case kCallBattleApply: CallState(map_state::kBattleApply); break;
-    case kCallBattleEndEvent: CallState(map_state::kBattleEndEvent); break;
-    case kCallExits: CallState(map_state::kAttackDel); break;
-    case kCallBattleResult: CallState(map_state::kBattleResult); break;
+    case kAttackSteps: CallState(m_steps.Current()); break;
     case kReturn:
         SetState(kCallMoveRange);
         ReturnState();
@@ -238,6 +251,17 @@ void CAiAttackState::Update(CSceneContext& ctx)
 
 void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
 {
+    if (GetState() == kAttackSteps) {
+        const CAttackSteps::Outcome outcome = m_steps.Answer(id, ctx);
+        if (id == map_state::kAttackCheck)
+            HideCursor(ctx);
+        switch (outcome) {
+        case CAttackSteps::Outcome::kNext: return;
+        case CAttackSteps::Outcome::kTakenBack:
+        case CAttackSteps::Outcome::kDone: SetState(kReturn); return;
+        case CAttackSteps::Outcome::kNotAStep: break;
+        }
+    }
     switch (id) {
     case map_state::kMoveRange:
         if (CSlgWorld* world = AsWorld(ctx)) {
@@ -251,21 +275,6 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
         m_frames = 0;
         SetState(kShowRange);
         break;
-    case map_state::kAttackCheck: {
-        // Below 0 only when the confirmation could not be set up: no exchange ran, and the
-        // record still holds the last one, whose units may be gone.
-        const std::optional<AttackCheckResult> result = AttackCheckResult::Pop(ctx);
-        const bool none = result && !result->ExchangeRan();
-        HideCursor(ctx);
-        SetState(none ? kReturn : kCallBattleStartEvent);
-        break;
-    }
-    case map_state::kBattleStartEvent: SetState(kCallBattleShow); break;
-    case map_state::kBattleShow: SetState(kCallBattleApply); break;
-    case map_state::kBattleApply: SetState(kCallBattleEndEvent); break;
-    case map_state::kBattleEndEvent: SetState(kCallExits); break;
-    case map_state::kAttackDel: SetState(kCallBattleResult); break;
-    case map_state::kBattleResult: SetState(kReturn); break;
     case map_state::kMapWeapon:
         CommandResult::Pop(ctx);
         SetState(kReturn);

@@ -1,15 +1,51 @@
 // The attack chains: the player's ATK (12) from the weapon choice to the result and a follow-up
-// ring, and the computer's attack (13) once its weapon and target are chosen.
+// ring, and the computer's attack (13) once its weapon and target are chosen. From the
+// confirmation on, both go through the one list of attack steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "game/map/map_state_ids.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
 
 class CMapUnit;
 class CSlgWorld;
+
+// The steps of an attack from its confirmation to its result, the same for the player's attack
+// and the computer's: the confirmation (17); once it lets the attack go, the exchange resolves
+// the confirmed record; then the battle-start event (78), the show (18), the application (19),
+// the battle-end event (79), the exits (20) and the result (21). The state that runs them calls
+// Current() and hands each answer to Answer().
+class CAttackSteps {
+public:
+    static constexpr std::array<int, 7> kList = {
+        map_state::kAttackCheck,     map_state::kBattleStartEvent, map_state::kBattleShow,
+        map_state::kBattleApply,     map_state::kBattleEndEvent,   map_state::kAttackDel,
+        map_state::kBattleResult,
+    };
+    // How a confirmation that left no answer on the stack is taken: the player's attack goes
+    // back to the choice of target, the computer's goes ahead.
+    enum class Unanswered : std::uint8_t { kTakenBack, kGoesAhead };
+    enum class Outcome : std::uint8_t { kNext, kTakenBack, kDone, kNotAStep };
+
+    void Start(Unanswered unanswered)
+    {
+        m_step = 0;
+        m_unanswered = unanswered;
+    }
+    int Current() const { return kList[m_step]; }
+    // The answer of the state called for the current step: kNext (call Current() again),
+    // kTakenBack (the confirmation took the attack back), kDone (the result was shown), or
+    // kNotAStep for any other state's answer.
+    Outcome Answer(int id, CSceneContext& ctx);
+
+private:
+    size_t m_step = 0;
+    Unanswered m_unanswered = Unanswered::kTakenBack;
+};
 
 // HITAWAY, TWICE_ATTACK that can act now, or TWICE_ATTACK_ENEMY: the unit may act again after
 // an attack made before moving.
@@ -24,18 +60,12 @@ public:
         kCallMapWeapon = 1,          // 22, the map weapon flow
         kCallTargetSelect = 2,       // 16
         kWait = 3,
-        kCallConfirm = 4,            // 17
-        kCallBattleStartEvent = 5,   // 78
-        kCallBattleShow = 6,         // 18
-        kCallBattleApply = 7,        // 19
-        kCallBattleEndEvent = 8,     // 79
-        kCallExits = 9,              // 20
-        kCallBattleResult = 10,      // 21
-        kCallFollowUpRing = 11,      // 5
-        kCallEndOfAction = 12,       // 37
-        kReturn = 13,                // the result is on the stack already
-        kPushZeroAndReturn = 14,     // these two show the pointer again in the player's phase
-        kReturnWithPointer = 15,
+        kAttackSteps = 4,            // CAttackSteps, from the confirmation to the result
+        kCallFollowUpRing = 5,       // 5
+        kCallEndOfAction = 6,        // 37
+        kReturn = 7,                 // the result is on the stack already
+        kPushZeroAndReturn = 8,      // these two show the pointer again in the player's phase
+        kReturnWithPointer = 9,
     };
 
     void OnInit(CSceneContext& ctx) override;
@@ -44,10 +74,12 @@ public:
 
 private:
     void AfterResult(CSlgWorld& world);
+
+    CAttackSteps m_steps;
 };
 
 // State 13: the range of the chosen weapon for 15 frames, then the map-weapon area (22) or the
-// confirmation (17) and the rest of the chain.
+// attack steps.
 class CAiAttackState : public CSimpleState {
 public:
     // Sub-states. A kCall step calls the map state in its comment.
@@ -55,14 +87,8 @@ public:
         kCallMoveRange = 0,          // 15
         kShowRange = 1,
         kCallMapWeapon = 2,          // 22, the map weapon flow
-        kCallConfirm = 3,            // 17
-        kCallBattleStartEvent = 4,   // 78
-        kCallBattleShow = 5,         // 18
-        kCallBattleApply = 6,        // 19
-        kCallBattleEndEvent = 7,     // 79
-        kCallExits = 8,              // 20
-        kCallBattleResult = 9,       // 21
-        kReturn = 10,
+        kAttackSteps = 3,            // CAttackSteps, from the confirmation to the result
+        kReturn = 4,
     };
 
     void OnInit(CSceneContext& ctx) override;
@@ -70,6 +96,7 @@ public:
     void OnMessage(int id, CSceneContext& ctx) override;
 
 private:
+    CAttackSteps m_steps;
     std::uint8_t m_mapWeapon = 0;
     int m_frames = 0;
 };

@@ -149,7 +149,7 @@ void CBattleLoopState::StartPhase(CSceneContext& ctx)
     if (computer) {
         if (ctx.input)
             ctx.input->SetCursorVisible(false);
-        if (CMapCell* cell = world->GetCursorCell()) {
+        if (CMapCell* cell = DrawnCell(*world, world->GetVariable(world_var::kCursorCell))) {
             if (cell->overlay)
                 cell->overlay->SetState(kButtonNormal);
         }

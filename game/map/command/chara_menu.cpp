@@ -152,12 +152,12 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
 
 bool CCharaMenu::HasAdjacentLinkedUnit(CMapUnit& unit, CSlgWorld& world)
 {
-    CMapCell* cell = world.GetCell(unit.placement.cell);
+    CGridCell* cell = world.GetCell(unit.placement.cell);
     if (!cell)
         return false;
     const std::int64_t jump = unit.status.GetJump();
     for (int link : cell->terrain.links) {
-        CMapCell* n = world.GetCell(link);
+        CGridCell* n = world.GetCell(link);
         if (!n)
             continue;
         if (std::llabs(static_cast<std::int64_t>(n->terrain.height) - cell->terrain.height) > jump)

@@ -97,7 +97,7 @@ int GetMovePoints(CSlgWorld& world, CMapUnit* unit)
 void MarkMoveArea(CSlgWorld& world, int cell, int movePoints)
 {
     CMoveAreaState area;
-    CMapCell* c = world.GetCell(cell);
+    CGridCell* c = world.GetCell(cell);
     CMapUnit* unit = c ? world.FindUnit(c->unitId) : nullptr;
     area.side = unit ? unit->side : 0;
     area.heightLimit = GetHeightLimit(unit, world);
@@ -134,7 +134,7 @@ int CMoveAreaState::GetMovePoints(CMapUnit* unit, CSlgWorld& world)
     return VDR::GetMovePoints(world, unit);
 }
 
-int CMoveAreaState::TestStep(CSlgWorld& world, const CMapCell* cell, std::int64_t fromHeight,
+int CMoveAreaState::TestStep(CSlgWorld& world, const CGridCell* cell, std::int64_t fromHeight,
                              std::int64_t remaining) const
 {
     if (!cell)
@@ -159,23 +159,23 @@ void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
     while (!open.empty()) {
         const auto [left, index] = open.top();
         open.pop();
-        CMapCell* c = world.GetCell(index);
-        if (!c || !c->overlay || left < 0)
+        CGridCell* c = world.GetCell(index);
+        if (!c || !c->takesMarks || left < 0)
             continue;
-        if (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left)
+        if (c->marks.routeCost >= 0 && c->marks.routeCost >= left)
             continue;
-        c->overlay->routeCost = ClampToInt(left);
+        c->marks.routeCost = ClampToInt(left);
         // The set is what the clear operations reset: a cell with a route cost must be in it, the
         // starting cell too, or its cost outlives the clear and stops the next walk from it.
         world.markedCells.insert(index);
         for (int slot = 0; slot < 4; ++slot) {
-            CMapCell* next = world.GetCell(c->terrain.links[slot]);
+            CGridCell* next = world.GetCell(c->terrain.links[slot]);
             if (TestStep(world, next, c->terrain.height, left) != 2)
                 continue;
             world.markedCells.insert(next->index);
             const std::int64_t cost = next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
             const std::int64_t after = left - cost;
-            if (next->overlay && (next->overlay->routeCost < 0 || next->overlay->routeCost < after))
+            if (next->takesMarks && (next->marks.routeCost < 0 || next->marks.routeCost < after))
                 open.emplace(after, next->index);
         }
     }
@@ -272,7 +272,7 @@ void CRouteState::PushRoute(CSlgWorld& world, int destination)
 {
     CMapUnit* unit = GetActingUnit(world);
     const int start = unit ? unit->placement.cell : -1;
-    CMapCell* dest = world.GetCell(destination);
+    CGridCell* dest = world.GetCell(destination);
     MoveRoute route;
     if (!dest) {
         // Nowhere to go: the walk ends where the unit stands.
@@ -284,18 +284,18 @@ void CRouteState::PushRoute(CSlgWorld& world, int destination)
     route.destination = dest->index;
     const std::int64_t limit = GetHeightLimit(unit, world);
     std::vector<int> steps;  // directions, last step first
-    CMapCell* cur = dest;
+    CGridCell* cur = dest;
     while (cur && cur->index != start) {
-        const std::int64_t r = cur->overlay ? cur->overlay->routeCost : -1;
+        const std::int64_t r = cur->takesMarks ? cur->marks.routeCost : -1;
         std::int64_t bestDiff = -2147483648LL;
         std::int64_t bestR = -2147483648LL;
-        CMapCell* best = nullptr;
+        CGridCell* best = nullptr;
         int bestSlot = -1;
         for (int i = 0; i < 4; ++i) {
-            CMapCell* n = world.GetCell(cur->terrain.links[i]);
-            if (!n || !n->overlay)
+            CGridCell* n = world.GetCell(cur->terrain.links[i]);
+            if (!n || !n->takesMarks)
                 continue;
-            const std::int64_t nr = n->overlay->routeCost;
+            const std::int64_t nr = n->marks.routeCost;
             const std::int64_t diff = Abs64(static_cast<std::int64_t>(n->terrain.height) - cur->terrain.height);
             if (nr <= r || diff > limit)
                 continue;
@@ -323,7 +323,7 @@ void CRouteState::PushRoute(CSlgWorld& world, int destination)
 
 int FirstFreeUnitLayer(const CMapCell& cell)
 {
-    if (!cell.FindChild(CMapCell::kUnitLayer) && cell.unitId < 0)
+    if (!cell.FindChild(CMapCell::kUnitLayer) && cell.UnitId() < 0)
         return CMapCell::kUnitLayer;
     // Passing a unit: the first free effect layer above it.
     return CMapCell::kEffectLayer + CountCellEffectLayers(cell);
@@ -334,8 +334,8 @@ int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId)
     CGuiObject* graphic = nullptr;
     if (from) {
         graphic = from->DetachChild(fromLayer);
-        if (fromLayer == CMapCell::kUnitLayer && from->unitId == unitId)
-            from->unitId = -1;
+        if (fromLayer == CMapCell::kUnitLayer && from->Model().unitId == unitId)
+            from->Model().unitId = -1;
     }
     if (!to) {
         delete graphic;
@@ -343,7 +343,7 @@ int MoveUnitGraphic(CMapCell* from, int fromLayer, CMapCell* to, int unitId)
     }
     const int layer = FirstFreeUnitLayer(*to);
     if (layer == CMapCell::kUnitLayer)
-        to->unitId = unitId;
+        to->Model().unitId = unitId;
     if (graphic) {
         graphic->SetParentPointer(to);
         to->AddChild(graphic, layer);
@@ -363,7 +363,7 @@ void CMoveAnimState::OnInit(CSceneContext& ctx)
     m_world = AsWorld(ctx);
     m_unit = m_world ? GetActingUnit(*m_world) : nullptr;
     m_unitId = m_unit ? m_unit->id : -1;
-    m_from = m_unit ? m_world->GetCell(m_unit->placement.cell) : nullptr;
+    m_from = m_unit ? DrawnCell(*m_world, m_unit->placement.cell) : nullptr;
     m_holder = m_from;
     m_to = nullptr;
     m_layer = CMapCell::kUnitLayer;
@@ -442,7 +442,7 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
         return;
     }
     const int d = next->value;
-    CMapCell* to = m_from && d < 4 ? world.GetCell(m_from->terrain.links[d]) : nullptr;
+    CMapCell* to = m_from && d < 4 ? DrawnCell(world, m_from->Model().terrain.links[d]) : nullptr;
     if (!to) {
         // A step to no cell: the rest of the route is carried out at once.
         Skip(world);
@@ -451,7 +451,7 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
     MoveRoute::Pop(world);
     m_to = to;
     m_unit->placement.facing = d;
-    m_heightDiff = static_cast<std::int64_t>(to->terrain.height) - m_from->terrain.height;
+    m_heightDiff = static_cast<std::int64_t>(to->Model().terrain.height) - m_from->Model().terrain.height;
     m_indexDiff = static_cast<std::int64_t>(m_from->index) - to->index;
     int fx = 0, fy = 0, tx = 0, ty = 0;
     if (world.map) {
@@ -493,11 +493,11 @@ void CMoveAnimState::Skip(CSlgWorld& world)
     }
     if (m_unit && last >= 0)
         m_unit->placement.facing = last;
-    if (CMapCell* dest = world.GetCell(finalCell)) {
+    if (CMapCell* dest = DrawnCell(world, finalCell)) {
         if (dest != m_holder || m_layer != CMapCell::kUnitLayer) {
             CGuiObject* graphic = m_holder ? m_holder->DetachChild(m_layer) : nullptr;
-            if (m_holder && m_layer == CMapCell::kUnitLayer && m_holder->unitId == m_unitId)
-                m_holder->unitId = -1;
+            if (m_holder && m_layer == CMapCell::kUnitLayer && m_holder->Model().unitId == m_unitId)
+                m_holder->Model().unitId = -1;
             dest->SetUnit(m_unitId, graphic);
             m_holder = dest;
             m_layer = CMapCell::kUnitLayer;
@@ -593,7 +593,7 @@ void CMoveAnimState::Update(CSceneContext& ctx)
         break;
     case kFinish: {
         // The unit stands where its picture was put: the route's end.
-        if (world->GetCell(m_destination))
+        if (DrawnCell(*world, m_destination))
             m_unit->placement.cell = m_destination;
         m_unit->placement.actionState = m_unit->placement.actionState == unit_state::kMoved2 ? 3 : unit_state::kMoved1;
         SetState(kNext);
@@ -703,7 +703,7 @@ void CMoveCommandState::RestorePlacement(CSlgWorld& world)
     CMapUnit* unit = GetActingUnit(world);
     if (!unit)
         return;
-    CMapCell* current = world.GetCell(unit->placement.cell);
+    CMapCell* current = DrawnCell(world, unit->placement.cell);
     unit->placement.cell = m_saved.cell;
     unit->placement.actionState = m_saved.actionState;
     unit->placement.facing = m_saved.facing;
@@ -711,13 +711,13 @@ void CMoveCommandState::RestorePlacement(CSlgWorld& world)
     unit->placement.pinch = m_saved.pinch;
     for (int i = 0; i < unit_command::kCount; ++i)
         unit->placement.commands[i] = m_saved.commands[i];
-    CMapCell* home = world.GetCell(m_saved.cell);
+    CMapCell* home = DrawnCell(world, m_saved.cell);
     if (current == home || !home)
         return;
     CGuiObject* graphic = nullptr;
-    if (current && current->unitId == unit->id) {
+    if (current && current->Model().unitId == unit->id) {
         graphic = current->DetachChild(CMapCell::kUnitLayer);
-        current->unitId = -1;
+        current->Model().unitId = -1;
     }
     home->SetUnit(unit->id, graphic);
     if (graphic) {
@@ -838,9 +838,9 @@ void CMoveSelectState::Update(CSceneContext& ctx)
         return;
     const int c = world->GetVariable(world_var::kCursorCell);
     CMapUnit* unit = GetActingUnit(*world);
-    CMapCell* cursor = world->GetCursorCell();
+    CMapCell* cursor = DrawnCell(*world, world->GetVariable(world_var::kCursorCell));
     const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&
-                          cursor->unitId < 0 && !cursor->FindChild(CMapCell::kUnitLayer);
+                          cursor->Model().unitId < 0 && !cursor->FindChild(CMapCell::kUnitLayer);
     if (!accepted) {
         SetState(kPointing);
         return;

@@ -16,6 +16,7 @@
 namespace VDR {
 
 class CMapCell;
+struct CGridCell;
 class CMapUnit;
 class CSlgWorld;
 
@@ -46,7 +47,7 @@ public:
     // walk that revisits a cell whenever it arrives with more points than before.
     void MarkArea(CSlgWorld& world, int cell, int remaining);
     // 0 no step, 2 a step (a free cell or one of the mover's side).
-    int TestStep(CSlgWorld& world, const CMapCell* cell, std::int64_t fromHeight, std::int64_t remaining) const;
+    int TestStep(CSlgWorld& world, const CGridCell* cell, std::int64_t fromHeight, std::int64_t remaining) const;
 
     std::int64_t heightLimit = 0;
     int side = 0;

@@ -7,7 +7,7 @@
 #include "game/data/progress_store.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/event_arguments.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/ai/phase_upkeep.h"
 #include "game/map/map_view.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
@@ -70,7 +70,7 @@ std::vector<int> PartnersOf(int characterId)
 } // namespace sortie_form
 
 namespace {
-bool IsValidCell(CSlgWorld& world, int cell) { return cell >= 0 && world.GetCell(cell) != nullptr; }
+bool IsValidCell(CSlgWorld& world, int cell) { return cell >= 0 && DrawnCell(world, cell) != nullptr; }
 } // namespace
 
 CSortieRoster::~CSortieRoster() { DestroyStore(); }
@@ -103,8 +103,8 @@ bool CSortieRoster::CanPlace() const
     if (!anyInReserve)
         return false;
     for (int index : m_world.markedCells) {
-        const CMapCell* cell = m_world.GetCell(index);
-        if (cell && cell->unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer))
+        const CMapCell* cell = DrawnCell(m_world, index);
+        if (cell && cell->Model().unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer))
             return true;
     }
     return false;
@@ -229,7 +229,7 @@ void CSortieRoster::Begin(CProgressStore* progress)
 bool CSortieRoster::Place(int unitId, int cell)
 {
     CMapUnit* unit = m_world.FindUnit(unitId);
-    CMapCell* target = cell >= 0 ? m_world.GetCell(cell) : nullptr;
+    CMapCell* target = cell >= 0 ? DrawnCell(m_world, cell) : nullptr;
     if (!unit || !target || !IsInReserve(unitId)) {
         CErrorLog::Instance().Out("sortie: unit %d cannot be placed on cell %d", unitId, cell);
         return false;
@@ -237,7 +237,7 @@ bool CSortieRoster::Place(int unitId, int cell)
     unit->placement.facing = m_facing;
     unit->placement.cell = cell;
     unit->placement.actionState = unit_state::kAfter;
-    target->unitId = unitId;
+    target->Model().unitId = unitId;
     --m_counter;
     m_world.RemoveFromSideList(unit, unit_side::kPlayer, false);
     m_sortied.insert(unitId);
@@ -249,8 +249,8 @@ bool CSortieRoster::Withdraw(int unitId)
     CMapUnit* unit = m_world.FindUnit(unitId);
     if (!unit || !m_sortied.count(unitId) || m_required.count(unitId))
         return false;
-    if (CMapCell* cell = m_world.GetCell(unit->placement.cell); cell && cell->unitId == unitId)
-        cell->unitId = -1;
+    if (CMapCell* cell = DrawnCell(m_world, unit->placement.cell); cell && cell->Model().unitId == unitId)
+        cell->Model().unitId = -1;
     unit->placement.cell = -1;
     m_sortied.erase(unitId);
     m_world.playerIds.push_back(unitId);
@@ -261,20 +261,20 @@ bool CSortieRoster::Withdraw(int unitId)
 bool CSortieRoster::Move(int unitId, int cell)
 {
     CMapUnit* unit = m_world.FindUnit(unitId);
-    CMapCell* target = m_world.GetCell(cell);
+    CMapCell* target = DrawnCell(m_world, cell);
     if (!unit || !target || !m_world.markedCells.count(cell) || unit->placement.cell == cell)
         return false;
     const int from = unit->placement.cell;
-    CMapCell* source = m_world.GetCell(from);
-    const int other = target->unitId;
+    CMapCell* source = DrawnCell(m_world, from);
+    const int other = target->Model().unitId;
     if (CMapUnit* swapped = other >= 0 ? m_world.FindUnit(other) : nullptr) {
         swapped->placement.cell = from;
         if (source)
-            source->unitId = other;
-    } else if (source && source->unitId == unitId) {
-        source->unitId = -1;
+            source->Model().unitId = other;
+    } else if (source && source->Model().unitId == unitId) {
+        source->Model().unitId = -1;
     }
-    target->unitId = unitId;
+    target->Model().unitId = unitId;
     unit->placement.cell = cell;
     unit->placement.actionState = unit_state::kAfter;
     return true;
@@ -332,8 +332,8 @@ bool CSortieRoster::SwitchForm(int unitId, int item)
     next->placement.cell = cell;
     next->placement.actionState = unit_state::kAfter;
     m_world.AddUnit(unitId, std::move(next), false);
-    if (CMapCell* c = m_world.GetCell(cell))
-        c->unitId = unitId;
+    if (CMapCell* c = DrawnCell(m_world, cell))
+        c->Model().unitId = unitId;
     return true;
 }
 

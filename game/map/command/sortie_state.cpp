@@ -182,8 +182,8 @@ void CSortieState::OnInit(CSceneContext& ctx)
         return;
     }
     for (int cell : world.markedCells) {
-        if (CMapCell* c = world.GetCell(cell); c && c->overlay)
-            c->overlay->routeCost = 1;
+        if (CMapCell* c = DrawnCell(world, cell); c && c->overlay)
+            c->Model().marks.routeCost = 1;
     }
     if (COverlaySettings* s = Overlay(world))
         s->moveRange = true;
@@ -332,16 +332,16 @@ void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
         HideStatus();
         return;
     }
-    CMapCell* cell = world.GetCell(cursor);
+    CMapCell* cell = DrawnCell(world, cursor);
     const int target = world.GetVariable(world_var::kTargetUnit);
-    const bool onUnit = target >= 0 && world.FindUnit(target) && cell && cell->unitId == target;
+    const bool onUnit = target >= 0 && world.FindUnit(target) && cell && cell->Model().unitId == target;
     if (SortieReleased(ctx, kButtonDecide)) {
         if (onUnit) {
             Select(target, cursor, world);
             OpenRing(world, ctx);
             return;
         }
-        const bool empty = cell && cell->unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer);
+        const bool empty = cell && cell->Model().unitId < 0 && !cell->FindChild(CMapCell::kUnitLayer);
         if (empty && m_roster->Counter() > 0) {
             m_selectedCell = cursor;
             SetPanelActive(false);
@@ -368,8 +368,8 @@ void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
     if (SortieReleased(ctx, kButtonDecide)) {
         if (cursor == m_selectedCell || !IsPlacementCell(cursor, world))
             return;
-        CMapCell* from = world.GetCell(m_selectedCell);
-        CMapCell* to = world.GetCell(cursor);
+        CMapCell* from = DrawnCell(world, m_selectedCell);
+        CMapCell* to = DrawnCell(world, cursor);
         if (!m_roster->Move(m_selected, cursor))
             return;
         // The pictures change places with the units.
@@ -416,7 +416,7 @@ void CSortieState::OpenRing(CSlgWorld& world, CSceneContext& ctx)
     m_ring->SetY(world.focusY);
     const bool required = m_roster->Required().count(m_selected) != 0;
     if (required)
-        AttachMarker(world.GetCell(unit->placement.cell));
+        AttachMarker(DrawnCell(world, unit->placement.cell));
     m_ring->HideAll();
     m_ring->ShowItem(true, ItemNames()[kSortieItemChange], ctx);
     if (!required)
@@ -488,8 +488,8 @@ void CSortieState::Withdraw(CSlgWorld& world)
 {
     HideStatus();
     CMapUnit* unit = world.FindUnit(m_selected);
-    CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
-    const bool pictured = cell && cell->unitId == m_selected;
+    CMapCell* cell = unit ? DrawnCell(world, unit->placement.cell) : nullptr;
+    const bool pictured = cell && cell->Model().unitId == m_selected;
     if (!m_roster->Withdraw(m_selected))
         return;
     // The unit's picture leaves with it.
@@ -505,7 +505,7 @@ void CSortieState::SwitchForm(int item, CSlgWorld& world)
     const int cell = world.FindUnit(m_selected) ? world.FindUnit(m_selected)->placement.cell : -1;
     if (!m_roster->SwitchForm(m_selected, item))
         return;
-    if (CMapCell* c = world.GetCell(cell))
+    if (CMapCell* c = DrawnCell(world, cell))
         delete c->DetachChild(CMapCell::kUnitLayer);
     BuildSprite(m_selected, world);
     HideStatus();
@@ -550,7 +550,7 @@ void CSortieState::PlaceChosen(int unitId, CSlgWorld& world)
 void CSortieState::BuildSprite(int unitId, CSlgWorld& world)
 {
     CMapUnit* unit = world.FindUnit(unitId);
-    CMapCell* cell = unit ? world.GetCell(unit->placement.cell) : nullptr;
+    CMapCell* cell = unit ? DrawnCell(world, unit->placement.cell) : nullptr;
     if (!cell)
         return;
     SortieGiveSymbols(*unit, world);

@@ -282,12 +282,12 @@ void CSpiritTargetState::MarkSpiritTargets(int spirit, const std::vector<std::in
         CMapUnit* unit = world.FindUnit(id);
         if (!unit || !unit->IsAlive() || !spirits->CanTarget(unit, 0, &world, spirit))
             continue;
-        CMapCell* cell = world.GetCell(unit->placement.cell);
+        CGridCell* cell = world.GetCell(unit->placement.cell);
         if (!cell)
             continue;
         world.markedCells.insert(unit->placement.cell);
-        if (cell->overlay)
-            cell->overlay->routeCost = 1;
+        if (cell->takesMarks)
+            cell->marks.routeCost = 1;
     }
 }
 

@@ -91,7 +91,7 @@ int CTargetSelectState::HelpTopicOfWeapon(int kind)
 
 bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
 {
-    CMapCell* cell = world.GetCursorCell();
+    CGridCell* cell = world.GetCursorCell();
     CWeapon* weapon = GetCurrentWeapon(world);
     CMapUnit* attacker = GetActingUnit(world);
     const CRangeMarks marks(world);

@@ -137,7 +137,7 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    if (CMapCell* cell = world->GetCursorCell(); cell && cell->overlay)
+    if (CMapCell* cell = DrawnCell(*world, world->GetVariable(world_var::kCursorCell)); cell && cell->overlay)
         cell->overlay->SetState(kButtonNormal);
     // Around the focus, moved in as far as keeps every item on the screen. An item's opening
     // turns it about a point on the circle, so it ends twice the radius from the middle.

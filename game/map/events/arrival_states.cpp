@@ -31,7 +31,7 @@ constexpr int kArrivalRunning = 0, kArrivalEnding = 1, kArrivalDone = 2;
 
 bool IsOccupied(const CMapCell& cell)
 {
-    return cell.FindChild(CMapCell::kUnitLayer) != nullptr || cell.unitId >= 0;
+    return cell.FindChild(CMapCell::kUnitLayer) != nullptr || cell.UnitId() >= 0;
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void CCreateUnitState::Update(CSceneContext&) { ReturnState(); }
 
 int FindArrivalCell(const CSlgWorld& world, int start)
 {
-    const CMapCell* first = world.GetCell(start);
+    const CMapCell* first = DrawnCell(world, start);
     if (!first)
         return -1;
     if (!IsOccupied(*first))
@@ -80,16 +80,16 @@ int FindArrivalCell(const CSlgWorld& world, int start)
     while (!queue.empty()) {
         const int index = queue.front();
         queue.pop_front();
-        const CMapCell* cell = world.GetCell(index);
+        const CMapCell* cell = DrawnCell(world, index);
         if (!cell || !visited.insert(index).second)
             continue;
         const CMapCell* choice = nullptr;
-        for (int next : cell->terrain.links) {
-            const CMapCell* neighbour = world.GetCell(next);
+        for (int next : cell->Model().terrain.links) {
+            const CMapCell* neighbour = DrawnCell(world, next);
             if (!neighbour)
                 continue;
             if (!IsOccupied(*neighbour)) {
-                if (!choice || choice->terrain.height > cell->terrain.height)
+                if (!choice || choice->Model().terrain.height > cell->Model().terrain.height)
                     choice = neighbour;
             }
             if (!choice)
@@ -173,10 +173,10 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     int start = world->GetVariable(world_var::kCursorCell);
     if (flag != 0) {
         const CMapUnit* ref = world->FindUnit(reference);
-        const CMapCell* refCell = ref ? world->GetCell(ref->placement.cell) : nullptr;
+        const CMapCell* refCell = ref ? DrawnCell(*world, ref->placement.cell) : nullptr;
         start = refCell ? refCell->index : -1;
-        if (refCell && direction >= 0 && direction < 4 && world->GetCell(refCell->terrain.links[direction]))
-            start = refCell->terrain.links[direction];
+        if (refCell && direction >= 0 && direction < 4 && DrawnCell(*world, refCell->Model().terrain.links[direction]))
+            start = refCell->Model().terrain.links[direction];
     }
     CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
     if (!unit)
@@ -185,7 +185,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
 
     const int cell = FindArrivalCell(*world, start);
     // A unit that stood somewhere before leaves that cell's picture behind it.
-    if (CMapCell* old = world->GetCell(unit->placement.cell);
+    if (CMapCell* old = DrawnCell(*world, unit->placement.cell);
         old && UnitIdOfLayerObject(old->FindChild(CMapCell::kUnitLayer)) == unit->id) {
         old->ClearUnit();
     }
@@ -214,7 +214,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     if (clip && m_sprite) {
         m_kind = kind;
         m_sprite->SetVisible(false);
-        clip->SetParentPointer(world->GetCell(cell));
+        clip->SetParentPointer(DrawnCell(*world, cell));
         clip->Reset(ctx);
         clip->SetVisible(true);
         SetState(kArrivalRunning);
@@ -268,13 +268,13 @@ void CArrivalState::Update(CSceneContext& ctx)
 
 CGuiObject* CArrivalState::LiveSprite(CSlgWorld* world) const
 {
-    const CMapCell* cell = world && m_sprite ? world->GetCell(m_cell) : nullptr;
+    const CMapCell* cell = world && m_sprite ? DrawnCell(*world, m_cell) : nullptr;
     return cell && cell->FindChild(CMapCell::kUnitLayer) == m_sprite ? m_sprite : nullptr;
 }
 
 CGuiObject* CArrivalState::BuildUnitSprite(CMapUnit& unit, int cell, CSlgWorld& world)
 {
-    CMapCell* target = world.GetCell(cell);
+    CMapCell* target = DrawnCell(world, cell);
     if (!target)
         return nullptr;
     CSymbolManager* symbols = unit.mapSymbols ? unit.mapSymbols.get() : world.symbols;

@@ -48,7 +48,7 @@ CEffectLayer::EffectEntry* FindEntry(CSlgWorld* world, int id)
 CMapCell* CellOfUnit(CSlgWorld& world, int unitId)
 {
     const CMapUnit* unit = world.FindUnit(unitId);
-    return unit ? world.GetCell(unit->placement.cell) : nullptr;
+    return unit ? DrawnCell(world, unit->placement.cell) : nullptr;
 }
 
 constexpr int kEffectKeyLimit = 100;
@@ -87,7 +87,7 @@ void CEffectAddEventCommand::Execute(CSceneContext& ctx)
     layer.AttachEffect(*entry, &layer, key);
     if (args.HasPlace()) {
         CMapCell* cell = args.target == EffectAddEventArguments::kUnit ? CellOfUnit(*world, args.place)
-                                                                       : world->GetCell(args.place);
+                                                                       : DrawnCell(*world, args.place);
         if (!cell)
             return;
         // Drawn by the layer above every cell, placed as the cell is.
@@ -109,7 +109,7 @@ void CEffectAddMapCommand::Execute(CSceneContext& ctx)
     CGuiObject* object = entry->object;
     object->Reset(ctx);
     CMapCell* cell = args.target == EffectAddMapArguments::kUnit   ? CellOfUnit(*world, args.place)
-                     : args.target == EffectAddMapArguments::kCell ? world->GetCell(args.place)
+                     : args.target == EffectAddMapArguments::kCell ? DrawnCell(*world, args.place)
                                                                    : nullptr;
     if (!cell)
         return;
@@ -171,7 +171,7 @@ void CEffectMapChipCommand::Execute(CSceneContext& ctx)
     }
     if (args.kind != Args::kCellGraphics)
         return;
-    CMapCell* cell = world ? world->GetCell(args.place) : nullptr;
+    CMapCell* cell = world ? DrawnCell(*world, args.place) : nullptr;
     auto* graphics = cell ? dynamic_cast<IGuiContainer*>(cell->FindChild(CMapCell::kObjectLayer)) : nullptr;
     if (!graphics)
         return;

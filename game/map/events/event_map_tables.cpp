@@ -43,7 +43,7 @@ void SlideTurnDisplay(CSlgWorld* world, bool in)
 
 void CentreOnUnit(CSlgWorld& world, const CMapUnit* unit)
 {
-    if (unit && world.map && world.GetCell(unit->placement.cell))
+    if (unit && world.map && DrawnCell(world, unit->placement.cell))
         world.map->CenterOnCell(unit->placement.cell);
 }
 
@@ -104,7 +104,7 @@ void CTrapEventState::OnInit(CSceneContext& ctx)
     m_map = world->map;
     for (std::int32_t id : std::vector<std::int32_t>(world->playerIds)) {
         const CMapUnit* unit = world->FindUnit(id);
-        CMapCell* cell = unit && unit->IsAlive() ? world->GetCell(unit->placement.cell) : nullptr;
+        CMapCell* cell = unit && unit->IsAlive() ? DrawnCell(*world, unit->placement.cell) : nullptr;
         if (!cell)
             continue;
         const size_t next = m_lent.size();

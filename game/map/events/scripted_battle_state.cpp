@@ -22,7 +22,7 @@ void CScriptedBattleState::OnInit(CSceneContext& ctx)
     CBattleRecord* record = world ? world->battleRecord.get() : nullptr;
     if (record) {
         record->Reset();
-        record->backgroundName = world->map ? world->map->demoBackground : std::string();
+        record->backgroundName = world->grid ? world->grid->demoBackground : std::string();
         record->oneSided = 1;
     }
     const ScriptedBattleArguments args = ScriptedBattleArguments::Pop(ctx);

@@ -60,7 +60,7 @@ SpriteSlot FindUnitSprite(CSlgWorld&, const CMapUnit&, CMapCell* cell)
 // The new unit's picture where the old one stood, on the cell's unit layer.
 void RebuildUnitSprite(CMapUnit& unit, CSlgWorld& world)
 {
-    CMapCell* cell = world.GetCell(unit.placement.cell);
+    CMapCell* cell = DrawnCell(world, unit.placement.cell);
     if (!cell)
         return;
     CSymbolManager* symbols = unit.mapSymbols ? unit.mapSymbols.get() : world.symbols;
@@ -283,7 +283,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
 
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
-    CMapCell* cell = unit ? world->GetCell(unit->placement.cell) : nullptr;
+    CMapCell* cell = unit ? DrawnCell(*world, unit->placement.cell) : nullptr;
     const SpriteSlot slot = cell ? FindUnitSprite(*world, *unit, cell) : SpriteSlot{};
     CGuiObject* sprite = slot.sprite;
     if (!sprite)
@@ -322,13 +322,13 @@ void CUnitExitState::Update(CSceneContext& ctx)
     case kRemove:
         if (CClipState* clip = Current())
             clip->SetParentPointer(nullptr);
-        if (CMapCell* cell = world && m_cell >= 0 ? world->GetCell(m_cell) : nullptr) {
+        if (CMapCell* cell = world && m_cell >= 0 ? DrawnCell(*world, m_cell) : nullptr) {
             if (m_holder == cell) {
                 cell->ClearUnit();
             } else {
                 if (m_holder && m_holder->FindChild(m_spriteKey) == m_sprite)
                     m_holder->DeleteChild(m_spriteKey);
-                cell->unitId = -1;
+                cell->Model().unitId = -1;
             }
         }
         m_holder = nullptr;

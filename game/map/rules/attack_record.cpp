@@ -5,13 +5,19 @@
 #include <cstdlib>
 
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 
 namespace VDR {
+
+void ResolveAttack(const AttackRecord& attack, CSlgWorld* world)
+{
+    // Every Run sets the exchange anew from the record: nothing carries from one attack over.
+    CBattleExchange exchange;
+    exchange.Run(attack, world);
+}
 
 namespace {
 
@@ -91,8 +97,8 @@ bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, c
     geometry->distance = marks.Distance(targetCell);
     geometry->secondCount = marks.SecondCount(targetCell);
     geometry->attackerHeight = marks.HeightDifference(targetCell);
-    const CMapCell* from = world.GetCell(attackerCell);
-    const CMapCell* to = world.GetCell(targetCell);
+    const CGridCell* from = world.GetCell(attackerCell);
+    const CGridCell* to = world.GetCell(targetCell);
     if (from && to && from->terrain.height < to->terrain.height)
         geometry->attackerHeight = -geometry->attackerHeight;
     geometry->defenderHeight = -geometry->attackerHeight;

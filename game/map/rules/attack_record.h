@@ -5,7 +5,7 @@
 // BuildAttackRecord makes it from the world before anything is shown or rolled: the computer's
 // choices (its counter weapon, its supporters) are made there too. The attack check shows the
 // record and lets the player change a reaction or a supporter, each change refigured here; the
-// exchange runs the record as it stands.
+// attack flow then has the exchange resolve the record as it stands (ResolveAttack).
 #pragma once
 
 #include "game/map/rules/battle_exchange.h"
@@ -83,6 +83,9 @@ void FigureAttackHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatu
 // Refigures the critical rate of every blow from the participants as they stand: after a
 // participant, its weapon or a supporter changed (FigureAttackHit does it with the hit).
 void FigureAttackCriticals(AttackRecord* record, CSlgWorld& world);
+
+// Resolves the attack as its record stands: the exchange rolled into the world's battle record.
+void ResolveAttack(const AttackRecord& attack, CSlgWorld* world);
 
 // The rate shown for participant i: 0 without a weapon; halved when the opponent evades (never a
 // STATUS attack's, which always lands), plus the modifier, as the percentage its roll can meet

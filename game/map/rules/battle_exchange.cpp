@@ -8,7 +8,6 @@
 #include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/battle_record.h"
@@ -195,7 +194,7 @@ void CBattleExchange::RunRounds(CSlgWorld* world)
     for (CBattleSide& side : rec.sides)
         side.action.weapon = nullptr;
     rec.attackerIsPlayer = attacker && attacker->side == unit_side::kPlayer ? 1 : 0;
-    rec.backgroundName = world->map ? world->map->demoBackground : std::string();
+    rec.backgroundName = world->grid ? world->grid->demoBackground : std::string();
     if (!attacker || !defender) {
         orvascoEngine::CErrorLog::Instance().Out("CBattleExchange::Run: attacker or defender missing");
         return;

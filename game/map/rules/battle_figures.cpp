@@ -10,7 +10,6 @@
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/world.h"
 
@@ -21,7 +20,7 @@ namespace {
 using Flag = CMapUnitStatus::EffectFlag;
 using i64 = std::int64_t;
 
-const CMapCell* CellOf(const CMapUnit* unit, const CSlgWorld* world)
+const CGridCell* CellOf(const CMapUnit* unit, const CSlgWorld* world)
 {
     return world ? world->GetCell(unit->placement.cell) : nullptr;
 }
@@ -125,7 +124,7 @@ int CalcHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit*
                            CalcEvadeBonus(defender, attacker, world, WeaponAttr(weapon.definition.t));
     i64 cellTerm = 0;
     if (!UnitHasSkill(defender, skill::LAND_IGNORE)) {
-        if (const CMapCell* c = CellOf(defender, world))
+        if (const CGridCell* c = CellOf(defender, world))
             cellTerm = c->terrain.hitCorrection;
     }
     i64 rate = 3 * (static_cast<i64>(heightDifference) - distance + 3) - defendTerm + cellTerm + attackTerm;
@@ -235,7 +234,7 @@ int CalcDamage(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* 
 
     i64 cell = 0;
     if (!UnitHasSkill(attacker, skill::LAND_IGNORE)) {
-        if (const CMapCell* c = CellOf(defender, world))
+        if (const CGridCell* c = CellOf(defender, world))
             cell = c->terrain.defenceCorrection;
     }
     i64 dmg = (attackPart - defendPart) * (100 - cell) / 100;
@@ -285,8 +284,8 @@ int CalcCriticalRate(const CMapUnit* attacker, const CWeapon& weapon, const CMap
 
 bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, const CSlgWorld& world)
 {
-    CMapCell* from = world.GetCell(unitCell);
-    CMapCell* to = world.GetCell(supportedCell);
+    CGridCell* from = world.GetCell(unitCell);
+    CGridCell* to = world.GetCell(supportedCell);
     if (!from || !to)
         return false;
     const CMapUnitStatus& s = unit.status;
@@ -303,13 +302,13 @@ SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* a
                                       int heightDifference, int defenderHp, CSlgWorld& world)
 {
     SupporterChoice choice;
-    const CMapCell* cell = world.GetCell(attacker.placement.cell);
+    const CGridCell* cell = world.GetCell(attacker.placement.cell);
     if (!cell)
         return choice;
     const auto* collab = dynamic_cast<const CCollabWeapon*>(attackerWeapon);
     int n = 0;
     for (int link : cell->terrain.links) {
-        CMapCell* next = world.GetCell(link);
+        CGridCell* next = world.GetCell(link);
         CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
         if (!unit || unit == &attacker || unit->side != attacker.side || !unit->IsActive())
             continue;
@@ -344,12 +343,12 @@ SupporterChoice ChooseDefenceSupporter(const CMapUnit& defender, const CMapUnit*
         return choice;
     if (attacker && attacker->status.effectFlags[CMapUnitStatus::kFlagDirect])
         return choice;
-    const CMapCell* cell = world.GetCell(defender.placement.cell);
+    const CGridCell* cell = world.GetCell(defender.placement.cell);
     if (!cell)
         return choice;
     int n = 0;
     for (int link : cell->terrain.links) {
-        CMapCell* next = world.GetCell(link);
+        CGridCell* next = world.GetCell(link);
         const CMapUnit* unit = next ? world.FindUnit(next->unitId) : nullptr;
         if (!unit || unit == &defender || unit->side != defender.side || !unit->IsActive())
             continue;

@@ -9,7 +9,6 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
@@ -19,7 +18,6 @@
 
 namespace VDR {
 
-int MapWeaponDirection = 0;
 
 namespace {
 
@@ -47,7 +45,7 @@ int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker)
     return filter;
 }
 
-void ExecuteMapWeapon(CSlgWorld* world)
+void ExecuteMapWeapon(CSlgWorld* world, int direction)
 {
     CMapWeaponRecord& attack = world->mapWeaponRecord;
     attack.Reset();
@@ -69,7 +67,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
     const int filter = MapWeaponSideFilter(*weapon, *attacker);
     std::set<std::int32_t> ids;
     VDR_KEYWORD_HIT(g_mapWeaponShapeWords, def.fieldShape);
-    world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), MapWeaponDirection, &ids);
+    world->CollectTargets(def.fieldShape, filter, def.allRangeMin, weapon->GetMaxRange(), direction, &ids);
     // Ascending ids; the attacker never hits itself.
     for (std::int32_t id : ids) {
         if (id != attacker->id)
@@ -94,7 +92,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
     rec->sides[1].unit = attack.targets.empty() ? nullptr : attack.targets.front().unit;
     rec->sides[2].unit = nullptr;
     rec->sides[3].unit = nullptr;
-    rec->backgroundName = world->map ? world->map->demoBackground : std::string();
+    rec->backgroundName = world->grid ? world->grid->demoBackground : std::string();
 }
 
 int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
@@ -188,23 +186,23 @@ void CalcMapWeaponDamage(CMapWeaponRecord* attack, CMapWeaponHit* hit, int dista
 void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCell, int heightReach)
 {
     world->ClearRouteMarks();
-    const CMapCell* attackerAt = world->GetCell(attackerCell);
-    const CMapCell* centre = world->GetCell(centreCell);
+    const CGridCell* attackerAt = world->GetCell(attackerCell);
+    const CGridCell* centre = world->GetCell(centreCell);
     if (!centre || radius < 0)
         return;
     const i64 baseHeight = attackerAt ? attackerAt->terrain.height : centre->terrain.height;
     // Breadth-first: every cell gets its fewest steps from the centre.
-    std::vector<int> steps(static_cast<size_t>(world->map->CellCount()), -1);
+    std::vector<int> steps(static_cast<size_t>(world->CellCount()), -1);
     std::deque<int> open{centreCell};
     steps[static_cast<size_t>(centreCell)] = 0;
     while (!open.empty()) {
         const int ci = open.front();
         open.pop_front();
-        CMapCell* cell = world->GetCell(ci);
+        CGridCell* cell = world->GetCell(ci);
         const int n = steps[static_cast<size_t>(ci)];
-        if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->overlay) {
-            if (cell->overlay->routeCost < 0 || cell->overlay->routeCost > n)
-                cell->overlay->routeCost = n;
+        if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->takesMarks) {
+            if (cell->marks.routeCost < 0 || cell->marks.routeCost > n)
+                cell->marks.routeCost = n;
             world->markedCells.insert(ci);
         }
         if (n >= radius)

@@ -11,17 +11,14 @@ class CMapWeaponRecord;
 class CWeapon;
 class CMapWeaponHit;
 
-// The direction of a LINE attack chosen by the area selection or the computer; kept between
-// attacks.
-extern int MapWeaponDirection;
-
 // The side a map weapon spares: the attacker's own for a weapon with the friend flag, else -1
 // (none); a STATUS weapon swaps the player and the enemy.
 int MapWeaponSideFilter(const CWeapon& weapon, const CMapUnit& attacker);
 
 // Fills the world's map-weapon record from the acting unit (variable -6) and the weapon in use
-// (variable -8), then sets the battle record up for the presentation.
-void ExecuteMapWeapon(CSlgWorld* world);
+// (variable -8) aimed in direction (0..3 a LINE's, 4 the whole diamond's; a THROW's blast reads
+// none), then sets the battle record up for the presentation.
+void ExecuteMapWeapon(CSlgWorld* world, int direction);
 // The rate a map weapon rolls against the target (0..200, 200 a sure hit), from the shape
 // marks on the target's cell: its shape distance, plus for a THROW the steps from the blast
 // centre, and its height difference to the attacker's cell. The aim's forecast shows this rate.

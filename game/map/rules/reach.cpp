@@ -8,7 +8,6 @@
 #include <queue>
 
 #include "game/map/map_unit.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/weapon_ranges.h"
 #include "game/map/world.h"
 
@@ -40,7 +39,7 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
     WalkMarks marks;
     marks.cost.assign(static_cast<size_t>(n), -1);
     marks.steps.assign(static_cast<size_t>(n), -1);
-    const CMapCell* origin = world.GetCell(originCell);
+    const CGridCell* origin = world.GetCell(originCell);
     // Ranges come from files: no walk goes further than twice the cell count.
     limit = std::min<std::int64_t>(limit, 2 * static_cast<std::int64_t>(n));
     if (!origin || limit < 1)
@@ -70,7 +69,7 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
             const std::int64_t next = cost + ((extraOnHeld && held) ? 2 : 1);
             if (next > limit)
                 continue;
-            const CMapCell* cell = world.GetCell(s.cell);
+            const CGridCell* cell = world.GetCell(s.cell);
             for (int slot = 0; slot < 4; ++slot) {
                 if (slot == s.from)
                     continue;
@@ -98,7 +97,7 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
 
 // --- reach flood ---
 
-int CMoveRangeState::TestCell(const CMapCell* cell) const
+int CMoveRangeState::TestCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -113,7 +112,7 @@ int CMoveRangeState::TestCell(const CMapCell* cell) const
 
 WalkMarks CMoveRangeState::Flood() const
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
@@ -122,15 +121,15 @@ WalkMarks CMoveRangeState::Flood() const
 
 void CMoveRangeState::Walk()
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     const WalkMarks marks = Flood();
     // Cells in ascending index, so each bucket lists its cells in that order.
     for (int i = 0; i < n; ++i) {
         const int cost = marks.cost[static_cast<size_t>(i)];
-        CMapCell* cell = world->GetCell(i);
-        if (cost < 0 || !cell || !cell->overlay)
+        CGridCell* cell = world->GetCell(i);
+        if (cost < 0 || !cell || !cell->takesMarks)
             continue;
-        CRangeOverlayCell& ov = *cell->overlay;
+        CCellMarks& ov = cell->marks;
         const int steps = marks.steps[static_cast<size_t>(i)];
         if (ov.steps < 0 || ov.steps > steps)
             ov.steps = steps;
@@ -153,7 +152,7 @@ void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
 void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
 {
     originCell = unit->placement.cell;
-    const CMapCell* origin = world->GetCell(originCell);
+    const CGridCell* origin = world->GetCell(originCell);
     originHeight = origin ? origin->terrain.height : 0;
     side = unit->side;
     costLimit = 0;
@@ -203,7 +202,7 @@ void CRouteCalc::Start(CMapUnit* unit)
     SetLimits(unit, true);
 }
 
-int CRouteCalc::TestCell(const CMapCell* cell) const
+int CRouteCalc::TestCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -218,7 +217,7 @@ int CRouteCalc::TestCell(const CMapCell* cell) const
 
 WalkMarks CRouteCalc::Flood() const
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
@@ -227,16 +226,16 @@ WalkMarks CRouteCalc::Flood() const
 
 void CRouteCalc::Walk()
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     const WalkMarks marks = Flood();
     for (int i = 0; i < n; ++i) {
         const int cost = marks.cost[static_cast<size_t>(i)];
-        CMapCell* cell = world->GetCell(i);
-        if (cost < 0 || !cell || !cell->overlay)
+        CGridCell* cell = world->GetCell(i);
+        if (cost < 0 || !cell || !cell->takesMarks)
             continue;
-        if (cell->overlay->routeCost < 0 || cell->overlay->routeCost > cost) {
+        if (cell->marks.routeCost < 0 || cell->marks.routeCost > cost) {
             world->markedCells.insert(i);
-            cell->overlay->routeCost = cost;
+            cell->marks.routeCost = cost;
         }
     }
 }
@@ -249,17 +248,17 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
     std::int64_t high = 0;
     const CMapUnit* acting = world->FindUnit(world->GetVariable(world_var::kActingUnit));
     const int originIndex = acting ? acting->placement.cell : -1;
-    const CMapCell* origin = world->GetCell(originIndex);
+    const CGridCell* origin = world->GetCell(originIndex);
     const std::int64_t originHeight = origin ? origin->terrain.height : 0;
-    const CMapCell* cur = world->GetCursorCell();
+    const CGridCell* cur = world->GetCursorCell();
     // Each step goes to a strictly smaller cost, so the walk ends.
-    while (cur && cur->index != originIndex && cur->overlay) {
-        const CMapCell* next = nullptr;
+    while (cur && cur->index != originIndex && cur->takesMarks) {
+        const CGridCell* next = nullptr;
         for (int slot = 0; slot < 4; ++slot) {
-            const CMapCell* nb = world->GetCell(cur->terrain.links[slot]);
-            if (!nb || !nb->overlay || nb->overlay->cost < 0 || nb->overlay->cost >= cur->overlay->cost)
+            const CGridCell* nb = world->GetCell(cur->terrain.links[slot]);
+            if (!nb || !nb->takesMarks || nb->marks.cost < 0 || nb->marks.cost >= cur->marks.cost)
                 continue;
-            if (!next || nb->overlay->cost < next->overlay->cost)
+            if (!next || nb->marks.cost < next->marks.cost)
                 next = nb;
         }
         if (!next)
@@ -290,7 +289,7 @@ RouteHeightSpan RouteHeightSpan::Pop(CSceneContext& ctx)
 
 // --- route probe ---
 
-int CRouteProbe::CanEnter(const CMapCell* cell, int fromHeight) const
+int CRouteProbe::CanEnter(const CGridCell* cell, int fromHeight) const
 {
     if (!cell)
         return 0;
@@ -325,9 +324,9 @@ void CRouteProbe::Walk(int start, int startCost)
                 bestCost = static_cast<int>(cost);
             break;
         }
-        const CMapCell* cell = world->GetCell(index);
+        const CGridCell* cell = world->GetCell(index);
         for (int slot = 0; slot < 4; ++slot) {
-            const CMapCell* nb = world->GetCell(cell->terrain.links[slot]);
+            const CGridCell* nb = world->GetCell(cell->terrain.links[slot]);
             if (!nb || settled.count(nb->index) || CanEnter(nb, cell->terrain.height) != 2)
                 continue;
             open.push({cost + std::max(nb->terrain.moveCost, 0), nb->index});
@@ -349,15 +348,15 @@ void CRouteProbe::MeasureAll(std::vector<int>* costs) const
 
 void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
 {
-    const CSlgMap* map = world->map.get();
-    const int n = map ? map->CellCount() : 0;
+    const CSlgWorld* cells = world;
+    const int n = cells->CellCount();
     costs->assign(static_cast<size_t>(n), -1);
     if (n == 0)
         return;
     std::vector<char> isTarget(static_cast<size_t>(n), 0);
     bool any = false;
     for (int t : targets) {
-        if (map->GetCell(t)) {
+        if (cells->GetCell(t)) {
             isTarget[static_cast<size_t>(t)] = 1;
             any = true;
         }
@@ -367,9 +366,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     // The links backwards, as one array of predecessors per cell.
     std::vector<int> first(static_cast<size_t>(n) + 1, 0);
     for (int a = 0; a < n; ++a) {
-        if (const CMapCell* cell = map->GetCell(a))
+        if (const CGridCell* cell = cells->GetCell(a))
             for (int link : cell->terrain.links)
-                if (map->GetCell(link))
+                if (cells->GetCell(link))
                     ++first[static_cast<size_t>(link) + 1];
     }
     for (int b = 0; b < n; ++b)
@@ -378,9 +377,9 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (int a = 0; a < n; ++a) {
-            if (const CMapCell* cell = map->GetCell(a))
+            if (const CGridCell* cell = cells->GetCell(a))
                 for (int link : cell->terrain.links)
-                    if (map->GetCell(link))
+                    if (cells->GetCell(link))
                         preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
         }
     }
@@ -403,7 +402,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             continue;
         settled[static_cast<size_t>(b)] = 1;
         (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-        const CMapCell* cell = map->GetCell(b);
+        const CGridCell* cell = cells->GetCell(b);
         if (!isTarget[static_cast<size_t>(b)]) {
             if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
                 continue;
@@ -414,7 +413,7 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
             if (settled[static_cast<size_t>(a)])
                 continue;
             const std::int64_t diff =
-                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - map->GetCell(a)->terrain.height);
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - cells->GetCell(a)->terrain.height);
             if (diff > heightLimit)
                 continue;
             open.push({through, a});

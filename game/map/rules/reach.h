@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/core/watch_ptr.h"
-#include "game/map/state_stack.h"
 
 namespace VDR {
 
+class CSceneContext;
 class CSlgWorld;
 class CMapUnit;
-class CMapCell;
+struct CGridCell;
 class CWeapon;
 
 // Cell tests of the walks.
@@ -70,7 +70,7 @@ public:
     // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
     void PrepareActingUnit();
     // 0 blocked, 1 pass over, 2 free, 3 held.
-    int TestCell(const CMapCell* cell) const;
+    int TestCell(const CGridCell* cell) const;
     // The flood from the origin cell as values: per cell the distance and the fewest steps, -1
     // where it does not come; no overlay or bucket is touched.
     WalkMarks Flood() const;
@@ -80,13 +80,13 @@ public:
     void Run();
 
     void MarkWeaponRange(int cell);
-    int TestShapeCell(const CMapCell* cell) const;
+    int TestShapeCell(const CGridCell* cell) const;
     void WalkShape(int cell, std::int64_t max);
     void MarkFourLines(int cell);
     void MarkBand(int cell, int slot, std::int64_t width, std::int64_t max);
-    void MarkLine(CMapCell* cell, int slot, std::int64_t max, std::int64_t d);
-    CMapCell* StepAcross(CMapCell* cell, int slot, std::int64_t n) const;
-    void RecordShape(CMapCell* cell, int d);
+    void MarkLine(CGridCell* cell, int slot, std::int64_t max, std::int64_t d);
+    CGridCell* StepAcross(CGridCell* cell, int slot, std::int64_t n) const;
+    void RecordShape(CGridCell* cell, int d);
 };
 
 // The distance from one unit to the others: route costs on the cells and the marked-cell set.
@@ -96,7 +96,7 @@ public:
 
     // SetLimits of the unit as after a move (its map weapon is never walked here).
     void Start(CMapUnit* unit);
-    int TestCell(const CMapCell* cell) const;
+    int TestCell(const CGridCell* cell) const;
     // The walk from the origin cell as values: per cell its route cost, -1 where it does not
     // come; no overlay is touched.
     WalkMarks Flood() const;
@@ -122,12 +122,12 @@ public:
 
 // Route cost between two cells for units of one side: a bounded best-first search over the
 // neighbour links; each entered cell costs its move cost. Visited cells and costs stay here.
-class CRouteProbe : public CSimpleState {
+class CRouteProbe {
 public:
     explicit CRouteProbe(CSlgWorld* world) : world(world) {}
 
     // 0 blocked, 2 free: no cell, too high a step, a unit of another side; the target is free.
-    int CanEnter(const CMapCell* cell, int fromHeight) const;
+    int CanEnter(const CGridCell* cell, int fromHeight) const;
     // The search from cell at cost; the best cost to the target ends in bestCost.
     void Walk(int cell, int cost);
     // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).

@@ -5,7 +5,6 @@
 
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
-#include "game/map/map_view.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
 
@@ -16,7 +15,7 @@ constexpr int kDiamond = 4;
 
 std::int64_t CapToCells(const CSlgWorld& world, std::int64_t v)
 {
-    const std::int64_t cap = 2 * static_cast<std::int64_t>(world.map ? world.map->CellCount() : 0);
+    const std::int64_t cap = 2 * static_cast<std::int64_t>(world.CellCount());
     return std::min(v, cap);
 }
 } // namespace
@@ -61,7 +60,7 @@ void CMoveRangeState::MarkWeaponRange(int cell)
     WalkShape(cell, mapWeapon->GetMaxRange() + throwSize);
 }
 
-int CMoveRangeState::TestShapeCell(const CMapCell* cell) const
+int CMoveRangeState::TestShapeCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -69,11 +68,11 @@ int CMoveRangeState::TestShapeCell(const CMapCell* cell) const
     return HeightDistance(cell->terrain.height, originHeight) > reach ? kReachPassOver : kReachFree;
 }
 
-void CMoveRangeState::RecordShape(CMapCell* cell, int d)
+void CMoveRangeState::RecordShape(CGridCell* cell, int d)
 {
-    if (!cell || !cell->overlay)
+    if (!cell || !cell->takesMarks)
         return;
-    CRangeOverlayCell& ov = *cell->overlay;
+    CCellMarks& ov = cell->marks;
     if (ov.shapeDistance >= 0 && ov.shapeDistance <= d)
         return;
     if (ov.shapeDistance > 0)
@@ -89,7 +88,7 @@ void CMoveRangeState::RecordShape(CMapCell* cell, int d)
 
 void CMoveRangeState::WalkShape(int cell, std::int64_t max)
 {
-    const int n = world->map ? world->map->CellCount() : 0;
+    const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestShapeCell(world->GetCell(i)));
@@ -103,7 +102,7 @@ void CMoveRangeState::WalkShape(int cell, std::int64_t max)
 
 void CMoveRangeState::MarkFourLines(int cell)
 {
-    CMapCell* c = world->GetCell(cell);
+    CGridCell* c = world->GetCell(cell);
     if (!c || !mapWeapon)
         return;
     for (int s = 0; s < 4; ++s)
@@ -112,23 +111,23 @@ void CMoveRangeState::MarkFourLines(int cell)
 
 void CMoveRangeState::MarkBand(int cell, int slot, std::int64_t width, std::int64_t max)
 {
-    CMapCell* c = world->GetCell(cell);
+    CGridCell* c = world->GetCell(cell);
     if (!c)
         return;
     width = CapToCells(*world, width);
     const std::int64_t h = (width - 1) / 2;
     MarkLine(c, slot, max, 1);
     for (std::int64_t k = 1; k <= h; ++k) {
-        if (CMapCell* side = StepAcross(c, slot, -k))
+        if (CGridCell* side = StepAcross(c, slot, -k))
             MarkLine(side, slot, max, k + 1);
     }
     for (std::int64_t k = 1; k <= h; ++k) {
-        if (CMapCell* side = StepAcross(c, slot, k))
+        if (CGridCell* side = StepAcross(c, slot, k))
             MarkLine(side, slot, max, k + 1);
     }
 }
 
-CMapCell* CMoveRangeState::StepAcross(CMapCell* cell, int slot, std::int64_t n) const
+CGridCell* CMoveRangeState::StepAcross(CGridCell* cell, int slot, std::int64_t n) const
 {
     int across = (slot + 1) % 4;
     if (n < 0) {
@@ -140,7 +139,7 @@ CMapCell* CMoveRangeState::StepAcross(CMapCell* cell, int slot, std::int64_t n) 
     return cell;
 }
 
-void CMoveRangeState::MarkLine(CMapCell* cell, int slot, std::int64_t max, std::int64_t d)
+void CMoveRangeState::MarkLine(CGridCell* cell, int slot, std::int64_t max, std::int64_t d)
 {
     max = CapToCells(*world, max);
     const int reach = mapWeapon ? mapWeapon->GetHeightReach(true) : 0;
@@ -148,9 +147,9 @@ void CMoveRangeState::MarkLine(CMapCell* cell, int slot, std::int64_t max, std::
         cell = world->GetCell(cell->terrain.links[slot & 3]);
         if (!cell)
             return;
-        if (!cell->overlay || HeightDistance(cell->terrain.height, originHeight) > reach)
+        if (!cell->takesMarks || HeightDistance(cell->terrain.height, originHeight) > reach)
             continue;
-        CRangeOverlayCell& ov = *cell->overlay;
+        CCellMarks& ov = cell->marks;
         ov.heightDiff = HeightDistance(originHeight, cell->terrain.height);
         if (ov.shapeDirA == -2)
             ov.shapeDirA = slot;

@@ -62,9 +62,9 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
     VDR_KEYWORD_HIT(g_mapWeaponShapeWords, shape);
     if (shape == map_weapon_shape::CENTER) {
         // The whole diamond is the area: the target queries read its direction.
-        MapWeaponDirection = kDiamond;
-    } else if (shape == map_weapon_shape::LINE && (MapWeaponDirection < 0 || MapWeaponDirection > 3)) {
-        MapWeaponDirection = 0;
+        world->mapWeaponDirection = kDiamond;
+    } else if (shape == map_weapon_shape::LINE && (world->mapWeaponDirection < 0 || world->mapWeaponDirection > 3)) {
+        world->mapWeaponDirection = 0;
     } else if (shape == map_weapon_shape::THROW) {
         world->ClearRouteMarks();
         m_attackerCell = attacker->placement.cell;
@@ -77,7 +77,7 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
     }
     mapCursorEnabled = 1;
     if (COverlaySettings* s = Settings(*world)) {
-        SetWeaponRangeFilter(*s, *weapon, shape == map_weapon_shape::LINE ? MapWeaponDirection : -1);
+        SetWeaponRangeFilter(*s, *weapon, shape == map_weapon_shape::LINE ? world->mapWeaponDirection : -1);
         s->weaponRange = true;
         s->bright = true;
         s->highlight = true;
@@ -100,7 +100,7 @@ bool CMapWeaponAreaState::AreaHoldsTarget(CSlgWorld& world, CMapUnit* attacker, 
     if (shape == map_weapon_shape::THROW)
         return world.HasUnitOnMarkedCells(filter);
     const int from = shape == map_weapon_shape::LINE ? 1 : weapon.definition.allRangeMin;
-    return world.HasUnitInDirection(MapWeaponDirection, from, weapon.GetMaxRange(), filter);
+    return world.HasUnitInDirection(world.mapWeaponDirection, from, weapon.GetMaxRange(), filter);
 }
 
 void CMapWeaponAreaState::HideForecast(CSlgWorld& world)
@@ -112,7 +112,7 @@ void CMapWeaponAreaState::HideForecast(CSlgWorld& world)
 
 void CMapWeaponAreaState::ShowForecast(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)
 {
-    CMapCell* cell = world.GetCursorCell();
+    CGridCell* cell = world.GetCursorCell();
     CMapUnit* unit = cell ? world.FindUnit(cell->unitId) : nullptr;
     if (!unit || !unit->IsActive()) {
         HideForecast(world);
@@ -136,15 +136,15 @@ void CMapWeaponAreaState::ShowForecast(CSlgWorld& world, CMapUnit* attacker, con
 
 void CMapWeaponAreaState::Aim(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon)
 {
-    CMapCell* cell = world.GetCursorCell();
-    const CRangeOverlayCell* marks = cell ? cell->overlay : nullptr;
+    CGridCell* cell = world.GetCursorCell();
+    const CCellMarks* marks = cell && cell->takesMarks ? &cell->marks : nullptr;
     switch (Shape(weapon)) {
     case map_weapon_shape::LINE:
         // Only a cell on one of the lines turns the aim; elsewhere the last direction stays.
-        if (marks && marks->shapeDirA != MapWeaponDirection && marks->shapeDirB != MapWeaponDirection) {
+        if (marks && marks->shapeDirA != world.mapWeaponDirection && marks->shapeDirB != world.mapWeaponDirection) {
             const int dir = marks->shapeDirA >= 0 && marks->shapeDirA <= 3 ? marks->shapeDirA : marks->shapeDirB;
             if (dir >= 0 && dir <= 3) {
-                MapWeaponDirection = dir;
+                world.mapWeaponDirection = dir;
                 if (COverlaySettings* s = Settings(world))
                     s->filterKind = dir;
             }

@@ -47,7 +47,7 @@ void ShowArea(CSlgWorld* world, const CWeapon* weapon, bool shown)
     s.moveRange = shape == map_weapon_shape::THROW;
     s.weaponRange = shape == map_weapon_shape::CENTER || shape == map_weapon_shape::LINE;
     if (s.weaponRange)
-        SetWeaponRangeFilter(s, *weapon, shape == map_weapon_shape::LINE ? MapWeaponDirection : -1);
+        SetWeaponRangeFilter(s, *weapon, shape == map_weapon_shape::LINE ? world->mapWeaponDirection : -1);
 }
 
 } // namespace
@@ -218,7 +218,7 @@ void CMapWeaponStartState::OnChoice(const orvascoEngine::ref_ptr<CGuiEvent>& eve
         SetLocked(ctx, true);
         m_cancel->SetActive(false);
         if (world)
-            ExecuteMapWeapon(world);
+            ExecuteMapWeapon(world, world->mapWeaponDirection);
         ShowArea(world, nullptr, false);
         SetState(kStarting);
         return;

@@ -235,7 +235,7 @@ bool CSlgScene::BuildScreen()
         const std::string file = world.BattleData() ? world.BattleData()->MapFile() : std::string();
         if (!map->Load(file))
             return false;
-        world.map = map;
+        world.SetMap(map);
     }
     // The cell overlays draw the map's square graphics from the scene's definitions.
     if (world.guiDef) {
@@ -346,18 +346,18 @@ CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
     CMapUnit* unit = world.FindUnit(unitId);
     if (!unit || !world.map || unit->placement.cell < 0 || unit->placement.cell >= world.map->CellCount())
         return nullptr;
-    CMapCell* cell = world.GetCell(unit->placement.cell);
+    CMapCell* cell = DrawnCell(world, unit->placement.cell);
     if (!cell)
         return nullptr;
     // The picture stands on the cell's unit layer, where moves, arrivals and unit changes find
     // it. One picture per unit: one left on another cell goes.
     for (int i = 0; i < world.map->CellCount(); ++i) {
-        CMapCell* other = world.GetCell(i);
+        CMapCell* other = DrawnCell(world, i);
         if (!other || other == cell || UnitIdOfLayerObject(other->FindChild(CMapCell::kUnitLayer)) != unitId)
             continue;
         other->DeleteChild(CMapCell::kUnitLayer);
-        if (other->unitId == unitId)
-            other->unitId = -1;
+        if (other->Model().unitId == unitId)
+            other->Model().unitId = -1;
     }
     CSymbolManager* symbols = unit->mapSymbols ? unit->mapSymbols.get() : world.symbols;
     std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, symbols);

@@ -83,7 +83,7 @@ bool CStatusPanel::Build(CGuiDef& defs)
 
 void CStatusPanel::FillTerrain(CSlgWorld& world)
 {
-    CMapCell* cell = world.GetCursorCell();
+    CGridCell* cell = world.GetCursorCell();
     if (!m_terrain || !cell)
         return;
     const CMapTerrain& t = cell->terrain;

@@ -92,7 +92,7 @@ int CellSteps(CSlgWorld& world, int from, int to)
         open.pop_front();
         if (cell == to)
             return steps[static_cast<size_t>(cell)];
-        for (int link : world.map->GetCell(cell)->terrain.links) {
+        for (int link : world.map->GetCell(cell)->Model().terrain.links) {
             if (link >= 0 && link < world.map->CellCount() && steps[static_cast<size_t>(link)] < 0) {
                 steps[static_cast<size_t>(link)] = steps[static_cast<size_t>(cell)] + 1;
                 open.push_back(link);
@@ -155,8 +155,8 @@ int NearestMarkedCell(CSlgWorld& world, int goal, int mover)
 {
     int cell = -1, best = INT_MAX;
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-        CMapCell* c = world.GetCell(i);
-        if (!c || !c->overlay || c->overlay->routeCost < 0 || (c->unitId >= 0 && c->unitId != mover))
+        const CGridCell* c = world.GetCell(i);
+        if (!c || !c->takesMarks || c->marks.routeCost < 0 || (c->unitId >= 0 && c->unitId != mover))
             continue;
         const int d = goal >= 0 ? CellSteps(world, i, goal) : 0;
         if (d >= 0 && d < best) {

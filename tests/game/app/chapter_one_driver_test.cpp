@@ -104,8 +104,8 @@ TEST_F(ChapterOneDriverTest, MoveCellsFollowTheLinksAndTheMoveCostsAndKeepOffHel
                 }
             }
             // A neighbour on open ground is one step and one move away.
-            for (int link : world.map->GetCell(lead.placement.cell)->terrain.links)
-                if (link >= 0 && !held.count(link) && world.map->GetCell(link)->terrain.moveCost == 1) {
+            for (int link : world.map->GetCell(lead.placement.cell)->Model().terrain.links)
+                if (link >= 0 && !held.count(link) && world.map->GetCell(link)->Model().terrain.moveCost == 1) {
                     EXPECT_EQ(reach.count(link) ? reach.at(link) : -1, 1) << "cell " << link;
                 }
         }
@@ -246,7 +246,7 @@ TEST_F(ChapterOneDriverTest, AClickOnTheMapWhileASpeechWaitsReadsItOnAndNothingE
             // An empty cell above the window, away from the turn ball.
             int x = 0, y = 0;
             for (int cell = 0; cell < world.map->CellCount(); ++cell)
-                if (world.map->GetCell(cell)->unitId < 0 && test::OnScreenCellPoint(world, cell, &x, &y) && y > 100 &&
+                if (world.map->GetCell(cell)->Model().unitId < 0 && test::OnScreenCellPoint(world, cell, &x, &y) && y > 100 &&
                     y < 340 && x > 100 && x < 540)
                     break;
             clicked(p, frame, x, y);

@@ -392,7 +392,7 @@ TEST_F(ChapterOneDataTest, TheMoorRoadHasItsTerrainAndEveryCellItsNeighbours)
     constexpr int kWidth = 12, kHeight = 10;
     ASSERT_EQ(map.CellCount(), kWidth * kHeight);
     for (int i = 0; i < map.CellCount(); ++i) {
-        const CMapTerrain& t = map.GetCell(i)->terrain;
+        const CMapTerrain& t = map.GetCell(i)->Model().terrain;
         const int x = i % kWidth, y = i / kWidth;
         EXPECT_EQ(t.links[1], x > 0 ? i - 1 : -1) << i;
         EXPECT_EQ(t.links[3], x + 1 < kWidth ? i + 1 : -1) << i;
@@ -400,9 +400,9 @@ TEST_F(ChapterOneDataTest, TheMoorRoadHasItsTerrainAndEveryCellItsNeighbours)
         EXPECT_EQ(t.links[2], y + 1 < kHeight ? i + kWidth : -1) << i;
     }
     // A road cell, a bog cell (move cost 2) and the raised stone.
-    EXPECT_EQ(map.GetCell(4 * kWidth + 3)->terrain.moveCost, 1);
-    EXPECT_EQ(map.GetCell(1 * kWidth + 8)->terrain.moveCost, 2);
-    EXPECT_EQ(map.GetCell(7 * kWidth + 6)->terrain.height, 2);
+    EXPECT_EQ(map.GetCell(4 * kWidth + 3)->Model().terrain.moveCost, 1);
+    EXPECT_EQ(map.GetCell(1 * kWidth + 8)->Model().terrain.moveCost, 2);
+    EXPECT_EQ(map.GetCell(7 * kWidth + 6)->Model().terrain.height, 2);
 }
 
 TEST_F(ChapterOneDataTest, EveryUnitOfTheChapterHasItsTokenPictures)

@@ -131,7 +131,7 @@ inline bool UnitScreenPoint(CSlgWorld& world, const CMapUnit& unit, int* x, int*
 inline bool CellClickPoint(CSlgWorld& world, int cell, int* x, int* y)
 {
     const CMapCell* c = world.map ? world.map->GetCell(cell) : nullptr;
-    if (const CMapUnit* unit = c && c->unitId >= 0 ? world.FindUnit(c->unitId) : nullptr;
+    if (const CMapUnit* unit = c && c->Model().unitId >= 0 ? world.FindUnit(c->Model().unitId) : nullptr;
         unit && unit->placement.cell == cell)
         return UnitScreenPoint(world, *unit, x, y);
     return CellScreenPoint(world, cell, x, y);

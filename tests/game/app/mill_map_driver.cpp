@@ -43,7 +43,7 @@ constexpr int kWoundedPercent = 45;
 int Height(CSlgWorld& world, int cell)
 {
     const CMapCell* c = world.map ? world.map->GetCell(cell) : nullptr;
-    return c ? static_cast<int>(c->terrain.height) : 0;
+    return c ? static_cast<int>(c->Model().terrain.height) : 0;
 }
 
 std::vector<CMapUnit*> ActiveOfSide(CSlgWorld& world, int side)
@@ -94,7 +94,7 @@ int StrikeSteps(CSlgWorld& world, int from, int to, int heightReach, int maxStep
             return steps[static_cast<size_t>(cell)];
         if (steps[static_cast<size_t>(cell)] >= maxSteps)
             continue;
-        for (int link : world.map->GetCell(cell)->terrain.links) {
+        for (int link : world.map->GetCell(cell)->Model().terrain.links) {
             if (link < 0 || link >= world.map->CellCount() || steps[static_cast<size_t>(link)] >= 0 ||
                 Height(world, link) - origin > heightReach)
                 continue;
@@ -145,7 +145,7 @@ std::vector<int> EmptyMiddleCells(CSlgWorld& world)
     for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
         const CMapCell* c = world.map->GetCell(cell);
         int x = 0, y = 0;
-        if (!c || c->unitId >= 0 || !CellPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
+        if (!c || c->Model().unitId >= 0 || !CellPoint(world, cell, &x, &y) || x < 64 || x > 576 || y < 64 || y > 416)
             continue;
         found.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), cell);
     }
@@ -777,7 +777,7 @@ bool CMillMapDriver::Impl::Answer(CHeadlessPlayer& player, CGameMain& root, CSlg
             owner->onMapWeaponArea(player, world, order.aimCell);
         shotHp.clear();
         for (int cell : world.markedCells)
-            if (CMapCell* c = world.GetCell(cell); c && c->unitId >= 0)
+            if (CGridCell* c = world.GetCell(cell); c && c->unitId >= 0)
                 if (CMapUnit* unit = world.FindUnit(c->unitId); unit && unit->IsActive() && unit->side == unit_side::kEnemy)
                     shotHp[unit->id] = unit->status.GetHp();
         player.Click(next, x, y);

@@ -63,10 +63,10 @@ int MillCell(int x, int y) { return y * kMillWidth + x; }
 void ClearMillMarks(CSlgWorld& world)
 {
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-        if (CMapCell* c = world.GetCell(i); c && c->overlay) {
-            c->overlay->routeCost = -1;
-            c->overlay->cost = -1;
-            c->overlay->steps = -1;
+        if (CGridCell* c = world.GetCell(i); c && c->takesMarks) {
+            c->marks.routeCost = -1;
+            c->marks.cost = -1;
+            c->marks.steps = -1;
         }
     }
     world.markedCells.clear();
@@ -512,7 +512,7 @@ struct MillShots {
             return;
         WriteFramePng(p.LastFrame(), FramePath("mill_mortar_area.png"));
         for (int cell : world.markedCells) {
-            if (CMapCell* c = world.GetCell(cell); c && c->unitId >= 0)
+            if (CGridCell* c = world.GetCell(cell); c && c->unitId >= 0)
                 if (CMapUnit* unit = world.FindUnit(c->unitId); unit && unit->IsActive() && unit->side == unit_side::kEnemy)
                     areaHpBefore[unit->id] = unit->status.GetHp();
             // The pointed cell carries the pointer's own mark.

@@ -61,8 +61,8 @@ int ChooseDestination(CSlgWorld& world, int* enemyNear)
 {
     int best = -1, bestDistance = std::numeric_limits<int>::max();
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-        CMapCell* cell = world.GetCell(i);
-        if (!cell || !cell->overlay || cell->overlay->routeCost < 0 || cell->unitId >= 0)
+        CGridCell* cell = world.GetCell(i);
+        if (!cell || !cell->takesMarks || cell->marks.routeCost < 0 || cell->unitId >= 0)
             continue;
         for (CMapUnit* enemy : Enemies(world)) {
             const int d = CellDistance(i, enemy->placement.cell);
@@ -104,7 +104,7 @@ int ChooseEmptyCellOnScreen(CSlgWorld& world)
 {
     int chosen = -1, lowest = -1;
     for (int i = 0; world.map && i < world.map->CellCount(); ++i) {
-        CMapCell* cell = world.GetCell(i);
+        CGridCell* cell = world.GetCell(i);
         int x = 0, y = 0;
         if (cell && cell->unitId < 0 && test::CellScreenPoint(world, i, &x, &y) && 120 <= x && x < 320 && 120 <= y &&
             y < 300 && y > lowest) {
@@ -506,7 +506,7 @@ TEST_F(MoorRoadWalkPlayTest, AClickOnAnotherUnitDuringTheWalkLeavesTheLeadOnTheC
         // The ring after the move: the walk is over.
         if (state == map_state::kCharaMenu && clicked >= 0 && frame > releaseFrame) {
             cellAfter = lead->placement.cell;
-            const CMapCell* cell = world.GetCell(chosen);
+            const CGridCell* cell = world.GetCell(chosen);
             unitOnChosen = cell ? cell->unitId : -1;
             const CMapUnit* other = world.FindUnit(clickedUnit);
             clickedUnitCell = other ? other->placement.cell : -1;

@@ -793,7 +793,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 if (covered) {
                     faults.push_back(where + DescribeObject(d.who) + " " + BoxText(d.box) + " covers the cell " +
                                      std::to_string(cell->index) + " " + BoxText(box) +
-                                     (cell->unitId >= 0 ? " and the unit on it" : "") +
+                                     (cell->Model().unitId >= 0 ? " and the unit on it" : "") +
                                      ", marked for the player's pick");
                     break;
                 }

@@ -553,7 +553,7 @@ TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
     ASSERT_TRUE(map.Load("map/02_mill.map"));
     constexpr int kWidth = 16, kHeight = 12;
     ASSERT_EQ(map.CellCount(), kWidth * kHeight);
-    auto at = [&](int x, int y) { return map.GetCell(y * kWidth + x)->terrain; };
+    auto at = [&](int x, int y) { return map.GetCell(y * kWidth + x)->Model().terrain; };
     // The stream (column 6) is slow; its east bank is out of a lead's jump (2) above it except
     // at the ford; the mill's hill is climbed over its slope.
     EXPECT_EQ(at(6, 3).moveCost, 2);
@@ -563,8 +563,8 @@ TEST_F(WholeGameDataTest, TheMillHasItsHeightsAndItsUnitsAndEvents)
     EXPECT_EQ(at(10, 4).height, 2);
     EXPECT_EQ(at(9, 4).height, 0);
     // The exchanges on the mill show its own battle background.
-    EXPECT_EQ(map.demoBackground, "demo/mill_back.xml");
-    EXPECT_TRUE(Exists(map.demoBackground));
+    EXPECT_EQ(map.grid->demoBackground, "demo/mill_back.xml");
+    EXPECT_TRUE(Exists(map.grid->demoBackground));
 
     CSlgWorld world;
     world.InitVariables();

@@ -83,7 +83,7 @@ PathWorldView ViewOfWorld(CSlgWorld& world)
             view.units.push_back({id, unit->status.id, unit->side, unit->placement.cell, unit->status.GetHp(),
                                   unit->status.GetEn(), unit->IsActive()});
     for (int i = 0; world.map && i < world.map->CellCount(); ++i)
-        if (CMapCell* cell = world.GetCell(i); cell && cell->unitId >= 0)
+        if (CGridCell* cell = world.GetCell(i); cell && cell->unitId >= 0)
             view.heldCells[i] = cell->unitId;
     return view;
 }
@@ -346,7 +346,7 @@ TEST_F(WholeGamePathA, TheHeroinesChapterTwoFromChapterOnesSave)
         bool clicked = false;
         if (top == map_state::kPlayerPhase) {
             for (int cell = world.map ? world.map->CellCount() / 2 : 0; world.map && cell < world.map->CellCount(); ++cell)
-                if (CMapCell* c = world.GetCell(cell); c && c->unitId < 0) {
+                if (CGridCell* c = world.GetCell(cell); c && c->unitId < 0) {
                     test::ClickCell(p, frame + 1, world, cell);
                     break;
                 }

@@ -21,7 +21,7 @@
 #include "game/map/script/script_builders.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/unit_sprite.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/ai/phase_upkeep.h"
 #include "game/map/weapon_hooks.h"
 #include "map_doubles.h"
 #include "map_fixture.h"
@@ -150,7 +150,7 @@ private:
 inline void PlaceUnitSprites(CSlgWorld& world)
 {
     for (const auto& [id, unit] : world.units) {
-        if (CMapCell* cell = world.GetCell(unit->placement.cell))
+        if (CMapCell* cell = DrawnCell(world, unit->placement.cell))
             cell->SetUnit(id, BuildUnitSprite(*unit, world.symbols).release());
     }
 }

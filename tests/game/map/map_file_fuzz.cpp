@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace VDR;
     std::string text(reinterpret_cast<const char*>(data), size);
     CSlgWorld world;
-    world.map = orvascoEngine::make_ref<CSlgMap>();
+    world.SetMap(orvascoEngine::make_ref<CSlgMap>());
     if (!world.map->LoadText(text, "fuzz")) {
         if (world.map->CellCount() != 0)
             std::abort();

@@ -46,18 +46,18 @@ TEST(MapFile, ReadsCellsLinksAndCentresTheStartCell)
     ASSERT_TRUE(map.LoadText(MapText(3, ThreeInALine()), "line"));
     ASSERT_EQ(map.CellCount(), 3);
     const CMapCell* c0 = map.GetCell(0);
-    EXPECT_EQ(c0->terrain.height, 2);
-    EXPECT_EQ(c0->terrain.hpChange, 5);
-    EXPECT_EQ(c0->terrain.defenceCorrection, -10);
-    EXPECT_EQ(c0->terrain.links[3], 1);
-    EXPECT_EQ(c0->terrain.links[1], -1);
-    EXPECT_EQ(map.GetCell(1)->terrain.links[1], 0);
+    EXPECT_EQ(c0->Model().terrain.height, 2);
+    EXPECT_EQ(c0->Model().terrain.hpChange, 5);
+    EXPECT_EQ(c0->Model().terrain.defenceCorrection, -10);
+    EXPECT_EQ(c0->Model().terrain.links[3], 1);
+    EXPECT_EQ(c0->Model().terrain.links[1], -1);
+    EXPECT_EQ(map.GetCell(1)->Model().terrain.links[1], 0);
     ASSERT_TRUE(c0->overlay);
     EXPECT_EQ(c0->overlay->left, 1);
     EXPECT_EQ(c0->overlay->bottom, 3);
     EXPECT_EQ(c0->overlay->right, 4);
     EXPECT_EQ(map.GetCell(1)->overlay->right, 64);  // the creation rectangle
-    EXPECT_EQ(map.demoBackground, "demo_bg");
+    EXPECT_EQ(map.grid->demoBackground, "demo_bg");
     ASSERT_EQ(map.background.ChildCount(), 1);
     auto* back = dynamic_cast<CGraphicObject*>(map.background.FindChild(0));
     ASSERT_TRUE(back);
@@ -76,7 +76,7 @@ TEST(MapFile, StartCellAndUnlinkedCells)
     ASSERT_TRUE(map.LoadText(MapText(2, Chip(0) + Chip(1), "<start index=\"1\"/>"), "start"));
     EXPECT_EQ(map.X(), 288 - 64);
     for (int s = 0; s < 4; ++s)
-        EXPECT_EQ(map.GetCell(0)->terrain.links[s], -1);
+        EXPECT_EQ(map.GetCell(0)->Model().terrain.links[s], -1);
     int x = 0, y = 0;
     EXPECT_FALSE(map.GetCellPos(-1, &x, &y, false));
     EXPECT_FALSE(map.GetCellPos(2, &x, &y, false));
@@ -106,7 +106,7 @@ TEST(MapFile, OneWayLinksAreLogged)
     // 1 leads right to 2 and 2 leads down to 0, neither back.
     const std::string chips = Chip(0, Links(-1, -1, 1, -1)) + Chip(1, Links(0, -1, 2, -1)) + Chip(2, Links(-1, -1, -1, 0));
     ASSERT_TRUE(map.LoadText(MapText(3, chips), "one way"));
-    EXPECT_EQ(map.GetCell(1)->terrain.links[3], 2);
+    EXPECT_EQ(map.GetCell(1)->Model().terrain.links[3], 2);
     const std::vector<std::string> lines = linkLines(log);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("one way"), std::string::npos) << lines[0];
@@ -131,7 +131,7 @@ TEST(MapFile, LineEndsAndComments)
         CSlgMap map;
         ASSERT_TRUE(map.LoadText(t, "variants"));
         EXPECT_EQ(map.CellCount(), 3);
-        EXPECT_EQ(map.GetCell(2)->terrain.links[1], 1);
+        EXPECT_EQ(map.GetCell(2)->Model().terrain.links[1], 1);
     }
 }
 
@@ -146,10 +146,10 @@ TEST(MapFile, MoveCostsBelowOneAndNegativeHeightsLoad)
                                  "free cell"))
             << cost;
         ASSERT_EQ(map.CellCount(), 2);
-        EXPECT_EQ(map.GetCell(0)->terrain.moveCost, cost);
-        EXPECT_EQ(map.GetCell(0)->terrain.height, -2);
-        EXPECT_EQ(map.GetCell(0)->terrain.links[3], 1);
-        EXPECT_EQ(map.GetCell(1)->terrain.moveCost, 1);  // no "<need": the default
+        EXPECT_EQ(map.GetCell(0)->Model().terrain.moveCost, cost);
+        EXPECT_EQ(map.GetCell(0)->Model().terrain.height, -2);
+        EXPECT_EQ(map.GetCell(0)->Model().terrain.links[3], 1);
+        EXPECT_EQ(map.GetCell(1)->Model().terrain.moveCost, 1);  // no "<need": the default
     }
 }
 

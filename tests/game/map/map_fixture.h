@@ -15,15 +15,15 @@ namespace VDR::test {
 // Builds the view's cells from plain cell records (each with an overlay).
 inline void BuildMap(CSlgWorld* world, const std::vector<oracle::Cell>& cells)
 {
-    world->map = orvascoEngine::make_ref<CSlgMap>();
+    world->SetMap(orvascoEngine::make_ref<CSlgMap>());
     world->map->cells.resize(cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         auto cell = std::make_unique<CMapCell>();
         cell->index = static_cast<int>(i);
         for (int s = 0; s < 4; ++s)
-            cell->terrain.links[s] = cells[i].links[s];
-        cell->terrain.height = cells[i].height;
-        cell->unitId = cells[i].unitId;
+            cell->Model().terrain.links[s] = cells[i].links[s];
+        cell->Model().terrain.height = cells[i].height;
+        cell->Model().unitId = cells[i].unitId;
         cell->CreateOverlay();
         world->map->SetCell(std::move(cell), static_cast<int>(i));
     }
@@ -41,10 +41,10 @@ inline std::vector<oracle::Cell> CellsOf(const CSlgWorld& world)
             continue;
         }
         for (int s = 0; s < 4; ++s)
-            cells[i].links[s] = c->terrain.links[s];
-        cells[i].height = c->terrain.height;
-        cells[i].unitId = c->unitId;
-        cells[i].moveCost = c->terrain.moveCost;
+            cells[i].links[s] = c->Model().terrain.links[s];
+        cells[i].height = c->Model().terrain.height;
+        cells[i].unitId = c->Model().unitId;
+        cells[i].moveCost = c->Model().terrain.moveCost;
     }
     return cells;
 }
@@ -58,7 +58,7 @@ inline CMapUnit* PlaceUnit(CSlgWorld* world, int id, int side, int cell, int sta
     unit->placement.actionState = state;
     CMapUnit* raw = unit.get();
     world->AddUnit(id, std::move(unit), true);
-    if (CMapCell* c = world->GetCell(cell))
+    if (CGridCell* c = world->GetCell(cell))
         c->unitId = id;
     return raw;
 }

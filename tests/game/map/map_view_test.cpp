@@ -86,7 +86,7 @@ TEST_F(MapPixels, LayersPaintAtTheirPlacesInOrder)
     EXPECT_EQ(Pixel(34, 5), 0x0000FFu);  // view + cell (30, 0) + (2, 2): the unit on top
     EXPECT_EQ(Pixel(43, 24), 0x00FF00u); // the background alone
     EXPECT_EQ(Pixel(11, 4), 0u);         // left of everything
-    EXPECT_EQ(map.GetCell(1)->unitId, 7);
+    EXPECT_EQ(map.GetCell(1)->Model().unitId, 7);
 
     // The view moves everything with it; a hidden cell paints nothing.
     map.SetX(0);
@@ -101,7 +101,7 @@ TEST_F(MapPixels, LayersPaintAtTheirPlacesInOrder)
     map.GetCell(1)->ClearUnit();
     Draw();
     EXPECT_EQ(Pixel(33, 5), 0xFF0000u);
-    EXPECT_EQ(map.GetCell(1)->unitId, -1);
+    EXPECT_EQ(map.GetCell(1)->Model().unitId, -1);
     EXPECT_EQ(map.GetCell(1)->FindChild(CMapCell::kUnitLayer), nullptr);
 
     map.SetVisible(false);

@@ -14,13 +14,13 @@ TEST(RangeMarksTest, EachMarkIsReadFromItsOwnCell)
     CSlgWorld world;
     BuildMap(&world, Line(3));
     // Distinct values per mark and per cell, so that a swapped field or cell shows.
-    CRangeOverlayCell& o = *world.GetCell(1)->overlay;
+    CCellMarks& o = world.GetCell(1)->marks;
     o.cost = 4;
     o.steps = 3;
     o.heightDiff = 2;
     o.routeCost = 6;
     o.shapeDistance = 5;
-    world.GetCell(2)->overlay->cost = 9;
+    world.GetCell(2)->marks.cost = 9;
     const CRangeMarks marks(world);
     EXPECT_TRUE(marks.HasMarks(1));
     EXPECT_EQ(marks.Distance(1), 4);
@@ -38,9 +38,9 @@ TEST(RangeMarksTest, ACellWithoutMarksReadsAsUnmarked)
 {
     CSlgWorld world;
     BuildMap(&world, Line(2));
-    // The overlay stays the cell's child; the cell just no longer carries it as its marks.
-    world.GetCell(1)->overlay->cost = 1;
-    world.GetCell(1)->overlay = nullptr;
+    // A cell the walks do not mark keeps no marks to read.
+    world.GetCell(1)->marks.cost = 1;
+    world.GetCell(1)->takesMarks = false;
     const CRangeMarks marks(world);
     for (int cell : {-1, 1, 2}) {
         SCOPED_TRACE(cell);

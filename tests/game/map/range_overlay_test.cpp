@@ -68,24 +68,27 @@ protected:
     // An ordinary weapon's marks on the cell.
     void Reach(int distance, int steps, int height)
     {
-        cell.ResetRange();
-        cell.cost = distance;
-        cell.steps = steps;
-        cell.heightDiff = height;
+        marks.ResetRange();
+        marks.cost = distance;
+        marks.steps = steps;
+        marks.heightDiff = height;
     }
     void Shape(int distance, int dirA, int dirB)
     {
-        cell.ResetRange();
-        cell.shapeDistance = distance;
-        cell.shapeDirA = dirA;
-        cell.shapeDirB = dirB;
+        marks.ResetRange();
+        marks.shapeDistance = distance;
+        marks.shapeDirA = dirA;
+        marks.shapeDirB = dirB;
     }
 
     test::TestContext t;
     std::vector<Drawn> log;
     std::unique_ptr<RecordingGraphic> graphics[kGridGraphicCount];
     COverlaySettings settings;
-    CRangeOverlayCell cell{0, 0, 64, 16};
+    // The overlay draws the marks of the cell it stands in.
+    CMapCell host;
+    CRangeOverlayCell& cell = *host.CreateOverlay();
+    CCellMarks& marks = host.Model().marks;
 };
 
 TEST_F(OverlayDrawTest, AnOrdinaryWeaponMarksItsRangeCoreRedRestYellow)
@@ -133,9 +136,9 @@ TEST_F(OverlayDrawTest, MapWeaponsMarkByDirectionAndMapWeaponDistance)
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.distance << " " << c.dirA << " " << c.dirB);
         settings.filterKind = c.kind;
         Shape(c.distance, c.dirA, c.dirB);
-        cell.cost = 2; // an ordinary weapon's mark does not count for a map weapon
-        cell.steps = 2;
-        cell.heightDiff = 0;
+        marks.cost = 2; // an ordinary weapon's mark does not count for a map weapon
+        marks.steps = 2;
+        marks.heightDiff = 0;
         EXPECT_EQ(DrawCell(), c.drawn);
     }
 }
@@ -143,14 +146,14 @@ TEST_F(OverlayDrawTest, MapWeaponsMarkByDirectionAndMapWeaponDistance)
 TEST_F(OverlayDrawTest, EachLayerDrawsOverTheOneBefore)
 {
     Reach(2, 2, 0);
-    cell.routeCost = 0;
+    marks.routeCost = 0;
     settings.moveRange = true;
     settings.highlight = true;
     MapGridFlag = 1;
     cell.SetState(kButtonOver);
     EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridBlue, 255}, {kGridActive, 255}, {kGridLines, 255}}));
     settings.highlight = false;
-    cell.routeCost = -1;
+    marks.routeCost = -1;
     EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}, {kGridLines, 255}}));
     MapGridFlag = 0;
     EXPECT_EQ(DrawCell(), (std::vector<Drawn>{{kGridRed, 127}}));
@@ -195,7 +198,7 @@ TEST(RangeFilter, TargetTestsReadTheSameMarks)
     s.wholeMin = 1;
     s.wholeMax = 3;
     s.heightReach = 1;
-    CRangeOverlayCell c(0, 0, 64, 16);
+    CCellMarks c;
     c.cost = 3;
     c.steps = 2;
     c.heightDiff = 1;
@@ -222,8 +225,8 @@ protected:
         world.input = &input;
         input.dragSuspended = false;
         for (int i = 0; i < 2; ++i) {
-            world.GetCell(i)->SetX(100 * i);
-            world.GetCell(i)->SetY(40);
+            DrawnCell(world, i)->SetX(100 * i);
+            DrawnCell(world, i)->SetY(40);
         }
         test::PlaceUnit(&world, 7, 0, 1);
         world.map->overlaySettings.highlight = true;
@@ -247,13 +250,13 @@ TEST_F(CellSelectionTest, ThePointersCellBecomesTheCursorCell)
     EXPECT_EQ(world.GetVariable(-10), 0);
     EXPECT_EQ(world.GetVariable(-7), -1);
     EXPECT_TRUE(input.dragSuspended) << "no drag over an empty cell";
-    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonOver);
+    EXPECT_EQ(DrawnCell(world, 0)->overlay->GetState(), kButtonOver);
 
     PointAt(132, 50);
     EXPECT_EQ(world.GetVariable(-10), 1);
     EXPECT_EQ(world.GetVariable(-7), 7);
     EXPECT_FALSE(input.dragSuspended);
-    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal);
+    EXPECT_EQ(DrawnCell(world, 0)->overlay->GetState(), kButtonNormal);
 }
 
 // Off every cell there is no cursor cell and no target unit: whatever showed the unit last
@@ -265,7 +268,7 @@ TEST_F(CellSelectionTest, LeavingTheCellsLeavesNoCursorCellAndNoTarget)
     PointAt(80, 10);
     EXPECT_EQ(world.GetVariable(-10), -1);
     EXPECT_EQ(world.GetVariable(-7), -1);
-    EXPECT_EQ(world.GetCell(1)->overlay->GetState(), kButtonNormal);
+    EXPECT_EQ(DrawnCell(world, 1)->overlay->GetState(), kButtonNormal);
 
     // A state may set the variables for its own reasons while the pointer is off the cells; a
     // click there still picks nothing.
@@ -310,7 +313,7 @@ TEST_F(CellSelectionTest, WithTheHighlightOffCellsIgnoreThePointer)
     PointAt(110, 45);
     EXPECT_EQ(world.GetVariable(-10), 99);
     EXPECT_EQ(world.GetVariable(-7), 99);
-    EXPECT_EQ(world.GetCell(1)->overlay->GetState(), kButtonNormal);
+    EXPECT_EQ(DrawnCell(world, 1)->overlay->GetState(), kButtonNormal);
 }
 
 // A 3 x 3 diamond map laid out as the sample maps are: 64 x 32 cells, each raised by 8 pixels a
@@ -341,7 +344,7 @@ protected:
                      std::to_string(Top(x, y, heights[static_cast<size_t>(i)])) +
                      "\"/><obj></obj></chip>";
         }
-        world.map = orvascoEngine::make_ref<CSlgMap>();
+        world.SetMap(orvascoEngine::make_ref<CSlgMap>());
         EXPECT_TRUE(world.map->LoadText("<map size=\"" + std::to_string(count) + "\"><spritedef src=\"none.def\"/><back><demo src=\"none\"/>"
                                         "</back><rect left=\"0\" top=\"0\" bottom=\"400\" right=\"600\"/>" +
                                             chips + "</map>",
@@ -410,7 +413,7 @@ TEST_F(RaisedCellPickTest, WhereRectanglesOverlapTheCellDrawnInFrontKeepsThePoin
     EXPECT_EQ(MoveTo(x, overlap), 4);
     EXPECT_EQ(Pick(x, backOnly), 0);
     EXPECT_EQ(MoveTo(x, overlap), 4);
-    EXPECT_EQ(world.GetCell(0)->overlay->GetState(), kButtonNormal) << "the hidden cell's overlay lets go";
+    EXPECT_EQ(DrawnCell(world, 0)->overlay->GetState(), kButtonNormal) << "the hidden cell's overlay lets go";
     EXPECT_EQ(MoveTo(x, backOnly), 0);
 }
 
@@ -592,16 +595,16 @@ TEST(UnitSprites, DeletingAUnitTakesItsPictureOffItsCell)
     CSlgWorld world;
     test::BuildMap(&world, test::Line(2));
     CMapUnit* unit = test::PlaceUnit(&world, 4, 0, 1);
-    world.GetCell(1)->SetUnit(4, BuildUnitSprite(*unit, nullptr).release());
-    world.GetCell(0)->SetUnit(8, new CStandSpriteHolder(8)); // another unit's picture stays
+    DrawnCell(world, 1)->SetUnit(4, BuildUnitSprite(*unit, nullptr).release());
+    DrawnCell(world, 0)->SetUnit(8, new CStandSpriteHolder(8)); // another unit's picture stays
     world.DeleteUnit(4);
-    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(world.GetCell(1)->unitId, -1);
     world.isUpdatePass = true;
     world.map->Process(world);
     world.isUpdatePass = false;
     world.map->Process(world);
-    EXPECT_NE(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_NE(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
 }
 
 TEST(UnitSprites, AHolderStepsToItsNeighbourAndRests)
@@ -609,27 +612,27 @@ TEST(UnitSprites, AHolderStepsToItsNeighbourAndRests)
     CSlgWorld world;
     test::BuildMap(&world, test::Line(3));
     auto* holder = new CStandSpriteHolder(9);
-    world.GetCell(0)->SetUnit(9, holder);
+    DrawnCell(world, 0)->SetUnit(9, holder);
     holder->SetState(3); // right
     world.isUpdatePass = true;
-    world.GetCell(0)->Process(world);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
-    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), holder);
-    EXPECT_EQ(holder->GetParent().get(), world.GetCell(1));
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(1)->FindChild(CMapCell::kUnitLayer)), 9);
+    DrawnCell(world, 0)->Process(world);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), holder);
+    EXPECT_EQ(holder->GetParent().get(), DrawnCell(world, 1));
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer)), 9);
     EXPECT_EQ(world.GetCell(1)->unitId, 9);
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
     EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kStepped);
-    world.GetCell(1)->Process(world);
+    DrawnCell(world, 1)->Process(world);
     EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kResting);
 
     holder->SetState(1); // left of cell 1 is cell 0; then left of cell 0 is missing
-    world.GetCell(1)->Process(world);
-    world.GetCell(0)->Process(world);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), holder);
+    DrawnCell(world, 1)->Process(world);
+    DrawnCell(world, 0)->Process(world);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), holder);
     holder->SetState(1);
-    world.GetCell(0)->Process(world);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), holder);
+    DrawnCell(world, 0)->Process(world);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), holder);
     EXPECT_EQ(holder->GetState(), CStandSpriteHolder::kResting);
     EXPECT_EQ(UnitIdOfLayerObject(nullptr), -1);
 }

@@ -338,7 +338,7 @@ public:
     // A click on cell: the pointer over it names the unit there (or none), then the button goes up.
     void ClickCell(int cell)
     {
-        CMapCell* c = world.GetCell(cell);
+        CGridCell* c = world.GetCell(cell);
         world.SetVariable(world_var::kCursorCell, cell);
         world.SetVariable(world_var::kTargetUnit, c ? c->unitId : -1);
         host->input.buttons[0] = kButtonReleased;

@@ -73,7 +73,7 @@ TEST_P(RuleScenarioHandWalk, AClickElsewhereDuringTheWalkEndsItOnTheChosenCell)
     ASSERT_TRUE(play.RunUntil([&f] { return f.ActionEnded(); }));
     EXPECT_EQ(f.p->placement.cell, 10);
     EXPECT_EQ(play.world.GetCell(10)->unitId, kP);
-    EXPECT_NE(play.world.GetCell(10)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_NE(DrawnCell(play.world, 10)->FindChild(CMapCell::kUnitLayer), nullptr);
     for (int c : {11, 12, 2})
         EXPECT_EQ(play.world.GetCell(c)->unitId, -1) << c;
     EXPECT_EQ(f.e->placement.cell, 19);

@@ -800,7 +800,7 @@ public:
         chip->SetX(7);
         chip->SetY(9);
         graphics->AddChild(chip, 1);
-        play.world.GetCell(5)->AddChild(graphics, CMapCell::kObjectLayer);
+        DrawnCell(play.world, 5)->AddChild(graphics, CMapCell::kObjectLayer);
     }
     CGuiObject* Effect(int no)
     {
@@ -814,7 +814,7 @@ public:
     }
     CGuiObject* Graphic(int cell, int priority)
     {
-        auto* graphics = dynamic_cast<IGuiContainer*>(play.world.GetCell(cell)->FindChild(CMapCell::kObjectLayer));
+        auto* graphics = dynamic_cast<IGuiContainer*>(DrawnCell(play.world, cell)->FindChild(CMapCell::kObjectLayer));
         return graphics ? graphics->FindChild(priority) : nullptr;
     }
     static CDrawState Place(const CGuiObject* o)
@@ -869,26 +869,26 @@ const EffectRow kEffectRows[] = {
      [](CEffectPlay& e) {
          ASSERT_NE(e.Effect(1), nullptr);
          EXPECT_EQ(e.EffectHost(1), &e.play.layer);
-         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(12));
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), DrawnCell(e.play.world, 12));
          EXPECT_EQ(e.Place(e.Effect(1)).x, 4);
      }},
     {"OnTheLayerAtACell", R"(<addevent no="1" target="MAP" index="7"/>)",
      [](CEffectPlay& e) {
          ASSERT_NE(e.Effect(1), nullptr);
-         EXPECT_EQ(e.Effect(1)->GetParent().get(), e.play.world.GetCell(7));
+         EXPECT_EQ(e.Effect(1)->GetParent().get(), DrawnCell(e.play.world, 7));
      }},
     // addmap attaches it to a cell, under the first effect key (3) of a cell without effects.
     {"OnACell", R"(<addmap no="1" target="MAP" index="7" x="3" y="2"/>)",
      [](CEffectPlay& e) {
          ASSERT_NE(e.Effect(1), nullptr);
-         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(7));
-         EXPECT_EQ(e.play.world.GetCell(7)->FindChild(CMapCell::kEffectLayer), e.Effect(1));
+         EXPECT_EQ(e.EffectHost(1), DrawnCell(e.play.world, 7));
+         EXPECT_EQ(DrawnCell(e.play.world, 7)->FindChild(CMapCell::kEffectLayer), e.Effect(1));
          EXPECT_EQ(e.Place(e.Effect(1)).y, 2);
      }},
     {"OnAUnitsCell", R"(<addmap no="1" target="CHARA" chara="E"/>)",
      [](CEffectPlay& e) {
          ASSERT_NE(e.Effect(1), nullptr);
-         EXPECT_EQ(e.EffectHost(1), e.play.world.GetCell(15));
+         EXPECT_EQ(e.EffectHost(1), DrawnCell(e.play.world, 15));
      }},
     // ctrl: VALID the effect's active flag, VISIBLE its visible flag.
     {"StoppedByValid", R"(<addevent no="1" target="EVENT"/><ctrl no="1" type="VALID" value="false"/>)",
@@ -926,7 +926,7 @@ const EffectRow kEffectRows[] = {
     // mapchip CHARA shows or hides the unit's sprite on its cell.
     {"UnitSpriteHidden", R"(<mapchip type="CHARA" chara="P" visible="false"/>)",
      [](CEffectPlay& e) {
-         CGuiObject* sprite = e.play.world.GetCell(12)->FindChild(CMapCell::kUnitLayer);
+         CGuiObject* sprite = DrawnCell(e.play.world, 12)->FindChild(CMapCell::kUnitLayer);
          ASSERT_NE(sprite, nullptr);
          EXPECT_FALSE(sprite->IsVisible());
      }},
@@ -1264,7 +1264,7 @@ std::set<int> CellsTheTrapMarks(CKindPlay& k, bool* trapRan)
             w.isUpdatePass = false;
             w.map->Process(w);
             for (int i = 0; i < w.map->CellCount(); ++i)
-                if (dynamic_cast<CClipState*>(w.GetCell(i)->FindChild(CMapCell::kEffectLayer)))
+                if (dynamic_cast<CClipState*>(DrawnCell(w, i)->FindChild(CMapCell::kEffectLayer)))
                     marked.insert(i);
         }
         return k.ran;
@@ -1281,7 +1281,7 @@ TEST(RuleScenarioMapKind, TheTrapMarksTheLivingPlayersUnits)
     const std::set<int> marked = CellsTheTrapMarks(k, &trapRan);
     EXPECT_TRUE(trapRan);
     EXPECT_EQ(marked, (std::set<int>{12}));
-    EXPECT_EQ(k.play.world.GetCell(12)->FindChild(CMapCell::kEffectLayer), nullptr);
+    EXPECT_EQ(DrawnCell(k.play.world, 12)->FindChild(CMapCell::kEffectLayer), nullptr);
     for (int id : {kP, kE, kN})
         EXPECT_EQ(k.marked.at(id).hp, 1000) << id;
 }

@@ -47,7 +47,7 @@ struct ScreenFixture : ::testing::Test {
     {
         test::BuildMap(&world, test::Line(3));
         for (int i = 0; i < 3; ++i)
-            world.GetCell(i)->SetX(64 * i);
+            DrawnCell(world, i)->SetX(64 * i);
         world.map->SetX(100);
         world.map->SetY(50);
         world.input = &input;
@@ -159,8 +159,8 @@ TEST(WorldLookups, CountsUnitsByShapeDirection)
     };
     for (const Mark& m : marks) {
         test::PlaceUnit(&world, m.unit, m.side, m.cell);
-        world.GetCell(m.cell)->overlay->shapeDirA = m.a;
-        world.GetCell(m.cell)->overlay->shapeDirB = m.b;
+        world.GetCell(m.cell)->marks.shapeDirA = m.a;
+        world.GetCell(m.cell)->marks.shapeDirB = m.b;
         world.AddShapeEntry(m.bucket, m.unit, m.cell);
     }
     world.AddReachEntry(0, 4, 4);  // reach entries are not shapes
@@ -184,7 +184,7 @@ TEST(WorldGrid, GraphicsReachTheViewsOverlaysWhileTheWorldHoldsThem)
     auto view = orvascoEngine::make_ref<CSlgMap>();
     {
         CSlgWorld world;
-        world.map = view;
+        world.SetMap(view);
         world.LoadGridGraphics(defs);
         const COverlaySettings& s = view->overlaySettings;
         ASSERT_TRUE(world.GridGraphic(kGridLines));

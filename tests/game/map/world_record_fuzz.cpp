@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The resume rebuild runs over whatever the record holds (no databases here): units,
     // weapons and partners it names may be missing.
-    again.map = orvascoEngine::make_ref<CSlgMap>();
+    again.SetMap(orvascoEngine::make_ref<CSlgMap>());
     again.ReloadBattleData();
     for (const auto& [id, u] : again.units) {
         int x = 0, y = 0;

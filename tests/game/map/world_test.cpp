@@ -116,9 +116,9 @@ TEST_F(WorldFixture, ReachingACellAgainCloserKeepsOneEntry)
     CMoveRangeState calc(&world);
     calc.originCell = 0;
     // The Part's Record, twice: at distance 3, then 2.
-    CMapCell* cell = world.GetCell(3);
+    CMapCell* cell = DrawnCell(world, 3);
     for (int cost : {3, 2}) {
-        CRangeOverlayCell& ov = *cell->overlay;
+        CCellMarks& ov = cell->Model().marks;
         if (ov.cost > 0)
             world.RemoveReachEntry(ov.cost - 1, 3);
         ov.cost = cost;
@@ -128,7 +128,7 @@ TEST_F(WorldFixture, ReachingACellAgainCloserKeepsOneEntry)
     ASSERT_EQ(world.rangeBuckets[1].size(), 1u);
     world.ResetRangeMarks();
     EXPECT_EQ(world.RangeBucketCount(), 0);
-    EXPECT_EQ(cell->overlay->cost, -1);
+    EXPECT_EQ(cell->Model().marks.cost, -1);
 }
 
 TEST_F(WorldFixture, RangeBucketQueries)
@@ -177,7 +177,7 @@ TEST_F(WorldFixture, MarkedCellQueriesAndClears)
     EXPECT_EQ(targets, (std::set<std::int32_t>{2}));
     world.ClearRouteMarks();
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(2)->marks.routeCost, -1);
 }
 
 // A world of one player unit with a weapon, stored.

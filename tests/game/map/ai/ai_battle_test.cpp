@@ -174,6 +174,7 @@ class CScriptedAi : public CAiStrategyBase {
 public:
     struct Decision {
         int weapon, target, destination;
+        int mapWeaponDirection = -1;
     };
     explicit CScriptedAi(std::vector<Decision> decisions) : CAiStrategyBase(ai_type::NORMAL), m_decisions(std::move(decisions)) {}
     bool CanThink() const override { return true; }
@@ -184,6 +185,8 @@ public:
         weapon = d.weapon;
         target = d.target;
         destination = d.destination;
+        if (d.mapWeaponDirection >= 0)
+            mapWeaponDirection = d.mapWeaponDirection;
     }
     int thinks = 0;
 
@@ -309,6 +312,24 @@ TEST_F(AiPhaseTest, EachUnitThinksMovesAttacksAndEndsInListOrder)
     EXPECT_EQ(RunPhase(), -1);
     EXPECT_EQ(log, (std::vector<std::string>{"move 11", "attack 11", "end 11", "unit-end 11", "check 11", "end 12",
                                              "unit-end 12", "check 12", "phase-end 12"}));
+}
+
+// The aim of the map weapon a unit chose is the world's when its attack runs, and stays the
+// world's until another unit chooses one.
+TEST_F(AiPhaseTest, TheChosenMapWeaponsAimIsTheWorldsUntilAnotherIsChosen)
+{
+    CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
+    CMapUnit* b = AddFighter(run.world, 12, 1, 23, 100, 30, ai_type::NORMAL);
+    CMapUnit* c = AddFighter(run.world, 13, 1, 31, 100, 30, ai_type::NORMAL);
+    Scripted(a, {{1011, -1, -1, 2}});
+    Scripted(b, {{1012, 1, -1}});  // an ordinary attack aims nothing
+    Scripted(c, {{1013, -1, -1, 3}});
+    run.world.mapWeaponDirection = 0;
+    std::vector<int> aims;
+    attackAct = [&](CSlgWorld& w) { aims.push_back(w.mapWeaponDirection); };
+    Start();
+    RunPhase();
+    EXPECT_EQ(aims, (std::vector<int>{2, 2, 3}));
 }
 
 TEST_F(AiPhaseTest, TwiceActionRunsTheWholeTurnTwice)

@@ -170,7 +170,7 @@ TEST_F(StrategyThinkTest, AStandardUnitAttacksInPlaceOrMovesToAttackOrMovesTowar
     Think(me);
     EXPECT_EQ(Ai(me)->weapon, -1);
     ASSERT_GE(Ai(me)->destination, 0);
-    EXPECT_EQ(world.GetCell(Ai(me)->destination)->overlay->routeCost, 0);  // as far as it can go
+    EXPECT_EQ(world.GetCell(Ai(me)->destination)->marks.routeCost, 0);  // as far as it can go
 }
 
 TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
@@ -289,7 +289,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
         if (r.condition >= 0)
             me->status.counters[r.condition] = 1;
-        MapWeaponDirection = -1;
+        Ai(me)->mapWeaponDirection = -1;
         Think(me);
         auto* field = static_cast<CFieldAi*>(Ai(me));
         EXPECT_EQ(field->mapWeaponId, 5000) << r.threshold << " " << r.fixedTarget;
@@ -300,7 +300,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
             EXPECT_EQ(field->weapon, 5000) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, -1);
             EXPECT_EQ(field->destination, -1);
-            EXPECT_EQ(MapWeaponDirection, 0);  // toward the top link
+            EXPECT_EQ(field->mapWeaponDirection, 0);  // toward the top link
         } else {
             EXPECT_EQ(field->weapon, 1011) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, r.fixedTarget >= 0 ? r.fixedTarget : 1);
@@ -414,7 +414,7 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         AddFighter(world, 2, 0, at(3, 0), 100, 30, ai_type::PLAYER);
         AddFighter(world, 3, 0, at(5, 3), 100, 30, ai_type::PLAYER);
         AddFighter(world, 4, 0, at(2, 0), 100, 30, ai_type::PLAYER);
-        MapWeaponDirection = -1;
+        Ai(me)->mapWeaponDirection = -1;
         Think(me);
         if (!r.fires) {
             EXPECT_NE(Ai(me)->weapon, 5000);
@@ -423,16 +423,16 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         EXPECT_EQ(Ai(me)->weapon, 5000);
         EXPECT_EQ(Ai(me)->target, -1);
         EXPECT_EQ(Ai(me)->destination, -1);
-        EXPECT_EQ(MapWeaponDirection, r.direction);
+        EXPECT_EQ(Ai(me)->mapWeaponDirection, r.direction);
         if (r.shape != map_weapon_shape::THROW) {
             EXPECT_TRUE(world.markedCells.empty());
             continue;
         }
         // The blast around (3, 0) stays marked for the attack, each cell with its steps from it.
         EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{at(2, 0), at(3, 0), at(4, 0), at(3, 1)}));
-        EXPECT_EQ(world.GetCell(at(3, 0))->overlay->routeCost, 0);
+        EXPECT_EQ(world.GetCell(at(3, 0))->marks.routeCost, 0);
         for (int c : {at(2, 0), at(4, 0), at(3, 1)})
-            EXPECT_EQ(world.GetCell(c)->overlay->routeCost, 1) << c;
+            EXPECT_EQ(world.GetCell(c)->marks.routeCost, 1) << c;
         std::set<std::int32_t> targets;
         world.CollectTargets(map_weapon_shape::THROW, -1, 0, 0, 0, &targets);
         EXPECT_EQ(targets, (std::set<std::int32_t>{1, 2, 4}));
@@ -592,7 +592,7 @@ protected:
 
     void MoveUnit(CMapUnit* unit, int cell)
     {
-        if (CMapCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
+        if (CGridCell* from = world.GetCell(unit->placement.cell); from && from->unitId == unit->id)
             from->unitId = -1;
         unit->placement.cell = cell;
         world.GetCell(cell)->unitId = unit->id;
@@ -608,10 +608,10 @@ protected:
             if (!unit || !unit->IsAlive())
                 continue;
             auto* ai = static_cast<CAiStrategyBase*>(unit->ai.get());
-            MapWeaponDirection = -1;
+            ai->mapWeaponDirection = -1;
             ai->Think(unit, world);
             trace += std::to_string(id) + ":" + std::to_string(ai->target) + "," + std::to_string(ai->weapon) + "," +
-                     std::to_string(ai->destination) + "," + std::to_string(MapWeaponDirection) + " ";
+                     std::to_string(ai->destination) + "," + std::to_string(ai->mapWeaponDirection) + " ";
             if (ai->destination >= 0)
                 MoveUnit(unit, ai->destination);
             world.ClearRouteMarks();
@@ -636,7 +636,7 @@ protected:
             if (!unit || !unit->IsAlive())
                 continue;
             const int right = world.GetCell(unit->placement.cell)->terrain.links[3];
-            if (const CMapCell* cell = world.GetCell(right); cell && cell->unitId < 0)
+            if (const CGridCell* cell = world.GetCell(right); cell && cell->unitId < 0)
                 MoveUnit(unit, right);
         }
     }

@@ -19,6 +19,7 @@
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/attack_check.h"
+#include "game/map/command/attack_states.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
@@ -128,7 +129,7 @@ protected:
     }
     void Mark(int cell, int distance, int steps, int height)
     {
-        CRangeOverlayCell* o = world.GetCell(cell)->overlay;
+        CCellMarks* o = &world.GetCell(cell)->marks;
         o->cost = distance;
         o->steps = steps;
         o->heightDiff = height;
@@ -220,7 +221,7 @@ TEST_F(AttackCheckTest, TheGeometryComesFromTheMarksAndARouteFromTheDefender)
     EXPECT_EQ(state->Reaction(), 20);
     EXPECT_FALSE(state->CannotCounter());
     // The route marks are cleared again.
-    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, -1);
+    EXPECT_EQ(DrawnCell(world, 12)->Model().marks.routeCost, -1);
 }
 
 TEST_F(AttackCheckTest, BothRatesAreFiguredAgainstTheOpponent)
@@ -243,7 +244,7 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     world.GetCell(13)->terrain.height = 3;
     Mark(13, 1, 1, 3);
     // A route mark left on the attacker's cell by an earlier walk.
-    world.GetCell(12)->overlay->routeCost = 5;
+    DrawnCell(world, 12)->Model().marks.routeCost = 5;
     AttackRecord r;
     ASSERT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 0);
     EXPECT_EQ(r.distance, 1);
@@ -257,7 +258,7 @@ TEST_F(AttackCheckTest, TheRecordIsBuiltFromTheWorldWithoutTouchingItsMarks)
     EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, defender);
     EXPECT_EQ(r.participants[AttackRecord::kDefender].weapon, 20);
     EXPECT_FALSE(r.cannotCounter);
-    EXPECT_EQ(world.GetCell(12)->overlay->routeCost, 5) << "the counter's route was walked into the marks";
+    EXPECT_EQ(world.GetCell(12)->marks.routeCost, 5) << "the counter's route was walked into the marks";
     EXPECT_TRUE(world.markedCells.empty());
 }
 
@@ -314,7 +315,7 @@ TEST_F(AttackCheckTest, TheGeometrySignsTheHeightForTheSideStandingLower)
     }
     // Off the map, or on a cell without marks, nothing is measured.
     AttackGeometry g;
-    world.GetCell(14)->overlay = nullptr;
+    world.GetCell(14)->takesMarks = false;
     EXPECT_FALSE(MeasureAttack(&g, 12, 14, world));
     EXPECT_FALSE(MeasureAttack(&g, 12, 99, world));
     EXPECT_EQ(g.distance, -1);
@@ -325,7 +326,7 @@ TEST_F(AttackCheckTest, NoRecordWithoutTheDefendersMarksOrAWeapon)
     AttackRecord r;
     EXPECT_EQ(BuildAttackRecord(&r, attacker, 99, defender, SupportPicker::kPlayerAttacks, world), 1);
     EXPECT_EQ(r.participants[AttackRecord::kAttacker].unit, nullptr);
-    world.GetCell(13)->overlay = nullptr;
+    world.GetCell(13)->takesMarks = false;
     EXPECT_EQ(BuildAttackRecord(&r, attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 1);
     EXPECT_EQ(r.participants[AttackRecord::kDefender].unit, nullptr);
     EXPECT_EQ(r.distance, -1);
@@ -635,10 +636,16 @@ TEST_F(AttackCheckTest, TheSwitchTogglesTheAnimationAndStartLeavesIt)
     EXPECT_EQ(world.GetVariable(world_var::kPresentation), 1);
     static_cast<CButton*>(demo->GetCurrentPage())->OnDecide(world);
 
+    // The start lets the record go as it stands; the check rolls nothing itself.
+    world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
     StartButton("PANEL_BATTLESTART/BATTLESTART")->OnDecide(world);
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{17});
     EXPECT_EQ(Stack(), std::vector<int>{0});
+    ASSERT_NE(world.confirmedAttack, nullptr);
+    EXPECT_EQ(world.confirmedAttack->participants[AttackRecord::kAttacker].unit, attacker);
+    EXPECT_EQ(world.confirmedAttack->participants[AttackRecord::kAttacker].weapon, 10);
+    EXPECT_EQ(world.battleRecord.get()->sides[0].unit, nullptr);
     EXPECT_TRUE(host->input.locked);
     EXPECT_FALSE(host->input.cursorVisible);
     // Both forecasts were shown and are hidden again.
@@ -758,21 +765,23 @@ TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputer
     EXPECT_EQ(Stack(), std::vector<int>{1});
 
     // A computer-controlled unit of the player's attacks in the player's phase: it cannot be
-    // taken back either, so the exchange runs.
+    // taken back either, so the attack goes to the attack flow as set up.
     host.reset();
     driver->returned.clear();
     world.valueStack.clear();
+    world.confirmedAttack.reset();
     world.SetVariable(world_var::kPhaseSide, 0);
     attacker->side = 0;
     defender->side = 1;
     attacker->SetAi(CreateAiForSide(ai_type::NORMAL, {}, 0));
     ASSERT_TRUE(attacker->ai->IsComputer());
-    world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
     Start(17);
     Run(5);
     ASSERT_EQ(driver->returned, std::vector<int>{17});
     EXPECT_EQ(Stack(), std::vector<int>{1});
-    EXPECT_EQ(world.battleRecord.get()->sides[0].unit, attacker);
+    ASSERT_NE(world.confirmedAttack, nullptr);
+    EXPECT_EQ(world.confirmedAttack->participants[AttackRecord::kAttacker].unit, attacker);
+    EXPECT_EQ(world.confirmedAttack->participants[AttackRecord::kDefender].unit, defender);
 }
 
 TEST_F(AttackCheckTest, WithoutATargetItAnswersCancelledAtOnce)
@@ -782,6 +791,70 @@ TEST_F(AttackCheckTest, WithoutATargetItAnswersCancelledAtOnce)
     Run(5);
     ASSERT_EQ(driver->returned, std::vector<int>{17});
     EXPECT_EQ(Stack(), std::vector<int>{-1});
+}
+
+// The player's attack and the computer's run the same steps from the confirmation on; the
+// exchange is resolved on the confirmed record once the confirmation lets it go, and a taken-back
+// attack leaves nothing to resolve.
+TEST_F(AttackCheckTest, OneStepListRunsFromTheConfirmationToTheResult)
+{
+    using Outcome = CAttackSteps::Outcome;
+    using Unanswered = CAttackSteps::Unanswered;
+    const std::vector<int> order = {17, 78, 18, 19, 79, 20, 21};
+    auto confirm = [&] {
+        auto record = std::make_shared<AttackRecord>();
+        ASSERT_EQ(BuildAttackRecord(record.get(), attacker, 10, defender, SupportPicker::kPlayerAttacks, world), 0);
+        world.confirmedAttack = record;
+    };
+    for (Unanswered unanswered : {Unanswered::kTakenBack, Unanswered::kGoesAhead}) {
+        SCOPED_TRACE(static_cast<int>(unanswered));
+        world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
+        CAttackSteps steps;
+        steps.Start(unanswered);
+        confirm();
+        world.valueStack = {1};
+        std::vector<int> called;
+        for (size_t i = 0; i < order.size(); ++i) {
+            called.push_back(steps.Current());
+            // An answer from a state that is not the step's changes nothing.
+            EXPECT_EQ(steps.Answer(16, world), Outcome::kNotAStep);
+            EXPECT_EQ(steps.Answer(steps.Current(), world), i + 1 < order.size() ? Outcome::kNext : Outcome::kDone);
+            if (i == 0) {
+                // Resolved once, on the confirmed record, when the confirmation let it go.
+                EXPECT_EQ(world.confirmedAttack, nullptr);
+                EXPECT_EQ(world.battleRecord.get()->sides[0].unit, attacker);
+                EXPECT_EQ(world.battleRecord.get()->sides[1].unit, defender);
+                EXPECT_TRUE(world.valueStack.empty());
+            }
+        }
+        EXPECT_EQ(called, order);
+        EXPECT_EQ(steps.Current(), 17) << "the list starts over";
+    }
+
+    // Taken back (-1), or no answer at all: the player's attack goes back, the computer's goes
+    // ahead; either way the confirmed record is dropped and only a let-go one is resolved.
+    const struct {
+        std::deque<int> stack;
+        Unanswered unanswered;
+        Outcome outcome;
+    } rows[] = {
+        {{AttackCheckResult::kNoExchange}, Unanswered::kTakenBack, Outcome::kTakenBack},
+        {{AttackCheckResult::kNoExchange}, Unanswered::kGoesAhead, Outcome::kTakenBack},
+        {{}, Unanswered::kTakenBack, Outcome::kTakenBack},
+        {{}, Unanswered::kGoesAhead, Outcome::kNext},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.stack.size() << " " << static_cast<int>(r.unanswered));
+        world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
+        CAttackSteps steps;
+        steps.Start(r.unanswered);
+        confirm();
+        world.valueStack = r.stack;
+        EXPECT_EQ(steps.Answer(17, world), r.outcome);
+        EXPECT_EQ(world.confirmedAttack, nullptr);
+        EXPECT_EQ(world.battleRecord.get()->sides[0].unit, r.outcome == Outcome::kNext ? attacker : nullptr);
+        EXPECT_EQ(steps.Current(), r.outcome == Outcome::kNext ? 78 : 17);
+    }
 }
 
 } // namespace

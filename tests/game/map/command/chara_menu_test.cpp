@@ -218,8 +218,8 @@ TEST_F(CharaMenuTest, CommandResultsForTheCaller)
 // moved the view (a blast, a scripted scroll) leaves it elsewhere than when the ring opened.
 TEST_F(CharaMenuTest, AfterACommandThePointerGoesToTheUnitWhereTheViewNowShowsIt)
 {
-    world.GetCell(12)->SetX(100);
-    world.GetCell(12)->SetY(50);
+    DrawnCell(world, 12)->SetX(100);
+    DrawnCell(world, 12)->SetY(50);
     CScriptedState* attack = Script(12, {0});
     attack->onUpdate = [this](CSceneContext&) {
         world.map->SetX(world.map->X() - 40);

@@ -84,7 +84,7 @@ TEST_F(MoveAreaTest, AlliesArePassedOthersBlockAndHeightsLimit)
     Unit(3, 1, 6);
     world.GetCell(10)->terrain.height = 3;  // too high for jump 2
     MarkMoveArea(world, 0, 3);
-    auto cost = [&](int c) { return world.GetCell(c)->overlay->routeCost; };
+    auto cost = [&](int c) { return world.GetCell(c)->marks.routeCost; };
     EXPECT_EQ(cost(0), 3);
     EXPECT_EQ(cost(1), 2);  // the ally's cell is passed through and marked
     EXPECT_EQ(cost(2), 1);
@@ -108,14 +108,14 @@ TEST_F(MoveAreaTest, AClearAfterTheWalkLeavesNoRouteCostBehind)
     PlaceUnit(&w, 1, 0, 0);
     w.GetCell(0)->terrain.moveCost = 2;
     MarkMoveArea(w, 0, 1);
-    ASSERT_EQ(w.GetCell(1)->overlay->routeCost, 0);
+    ASSERT_EQ(w.GetCell(1)->marks.routeCost, 0);
     EXPECT_TRUE(w.markedCells.count(0));
     w.ClearRouteMarks();
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(w.GetCell(c)->overlay->routeCost, -1) << c;
+        EXPECT_EQ(w.GetCell(c)->marks.routeCost, -1) << c;
     MarkMoveArea(w, 0, 1);
-    EXPECT_EQ(w.GetCell(0)->overlay->routeCost, 1);
-    EXPECT_EQ(w.GetCell(1)->overlay->routeCost, 0);
+    EXPECT_EQ(w.GetCell(0)->marks.routeCost, 1);
+    EXPECT_EQ(w.GetCell(1)->marks.routeCost, 0);
 }
 
 TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
@@ -132,8 +132,8 @@ TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
                     l = -1;
         BuildMap(&w, cells);
         for (auto& c : w.map->cells) {
-            c->terrain.height = static_cast<int>(rng() % 5);
-            c->terrain.moveCost = static_cast<int>(rng() % 3);
+            c->Model().terrain.height = static_cast<int>(rng() % 5);
+            c->Model().terrain.moveCost = static_cast<int>(rng() % 3);
         }
         const int n = w.map->CellCount();
         const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
@@ -157,7 +157,7 @@ TEST_F(MoveAreaTest, TheSearchMatchesTheLiteralWalkOnRandomMaps)
         lit.marked.insert(start);
         lit.Mark(start, points);
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ(w.GetCell(i)->overlay->routeCost, lit.left[static_cast<size_t>(i)]) << "round " << round << " cell " << i;
+            ASSERT_EQ(w.GetCell(i)->marks.routeCost, lit.left[static_cast<size_t>(i)]) << "round " << round << " cell " << i;
         std::set<int> got(w.markedCells.begin(), w.markedCells.end());
         ASSERT_EQ(got, lit.marked) << "round " << round;
     }

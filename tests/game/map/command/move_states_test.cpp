@@ -98,9 +98,9 @@ TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
         BuildMap(&w, Line(3));
         PlaceUnit(&w, 1, 0, 0);
         w.SetVariable(world_var::kActingUnit, 1);
-        w.GetCell(0)->overlay->routeCost = 3;
-        w.GetCell(1)->overlay->routeCost = r.cost1;
-        w.GetCell(2)->overlay->routeCost = 1;
+        w.GetCell(0)->marks.routeCost = 3;
+        w.GetCell(1)->marks.routeCost = r.cost1;
+        DrawnCell(w, 2)->Model().marks.routeCost = 1;
         if (r.oneWay)
             w.GetCell(1)->terrain.links[3] = -1;  // 2 leads to 1, 1 not back to 2
         CRouteState::PushRoute(w, 2);
@@ -117,7 +117,7 @@ TEST_F(RouteTest, TheTieRuleNeedsBothValuesLarger)
     world.SetVariable(world_var::kActingUnit, 1);
     world.GetCell(3)->terrain.height = 1;
     for (int c : {0, 1, 3, 4})
-        world.GetCell(c)->overlay->routeCost = c == 0 ? 3 : (c == 4 ? 1 : 2);
+        DrawnCell(world, c)->Model().marks.routeCost = c == 0 ? 3 : (c == 4 ? 1 : 2);
     CRouteState::PushRoute(world, 4);
     EXPECT_EQ(Stack(), (std::vector<int>{-4, 2, 3}));
 }
@@ -131,7 +131,7 @@ protected:
         mover = Unit(1, 0, 0);
         sprite = new CUnitSprite();
         sprite->unitId = 1;
-        world.GetCell(0)->SetUnit(1, sprite);
+        DrawnCell(world, 0)->SetUnit(1, sprite);
         world.SetVariable(world_var::kActingUnit, 1);
         world.SetVariable(world_var::kPhaseSide, 0);
     }
@@ -169,7 +169,7 @@ TEST_F(WalkTest, ALevelStepTweensSixFramesAndTheUnitArrives)
     EXPECT_EQ(mover->placement.facing, 3);
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
     EXPECT_EQ(world.GetCell(2)->unitId, 1);
-    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_TRUE(world.valueStack.empty());
     EXPECT_TRUE(host->input.cursorVisible);
 }
@@ -194,7 +194,7 @@ TEST_F(WalkTest, AJumpDownRisesFiveFramesAndFallsNine)
     ASSERT_FALSE(driver->returned.empty());
     EXPECT_EQ(Count(states, 8), 5);
     EXPECT_EQ(Count(states, 12), 9);
-    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), sprite);
 }
 
 TEST_F(WalkTest, AHopPastAnAllySitsAboveItsSprite)
@@ -202,21 +202,21 @@ TEST_F(WalkTest, AHopPastAnAllySitsAboveItsSprite)
     Place(3);
     Unit(2, 0, 1);
     auto* allySprite = new CUnitSprite();
-    world.GetCell(1)->SetUnit(2, allySprite);
+    DrawnCell(world, 1)->SetUnit(2, allySprite);
     CMoveAnimState* anim = nullptr;
     int seenLayer = 0;
     onFrame = [&](int) {
         if (!anim)
             anim = dynamic_cast<CMoveAnimState*>(host->table->Find(11));
-        if (anim && anim->FromCell() == world.GetCell(0))
+        if (anim && anim->FromCell() == DrawnCell(world, 0))
             seenLayer = std::max(seenLayer, anim->Layer());
     };
     Walk(2);
     EXPECT_EQ(seenLayer, 3);
     EXPECT_EQ(world.GetCell(1)->unitId, 2);
-    EXPECT_EQ(world.GetCell(1)->FindChild(CMapCell::kUnitLayer), allySprite);
-    EXPECT_EQ(world.GetCell(1)->FindChild(3), nullptr);
-    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), allySprite);
+    EXPECT_EQ(DrawnCell(world, 1)->FindChild(3), nullptr);
+    EXPECT_EQ(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer), sprite);
 }
 
 TEST_F(WalkTest, AClickMidWalkPutsTheUnitOnTheDestination)
@@ -228,7 +228,7 @@ TEST_F(WalkTest, AClickMidWalkPutsTheUnitOnTheDestination)
     EXPECT_LT(states.size(), 15u);
     EXPECT_EQ(mover->placement.cell, 4);
     EXPECT_EQ(mover->placement.facing, 3);
-    EXPECT_EQ(world.GetCell(4)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(sprite->GetState(), 1);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
@@ -245,9 +245,9 @@ TEST_F(WalkTest, AMoveWhoseRouteCannotBeTracedStillPutsThePictureOnTheDestinatio
     ASSERT_FALSE(driver->returned.empty());
     EXPECT_EQ(mover->placement.cell, 2);
     EXPECT_EQ(world.GetCell(2)->unitId, 1);
-    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(sprite->GetState(), 1);
     EXPECT_TRUE(world.valueStack.empty());
 }
@@ -279,7 +279,7 @@ TEST_P(WalkCursorTest, TheUnitStandsOnTheRoutesEnd)
     EXPECT_EQ(mover->placement.cell, 3);
     EXPECT_EQ(mover->placement.facing, 3);
     EXPECT_EQ(world.GetCell(3)->unitId, 1);
-    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 3)->FindChild(CMapCell::kUnitLayer), sprite);
     for (int c : {0, 1, 2, 4})
         EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
     EXPECT_TRUE(world.valueStack.empty());
@@ -318,7 +318,7 @@ TEST_F(MoveCommandTest, ACancelledSecondRingPutsTheUnitBack)
     EXPECT_EQ(mover->placement.actionState, 0);
     EXPECT_EQ(mover->placement.facing, 2);
     EXPECT_EQ(world.GetCell(0)->unitId, 1);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(world.GetCell(3)->unitId, -1);
     EXPECT_EQ(mover->status.effectFlags[CMapUnitStatus::kFlagAcc], 1);
 }
@@ -329,7 +329,7 @@ TEST_F(MoveCommandTest, ADoneSecondRingKeepsTheMoveAndClearsTheSpirits)
     EXPECT_EQ(Stack(), (std::vector<int>{0}));
     EXPECT_EQ(mover->placement.cell, 3);
     EXPECT_EQ(mover->placement.actionState, unit_state::kMoved1);
-    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 3)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(mover->status.effectFlags[CMapUnitStatus::kFlagAcc], 0);
     EXPECT_TRUE(world.markedCells.empty());
 }
@@ -349,7 +349,7 @@ TEST_F(MoveCommandTest, TheUnitGoesToTheChosenCellWhereverTheCursorCellIs)
     EXPECT_EQ(Stack(), (std::vector<int>{0}));
     EXPECT_EQ(mover->placement.cell, 3);
     EXPECT_EQ(world.GetCell(3)->unitId, 1);
-    EXPECT_EQ(world.GetCell(3)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 3)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(world.GetCell(1)->unitId, -1);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 1);
 }
@@ -367,7 +367,7 @@ TEST_F(MoveCommandTest, TheComputersMoveGoesToTheCursorCellItsDecisionSet)
     ASSERT_FALSE(driver->returned.empty());
     EXPECT_EQ(mover->placement.cell, 2);
     EXPECT_EQ(mover->placement.facing, 3);
-    EXPECT_EQ(world.GetCell(2)->FindChild(CMapCell::kUnitLayer), sprite);
+    EXPECT_EQ(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer), sprite);
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
     EXPECT_EQ(Stack(), std::vector<int>{42});
 }
@@ -380,7 +380,7 @@ TEST_F(MoveCommandTest, ACancelledChoiceReturnsMinusOneAndClearsTheArea)
     Run();
     EXPECT_EQ(Stack(), (std::vector<int>{-1}));
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(1)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(1)->marks.routeCost, -1);
 }
 
 TEST_F(MoveCommandTest, TheDestinationChoiceOffersItsHelpOnceAndPointsAtTheFocus)

@@ -357,7 +357,7 @@ TEST_F(SpiritTargetTest, AnEnemySpiritMarksEnemyAndNeutralUnitsItMayActOn)
     ASSERT_NE(target, nullptr);
     Choose(spirit::WEAK);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{4, 5}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, 1);
+    EXPECT_EQ(world.GetCell(4)->marks.routeCost, 1);
     EXPECT_TRUE(Settings().moveRange);
     EXPECT_TRUE(Settings().highlight);
     EXPECT_FALSE(host->input.locked);
@@ -389,7 +389,7 @@ TEST_F(SpiritTargetTest, ADecideCountsOnlyOnAMarkedCell)
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 4);
     // Finished: marks, overlays and drag suspension undone, the input locked.
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(2)->marks.routeCost, -1);
     EXPECT_FALSE(Settings().moveRange);
     EXPECT_FALSE(Settings().highlight);
     EXPECT_TRUE(host->input.locked);

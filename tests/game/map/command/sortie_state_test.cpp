@@ -198,7 +198,7 @@ struct SortieStateTest : ::testing::Test {
     bool StatusShown() const { return dynamic_cast<CPanel*>(state->StatusPanel())->IsContentVisible(); }
     int CounterShown() const { return state->Counter()->GetValue(); }
     bool Ended() const { return host->SceneState() == CSlgStateStack::kMapEndState; }
-    bool PictureOn(int cell) const { return world.GetCell(cell)->FindChild(CMapCell::kUnitLayer) != nullptr; }
+    bool PictureOn(int cell) const { return DrawnCell(world, cell)->FindChild(CMapCell::kUnitLayer) != nullptr; }
 
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     testfixture::TempFolder folder;
@@ -231,7 +231,7 @@ TEST_F(SortieStateTest, PlacingFromTheListWithdrawingAndConfirming)
     EXPECT_EQ(CounterShown(), 2);
     EXPECT_TRUE(world.map->overlaySettings.moveRange);
     EXPECT_TRUE(world.map->overlaySettings.highlight);
-    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, 1);
+    EXPECT_EQ(world.GetCell(2)->marks.routeCost, 1);
 
     // An empty placement cell asks the list (mode 1) for a reserve unit.
     listAnswer = kTopId;
@@ -266,10 +266,10 @@ TEST_F(SortieStateTest, PlacingFromTheListWithdrawingAndConfirming)
     EXPECT_FALSE(state->Ring()->IsItemShown("WAIT"));
     EXPECT_TRUE(state->Ring()->IsItemShown("CHANGE"));
     EXPECT_TRUE(state->Ring()->IsItemShown("SPEC"));
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kEffectLayer), state->Marker());
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kEffectLayer), state->Marker());
     Click(1, 0);
     EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
-    EXPECT_EQ(world.GetCell(0)->FindChild(CMapCell::kEffectLayer), nullptr);
+    EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kEffectLayer), nullptr);
 
     // Withdrawing the placed unit frees its place.
     Click(0, 2);
@@ -305,7 +305,7 @@ TEST_F(SortieStateTest, PlacingFromTheListWithdrawingAndConfirming)
     EXPECT_EQ(armed, (std::vector<int>{5, kTopId - 1}));
     EXPECT_EQ(battle->FindUnitName("_CHARA1"), kTopId - 1);
     EXPECT_FALSE(world.map->overlaySettings.moveRange);
-    EXPECT_EQ(world.GetCell(1)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(1)->marks.routeCost, -1);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), -1);
 }
 
@@ -330,8 +330,8 @@ TEST_F(SortieStateTest, MovingSwapsUnitsWithTheirPictures)
     Click(0, 5);
     EXPECT_EQ(world.GetCell(5)->unitId, kTopId);
     EXPECT_EQ(world.GetCell(4)->unitId, kTopId - 1);
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(5)->FindChild(CMapCell::kUnitLayer)), kTopId);
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)), kTopId - 1);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 5)->FindChild(CMapCell::kUnitLayer)), kTopId);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer)), kTopId - 1);
 
     // The ring's move to an empty cell; a cancel while moving reopens the ring.
     Click(0, 5);
@@ -370,7 +370,7 @@ TEST_F(SortieStateTest, FormSwitchReplacesTheUnitAndItsPicture)
     EXPECT_EQ(world.FindUnit(kTopId)->status.id, 21);
     EXPECT_EQ(world.GetCell(2)->unitId, kTopId);
     ASSERT_TRUE(PictureOn(2));
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(2)->FindChild(CMapCell::kUnitLayer)), kTopId);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer)), kTopId);
     Click(0, 2);
     EXPECT_TRUE(state->Ring()->IsItemShown("LUMENTA"));
     Item("LUMENTA");

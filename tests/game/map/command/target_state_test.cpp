@@ -36,15 +36,15 @@ protected:
         world.SetVariable(world_var::kActingUnit, 1);
         world.SetVariable(world_var::kWeaponInUse, 10);
         for (int c : {1, 5}) {
-            world.GetCell(c)->overlay->cost = 1;
-            world.GetCell(c)->overlay->heightDiff = 0;
+            world.GetCell(c)->marks.cost = 1;
+            world.GetCell(c)->marks.heightDiff = 0;
         }
     }
     // Points at a cell (the map cursor sets both variables).
     void Point(int cell)
     {
         world.SetVariable(world_var::kCursorCell, cell);
-        CMapCell* c = world.GetCell(cell);
+        CGridCell* c = world.GetCell(cell);
         world.SetVariable(world_var::kTargetUnit, c ? c->unitId : -1);
     }
     std::vector<std::string> Calls(const std::string& prefix) const
@@ -92,13 +92,13 @@ TEST_F(TargetTest, DecideCountsOnlyOnAValidTarget)
     host->Frame();
     host->input.buttons[0] = 0;
     EXPECT_TRUE(driver->returned.empty());
-    world.GetCell(1)->overlay->cost = 3;  // out of range
+    world.GetCell(1)->marks.cost = 3;  // out of range
     Point(1);
     host->input.buttons[0] = 3;
     host->Frame();
     host->input.buttons[0] = 0;
     EXPECT_TRUE(driver->returned.empty());
-    world.GetCell(1)->overlay->cost = 1;
+    world.GetCell(1)->marks.cost = 1;
     host->input.buttons[0] = 3;
     Run(3);
     EXPECT_EQ(Stack(), (std::vector<int>{2}));
@@ -122,7 +122,7 @@ TEST_F(TargetTest, ATargetMustLieWithinTheRangeAndTheHeightReach)
         {"more steps than the distance", 1, 2, 0, false},
         {"above the height reach", 1, 1, 3, false},
     };
-    CRangeOverlayCell* o = world.GetCell(1)->overlay;
+    CCellMarks* o = &world.GetCell(1)->marks;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         o->cost = r.distance;
@@ -135,8 +135,8 @@ TEST_F(TargetTest, ATargetMustLieWithinTheRangeAndTheHeightReach)
     o->cost = o->steps = 1;
     o->heightDiff = 0;
     Point(3);
-    world.GetCell(3)->overlay->cost = world.GetCell(3)->overlay->steps = 1;
-    world.GetCell(3)->overlay->heightDiff = 0;
+    world.GetCell(3)->marks.cost = world.GetCell(3)->marks.steps = 1;
+    world.GetCell(3)->marks.heightDiff = 0;
     EXPECT_FALSE(CTargetSelectState::IsTargetValid(world));
 }
 
@@ -176,7 +176,7 @@ TEST_F(TargetTest, SupportWeaponsShowTheRightPanel)
 TEST_F(TargetTest, AHigherTargetCountsTheHeightNegative)
 {
     world.GetCell(1)->terrain.height = 2;
-    world.GetCell(1)->overlay->heightDiff = 2;
+    DrawnCell(world, 1)->Model().marks.heightDiff = 2;
     Point(1);
     CWeapon* w = world.FindWeapon(10);
     const int shown = CTargetSelectState::ForecastHit(world, attacker, *w, foeA);

@@ -156,7 +156,7 @@ TEST_F(ArrivalTest, FreeCellSearchSpreadsThroughOccupiedCells)
     }
     // A picture on the unit layer counts as well as a unit id.
     test::BuildMap(&world, test::Grid(3, 3));
-    world.GetCell(4)->AddChild(new CGuiObject(), CMapCell::kUnitLayer);
+    DrawnCell(world, 4)->AddChild(new CGuiObject(), CMapCell::kUnitLayer);
     EXPECT_EQ(FindArrivalCell(world, 4), 1);
 }
 
@@ -178,7 +178,7 @@ protected:
         Run run;
         const CMapUnit* unit = world.FindUnit(unitId);
         auto visible = [&] {
-            const CMapCell* c = unit ? world.GetCell(unit->placement.cell) : nullptr;
+            const CMapCell* c = unit ? DrawnCell(world, unit->placement.cell) : nullptr;
             const CGuiObject* s = c ? c->FindChild(CMapCell::kUnitLayer) : nullptr;
             return s && s->IsVisible();
         };
@@ -211,7 +211,7 @@ TEST_F(ArrivalStateTest, TheUnitShowsAtItsKindsRevealStateAndTheStateCleansUp)
     EXPECT_EQ(unit->placement.actionState, 0);
     EXPECT_EQ(unit->placement.revealed, 0);
     EXPECT_EQ(world.GetVariable(world_var::kEnemyArrived), 1);
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)), 7);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer)), 7);
     EXPECT_EQ(world.GetCell(4)->unitId, 7);
     // The first layer reaches state 2 in the third frame; the clip's five frames, one to see
     // it has played out, one to leave.
@@ -273,7 +273,7 @@ TEST_F(ArrivalStateTest, ArrivalsWithoutClipUnitOrPlaceEndAtOnce)
         }
         EXPECT_EQ(frames, row.frames);
         EXPECT_EQ(world.FindUnit(7)->placement.cell, row.cell);
-        const CGuiObject* sprite = world.GetCell(4)->FindChild(CMapCell::kUnitLayer);
+        const CGuiObject* sprite = DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer);
         EXPECT_EQ(sprite != nullptr, row.cell == 4);
         if (sprite) {
             EXPECT_TRUE(sprite->IsVisible());
@@ -285,7 +285,7 @@ TEST_F(ArrivalStateTest, AReferenceUnitAndItsNeighbourGiveTheStart)
 {
     state.Reset(world);
     test::PlaceUnit(&world, 20, 0, 4);
-    world.GetCell(4)->SetUnit(20, new CGuiObject());
+    DrawnCell(world, 4)->SetUnit(20, new CGuiObject());
     CMapUnit* unit = Create(7, unit_side::kPlayer);
     // Values pushed: reference id, direction, flag, facing, kind.
     Arrive(7, 0, {20, 2, 1, 0, -1});
@@ -294,7 +294,7 @@ TEST_F(ArrivalStateTest, AReferenceUnitAndItsNeighbourGiveTheStart)
     Arrive(7, 0, {20, -1, 1, 0, -1});
     EXPECT_EQ(unit->placement.cell, 1);
     // The earlier picture does not stay behind.
-    EXPECT_EQ(world.GetCell(7)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(DrawnCell(world, 7)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(world.GetCell(7)->unitId, -1);
 }
 
@@ -309,7 +309,7 @@ TEST_F(ArrivalStateTest, AClipTooShortForItsRevealStillShowsTheUnitAtItsEnd)
     Create(7, unit_side::kEnemy);
     Run run = Arrive(7, 4, {0, 0, 0});
     EXPECT_EQ(run.shownAt, run.frames - 1) << "shown in the frame that sees the clip has played out";
-    EXPECT_TRUE(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)->IsVisible());
+    EXPECT_TRUE(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer)->IsVisible());
 }
 
 TEST_F(ArrivalStateTest, AComputerControlledPlayerUnitIsListedOnce)

@@ -197,10 +197,10 @@ TEST_F(EffectScriptTest, EventEffectsTakeTheFirstFreeKeyAndFollowTheirCell)
     CGuiObject* second = layer.FindEffect(2)->object;
     EXPECT_EQ(layer.FindChild(0), first);
     EXPECT_EQ(layer.FindChild(1), second);
-    EXPECT_EQ(second->GetParent().get(), world.GetCell(6));
+    EXPECT_EQ(second->GetParent().get(), DrawnCell(world, 6));
     CDrawState at;
     second->GetDrawState(at, true);
-    EXPECT_EQ(at.x, world.GetCell(6)->X() + 4);
+    EXPECT_EQ(at.x, DrawnCell(world, 6)->X() + 4);
 
     Run(CEffectDelCommand(), {1});
     Run(CEffectAddEventCommand(), {0, 0, 99, 2, 3});  // a missing cell: stays on the layer
@@ -219,7 +219,7 @@ TEST_F(EffectScriptTest, EventEffectsTakeTheFirstFreeKeyAndFollowTheirCell)
 
 TEST_F(EffectScriptTest, CellEffectsTakeTheFirstFreeKeyFromThree)
 {
-    CMapCell* cell = world.GetCell(7);
+    CMapCell* cell = DrawnCell(world, 7);
     for (int key : {0, 2, 3})
         if (!cell->FindChild(key))
             cell->AddChild(new CGuiObject(), key);
@@ -248,7 +248,7 @@ TEST_F(EffectScriptTest, CellEffectsTakeTheFirstFreeKeyFromThree)
 
 TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
 {
-    CMapCell* cell = world.GetCell(4);
+    CMapCell* cell = DrawnCell(world, 4);
     CDrawContainer* chips = cell->ObjectLayer();
     auto* old = new CGraphicObject();
     old->SetX(11);
@@ -271,9 +271,9 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
     EXPECT_EQ(chips->FindChild(2) != nullptr, true);
     Run(CEffectMapChipCommand(), {1, 99, Effect("G2"), 0, 1});  // no cell: its flag still goes
 
-    world.GetCell(6)->SetUnit(1, new CGuiObject());
+    DrawnCell(world, 6)->SetUnit(1, new CGuiObject());
     Run(CEffectMapChipCommand(), {0, 1, 0});
-    EXPECT_FALSE(world.GetCell(6)->FindChild(CMapCell::kUnitLayer)->IsVisible());
+    EXPECT_FALSE(DrawnCell(world, 6)->FindChild(CMapCell::kUnitLayer)->IsVisible());
 
     world.map->background.AddChild(new CGuiObject(), 0);
     world.map->background.AddChild(new CGuiObject(), 1);
@@ -293,7 +293,7 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
 // rather than hiding itself as a map effect does.
 TEST_F(EffectScriptTest, ChipClipsStayShownOnceTheyHavePlayed)
 {
-    CDrawContainer* chips = world.GetCell(4)->ObjectLayer();
+    CDrawContainer* chips = DrawnCell(world, 4)->ObjectLayer();
     chips->AddChild(new CGraphicObject(), 2);
     Run(CEffectMapChipCommand(), {1, 4, Effect("SPARK"), 1, 1});  // ADD under 1
     Run(CEffectMapChipCommand(), {2, 4, Effect("SPARK"), 2, 1});  // SWAP under 2

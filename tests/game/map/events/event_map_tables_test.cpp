@@ -158,7 +158,7 @@ protected:
         int n = 0;
         for (int c = 0; c < world.map->CellCount(); ++c)
             for (int key = CMapCell::kEffectLayer; key < 8; ++key)
-                n += dynamic_cast<CClipState*>(world.GetCell(c)->FindChild(key)) != nullptr;
+                n += dynamic_cast<CClipState*>(DrawnCell(world, c)->FindChild(key)) != nullptr;
         return n;
     }
 
@@ -174,8 +174,8 @@ TEST_F(TrapTest, FiveOfSevenUnitsAliveGetFiveClipsUntilTheyHavePlayed)
     EXPECT_EQ(trap->InUse(), 5);
     EXPECT_EQ(ClipsOnCells(), 5);
     for (int cell : {1, 2, 3, 4, 5})
-        EXPECT_NE(dynamic_cast<CClipState*>(world.GetCell(cell)->FindChild(CMapCell::kEffectLayer)), nullptr);
-    EXPECT_EQ(world.GetCell(6)->FindChild(CMapCell::kEffectLayer), nullptr);
+        EXPECT_NE(dynamic_cast<CClipState*>(DrawnCell(world, cell)->FindChild(CMapCell::kEffectLayer)), nullptr);
+    EXPECT_EQ(DrawnCell(world, 6)->FindChild(CMapCell::kEffectLayer), nullptr);
     EXPECT_EQ(services.skips, std::vector<int>{-1});
     int frames = 0;
     while (host->SceneState() != CSlgStateStack::kMapEndState && frames < 30) {
@@ -189,11 +189,11 @@ TEST_F(TrapTest, FiveOfSevenUnitsAliveGetFiveClipsUntilTheyHavePlayed)
 
 TEST_F(TrapTest, NineUnitsGetNineClipsAndATakenKeyIsPassedOver)
 {
-    world.GetCell(9)->AddChild(new CGuiObject(), CMapCell::kEffectLayer);
+    DrawnCell(world, 9)->AddChild(new CGuiObject(), CMapCell::kEffectLayer);
     Run({1, 2, 3, 4, 5, 6, 7, 8, 9}, {});
     EXPECT_EQ(trap->InUse(), 9);
     EXPECT_EQ(trap->ClipCount(), 9);
-    EXPECT_NE(dynamic_cast<CClipState*>(world.GetCell(9)->FindChild(CMapCell::kEffectLayer + 1)), nullptr);
+    EXPECT_NE(dynamic_cast<CClipState*>(DrawnCell(world, 9)->FindChild(CMapCell::kEffectLayer + 1)), nullptr);
     EXPECT_EQ(ClipsOnCells(), 9);
 }
 
@@ -213,8 +213,8 @@ TEST_F(TrapTest, TheViewCentresOnTheHeroOfTheChosenLead)
     GlobalTables().charaIds.Add("PLAYER_DOVAN", 2);
     GlobalTables().charaIds.Add("PLAYER_MIRETH", 3);
     for (int c = 0; c < world.map->CellCount(); ++c) {
-        world.GetCell(c)->SetX(c * 10);
-        world.GetCell(c)->SetY(c * 5);
+        DrawnCell(world, c)->SetX(c * 10);
+        DrawnCell(world, c)->SetY(c * 5);
     }
     struct Row {
         int lead;

@@ -60,8 +60,8 @@ protected:
         test::PlaceUnit(&world, 1, 0, -1);
         test::PlaceUnit(&world, 2, 1, -1);
         world.battleRecord = orvascoEngine::make_ref<CBattleRecord>();
-        world.map = orvascoEngine::make_ref<CSlgMap>();
-        world.map->demoBackground = "MOOR";
+        world.SetMap(orvascoEngine::make_ref<CSlgMap>());
+        world.grid->demoBackground = "MOOR";
     }
     void TearDown() override { world.battleRecord->ReleaseRefs(); }
 

@@ -108,7 +108,7 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         CMapUnit* unit = test::PlaceUnit(&world, 1, 0, 5);
         auto* sprite = new CGuiObject();
         if (row.sprite)
-            world.GetCell(5)->SetUnit(1, sprite);
+            DrawnCell(world, 5)->SetUnit(1, sprite);
         else
             delete sprite;
         world.SetVariable(world_var::kTargetUnit, 1);
@@ -123,18 +123,18 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
             state.Process(world);
             world.isUpdatePass = false;
             state.Process(world);
-            if (row.sprite && world.GetCell(5)->FindChild(CMapCell::kUnitLayer))
+            if (row.sprite && DrawnCell(world, 5)->FindChild(CMapCell::kUnitLayer))
                 hidden = hidden || !sprite->IsVisible();
             ++frames;
         }
         EXPECT_EQ(frames, row.frames);
         EXPECT_EQ(hidden, row.hidden);
         if (row.sprite) {
-            EXPECT_EQ(world.GetCell(5)->FindChild(CMapCell::kUnitLayer) == nullptr, row.leaves);
+            EXPECT_EQ(DrawnCell(world, 5)->FindChild(CMapCell::kUnitLayer) == nullptr, row.leaves);
         }
         EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), -1);
         EXPECT_EQ(state.Clip(0)->GetParent().get(), nullptr);
-        world.GetCell(5)->ClearUnit();
+        DrawnCell(world, 5)->ClearUnit();
         world.DeleteUnit(1);
     }
 }
@@ -183,7 +183,7 @@ protected:
         unit->status.morale = 130;
         auto* picture = new CUnitSprite();
         picture->unitId = 10;
-        world.GetCell(4)->SetUnit(10, picture);
+        DrawnCell(world, 4)->SetUnit(10, picture);
         return unit;
     }
     void Change(int unitId, int chara, int train, int mode, int offset)
@@ -233,8 +233,8 @@ TEST_F(ChangeCharaTest, TheNewUnitKeepsPlaceStrategyLinksAndMorale)
     EXPECT_EQ(unit->battleRecordIndex, 3);
     EXPECT_EQ(world.enemyIds, std::vector<std::int32_t>{10});
     // A new picture stands on the cell.
-    EXPECT_EQ(UnitIdOfLayerObject(world.GetCell(4)->FindChild(CMapCell::kUnitLayer)), 10);
-    EXPECT_NE(dynamic_cast<CUnitSprite*>(world.GetCell(4)->FindChild(CMapCell::kUnitLayer))->FindChild(0), nullptr);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer)), 10);
+    EXPECT_NE(dynamic_cast<CUnitSprite*>(DrawnCell(world, 4)->FindChild(CMapCell::kUnitLayer))->FindChild(0), nullptr);
 }
 
 TEST_F(ChangeCharaTest, TheActionStateFollowsThePhase)

@@ -54,7 +54,7 @@ protected:
 TEST_F(ExchangeTest, AllFourSidesAfterOneFullExchange)
 {
     WithSupporters();
-    world.map->demoBackground = "moor.bmp";
+    world.grid->demoBackground = "moor.bmp";
     // attack hit + critical; support defence critical; counter hit + critical; support attack.
     for (int r : {50, 100, 100, 50, 100, 50, 100})
         Roll(r);

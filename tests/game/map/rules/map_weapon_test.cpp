@@ -21,8 +21,8 @@ protected:
     {
         BattleTest::SetUp();
         for (int i = 0; i < 8; ++i) {
-            world.GetCell(i)->overlay->shapeDistance = i;
-            world.GetCell(i)->overlay->heightDiff = 0;
+            world.GetCell(i)->marks.shapeDistance = i;
+            world.GetCell(i)->marks.heightDiff = 0;
         }
         a = Unit(1, 0, 0);
         a->status.fund[CFundValues::kStrength] = 100;
@@ -49,9 +49,9 @@ protected:
         return ids;
     }
     const CMapWeaponHit& Hit(size_t i) { return world.mapWeaponRecord.targets.at(i); }
-    void Execute()
+    void Execute(int direction = 0)
     {
-        ExecuteMapWeapon(&world);
+        ExecuteMapWeapon(&world, direction);
         EXPECT_EQ(RollsLeft(), 0u) << "rolls not used";
     }
 
@@ -64,14 +64,14 @@ TEST_F(MapWeaponTest, BlastMarksStepsFromTheCentre)
     world.GetCell(6)->terrain.height = 9;
     MarkThrowBlast(&world, 4, 2, 0, 5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{2, 3, 4, 5}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, 0);
-    EXPECT_EQ(world.GetCell(3)->overlay->routeCost, 1);
-    EXPECT_EQ(world.GetCell(2)->overlay->routeCost, 2);
-    EXPECT_EQ(world.GetCell(6)->overlay->routeCost, -1);  // too high
+    EXPECT_EQ(world.GetCell(4)->marks.routeCost, 0);
+    EXPECT_EQ(world.GetCell(3)->marks.routeCost, 1);
+    EXPECT_EQ(world.GetCell(2)->marks.routeCost, 2);
+    EXPECT_EQ(world.GetCell(6)->marks.routeCost, -1);  // too high
     // The attacker's own cell is never in the blast.
     MarkThrowBlast(&world, 1, 1, 0, 5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, -1);
+    EXPECT_EQ(world.GetCell(4)->marks.routeCost, -1);
 }
 
 // The geometry a map weapon's rate is figured at: the shape's distance, a THROW's steps from the
@@ -94,9 +94,9 @@ TEST_F(MapWeaponTest, TheHitIsMeasuredFromTheShapeAndTheBlast)
     };
     for (const Row& r : rows) {
         w->definition.fieldShape = r.shape;
-        if (CMapCell* cell = world.GetCell(r.cell)) {
-            cell->overlay->routeCost = r.routeCost;
-            cell->overlay->heightDiff = r.heightDiff;
+        if (CGridCell* cell = world.GetCell(r.cell)) {
+            cell->marks.routeCost = r.routeCost;
+            cell->marks.heightDiff = r.heightDiff;
         }
         const AttackGeometry g = MeasureMapWeaponHit(*w, r.cell, world);
         EXPECT_EQ(g.distance, r.distance) << r.name;
@@ -118,7 +118,7 @@ TEST_F(MapWeaponTest, ThrowResolvesTargetsInAscendingIdByDistanceFromTheCentre)
     EXPECT_EQ(Hit(0).damage, 100);  // damage at the core minimum, not the cell's distance
     EXPECT_EQ(Hit(1).hit, 0);
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(3)->overlay->routeCost, -1);
+    EXPECT_EQ(DrawnCell(world, 3)->Model().marks.routeCost, -1);
     // The battle record is set up for the presentation.
     EXPECT_EQ(Record().sides[0].unit, a);
     EXPECT_EQ(Record().sides[0].action.weapon, w);
@@ -229,6 +229,33 @@ TEST_F(MapWeaponTest, ToughLethalAndBattleFollow)
         EXPECT_EQ(hit.destroyed, r.destroyed) << r.what;
         EXPECT_EQ(hit.HasActivatedSkill(skill::BATTLEFOLLOW), r.follow) << r.what;
         EXPECT_EQ(RollsLeft(), 0u) << r.what;
+    }
+}
+
+TEST_F(MapWeaponTest, ALineHitsOnlyTheUnitsOnTheLineItIsAimedAlong)
+{
+    // Two lines out of the attacker's cell: cell 5 on the left one (1), cell 6 on the right (3),
+    // each holding an enemy; the diamond (4) holds neither.
+    w->definition.fieldShape = map_weapon_shape::LINE;
+    w->definition.allRangeMin = 1;
+    w->definition.allRangeMax = 6;
+    Target(6, 1, 5);
+    Target(7, 1, 6);
+    world.GetCell(5)->marks.shapeDirA = 1;
+    world.GetCell(6)->marks.shapeDirA = 3;
+    world.SizeRangeBuckets(8);
+    world.AddShapeEntry(4, 6, 5);
+    world.AddShapeEntry(5, 7, 6);
+    const struct {
+        int direction;
+        std::vector<int> targets;
+    } rows[] = {{1, {6}}, {3, {7}}, {0, {}}, {4, {}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.direction);
+        for (size_t i = 0; i < r.targets.size(); ++i)
+            Roll(99);  // a miss: rates 94 and 91 at distances 5 and 6
+        Execute(r.direction);
+        EXPECT_EQ(TargetIds(), r.targets);
     }
 }
 

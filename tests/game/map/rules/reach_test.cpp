@@ -80,13 +80,13 @@ TEST(ReachFlood, HeightLimitBlocksHigherCellsAndPassesOverLowerOnes)
         BuildMap(&f.world, cells);
         Prepare(&f.calc, 0, 0, 3, 1);
         f.calc.Walk();
-        const auto* mid = f.world.GetCell(1)->overlay;
+        const CCellMarks* mid = &f.world.GetCell(1)->marks;
         EXPECT_EQ(mid->cost, -1) << delta;
         if (delta > 0) {
-            EXPECT_EQ(f.world.GetCell(2)->overlay->cost, -1);
+            EXPECT_EQ(f.world.GetCell(2)->marks.cost, -1);
         } else {
-            EXPECT_EQ(f.world.GetCell(2)->overlay->cost, 2);
-            EXPECT_EQ(f.world.GetCell(3)->overlay->cost, 3);
+            EXPECT_EQ(f.world.GetCell(2)->marks.cost, 2);
+            EXPECT_EQ(f.world.GetCell(3)->marks.cost, 3);
         }
     }
 }
@@ -99,11 +99,11 @@ TEST(ReachFlood, LeavingAHeldCellCostsAnExtraStep)
     PlaceUnit(&f.world, 2, 1, 1);
     Prepare(&f.calc, 0, 0, 3, 5);
     f.calc.Walk();
-    EXPECT_EQ(f.world.GetCell(1)->overlay->cost, 1);
-    EXPECT_EQ(f.world.GetCell(2)->overlay->cost, 3);
-    EXPECT_EQ(f.world.GetCell(2)->overlay->steps, 2);
-    EXPECT_EQ(f.world.GetCell(3)->overlay->cost, -1);
-    EXPECT_EQ(f.world.GetCell(0)->overlay->cost, -1);  // never the origin
+    EXPECT_EQ(f.world.GetCell(1)->marks.cost, 1);
+    EXPECT_EQ(f.world.GetCell(2)->marks.cost, 3);
+    EXPECT_EQ(f.world.GetCell(2)->marks.steps, 2);
+    EXPECT_EQ(f.world.GetCell(3)->marks.cost, -1);
+    EXPECT_EQ(f.world.GetCell(0)->marks.cost, -1);  // never the origin
     EXPECT_EQ(f.world.UnitIdInRange(f.world.GetCell(1), false), 2);
 }
 
@@ -116,7 +116,7 @@ TEST(ReachFlood, FriendsCostNothingUnlessOutOfPlay)
         PlaceUnit(&f.world, 2, 0, 1, state);
         Prepare(&f.calc, 0, 0, 3, 5);
         f.calc.Walk();
-        EXPECT_EQ(f.world.GetCell(2)->overlay->cost, state == 0 ? 2 : 3) << state;
+        EXPECT_EQ(f.world.GetCell(2)->marks.cost, state == 0 ? 2 : 3) << state;
     }
 }
 
@@ -153,7 +153,7 @@ TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere
     EXPECT_EQ(reachFrom(1), from1);
     EXPECT_EQ(reachFrom(3), from3);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(world.GetCell(i)->overlay->cost, -1) << i;
+        EXPECT_EQ(DrawnCell(world, i)->Model().marks.cost, -1) << i;
     EXPECT_EQ(world.RangeBucketCount(), 0);
 
     world.GetCell(0)->unitId = -1;
@@ -163,7 +163,7 @@ TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere
     calc.PrepareUnit(unit, false);
     calc.Walk();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(world.GetCell(i)->overlay->cost, from3[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(DrawnCell(world, i)->Model().marks.cost, from3[static_cast<size_t>(i)]) << i;
 }
 
 TEST(ReachFlood, RangeOfTwoBillionOnARingStaysBounded)
@@ -176,8 +176,8 @@ TEST(ReachFlood, RangeOfTwoBillionOnARingStaysBounded)
     Prepare(&f.calc, 0, 0, 2000000000, 0);
     EXPECT_EQ(f.world.RangeBucketCount(), 80);
     f.calc.Walk();
-    EXPECT_EQ(f.world.GetCell(39)->overlay->cost, 1);
-    EXPECT_EQ(f.world.GetCell(20)->overlay->cost, 20);
+    EXPECT_EQ(DrawnCell(f.world, 39)->Model().marks.cost, 1);
+    EXPECT_EQ(DrawnCell(f.world, 20)->Model().marks.cost, 20);
     // Bucket queries past the vector read nothing.
     EXPECT_FALSE(f.world.TestRangeBucket(2147483646, 1, false, 10, false, false));
     EXPECT_FALSE(f.world.TestRangeBucket(-1, 1, false, 10, false, false));
@@ -274,7 +274,7 @@ TEST(ReachFlood, BoundedSearchEqualsTheRecursiveWalk)
         walk.Walk(origin, 0, 0, 0, -1);
         f.calc.Walk();
         for (size_t i = 0; i < oc.size(); ++i) {
-            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay;
+            const CCellMarks* ov = &f.world.GetCell(static_cast<int>(i))->marks;
             ASSERT_EQ(ov->cost, marks.cost[i]) << "round " << round << " cell " << i;
             ASSERT_EQ(ov->steps, marks.steps[i]) << "round " << round << " cell " << i;
             ASSERT_EQ(ov->heightDiff, marks.heightDiff[i]) << "round " << round << " cell " << i;
@@ -296,7 +296,7 @@ TEST(ReachFlood, BoundedSearchEqualsTheRecursiveWalk)
         route.Walk();
         std::set<std::int32_t> expectMarked;
         for (size_t i = 0; i < oc.size(); ++i) {
-            ASSERT_EQ(f.world.GetCell(static_cast<int>(i))->overlay->routeCost, routeMarks.cost[i]) << round;
+            ASSERT_EQ(DrawnCell(f.world, static_cast<int>(i))->Model().marks.routeCost, routeMarks.cost[i]) << round;
             if (routeMarks.cost[i] >= 0)
                 expectMarked.insert(static_cast<int>(i));
         }
@@ -324,7 +324,7 @@ TEST(ShapeWalk, BoundedSearchEqualsTheRecursiveWalk)
         walk.Walk(origin, 0, -1);
         f.calc.WalkShape(origin, max);
         for (size_t i = 0; i < m.cells.size(); ++i) {
-            const auto* ov = f.world.GetCell(static_cast<int>(i))->overlay;
+            const CCellMarks* ov = &f.world.GetCell(static_cast<int>(i))->marks;
             ASSERT_EQ(ov->shapeDistance, marks.shapeDistance[i]) << round << " cell " << i;
             ASSERT_EQ(ov->shapeDirA, marks.shapeDirA[i]) << round << " cell " << i;
             ASSERT_EQ(ov->heightDiff, marks.heightDiff[i]) << round << " cell " << i;
@@ -357,16 +357,16 @@ TEST(FourLines, BandWidths)
         Prepare(&f.calc, 24, 0, 3, 0);  // the centre
         f.calc.MarkWeaponRange(24);
         // Upward column x = 3, and its side columns.
-        EXPECT_EQ(f.world.GetCell(17)->overlay->shapeDistance, 1);
-        EXPECT_EQ(f.world.GetCell(3)->overlay->shapeDistance, 3);
+        EXPECT_EQ(DrawnCell(f.world, 17)->Model().marks.shapeDistance, 1);
+        EXPECT_EQ(DrawnCell(f.world, 3)->Model().marks.shapeDistance, 3);
         // One cell left of the upward line and one up: the first cell of a side line.
-        const auto* beside = f.world.GetCell(16)->overlay;
+        const CCellMarks* beside = &f.world.GetCell(16)->marks;
         if (c.sideStart == 0) {
             EXPECT_EQ(beside->shapeDistance, -1) << c.width;
-            EXPECT_EQ(f.world.GetCell(9)->overlay->shapeDistance, -1) << c.width;
+            EXPECT_EQ(DrawnCell(f.world, 9)->Model().marks.shapeDistance, -1) << c.width;
         } else {
             EXPECT_EQ(beside->shapeDistance, c.sideStart) << c.width;
-            EXPECT_EQ(f.world.GetCell(9)->overlay->shapeDistance, 3) << c.width;
+            EXPECT_EQ(DrawnCell(f.world, 9)->Model().marks.shapeDistance, 3) << c.width;
             // Covered by the upward and the leftward bands: directions of both, an entry for each.
             EXPECT_EQ(beside->shapeDirA, 0);
             EXPECT_EQ(beside->shapeDirB, 1);
@@ -375,7 +375,7 @@ TEST(FourLines, BandWidths)
                 entries += e.cell == 16 ? 1 : 0;
             EXPECT_EQ(entries, 2);
             // Two cells to the side lie outside a band three lines wide.
-            EXPECT_EQ(f.world.GetCell(8)->overlay->shapeDistance, -1) << c.width;
+            EXPECT_EQ(DrawnCell(f.world, 8)->Model().marks.shapeDistance, -1) << c.width;
         }
         (void)c.lines;
     }
@@ -395,10 +395,10 @@ TEST(FourLines, TooHighCellLeavesAGap)
     f.calc.mapWeapon = &weapon;
     Prepare(&f.calc, 0, 0, 4, 0);
     f.calc.MarkWeaponRange(0);
-    EXPECT_EQ(f.world.GetCell(1)->overlay->shapeDistance, 1);
-    EXPECT_EQ(f.world.GetCell(2)->overlay->shapeDistance, -1);
-    EXPECT_EQ(f.world.GetCell(3)->overlay->shapeDistance, 3);
-    EXPECT_EQ(f.world.GetCell(3)->overlay->shapeDirA, 3);
+    EXPECT_EQ(DrawnCell(f.world, 1)->Model().marks.shapeDistance, 1);
+    EXPECT_EQ(DrawnCell(f.world, 2)->Model().marks.shapeDistance, -1);
+    EXPECT_EQ(DrawnCell(f.world, 3)->Model().marks.shapeDistance, 3);
+    EXPECT_EQ(DrawnCell(f.world, 3)->Model().marks.shapeDirA, 3);
 }
 
 } // namespace

@@ -69,8 +69,8 @@ TEST_F(ArmedFixture, TheLaterMapWeaponIsMarked)
     EXPECT_EQ(calc.costLimit, 0);  // map weapons are not flooded
     EXPECT_EQ(world.RangeBucketCount(), 5);
     calc.Run();
-    EXPECT_EQ(world.GetCell(5)->overlay->shapeDistance, 5);
-    EXPECT_EQ(world.GetCell(6)->overlay->shapeDistance, -1);
+    EXPECT_EQ(world.GetCell(5)->marks.shapeDistance, 5);
+    EXPECT_EQ(world.GetCell(6)->marks.shapeDistance, -1);
 }
 
 TEST_F(ArmedFixture, SnipeAndMagicianBonuses)

@@ -66,7 +66,7 @@ public:
             const int unitId = world->GetVariable(world_var::kTargetUnit);
             entry += " unit " + std::to_string(unitId);
             if (CMapUnit* u = world->FindUnit(unitId)) {
-                if (CMapCell* c = world->GetCell(u->placement.cell))
+                if (CGridCell* c = world->GetCell(u->placement.cell))
                     c->unitId = -1;
                 u->placement.cell = -1;
             }
@@ -195,7 +195,7 @@ TEST_F(BattleStatesTest, AnExchangeIsShownAppliedClearedAndRewarded)
 TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
 {
     for (int i = 0; i < 8; ++i)
-        world.GetCell(i)->overlay->shapeDistance = i;
+        DrawnCell(world, i)->Model().marks.shapeDistance = i;
     wa->definition.f = true;
     wa->definition.fieldShape = map_weapon_shape::THROW;
     world.SetVariable(world_var::kActingUnit, 1);
@@ -204,7 +204,7 @@ TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
     world.markedCells = {1};
     Roll(1);
     Roll(100);
-    ExecuteMapWeapon(&world);
+    ExecuteMapWeapon(&world, 0);  // a throw reads no direction
     ASSERT_EQ(world.mapWeaponRecord.targets.size(), 1u);
     ASSERT_TRUE(world.mapWeaponRecord.targets[0].destroyed);
 
@@ -570,7 +570,7 @@ protected:
     {
         BattleStatesTest::SetUp();
         for (int i = 0; i < 8; ++i)
-            world.GetCell(i)->overlay->shapeDistance = i;
+            DrawnCell(world, i)->Model().marks.shapeDistance = i;
         wa->definition.f = true;
         wa->definition.fieldShape = map_weapon_shape::THROW;
         world.SetVariable(world_var::kActingUnit, 1);
@@ -632,7 +632,7 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
         bool marks;  // the marked cells are drawn (else the weapon range)
         int filter;  // the weapon range's filter when that is drawn
     };
-    MapWeaponDirection = 2;
+    world.mapWeaponDirection = 2;
     const Row rows[] = {{"throw", map_weapon_shape::THROW, true, 0},
                         {"centre", map_weapon_shape::CENTER, false, kFilterEveryDirection},
                         {"line", map_weapon_shape::LINE, false, 2}};
@@ -641,7 +641,7 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
             SCOPED_TRACE(std::string(r.name) + (start ? ", start" : ", cancel"));
             wa->definition.fieldShape = r.shape;
             world.markedCells = {1};
-            world.GetCell(1)->overlay->routeCost = 1;
+            DrawnCell(world, 1)->Model().marks.routeCost = 1;
             COverlaySettings& drawn = world.map->overlaySettings;
             drawn.moveRange = false;
             drawn.weaponRange = false;
@@ -654,7 +654,7 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
             EXPECT_EQ(drawn.moveRange, r.marks);
             EXPECT_EQ(drawn.weaponRange, !r.marks);
             if (r.marks)
-                EXPECT_EQ(world.GetCell(1)->overlay->routeCost, 1);
+                EXPECT_EQ(DrawnCell(world, 1)->Model().marks.routeCost, 1);
             else
                 EXPECT_EQ(drawn.filterKind, r.filter);
             if (start) {

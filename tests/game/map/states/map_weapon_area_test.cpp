@@ -34,7 +34,7 @@ protected:
         w->definition.fieldSize = 1;
         world.SetVariable(world_var::kActingUnit, 1);
         world.SetVariable(world_var::kWeaponInUse, 10);
-        MapWeaponDirection = 0;
+        world.mapWeaponDirection = 0;
     }
     // The shape marks a range walk leaves for the given shape, after the units are placed.
     void MarkShape(int shape)
@@ -44,12 +44,12 @@ protected:
         for (int c = 0; c < 8; ++c) {
             if (c == 3)
                 continue;
-            CMapCell* cell = world.GetCell(c);
-            cell->overlay->shapeDistance = c > 3 ? c - 3 : 3 - c;
+            CGridCell* cell = world.GetCell(c);
+            cell->marks.shapeDistance = c > 3 ? c - 3 : 3 - c;
             // As the range walk leaves it: the rise or drop from the user's cell.
-            cell->overlay->heightDiff = std::abs(cell->terrain.height - world.GetCell(3)->terrain.height);
-            cell->overlay->shapeDirA = shape == map_weapon_shape::LINE ? (c > 3 ? 3 : 1) : 4;
-            world.AddShapeEntry(cell->overlay->shapeDistance - 1, cell->unitId, c);
+            cell->marks.heightDiff = std::abs(cell->terrain.height - world.GetCell(3)->terrain.height);
+            cell->marks.shapeDirA = shape == map_weapon_shape::LINE ? (c > 3 ? 3 : 1) : 4;
+            world.AddShapeEntry(cell->marks.shapeDistance - 1, cell->unitId, c);
         }
     }
     void Open()
@@ -97,17 +97,17 @@ TEST_F(MapWeaponAreaTest, ALineFollowsThePointedDirectionAndNeedsATargetOnIt)
     EXPECT_FALSE(host->input.locked);
     EXPECT_EQ(Settings().filterKind, 0);
     Point(5);
-    EXPECT_EQ(MapWeaponDirection, 3);
+    EXPECT_EQ(world.mapWeaponDirection, 3);
     EXPECT_EQ(Settings().filterKind, 3);
     // The user's own cell lies on no line: the aim stays.
     Point(3);
-    EXPECT_EQ(MapWeaponDirection, 3);
+    EXPECT_EQ(world.mapWeaponDirection, 3);
     // Nobody to the right: the decide is ignored.
     Press(CMapWeaponAreaState::kDecided);
     EXPECT_FALSE(Ended());
     EXPECT_EQ(state->GetState(), CMapWeaponAreaState::kAiming);
     Point(2);
-    EXPECT_EQ(MapWeaponDirection, 1);
+    EXPECT_EQ(world.mapWeaponDirection, 1);
     Press(CMapWeaponAreaState::kDecided);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
@@ -118,12 +118,12 @@ TEST_F(MapWeaponAreaTest, ALineFollowsThePointedDirectionAndNeedsATargetOnIt)
 
 TEST_F(MapWeaponAreaTest, ACentredAreaIsTheWholeDiamondAndSparesFriendsWithTheFlag)
 {
-    MapWeaponDirection = 2;  // left over from an earlier line attack
+    world.mapWeaponDirection = 2;  // left over from an earlier line attack
     Unit(2, unit_side::kPlayer, 5);
     MarkShape(map_weapon_shape::CENTER);
     w->definition.fieldFriend = true;
     Open();
-    EXPECT_EQ(MapWeaponDirection, 4);
+    EXPECT_EQ(world.mapWeaponDirection, 4);
     Press(CMapWeaponAreaState::kDecided);
     EXPECT_FALSE(Ended());
     w->definition.fieldFriend = false;
@@ -140,7 +140,7 @@ TEST_F(MapWeaponAreaTest, AThrowMarksTheBlastOnlyWithinRangeAndACancelClearsIt)
     EXPECT_TRUE(Settings().moveRange);
     Point(5);
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{4, 5, 6}));
-    EXPECT_EQ(world.GetCell(4)->overlay->routeCost, 1);
+    EXPECT_EQ(DrawnCell(world, 4)->Model().marks.routeCost, 1);
     // The blast misses the enemy at 7: no target.
     Press(CMapWeaponAreaState::kDecided);
     EXPECT_FALSE(Ended());
@@ -153,7 +153,7 @@ TEST_F(MapWeaponAreaTest, AThrowMarksTheBlastOnlyWithinRangeAndACancelClearsIt)
     ASSERT_TRUE(Ended());
     EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
     EXPECT_TRUE(world.markedCells.empty());
-    EXPECT_EQ(world.GetCell(6)->overlay->routeCost, -1);
+    EXPECT_EQ(DrawnCell(world, 6)->Model().marks.routeCost, -1);
     EXPECT_FALSE(Settings().moveRange);
 }
 

@@ -620,7 +620,7 @@ TEST_F(SlgSceneTest, SaveThenResumeGivesTheSameBytes)
     CAiParamRecord ai;
     w.FindUnit(11)->ai->ExportParams(&ai);
     EXPECT_EQ(ai.type, ai_type::NORMAL_EVAL);
-    EXPECT_EQ(w.map->X(), CSlgMap::kCentreX - w.GetCell(9)->X());
+    EXPECT_EQ(w.map->X(), CSlgMap::kCentreX - DrawnCell(w, 9)->X());
     w.SetVariable(world_var::kFreshStart, 1);  // as it was when saved
     ASSERT_EQ(r->SaveInterruptedBattle(), 0);
     EXPECT_EQ(ReadBytes(path), saved);
@@ -647,8 +647,8 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     EXPECT_NE(w.FindWeapon(1011), nullptr);
     ASSERT_NE(w.FindUnit(11), nullptr);
     EXPECT_EQ(w.GetCell(15)->unitId, 11);
-    EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(15)->FindChild(CMapCell::kUnitLayer)), 11);
-    EXPECT_EQ(w.GetCell(23)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(w, 15)->FindChild(CMapCell::kUnitLayer)), 11);
+    EXPECT_EQ(DrawnCell(w, 23)->FindChild(CMapCell::kUnitLayer), nullptr);
     // The battle data read anew knows the deployed unit by its running name.
     ASSERT_NE(w.BattleData(), nullptr);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA1"), 2);
@@ -938,18 +938,18 @@ TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
     EXPECT_EQ(set->Slot(5), nullptr);
     Frame();
     // The picture stands on the cell's unit layer, the scene keeps none of its own.
-    const CGuiObject* first = w.GetCell(9)->FindChild(CMapCell::kUnitLayer);
+    const CGuiObject* first = DrawnCell(w, 9)->FindChild(CMapCell::kUnitLayer);
     EXPECT_EQ(UnitIdOfLayerObject(first), 1);
     EXPECT_EQ(s->FindChild(0), nullptr);
     // A second picture replaces the first, on the unit's new cell.
     unit->placement.cell = 10;
     CUnitSpriteAnimations* again = s->GetUnitSpriteAnimations(1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(w.GetCell(9)->FindChild(CMapCell::kUnitLayer), nullptr);
+    EXPECT_EQ(DrawnCell(w, 9)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(w.GetCell(9)->unitId, -1);
-    EXPECT_EQ(UnitIdOfLayerObject(w.GetCell(10)->FindChild(CMapCell::kUnitLayer)), 1);
+    EXPECT_EQ(UnitIdOfLayerObject(DrawnCell(w, 10)->FindChild(CMapCell::kUnitLayer)), 1);
     EXPECT_EQ(w.GetCell(10)->unitId, 1);
-    EXPECT_EQ(again->GetParent().get(), w.GetCell(10)->FindChild(CMapCell::kUnitLayer));
+    EXPECT_EQ(again->GetParent().get(), DrawnCell(w, 10)->FindChild(CMapCell::kUnitLayer));
 }
 
 // The map's panel pictures: the status pages' full-screen plate (state 35's first build step)
