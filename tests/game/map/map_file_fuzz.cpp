@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t.input.Frame(-2000000000, 2000000000, kButtonDragging);
         world.map->Process(t.Update());
         for (int i = 0; i < world.map->CellCount(); ++i)
-            world.GetCell(i)->SetState(1);
+            DrawnCell(world, i)->SetState(1);
         world.map->Process(t.Update());
         world.map->Process(t.Draw());
         mapCursorEnabled = 1;
