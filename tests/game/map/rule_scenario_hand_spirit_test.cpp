@@ -275,7 +275,8 @@ constexpr int kStatusWeapon = 2001;
 // the BP. E2 (enemy, no strategy) stands far off on 29 so that E's fall does not win the map.
 // P at level 9 against E at level 1 (8 below, as low as 7 below or lower) gets 2 %: E's fall
 // gives 100 x 2 / 100 = 2. With 49 kills before it, E's fall is P's 50th: the BP is raised by a
-// fifth again, 120 or 144.
+// fifth again. This map has no chapter threshold to reach, so the fall's 100 is 120 first, and
+// then 144.
 struct GainRow {
     const char* name;
     int spirit;  // -1: none
@@ -298,7 +299,7 @@ const GainRow kGainRows[] = {
     {"EffortDoublesTheTenth", spirit::EFFORT, kP, false, 1000, 480, {0}, spirit::EFFORT},
     {"AFallGivesAllAndBp", -1, kP, false, 100, 400, {100, 120}, -1},
     {"AFallFarBelowGivesTwoPercent", -1, kP, false, 100, 498, {100, 120}, -1, 9},
-    {"TheFiftiethKillRaisesTheBp", -1, kP, false, 100, 400, {120, 144}, -1, 1, 49},
+    {"TheFiftiethKillRaisesTheBp", -1, kP, false, 100, 400, {144}, -1, 1, 49},
     {"FortuneDoublesTheBp", spirit::FORTUNE, kP, false, 100, 400, {200, 240}, spirit::FORTUNE},
     {"BlessDoublesTheBp", spirit::BLESS, kP2, false, 100, 400, {200, 240}, spirit::FORTUNE},
 };

@@ -159,6 +159,29 @@ TEST(RuleScenarioWeaponCritical, APlayersCorrectionIsNotDivided)
     EXPECT_EQ(play.Phase(kPlayer, 1)->hps.at(kE) - play.Phase(kEnemy, 1)->hps.at(kE), 187);
 }
 
+// Outside its core range a weapon strikes with half its power: E's sword reaches 1 to 2 cells,
+// its core range 1 only (or all of it), and P stands two cells off on 12. The rate, 140 + 3 x
+// (0 - 2 + 3) = 143, always hits; the strike does (100 + 0) x 150 / 200 = 75 (93 as a critical),
+// or with the whole range its core (100 + 0) x 300 / 200 = 150 (187).
+TEST(RuleScenarioWeaponRange, HalfPowerOutsideTheCoreRange)
+{
+    struct Row {
+        int coreMax;
+        std::vector<int> lost;
+    };
+    for (const Row& r : {Row{1, {75, 93}}, Row{2, {150, 187}}}) {
+        SCOPED_TRACE(r.coreMax);
+        CRuleScenario play(10, 3);
+        play.Add({kP, kPlayer, 12, ai_type::NO});
+        play.Add({kE, kEnemy, 14, ai_type::BATTERY, {}, 1000, 2});
+        play.world.FindWeapon(1000 + kE)->definition.coreRangeMax = r.coreMax;
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        const int lost = play.Phase(kEnemy, 1)->hps.at(kP) - play.Phase(kPlayer, 2)->hps.at(kP);
+        EXPECT_NE(std::find(r.lost.begin(), r.lost.end(), lost), r.lost.end()) << "P lost " << lost;
+    }
+}
+
 // The critical roll against the rate: the rolls are scripted, the hit's first (1, a hit) and
 // the critical's second (61). A player's correction of 100 stays 100: a critical, 187. An
 // enemy's 200 is divided by 4 to 50: no critical, 150.
