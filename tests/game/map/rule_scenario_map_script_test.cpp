@@ -1497,8 +1497,9 @@ TEST(RuleScenarioMapScript, PhaseSlidesTheTurnDisplayInOrOut)
         for (int frame = 1; frame <= r.frames; ++frame) {
             ASSERT_EQ(display.Step(), CTurnDisplay::kSliding) << frame;
             display.Update(s.play.world);
-            if (frame < r.frames)
+            if (frame < r.frames) {
                 EXPECT_NE(panelY(), r.to) << frame;
+            }
         }
         EXPECT_EQ(panelY(), r.to);
         display.Update(s.play.world);
