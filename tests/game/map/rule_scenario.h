@@ -108,7 +108,8 @@ inline void GiveSkill(CMapUnit* unit, int skillId, int level)
 
 // The pieces of the map's screens a player's clicks reach: the unit's command ring, the weapon
 // ring (each weapon an icon of one button a page, the pages named after the kinds), the attack
-// confirmation's start button and the yes/no question; no pictures.
+// confirmation's start button, its reaction button and ring (when the player's unit is
+// attacked) and the yes/no question; no pictures.
 inline const char* const kPlayerHandDefinitions =
     "<interface><panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"
@@ -152,7 +153,15 @@ inline const char* const kPlayerHandDefinitions =
     "<circle name=\"ITEM_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
     "<widget name=\"ITEM1\"><obj type=\"BUTTON\"/></widget><widget name=\"ITEM2\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"ITEM3\"><obj type=\"BUTTON\"/></widget></circle>"
-    "<panel name=\"HAND_BATTLESTART\"><widget name=\"BATTLESTART\"><obj type=\"BUTTON\"/></widget></panel>"
+    "<panel name=\"HAND_ACTION\" type=\"CTRL\">"
+    "<widget name=\"ATK\"><obj type=\"BUTTON\"/></widget><widget name=\"AVOID\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"DEF\"><obj type=\"BUTTON\"/></widget><widget name=\"DONT_ATK\"><obj type=\"BUTTON\"/></widget>"
+    "</panel>"
+    "<panel name=\"HAND_BATTLESTART\"><widget name=\"BATTLESTART\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"ACTION_BUTTON\"><panel name=\"HAND_ACTION\"/></widget></panel>"
+    "<circle name=\"COUNTER_CIRCLE\"><r value=\"40\"/><frame intro=\"3\" exit=\"3\"/>"
+    "<widget name=\"COUNTER\"><obj type=\"BUTTON\"/></widget><widget name=\"AVOID\"><obj type=\"BUTTON\"/></widget>"
+    "<widget name=\"DEF\"><obj type=\"BUTTON\"/></widget></circle>"
     "<panel name=\"PANEL_BATTLEMAIN\">"
     "<widget name=\"PANEL_BATTLESTART\"><panel name=\"HAND_BATTLESTART\"/></widget></panel>"
     "</interface>";
@@ -478,6 +487,29 @@ public:
     {
         return {"point at " + std::to_string(cell), [this] { return Waits(map_state::kTargetSelect); },
                 [this, cell] { ClickCell(cell); }};
+    }
+    // In the computer's phase, the player's answer to an attack on its unit: the reaction button
+    // opens the ring of reactions, and the named one (COUNTER, AVOID or DEF) is chosen.
+    std::vector<HandStep> React(const std::string& reaction)
+    {
+        return {{"open the reactions", [this] { return Waits(map_state::kAttackCheck); },
+                 [this] {
+                     auto* check = dynamic_cast<CAttackCheckState*>(host->table->Find(map_state::kAttackCheck));
+                     auto* main = check ? dynamic_cast<IPanel*>(check->MainPanel()) : nullptr;
+                     auto* action = main ? dynamic_cast<CCtrlPanel*>(main->FindByPath("PANEL_BATTLESTART/ACTION_BUTTON")) : nullptr;
+                     Decide(action ? dynamic_cast<CButton*>(action->GetCurrentPage()) : nullptr);
+                 }},
+                {"choose " + reaction,
+                 [this] {
+                     auto* check = dynamic_cast<CAttackCheckState*>(host->table->Find(map_state::kAttackCheck));
+                     CCircleMenu* ring = check ? check->ReactionRing() : nullptr;
+                     return Waits(map_state::kAttackCheck) && ring && ring->GetState() == kCircleOpen;
+                 },
+                 [this, reaction] {
+                     auto* check = dynamic_cast<CAttackCheckState*>(host->table->Find(map_state::kAttackCheck));
+                     CCircleItem* item = check->ReactionRing()->FindItem(reaction);
+                     Decide(item ? dynamic_cast<CButton*>(item->GetHeld()) : nullptr);
+                 }}};
     }
     HandStep StartBattle()
     {

@@ -103,6 +103,7 @@ public:
         conditions.push_back(Battle(kP, cond_battle::DAMAGE, 200));   // not 200
         conditions.push_back(Battle(kE, cond_battle::DAMAGE, 100));   // P's answer dealt E 100 or more
         conditions.push_back(Chara(kP, cond_unit::DAMAGE, 100));      // P's HP damage: only once applied
+        conditions.push_back(Battle(kP, cond_battle::DAMAGE, 150));   // E dealt P 150 or 187: at least 150
         play.Add({kP, kPlayer, 12, ai_type::WALL_COUNTER});
         play.Add({kP2, kPlayer, 20, ai_type::WALL_COUNTER});
         play.Add({kE, kEnemy, 15, ai_type::NORMAL, {}, eHp});
@@ -130,8 +131,8 @@ TEST(RuleScenarioEvents, TheOrderOfAPhaseAndAnAttack)
     // One more frame for the player's phase-start event.
     const std::vector<std::string> expected = {
         "SLG_START 0/1",           "CHARA_END 0/1 1",        "CHARA_END 0/1 2",  "PHASE_END 0/1",
-        "PHASE_START 1/1",         "BATTLE_START 1/1 TTFTFTF",
-        "BATTLE_END 1/1 TTFTFTT", "CHARA_END 1/1 11",       "PHASE_END 1/1",    "PHASE_START 0/2",
+        "PHASE_START 1/1",         "BATTLE_START 1/1 TTFTFTFT",
+        "BATTLE_END 1/1 TTFTFTTT", "CHARA_END 1/1 11",       "PHASE_END 1/1",    "PHASE_START 0/2",
     };
     ASSERT_TRUE(e.play.RunUntil([&] { return e.log.size() >= expected.size(); }));
     ASSERT_GE(e.log.size(), expected.size());

@@ -154,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritReady, ::testing::Values
 // the range of a weapon whose core range is not one distance. Either way the weapon ring offers
 // P's sword as usable only with the spirit, and the strike takes (100 + 0) x 300 / 200 = 150 of
 // E's HP, 187 as a critical (every strike hits: 146 and more against a roll of 1..100).
+// CHARGE does not reach a map weapon: made one, the sword stays unusable after the move.
 struct AttackRow {
     const char* name;
     int spirit;
@@ -162,6 +163,7 @@ struct AttackRow {
     int eCell;
     int moveTo;      // -1: P attacks from 12
     bool usable;
+    bool mapWeapon = false;  // P's sword made a map weapon
 };
 void PrintTo(const AttackRow& row, std::ostream* os) { *os << row.name; }
 
@@ -169,6 +171,7 @@ const AttackRow kAttackRows[] = {
     // E on 15; P steps to 14 beside it.
     {"ChargeStrikesAfterMoving", spirit::CHARGE, false, 1, 15, 14, true},
     {"WithoutChargeNotAfterMoving", -1, false, 1, 15, 14, false},
+    {"ChargeNotForAMapWeapon", spirit::CHARGE, false, 1, 15, 14, false, true},
     // E on 16, 4 from 12: beyond 1..2, within 1..2 + 2.
     {"SnipeReachesFour", spirit::SNIPE, true, 2, 16, -1, true},
     {"WithoutSnipeFourIsOut", -1, true, 2, 16, -1, false},
@@ -186,6 +189,7 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
     sword->definition.p = r.afterMove ? 1 : 0;
     sword->definition.coreRangeMax = r.rangeMax;
     sword->definition.allRangeMax = r.rangeMax;
+    sword->definition.f = r.mapWeapon ? 1 : 0;
     f.play.Start();
     auto& play = f.play;
     std::vector<HandStep> steps;
@@ -225,6 +229,33 @@ TEST_P(RuleScenarioHandSpiritAttack, TheWeaponRingAndTheStrike)
 
 INSTANTIATE_TEST_SUITE_P(Spirits, RuleScenarioHandSpiritAttack, ::testing::ValuesIn(kAttackRows), RowName());
 
+// The counter's reach counts CHARGE too: P (a player wall that answers) is left as having
+// acted when the enemy's phase begins (as a script's unit change can leave it), so only weapons
+// usable after moving measure its answer's distance, its sword not among them. With CHARGE it
+// answers E's strike with that sword, (100 + 0) x 300 / 200 = 150 of E's HP (187 as a
+// critical); without, it cannot answer.
+TEST(RuleScenarioHandSpiritCharge, AnAnswerAfterActing)
+{
+    for (const bool charge : {true, false}) {
+        SCOPED_TRACE(charge);
+        CRuleScenario play(10, 3);
+        CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::WALL_COUNTER, {}, 1000, 1, false});
+        CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
+        p->placement.actionState = unit_state::kAfter;
+        p->status.effectFlags[SpiritEffectFlag(spirit::CHARGE)] = charge ? 1 : 0;
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        EXPECT_LT(p->status.GetHp(), 1000);  // E's strike came
+        const int lost = 1000 - e->status.GetHp();
+        if (charge) {
+            EXPECT_TRUE(lost == 150 || lost == 187) << "E lost " << lost;
+        } else {
+            EXPECT_EQ(lost, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace VDR::test::hand_spirit_scenario
 
@@ -242,6 +273,10 @@ constexpr int kStatusWeapon = 2001;
 //   is raised to 120 while the chapter's threshold is not reached, so 100 or 120.
 // EFFORT (or CHEER given by P2) doubles the experience gained once; FORTUNE (or BLESS) doubles
 // the BP. E2 (enemy, no strategy) stands far off on 29 so that E's fall does not win the map.
+// P at level 9 against E at level 1 (8 below, as low as 7 below or lower) gets 2 %: E's fall
+// gives 100 x 2 / 100 = 2. With 49 kills before it, E's fall is P's 50th: the BP is raised by a
+// fifth again. This map has no chapter threshold to reach, so the fall's 100 is 120 first, and
+// then 144.
 struct GainRow {
     const char* name;
     int spirit;  // -1: none
@@ -251,6 +286,8 @@ struct GainRow {
     int expNextAfter;
     std::vector<int> bp;  // the BP total after (any of the list)
     int flagSpirit;       // the spirit whose flag must be gone after (-1: none)
+    int pLevel = 1;
+    int pKills = 0;
 };
 void PrintTo(const GainRow& row, std::ostream* os) { *os << row.name; }
 
@@ -261,6 +298,8 @@ const GainRow kGainRows[] = {
     {"AStrikeGivesATenth", -1, kP, false, 1000, 490, {0}, -1},
     {"EffortDoublesTheTenth", spirit::EFFORT, kP, false, 1000, 480, {0}, spirit::EFFORT},
     {"AFallGivesAllAndBp", -1, kP, false, 100, 400, {100, 120}, -1},
+    {"AFallFarBelowGivesTwoPercent", -1, kP, false, 100, 498, {100, 120}, -1, 9},
+    {"TheFiftiethKillRaisesTheBp", -1, kP, false, 100, 400, {144}, -1, 1, 49},
     {"FortuneDoublesTheBp", spirit::FORTUNE, kP, false, 100, 400, {200, 240}, spirit::FORTUNE},
     {"BlessDoublesTheBp", spirit::BLESS, kP2, false, 100, 400, {200, 240}, spirit::FORTUNE},
 };
@@ -277,6 +316,8 @@ TEST_P(RuleScenarioHandSpiritGain, WhatTheExchangeGives)
     play.Add({kE2, kEnemy, 29, ai_type::NO});
     e->status.expNext = 100;
     e->status.penalty = 100;
+    p->status.level = r.pLevel;
+    p->status.killCount = r.pKills;
     if (r.status) {
         auto w = CreateWeapon(weapon_kind::STATUS);
         w->definition = play.world.FindWeapon(1000 + kP)->definition;
@@ -294,7 +335,7 @@ TEST_P(RuleScenarioHandSpiritGain, WhatTheExchangeGives)
     ASSERT_TRUE(play.Play(steps));
     ASSERT_TRUE(play.RunUntil([p] { return p->placement.actionState == unit_state::kAfter; }));
     EXPECT_EQ(p->status.expNext, r.expNextAfter);
-    EXPECT_EQ(p->status.level, 1);
+    EXPECT_EQ(p->status.level, r.pLevel);
     const int bp = play.world.GetVariable(world_var::kBpTotal);
     EXPECT_NE(std::find(r.bp.begin(), r.bp.end(), bp), r.bp.end()) << "BP " << bp;
     if (r.flagSpirit >= 0) {

@@ -98,6 +98,53 @@ TEST(RuleScenarioHand, PhaseEndAsksWhileAUnitIsLeftAndYesEndsIt)
     EXPECT_EQ(f.p->status.GetHp(), 1000);
 }
 
+// In the enemy's phase E (BATTERY) strikes P beside it, and the player answers through the
+// attack confirmation's reaction ring. P's quickness 66 takes E's rate to 146 - 66 = 80 (level
+// cells, distance 1); the roll is 61 (a scripted 60). Evading halves the rate to 40: the strike
+// misses and P keeps its 1000 HP. Defending leaves the rate at 80, so the same roll hits, for
+// half the damage: (100 + 0) x 300 / 200 / 2 = 75 (the critical roll, 100 from a scripted 99,
+// fails E's 1%).
+struct ReactionRow {
+    const char* name;
+    const char* reaction;
+    std::vector<std::uint32_t> rolls;
+    int code;  // P's result
+    int hpAfter;
+};
+void PrintTo(const ReactionRow& row, std::ostream* os) { *os << row.name; }
+
+const ReactionRow kReactionRows[] = {
+    {"Evade", "AVOID", {60}, battle_result::kMissed, 1000},
+    {"Defend", "DEF", {60, 99}, battle_result::kGuarded, 925},
+};
+
+class RuleScenarioHandReaction : public ::testing::TestWithParam<ReactionRow> {};
+
+TEST_P(RuleScenarioHandReaction, TheAnswerToTheEnemysStrike)
+{
+    const ReactionRow& r = GetParam();
+    CRuleScenario play(10, 3);
+    CMapUnit* p = play.Hand(play.Add({kP, kPlayer, 13, ai_type::NO}));
+    p->status.battle[CBattleValues::kQuick] = 66;
+    play.Add({kE, kEnemy, 14, ai_type::BATTERY});
+    play.Start();
+    play.ScriptRolls(r.rolls);
+    std::vector<HandStep> steps = play.EndPhase();
+    for (HandStep& step : play.React(r.reaction))
+        steps.push_back(std::move(step));
+    steps.push_back(play.StartBattle());
+    ASSERT_TRUE(play.Play(steps));
+    ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+    EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+    const CBattleRecord& rec = *play.world.battleRecord;
+    ASSERT_EQ(rec.sides[CBattleRecord::kAttacker].unit, play.world.FindUnit(kE));
+    EXPECT_EQ(rec.sides[CBattleRecord::kDefender].unit, p);
+    EXPECT_EQ(rec.sides[CBattleRecord::kDefender].result.code, r.code);
+    EXPECT_EQ(p->status.GetHp(), r.hpAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reactions, RuleScenarioHandReaction, ::testing::ValuesIn(kReactionRows), RowName());
+
 // A STATUS weapon, chosen through ATK and the weapon ring, aims at a unit of its own side: each
 // value's map bonus is raised by the weapon's, kept within 0..(400 - the target's own value), and
 // the morale by its change, kept within 50..150. It never hits for damage.

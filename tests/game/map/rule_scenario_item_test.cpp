@@ -41,6 +41,7 @@ struct ItemRow {
     int spUsed2;
     int morale2;
     int shots2;
+    int kills = 0;  // P's kill count
 };
 void PrintTo(const ItemRow& row, std::ostream* os) { *os << row.name; }
 
@@ -67,6 +68,8 @@ const ItemRow kItemRows[] = {
     // OSKRA: every weapon refilled.
     {"Oskra", {kItemOskra}, false, 0, 60, 0, 100, 1, 1000, 55, 0, 100, 5},
     {"NoItem", {}, false, 300, 60, 0, 100, 1, 700, 55, 0, 100, 1},
+    // Fifty kills add 5 morale when the unit enters the map, not at its phase starts.
+    {"FiftyKillsAtThePhaseStarts", {}, false, 0, 60, 0, 100, 5, 1000, 55, 0, 100, 5, 50},
 };
 
 class RuleScenarioItem : public ::testing::TestWithParam<ItemRow> {};
@@ -95,6 +98,7 @@ TEST_P(RuleScenarioItem, WhatTheUnitHasAfterwards)
     s.used[CBattleValues::kEn] = r.enUsed;
     s.SetSpUsed(r.spUsed);
     s.morale = r.morale;
+    s.killCount = r.kills;
     for (size_t i = 0; i < r.items.size(); ++i)
         s.AppendItem(r.items[i], static_cast<int>(i));
     CWeapon* sword = play.world.FindWeapon(1000 + kP);

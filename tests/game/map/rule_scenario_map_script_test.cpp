@@ -1089,6 +1089,44 @@ TEST_P(RuleScenarioMapScriptUpgrade, TheTrainedPower)
 INSTANTIATE_TEST_SUITE_P(UpgradeRanks, RuleScenarioMapScriptUpgrade, ::testing::ValuesIn(kUpgradeRows),
                          [](const ::testing::TestParamInfo<UpgradeRow>& info) { return std::string(info.param.name); });
 
+// setweapon numbers the instances it makes within their kind by rising power, equal powers in
+// list order: of P2's FIGHT weapons 800 is 0, the two of 1000 are 1 and 2 as listed, 1200 is 3;
+// its one MAGIC weapon is 0 of its kind.
+TEST(RuleScenarioMapScript, TheNewInstancesRankByPower)
+{
+    struct Def {
+        int id;
+        int kind;
+        int power;
+        int rank;  // of the instance made from it
+    };
+    const Def defs[] = {{500, weapon_kind::FIGHT, 1000, 1}, {501, weapon_kind::FIGHT, 800, 0},
+                        {502, weapon_kind::MAGIC, 900, 0},  {503, weapon_kind::FIGHT, 1200, 3},
+                        {504, weapon_kind::FIGHT, 1000, 2}};
+    CWeaponTable weapons;
+    CProgressStore progress;
+    CScriptPlay s;
+    for (const Def& d : defs) {
+        CWeaponInfo* info = weapons.Create(d.id);
+        info->kind = d.kind;
+        info->power = d.power;
+    }
+    s.play.world.databases.weapons = &weapons;
+    s.play.world.databases.progress = &progress;
+    s.play.world.SetVariable(world_var::kNextWeaponId, 3000);
+    CMapUnit* p2 = s.Unit(kP2);
+    p2->hasWeapons = 0;
+    p2->status.weaponIds = {500, 501, 502, 503, 504};
+    ASSERT_TRUE(s.RunStart(R"(<setweapon slg="P2"/>)"));
+    ASSERT_EQ(p2->status.weaponIds, (std::vector<std::int32_t>{3000, 3001, 3002, 3003, 3004}));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(defs[i].id);
+        const CWeapon* made = s.play.world.FindWeapon(3000 + i);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->rank, defs[i].rank);
+    }
+}
+
 // The saving skills shape the instance setweapon makes for P2 from the definition 500: with
 // BALLETSAVE at any level (0 included) its ammunition is half as much again, rounded up, and it
 // starts full; with MAGICSAVE its EN cost is 40 / 50 of the definition's, the fraction dropped.
@@ -1417,6 +1455,56 @@ TEST(RuleScenarioMapScript, PhaseSlidesTheTurnDisplay)
         ASSERT_TRUE(s.RunStart(r.script));
         EXPECT_EQ(s.slideAtMark, r.step);
         s.play.layer.turnDisplay = nullptr;
+    }
+}
+
+// Where phase slides the display: in (intro="true") to its own place, the TURNBALL panel's y
+// (44), over 15 frames; out (intro="false") as far the other way (-44), over 10. Each slide
+// starts from where the panel stands: out from its place, in from where a slide out left it.
+TEST(RuleScenarioMapScript, PhaseSlidesTheTurnDisplayInOrOut)
+{
+    struct Row {
+        const char* script;
+        int from;
+        int to;
+        int frames;
+    };
+    const Row rows[] = {
+        {R"(<phase intro="false"/>)", 44, -44, 10},
+        {R"(<phase intro="true"/>)", -44, 44, 15},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.script);
+        CGuiDef defs;
+        ASSERT_TRUE(defs.Parse(R"(<interface><panel name="TURNBALL"><pos x="596" y="44"/></panel></interface>)"));
+        CTurnDisplay display;
+        display.Build(&defs, nullptr);
+        ASSERT_NE(display.Panel(), nullptr);
+        display.Panel()->SetY(r.from);
+        CMapEventCommands events;
+        CScriptPlay s;
+        s.data->eventCommands = &events;
+        s.play.world.effectLayer = &s.play.layer;
+        s.play.layer.turnDisplay = &display;
+        ASSERT_TRUE(s.RunStart(r.script));
+        s.play.layer.turnDisplay = nullptr;
+        auto panelY = [&display] {
+            CDrawState state;
+            display.Panel()->GetDrawState(state, false);
+            return state.y;
+        };
+        // The display's own steps, one a frame, as the layer runs them.
+        for (int frame = 1; frame <= r.frames; ++frame) {
+            ASSERT_EQ(display.Step(), CTurnDisplay::kSliding) << frame;
+            display.Update(s.play.world);
+            if (frame < r.frames) {
+                EXPECT_NE(panelY(), r.to) << frame;
+            }
+        }
+        EXPECT_EQ(panelY(), r.to);
+        display.Update(s.play.world);
+        EXPECT_EQ(display.Step(), CTurnDisplay::kIdle);
+        EXPECT_EQ(panelY(), r.to);
     }
 }
 

@@ -223,6 +223,34 @@ TEST(RuleScenarioRingSpiritTarget, ASpiritBeyondTheSpLeftIsCrossedAndCancelGoesB
     EXPECT_EQ(f.p->placement.actionState, unit_state::kBefore);
 }
 
+// POWER cannot be used at morale 150: its item shows the cross and its button cannot be
+// decided. At 145 it can, and the 10 it gives stop at 150.
+TEST(RuleScenarioRingSpiritTarget, PowerAtFullMoraleIsCrossed)
+{
+    for (const int morale : {150, 145}) {
+        SCOPED_TRACE(morale);
+        RingField f;
+        f.p->status.spirits[0] = CIdValue(spirit::POWER, 10);
+        f.p->status.morale = morale;
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("SP"),
+                               CRuleScenario::WaitFor("the spirit ring", [&play] { return play.SpiritRingOpen(); })}));
+        const bool usable = morale < 150;
+        CCircleItem* item = play.SpiritRing()->FindItem("SPIRIT1");
+        auto* panel = item ? dynamic_cast<IPanel*>(item->GetHeld()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->FindChild("PEKE"), nullptr);
+        EXPECT_EQ(panel->FindChild("PEKE")->IsVisible(), !usable);
+        EXPECT_EQ(play.SpiritButton(0)->IsActive(), usable);
+        if (!usable)
+            continue;
+        ASSERT_TRUE(play.Play({play.ChooseSpirit(0), f.Back()}));
+        EXPECT_EQ(f.p->status.morale, 150);
+        EXPECT_EQ(f.p->status.GetSpUsed(), 10);
+    }
+}
+
 // P has four item slots and carries MEDI under the keys 0 and 3 and CURRY under key 1, with 300 HP damage and no EN
 // used; the party holds 2 MEDI. The item ring shows the two MEDI as ITEM1 (key 0) and ITEM2 (key
 // 3) and leaves CURRY out (nothing for it to restore). ITEM2 uses the MEDI of key 3: all HP back,

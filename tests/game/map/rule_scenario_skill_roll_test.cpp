@@ -667,6 +667,8 @@ void PrintTo(const MapWeaponRow& row, std::ostream* os) { *os << row.name; }
 
 const MapWeaponRow kMapWeaponRows[] = {
     {.name = "Plain"},
+    // 150 on P's last 150 HP destroys it.
+    {.name = "ExactlyLethal", .pDamage = 850, .pDestroyed = true},
     // FIELD_IGNORE: a map weapon never hits it.
     {.name = "FieldIgnore", .pSkills = {{skill::FIELD_IGNORE, 1}}, .rolls = {}, .pLost = 0},
     // SELDANE turns a map weapon aside without a roll at morale 130 (EN 5 or more); at 120

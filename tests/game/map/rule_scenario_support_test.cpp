@@ -43,6 +43,7 @@ struct Defender {
     int cell;
     int hp;
     bool backup;  // BACKUPDEFENCE 1: one support defence a phase
+    int height = 0;  // its cell's height (P's is 0; a supporter's jump is 2)
 };
 
 struct SupportRow {
@@ -72,6 +73,9 @@ const SupportRow kSupportRows[] = {
     // 93; P takes nothing from E.
     {"SupportDefence", kNoSupporter, {{2, 12, 1000, true}}, 2, 75, 93, 0, 0},
     {"NoDefenceLeft", kNoSupporter, {{2, 12, 1000, false}}, -1, 150, 187, 0, 0},
+    // A supporter reaches P across a height gap up to its jump (2), not above it.
+    {"SupportDefenceAtTheJump", kNoSupporter, {{2, 12, 1000, true, 2}}, 2, 75, 93, 0, 0},
+    {"SupportDefenceAboveTheJump", kNoSupporter, {{2, 12, 1000, true, 3}}, -1, 150, 187, 0, 0},
     // Of two, the one with more HP defends.
     {"TheHealthierDefends", kNoSupporter, {{2, 12, 800, true}, {3, 23, 1000, true}}, 3, 75, 93, 0, 0},
     {"TheHealthierDefendsEitherCell", kNoSupporter, {{2, 12, 1000, true}, {3, 23, 800, true}}, 2, 75, 93, 0, 0},
@@ -90,6 +94,7 @@ TEST_P(RuleScenarioSupport, WhoStrikesAndWhoTakesIt)
     std::vector<CMapUnit*> defenders;
     for (const Defender& d : r.defenders) {
         CMapUnit* u = play.Add({d.id, kPlayer, d.cell, ai_type::NO, {}, d.hp});
+        play.world.GetCell(d.cell)->terrain.height = d.height;
         if (d.backup)
             GiveSkill(u, skill::BACKUPDEFENCE, 1);
         // Its support defences of the first phase come with its arrival on the map, as a

@@ -53,6 +53,7 @@ struct WeaponRow {
     int ammunition = 0;  // 0: none; else the weapon starts full
     int enCost = 0;
     int moraleNeed = 0;
+    int pTough = 0;  // P's toughness, its defence figure
     // P's HP lost in E's first and second phase (any of the list), E's EN used and morale
     // after each.
     std::vector<int> lost1;
@@ -93,6 +94,12 @@ const WeaponRow kWeaponRows[] = {
     // A cost of 20: 20 used, 15 after the 5 given back (35 left), then 35.
     {.name = "EnForTwoUses", .kind = weapon_kind::FIGHT, .enCost = 20, .lost1 = kPlain1, .lost2 = kPlain2, .enUsed1 = 20,
      .enUsed2 = 35},
+    // A cost of all its 50: 50 left is enough; 45 used after the 5 given back, too little.
+    {.name = "EnAtTheCost", .kind = weapon_kind::FIGHT, .enCost = 50, .lost1 = kPlain1, .lost2 = kNone, .enUsed1 = 50,
+     .enUsed2 = 45, .morale2 = 102},
+    // A hit does at least 10: P's toughness 300 takes (100 + 0) x 300 / 200 = 150 off E's 150,
+    // then off 153, leaving 0 and 3 (a critical of either no more).
+    {.name = "TheLeastDamage", .kind = weapon_kind::FIGHT, .pTough = 300, .lost1 = {10}, .lost2 = {10}},
     // Morale: a need of 101 is above E's 100, so it never strikes; a need of 100 is met.
     {.name = "MoraleBelowTheNeed", .kind = weapon_kind::FIGHT, .moraleNeed = 101, .lost1 = kNone, .lost2 = kNone,
      .morale1 = 100, .morale2 = 100},
@@ -105,7 +112,8 @@ TEST_P(RuleScenarioWeapon, WhatEachStrikeTakesAndCosts)
 {
     const WeaponRow& r = GetParam();
     CRuleScenario play(10, 3);
-    play.Add({kP, kPlayer, 13, ai_type::NO});
+    CMapUnit* p = play.Add({kP, kPlayer, 13, ai_type::NO});
+    p->status.battle[CBattleValues::kTough] = r.pTough;
     CMapUnit* e = play.Add({kE, kEnemy, 14, ai_type::BATTERY});
     e->status.fund[CFundValues::kStrength] = r.strength;
     e->status.fund[CFundValues::kMagic] = r.magic;
@@ -149,6 +157,59 @@ TEST(RuleScenarioWeaponCritical, APlayersCorrectionIsNotDivided)
     play.Start();
     ASSERT_TRUE(play.PlayToPhase(kEnemy, 1));
     EXPECT_EQ(play.Phase(kPlayer, 1)->hps.at(kE) - play.Phase(kEnemy, 1)->hps.at(kE), 187);
+}
+
+// Outside its core range a weapon strikes with half its power: E's sword reaches 1 to 2 cells,
+// its core range 1 only (or all of it), and P stands two cells off on 12. The rate, 140 + 3 x
+// (0 - 2 + 3) = 143, always hits; the strike does (100 + 0) x 150 / 200 = 75 (93 as a critical),
+// or with the whole range its core (100 + 0) x 300 / 200 = 150 (187).
+TEST(RuleScenarioWeaponRange, HalfPowerOutsideTheCoreRange)
+{
+    struct Row {
+        int coreMax;
+        std::vector<int> lost;
+    };
+    for (const Row& r : {Row{1, {75, 93}}, Row{2, {150, 187}}}) {
+        SCOPED_TRACE(r.coreMax);
+        CRuleScenario play(10, 3);
+        play.Add({kP, kPlayer, 12, ai_type::NO});
+        play.Add({kE, kEnemy, 14, ai_type::BATTERY, {}, 1000, 2});
+        play.world.FindWeapon(1000 + kE)->definition.coreRangeMax = r.coreMax;
+        play.Start();
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        const int lost = play.Phase(kEnemy, 1)->hps.at(kP) - play.Phase(kPlayer, 2)->hps.at(kP);
+        EXPECT_NE(std::find(r.lost.begin(), r.lost.end(), lost), r.lost.end()) << "P lost " << lost;
+    }
+}
+
+// The critical roll against the rate: the rolls are scripted, the hit's first (1, a hit) and
+// the critical's second (61). A player's correction of 100 stays 100: a critical, 187. An
+// enemy's 200 is divided by 4 to 50: no critical, 150.
+TEST(RuleScenarioWeaponCritical, TheRollAgainstTheDividedRate)
+{
+    struct Row {
+        const char* name;
+        bool playerStrikes;
+        int correction;
+        int lost;
+    };
+    for (const Row& r : {Row{"Player", true, 100, 187}, Row{"Enemy", false, 200, 150}}) {
+        SCOPED_TRACE(r.name);
+        CRuleScenario play(10, 3);
+        play.Add({kP, kPlayer, 13, r.playerStrikes ? ai_type::NORMAL : ai_type::NO});
+        play.Add({kE, kEnemy, 14, r.playerStrikes ? ai_type::NO : ai_type::BATTERY});
+        const int striker = r.playerStrikes ? kP : kE;
+        const int struck = r.playerStrikes ? kE : kP;
+        play.world.FindWeapon(1000 + striker)->definition.criticalCorrection = r.correction;
+        play.Start();
+        play.ScriptRolls({0, 60});
+        ASSERT_TRUE(play.PlayToPhase(kPlayer, 2));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 0u);
+        const int side = r.playerStrikes ? kPlayer : kEnemy;
+        const int next = r.playerStrikes ? kEnemy : kPlayer;
+        const int nextTurn = r.playerStrikes ? 1 : 2;
+        EXPECT_EQ(play.Phase(side, 1)->hps.at(struck) - play.Phase(next, nextTurn)->hps.at(struck), r.lost);
+    }
 }
 
 // A condition weapon's hit on P, read at the start of the player's phases 2 and 3 (after E's

@@ -49,6 +49,9 @@ const Layout kShort{"Short", 17, 15, kNone, 0};
 const Layout kClose{"Close", 17, 18, kNone, 0};
 // Spread: P1 beside E, P2 (HP 1000) two cells away on the other side.
 const Layout kSpread{"Spread", 14, 13, 16, 1000};
+// Apart: P1 (HP 1000) three cells to E's left, P2 (HP 500) three to its right: neither within
+// reach where E stands.
+const Layout kApart{"Apart", 15, 12, 18, 500};
 
 // What one enemy phase left: E's cell (any of the list) and which players it hit.
 struct PhaseResult {
@@ -92,6 +95,12 @@ void PrintTo(const StrategyRow& row, std::ostream* os) { *os << row.name; }
 //   1000: 16. EVAL unswitched (move weight 30): 16 scores 60 - 20 + 1000 - 20 = 1020, the
 //   others 960: 16; with the move switch (weight -30) 16 scores 900 and the others 960, equal
 //   between them, so either 5 or 25. The next phase P1 is beside it.
+// - Apart: the free cells beside a player within E's move are 13 (beside P1) and 17 (beside
+//   P2), each two steps away with 1 move point left (2, 22, 8 and 28 take four steps; 11 and
+//   19 lie behind the players). Standard: 1000 + 25 + 20 - HP / 50: P1 from 13 1025, P2 from
+//   17 1035, so E strikes P2, the one with less HP. EVAL unswitched: 30 - 20 + 1000 - HP /
+//   50: P1 990, P2 1000 (P2); with the HP switch (sign -1) P1 1030, P2 1010 (P1, from 13).
+//   The next phase its target is beside it and it strikes again from where it stands.
 const PhaseResult kStays17{{17}, false, false};
 const PhaseResult kStays19{{19}, false, false};
 const PhaseResult kStrikesP1From14{{14}, true, false};
@@ -104,6 +113,7 @@ const StrategyRow kRows[] = {
     {"NormalStrikesTheOneInRange", ai_type::NORMAL, {}, kTwo, {{17}, false, true}, {{17}, false, true}},
     {"NormalLowestHpInRange", ai_type::NORMAL, {}, kFlanked, {{14}, false, true}, {{14}, false, true}},
     {"NormalBestCell", ai_type::NORMAL, {}, kShort, {{16}, true, false}, {{16}, true, false}},
+    {"NormalLowerHpByAMove", ai_type::NORMAL, {}, kApart, {{17}, false, true}, {{17}, false, true}},
     // WAIT: the first parameter is the number of phases it does nothing.
     {"WaitOne", ai_type::WAIT, {1}, kNear, kStays17, kStrikesP1From14},
     {"WaitTwo", ai_type::WAIT, {2}, kNear, kStays17, kStays17},
@@ -161,6 +171,8 @@ const StrategyRow kRows[] = {
     {"EvalNear", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kNear, kStrikesP1From14, kStrikesP1From14},
     {"EvalLowestHp", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kFlanked, {{14}, false, true}, {{14}, false, true}},
     {"EvalHpSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
+    {"EvalLowerHpByAMove", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kApart, {{17}, false, true}, {{17}, false, true}},
+    {"EvalHpSwitchedByAMove", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1}, kApart, {{13}, true, false}, {{13}, true, false}},
     {"EvalMoveUnswitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kShort, {{16}, true, false}, {{16}, true, false}},
     {"EvalMoveSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 1, 0, 0}, kShort, {{5, 25}, true, false}, {{5, 25}, true, false}},
     // With a sword reaching 2 cells in Spread both are in range, at distances 1 and 2 with the
