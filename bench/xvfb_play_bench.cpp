@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,12 +132,15 @@ struct WayToMap {
 // Two empty cells well inside the screen, nearest its middle; false when there are not two.
 bool TwoMiddleCells(VDR::CSlgWorld& world, WayToMap* way)
 {
+    std::set<int> held;
+    for (const auto& [id, unit] : world.units)
+        if (unit && unit->IsActive())
+            held.insert(unit->placement.cell);
     std::vector<std::pair<int, int>> found; // distance from the middle, cell
     for (int cell = 0; world.map && cell < world.map->CellCount(); ++cell) {
-        const VDR::CMapCell* c = world.map->GetCell(cell);
         int x = 0, y = 0;
-        if (!c || c->unitId >= 0 || !VDR::test::CellScreenPoint(world, cell, &x, &y) || x < 96 || x > 544 ||
-            y < 96 || y > 384)
+        if (held.count(cell) || !VDR::test::CellScreenPoint(world, cell, &x, &y) || x < 96 || x > 544 || y < 96 ||
+            y > 384)
             continue;
         found.emplace_back((x - 320) * (x - 320) + (y - 240) * (y - 240), cell);
     }
