@@ -12,6 +12,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb x11-apps xauth
+  # The benchmark of the real program on Xvfb clicks through the X test extension.
+  libxtst-dev
   # The system's message box on X11 draws with X core fonts; the game asks in its own window
   # when it cannot.
   xfonts-base
