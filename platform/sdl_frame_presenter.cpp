@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -211,16 +212,44 @@ int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width
         return 1;
     if (m_repaintAll)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const SDL_Rect view{m_view.x, m_view.y, m_view.w, m_view.h};
+    SDL_Rect view{m_view.x, m_view.y, m_view.w, m_view.h};
     if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
         const auto* source = static_cast<const std::uint8_t*>(pixels);
+        const size_t frameRowBytes = static_cast<size_t>(width) * 4;
+        // The picture rows that differ from those in the window's image: a moving pointer
+        // changes a band of the picture, and only that band is scaled and sent to the server.
+        // A picture presented again unchanged (the window exposed, a present the server
+        // dropped) is sent whole.
+        int first = 0, last = height - 1;
+        if (!m_repaintAll && m_shown.size() == frameRowBytes * static_cast<size_t>(height)) {
+            first = height;
+            last = -1;
+            for (int y = 0; y < height; ++y) {
+                if (std::memcmp(source + static_cast<ptrdiff_t>(y) * pitch, &m_shown[frameRowBytes * static_cast<size_t>(y)],
+                                frameRowBytes) != 0) {
+                    first = std::min(first, y);
+                    last = y;
+                }
+            }
+            if (last < 0) {
+                first = 0;
+                last = height - 1;
+            }
+        }
+        m_shown.resize(frameRowBytes * static_cast<size_t>(height));
+        for (int y = first; y <= last; ++y)
+            std::memcpy(&m_shown[frameRowBytes * static_cast<size_t>(y)], source + static_cast<ptrdiff_t>(y) * pitch,
+                        frameRowBytes);
         auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(view.y) * surface->pitch +
                        static_cast<ptrdiff_t>(view.x) * 4;
         const size_t rowBytes = static_cast<size_t>(view.w) * 4;
+        int viewFirst = view.h, viewLast = -1;
         if (view.w == width && view.h == height) {
-            for (int y = 0; y < height; ++y)
+            for (int y = first; y <= last; ++y)
                 std::memcpy(target + static_cast<ptrdiff_t>(y) * surface->pitch, source + static_cast<ptrdiff_t>(y) * pitch,
                             rowBytes);
+            viewFirst = first;
+            viewLast = last;
         } else {
             // Nearest pixel: a picture row is worked out once and copied to the view rows that
             // show it again.
@@ -229,6 +258,10 @@ int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width
             const std::uint8_t* lastOut = nullptr;
             for (int y = 0; y < view.h; ++y) {
                 const int row = static_cast<int>((2LL * y + 1) * height / (2LL * view.h));
+                if (row < first || row > last)
+                    continue;
+                viewFirst = std::min(viewFirst, y);
+                viewLast = y;
                 std::uint8_t* out = target + static_cast<ptrdiff_t>(y) * surface->pitch;
                 if (row == lastRow) {
                     std::memcpy(out, lastOut, rowBytes);
@@ -242,7 +275,12 @@ int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width
                 lastOut = out;
             }
         }
+        if (viewLast >= viewFirst) {
+            view.y += viewFirst;
+            view.h = viewLast - viewFirst + 1;
+        }
     } else {
+        m_shown.clear();
         // A display of another format: SDL converts while it scales.
         SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 32, pitch,
                                                                 SDL_PIXELFORMAT_XRGB8888);
@@ -259,12 +297,12 @@ int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     int sent = 0;
-    if (m_repaintAll) {
+    if (m_repaintAll)
         sent = SDL_UpdateWindowSurface(m_window);
-        m_repaintAll = sent != 0;
-    } else {
+    else
         sent = SDL_UpdateWindowSurfaceRects(m_window, &view, 1);
-    }
+    // What was not sent is sent whole next time.
+    m_repaintAll = sent != 0;
     return sent == 0 ? 0 : 1;
 }
 

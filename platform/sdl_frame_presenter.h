@@ -5,6 +5,7 @@
 // (copied, or scaled to full screen by nearest pixel) and the display server takes it as it is.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
@@ -86,6 +87,9 @@ private:
     ViewRect m_view;
     // For each column of the view, the picture's column under its centre.
     std::vector<int> m_sourceColumn;
+    // The picture as last put into the window's image (rows of width * 4 bytes): only the rows
+    // that differ from it are scaled and sent again. Empty when the image must be made whole.
+    std::vector<std::uint8_t> m_shown;
     bool m_repaintAll = true;
 };
 

@@ -159,6 +159,50 @@ TEST_F(PresentOnX11, TheChosenPathShowsThePictureInAWindowAndScaledInFullScreen)
     }
 }
 
+// After a whole picture, one that differs from it in a band of rows, then in its last row
+// alone: only the changed rows are sent again, and the server holds each new picture whole, in
+// the window and scaled.
+TEST_F(PresentOnX11, APictureChangedInABandShowsWhole)
+{
+    const std::vector<std::uint32_t> first = Noise();
+    std::vector<std::uint32_t> band = first;
+    using Picture = const std::vector<std::uint32_t>*;
+    for (int y = 200; y < 262; ++y)
+        for (int x = 100; x < 140; ++x)
+            band[static_cast<size_t>(y) * 640 + x] ^= 0xFFFFFF;
+    std::vector<std::uint32_t> lastRow = band;
+    for (int x = 0; x < 640; ++x)
+        lastRow[static_cast<size_t>(479) * 640 + x] ^= 0x808080;
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SdlWindowSystem sdl;
+        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(sdl.GetPresentPath(), SdlFramePresenter::Path::kWindowSurface);
+        sdl.ShowWindow(true);
+        ASSERT_EQ(sdl.SetMode(fullScreen, 640, 480, 32), 0);
+        for (Picture picture : {Picture{&first}, Picture{&band}, Picture{&lastRow}}) {
+            // Until the window is mapped the server may drop what is put into it; a picture
+            // presented again unchanged is sent whole.
+            int wrong = -1;
+            for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
+                Message message;
+                while (sdl.PeekMessage(&message)) {
+                }
+                ASSERT_EQ(sdl.PresentFrame(picture->data(), 640 * 4, 640, 480), 0);
+                wrong = WrongPixels(reinterpret_cast<SDL_Window*>(handle), *picture, false);
+                if (wrong != 0 && picture == &first)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                else
+                    break;
+            }
+            EXPECT_EQ(wrong, 0) << (picture == &first ? "whole" : picture == &band ? "band" : "last row");
+        }
+        sdl.CloseWindow();
+    }
+}
+
 // Pointer events pushed at window positions come out in the picture's: in full screen on
 // 1280 x 720 the picture is 960 x 720 from x 160, 1.5 window pixels a picture pixel.
 TEST_F(PresentOnX11, PointerPositionsComeInThePicturesCoordinates)
