@@ -50,7 +50,7 @@ std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 
 using orvascoEngine::ClampToInt;
 
-bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
@@ -523,9 +523,9 @@ void CMoveAnimState::Update(CSceneContext& ctx)
         return;
     }
     if (GetState() <= kLanding) {
-        if (ReleasedButton(ctx, 1))
+        if (ReleasedButton(ctx, kButtonCancel))
             SetState(kSkipCancel);
-        else if (ReleasedButton(ctx, 0))
+        else if (ReleasedButton(ctx, kButtonDecide))
             SetState(kSkipDecide);
     }
     int fx = 0, fy = 0, tx = 0, ty = 0;
@@ -824,9 +824,9 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     if (!world)
         return;
     if (GetState() == kPointing) {
-        if (ReleasedButton(ctx, 0))
+        if (ReleasedButton(ctx, kButtonDecide))
             SetState(kDecided);
-        else if (ReleasedButton(ctx, 1))
+        else if (ReleasedButton(ctx, kButtonCancel))
             SetState(kCancelled);
     }
     if (GetState() == kCancelled) {

@@ -79,7 +79,7 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
         }
         break;
     case kWaiting:
-        if (ctx.input && ctx.input->GetButton(1) == 3)
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased)
             Cancel(ctx);
         break;
     case kSaved:
@@ -87,7 +87,7 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
         // of the click that saved).
         --m_savedLeft;
         if (m_savedLeft <= 0 || (m_savedLeft < kSavedFrames - kFadeFrames && ctx.input &&
-                                 (ctx.input->GetButton(0) == 3 || ctx.input->GetButton(1) == 3))) {
+                                 (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCancel) == kButtonReleased))) {
             if (ctx.input)
                 ctx.input->SetLocked(true);
             SetState(kLeaving);

@@ -24,7 +24,7 @@ namespace VDR {
 
 namespace {
 
-bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
@@ -149,9 +149,9 @@ void CTargetSelectState::Update(CSceneContext& ctx)
     if (!world)
         return;
     if (GetState() == kPointing) {
-        if (Released(ctx, 0))
+        if (Released(ctx, kButtonDecide))
             SetState(kDecided);
-        else if (Released(ctx, 1))
+        else if (Released(ctx, kButtonCancel))
             SetState(kCancelled);
     }
     switch (GetState()) {

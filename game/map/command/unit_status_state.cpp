@@ -254,7 +254,7 @@ void CUnitStatusState::Update(CSceneContext& ctx)
         SetState(kWaiting);
         break;
     case kWaiting: {
-        if (!ctx.input || ctx.input->GetButton(1) != 3)
+        if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
             break;
         ctx.input->SetLocked(true);
         UnitStatusResult{}.Push(ctx);

@@ -183,7 +183,7 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 
 void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 {
-    if (!ctx.input || ctx.input->GetButton(0) != 3 || ctx.variables[world_var::kCursorCell] < 0)
+    if (!ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || ctx.variables[world_var::kCursorCell] < 0)
         return;
     CSlgWorld* world = AsWorld(ctx);
     int target = ctx.variables[world_var::kTargetUnit];
@@ -204,7 +204,7 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 
 void CCancelClickWatcher::Update(CSceneContext& ctx)
 {
-    if (ctx.input && ctx.input->GetButton(1) == 3 && ctx.variables[world_var::kCursorCell] >= 0)
+    if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && ctx.variables[world_var::kCursorCell] >= 0)
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
 }
 
