@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/int_clamp.h"
 #include "game/gui/draw_plane.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
@@ -252,8 +253,8 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollTop;
     else if (scrollBottom + ny <= kCentreY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollBottom;
-    SetX(static_cast<int>(std::clamp<std::int64_t>(nx, INT32_MIN, INT32_MAX)));
-    SetY(static_cast<int>(std::clamp<std::int64_t>(ny, INT32_MIN, INT32_MAX)));
+    SetX(orvascoEngine::ClampToInt(nx));
+    SetY(orvascoEngine::ClampToInt(ny));
     dragX = pointerX;
     dragY = pointerY;
 }

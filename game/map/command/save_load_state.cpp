@@ -133,7 +133,7 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
             }
         }
     } else if (event->value == 1) {
-        const std::string path = ContinueFilePathOf(ctx);
+        const std::string path = MapContinuePath(ctx);
         if (!world || !ContinueFileLoads(path, *world)) {
             CErrorLog::Instance().Out("map: no whole continue file to load at %s", path.c_str());
             return;
