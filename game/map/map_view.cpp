@@ -32,8 +32,8 @@ void CMapCell::Update(CSceneContext& ctx)
 {
     if (GetState() != kPointerEntered)
         return;
-    ctx.variables[world_var::kCursorCell] = index;
-    ctx.variables[world_var::kTargetUnit] = unitId;
+    SetCursorCell(ctx, index);
+    SetTargetUnitId(ctx, unitId);
     if (ctx.input)
         ctx.input->SetDragSuspended(unitId < 0);
     SetState(kIdle);
@@ -176,14 +176,14 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     const int pointed = overlaySettings.pointerCell;
     if (pointed < 0) {
         if (previous >= 0 || click) {
-            ctx.variables[world_var::kCursorCell] = -1;
-            ctx.variables[world_var::kTargetUnit] = -1;
+            SetCursorCell(ctx, -1);
+            SetTargetUnitId(ctx, -1);
         }
         return;
     }
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
-        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->unitId))
+        (CursorCell(ctx) != pointed || TargetUnitId(ctx) != cell->unitId))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 

@@ -50,7 +50,7 @@ CMapCell* CSlgWorld::GetCell(int index) const
 
 CMapCell* CSlgWorld::GetCursorCell()
 {
-    return GetCell(GetVariable(world_var::kCursorCell));
+    return GetCell(CursorCell(*this));
 }
 
 bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const

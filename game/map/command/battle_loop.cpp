@@ -155,8 +155,8 @@ void CBattleLoopState::StartPhase(CSceneContext& ctx)
     } else if (ctx.input) {
         ctx.input->SetCursorVisible(true);
     }
-    world->SetVariable(world_var::kTargetUnit, -1);
-    world->SetVariable(world_var::kCursorCell, -1);
+    SetTargetUnitId(*world, -1);
+    SetCursorCell(*world, -1);
     CallState(computer ? map_state::kAiPhase : map_state::kPlayerPhase);
 }
 

@@ -134,7 +134,7 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    world->SetVariable(world_var::kTargetUnit, unit->id);
+    SetTargetUnitId(*world, unit->id);
     if (world->map)
         world->map->CenterOnCell(unit->placement.cell);
     world->FocusOn(3);
@@ -272,7 +272,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         SetState(kRingMenuClosing);
         ReturnState();
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
-                                   world->GetVariable(world_var::kTargetUnit) != world->GetVariable(world_var::kActingUnit);
+                                   TargetUnitId(*world) != ActingUnitId(*world);
         if (!spiritOnOther)
             MoveCursorToFocus(*world);
         return;

@@ -754,7 +754,7 @@ void CAiMoveState::Update(CSceneContext& ctx)
     case kCallRoute:
         // The decision's destination, as the computer's phase left it in the cursor cell.
         if (CSlgWorld* world = AsWorld(ctx))
-            RouteDestination{world->GetVariable(world_var::kCursorCell)}.Push(*world);
+            RouteDestination{CursorCell(*world)}.Push(*world);
         CallState(map_state::kRoute);
         break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
@@ -836,7 +836,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     }
     if (GetState() != kDecided)
         return;
-    const int c = world->GetVariable(world_var::kCursorCell);
+    const int c = CursorCell(*world);
     CMapUnit* unit = GetActingUnit(*world);
     CMapCell* cursor = world->GetCursorCell();
     const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&

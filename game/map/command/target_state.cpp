@@ -95,7 +95,7 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     CWeapon* weapon = GetCurrentWeapon(world);
     CMapUnit* attacker = GetActingUnit(world);
     const CRangeMarks marks(world);
-    const int at = world.GetVariable(world_var::kCursorCell);
+    const int at = CursorCell(world);
     if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
     // Within the whole range, and reached in no more steps than the distance.
@@ -106,7 +106,7 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     const int height = marks.HeightDifference(at);
     if (height < 0 || height > weapon->GetHeightReach(true))
         return false;
-    const int targetId = world.GetVariable(world_var::kTargetUnit);
+    const int targetId = TargetUnitId(world);
     CMapUnit* target = world.FindUnit(targetId);
     return targetId >= 0 && target && WeaponIsValidTarget(*weapon, attacker, target, &world);
 }
@@ -115,7 +115,7 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
 {
     // The attack's own geometry; off the marks the rate is figured at distance 0 on level ground.
     AttackGeometry g;
-    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, world.GetVariable(world_var::kCursorCell), world))
+    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, CursorCell(world), world))
         g.distance = 0;
     return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, &world, false));
 }
@@ -160,7 +160,7 @@ void CTargetSelectState::Update(CSceneContext& ctx)
             SetState(kPointing);
             break;
         }
-        TargetSelectResult{world->GetVariable(world_var::kTargetUnit)}.Push(*world);
+        TargetSelectResult{TargetUnitId(*world)}.Push(*world);
         Finish(ctx);
         return;
     case kCancelled:
@@ -174,7 +174,7 @@ void CTargetSelectState::Update(CSceneContext& ctx)
         m_shownTarget = -1;
         return;
     }
-    const int targetId = world->GetVariable(world_var::kTargetUnit);
+    const int targetId = TargetUnitId(*world);
     if (targetId == m_shownTarget)
         return;
     m_shownTarget = targetId;

@@ -150,7 +150,7 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
 {
     SetState(kArriving);
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(TargetUnitId(*world)) : nullptr;
     if (!unit || !m_status) {
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
         UnitStatusResult{}.Push(ctx);

@@ -170,7 +170,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int start = world->GetVariable(world_var::kCursorCell);
+    int start = CursorCell(*world);
     if (flag != 0) {
         const CMapUnit* ref = world->FindUnit(reference);
         const CMapCell* refCell = ref ? world->GetCell(ref->placement.cell) : nullptr;
@@ -178,7 +178,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
         if (refCell && direction >= 0 && direction < 4 && world->GetCell(refCell->terrain.links[direction]))
             start = refCell->terrain.links[direction];
     }
-    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world->FindUnit(TargetUnitId(*world));
     if (!unit)
         return;
     unit->PhaseStartUpkeep(world, true, false);
@@ -253,8 +253,8 @@ void CArrivalState::Update(CSceneContext& ctx)
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {
-            world->SetVariable(world_var::kTargetUnit, -1);
-            world->SetVariable(world_var::kCursorCell, -1);
+            SetTargetUnitId(*world, -1);
+            SetCursorCell(*world, -1);
         }
         SetState(kArrivalDone);
         ReturnState();

@@ -55,7 +55,7 @@ void ExecuteMapWeapon(CSlgWorld* world)
     // The figures read the battle record's activated skills: an earlier exchange's must not count.
     if (rec)
         rec->Reset();
-    CMapUnit* attacker = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    CMapUnit* attacker = world->FindUnit(ActingUnitId(*world));
     CWeapon* weapon = world->FindWeapon(world->GetVariable(world_var::kWeaponInUse));
     if (!attacker || !weapon) {
         orvascoEngine::CErrorLog::Instance().Out("ExecuteMapWeapon: no acting unit or weapon");

@@ -184,7 +184,7 @@ void CMoveRangeState::PrepareActingUnit()
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
-    if (CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit)))
+    if (CMapUnit* unit = world->FindUnit(ActingUnitId(*world)))
         PrepareUnit(unit, false);
 }
 
@@ -247,7 +247,7 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
 {
     std::int64_t low = 0;
     std::int64_t high = 0;
-    const CMapUnit* acting = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    const CMapUnit* acting = world->FindUnit(ActingUnitId(*world));
     const int originIndex = acting ? acting->placement.cell : -1;
     const CMapCell* origin = world->GetCell(originIndex);
     const std::int64_t originHeight = origin ? origin->terrain.height : 0;

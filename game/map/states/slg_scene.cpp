@@ -332,7 +332,7 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         for (std::int32_t id : *list)
             GetUnitSpriteAnimations(id);
     }
-    const int cursor = world.GetVariable(world_var::kCursorCell);
+    const int cursor = CursorCell(world);
     if (cursor >= 0 && world.map)
         world.map->CenterOnCell(cursor);
     SetState(slg_scene_state::kResumed);
