@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/core/int_clamp.h"
 #include "engine/core/mt_random.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
@@ -286,7 +287,7 @@ void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
 void CStandardAi::AdjustWait(CMapUnit* unit)
 {
     if (unit->status.HasSkill(skill::TWICE_ACTION))
-        wait = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(wait) * 2, INT_MIN, INT_MAX));
+        wait = orvascoEngine::ClampToInt(static_cast<std::int64_t>(wait) * 2);
 }
 
 std::vector<CMapUnit*> CStandardAi::Opponents(CMapUnit* unit, CSlgWorld& world) const

@@ -7,6 +7,7 @@
 #include <map>
 #include <queue>
 
+#include "engine/core/int_clamp.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 #include "game/map/rules/weapon_ranges.h"
@@ -167,7 +168,7 @@ void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
             continue;
         if (w->definition.f) {
             const std::int64_t throwSize = w->definition.fieldShape == map_weapon_shape::THROW ? w->definition.fieldSize : 0;
-            mapWeaponReach = static_cast<int>(std::clamp<std::int64_t>(w->GetMaxRange() + throwSize, INT_MIN, INT_MAX));
+            mapWeaponReach = orvascoEngine::ClampToInt(w->GetMaxRange() + throwSize);
             mapWeapon = w;
             continue;
         }
@@ -269,9 +270,7 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
         high = std::max(high, d);
         cur = next;
     }
-    RouteHeightSpan{static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)),
-                    static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX))}
-        .Push(*world);
+    RouteHeightSpan{orvascoEngine::ClampToInt(low), orvascoEngine::ClampToInt(high)}.Push(*world);
 }
 
 void RouteHeightSpan::Push(CSceneContext& ctx) const

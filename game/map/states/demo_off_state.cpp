@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/core/error_log.h"
+#include "engine/core/int_clamp.h"
 #include "game/data/spirit_effects.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -24,7 +25,6 @@ using orvascoEngine::CErrorLog;
 using Display = CompactDisplayArguments;
 constexpr int kSpiritTargetsEnemy = 2;
 
-int ToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 CSlgWorld* WorldOf(CSceneContext& ctx) { return dynamic_cast<CSlgWorld*>(&ctx); }
 
@@ -52,7 +52,7 @@ void CDemoOffHalf::ShowAmount(std::int64_t amount)
     if (!damage)
         return;
     if (amount >= 0)
-        damage->SetValue(ToInt(amount));
+        damage->SetValue(orvascoEngine::ClampToInt(amount));
     damage->SetVisible(amount >= 0);
 }
 
@@ -60,7 +60,7 @@ void CDemoOffHalf::ShowNumber(std::int64_t value)
 {
     if (!damage)
         return;
-    damage->SetValue(ToInt(value));
+    damage->SetValue(orvascoEngine::ClampToInt(value));
     damage->SetVisible(true);
 }
 
