@@ -11,6 +11,7 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_phase.h"
+#include "game/map/cell_walk.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
 #include "game/map/range_marks.h"
@@ -41,29 +42,20 @@ constexpr int kRouteCostLimit = 60;
 
 // Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
 // scratch space for the queue.
-void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
+void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist)
 {
     const CSlgMap* map = world.map.get();
     const int n = map ? map->CellCount() : 0;
     dist->assign(static_cast<size_t>(n), -1);
     if (from < 0 || from >= n || !map->GetCell(from))
         return;
-    // Every cell enters the queue at most once, so a plain array serves as the queue.
-    open->clear();
-    open->push_back(from);
-    (*dist)[static_cast<size_t>(from)] = 0;
-    for (size_t head = 0; head < open->size(); ++head) {
-        const int c = (*open)[head];
-        const CMapCell* cell = map->GetCell(c);
-        const int next = (*dist)[static_cast<size_t>(c)] + 1;
-        for (int slot = 0; slot < 4; ++slot) {
-            const int nb = cell->terrain.links[slot];
-            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !map->GetCell(nb))
-                continue;
-            (*dist)[static_cast<size_t>(nb)] = next;
-            open->push_back(nb);
-        }
-    }
+    WalkCells(
+        n, {{from}}, CellWalkRules{}, CellLinksOf(*map),
+        [&](int, int, int to, std::int64_t) -> std::int64_t { return map->GetCell(to) ? 1 : -1; },
+        [&](int c, std::int64_t d, int) {
+            (*dist)[static_cast<size_t>(c)] = static_cast<int>(d);
+            return CellVisit::kGoOn;
+        });
 }
 
 int CellHeight(const CSlgWorld& world, int cell)
@@ -246,7 +238,7 @@ const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from)
     if (m_links.size() == m_linkBuffers.size())
         m_linkBuffers.emplace_back();
     std::vector<int>* dist = &m_linkBuffers[m_links.size()];
-    LinkDistances(world, from, dist, &m_linkQueue);
+    LinkDistances(world, from, dist);
     m_links.emplace(from, dist);
     return *dist;
 }

@@ -168,7 +168,6 @@ private:
     // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
     mutable std::map<int, std::vector<int>*> m_links;
     mutable std::deque<std::vector<int>> m_linkBuffers;
-    mutable std::vector<int> m_linkQueue;
     mutable std::unique_ptr<CMoveRangeState> m_reachCalc;
     mutable bool m_keepReach = false;
 };

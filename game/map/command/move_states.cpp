@@ -12,6 +12,7 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
+#include "game/map/cell_walk.h"
 #include "game/map/map_view.h"
 #include "game/map/states/flow_states.h"
 #include "game/map/rules/reach.h"
@@ -152,33 +153,33 @@ int CMoveAreaState::TestStep(CSlgWorld& world, const CMapCell* cell, std::int64_
 
 void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
 {
-    // A negative move cost would let the points grow without end; it counts as 0 here.
-    using Entry = std::pair<std::int64_t, int>;  // points left, cell
-    std::priority_queue<Entry> open;
-    open.emplace(remaining, cell);
-    while (!open.empty()) {
-        const auto [left, index] = open.top();
-        open.pop();
-        CMapCell* c = world.GetCell(index);
-        if (!c || !c->overlay || left < 0)
-            continue;
-        if (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left)
-            continue;
-        c->overlay->routeCost = ClampToInt(left);
-        // The set is what the clear operations reset: a cell with a route cost must be in it, the
-        // starting cell too, or its cost outlives the clear and stops the next walk from it.
-        world.markedCells.insert(index);
-        for (int slot = 0; slot < 4; ++slot) {
-            CMapCell* next = world.GetCell(c->terrain.links[slot]);
-            if (TestStep(world, next, c->terrain.height, left) != 2)
-                continue;
-            world.markedCells.insert(next->index);
-            const std::int64_t cost = next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
-            const std::int64_t after = left - cost;
-            if (next->overlay && (next->overlay->routeCost < 0 || next->overlay->routeCost < after))
-                open.emplace(after, next->index);
-        }
-    }
+    // The walk counts the points spent; a negative move cost would let the points grow without
+    // end, so it counts as 0 here.
+    if (!world.map || remaining < 0)
+        return;
+    CellWalkRules rules;
+    rules.maxCost = remaining;
+    WalkCells(
+        world.map->CellCount(), {{cell}}, rules, CellLinksOf(world),
+        [&](int from, int, int to, std::int64_t spent) -> std::int64_t {
+            CMapCell* next = world.GetCell(to);
+            if (TestStep(world, next, world.GetCell(from)->terrain.height, remaining - spent) != 2)
+                return -1;
+            world.markedCells.insert(to);
+            return next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
+        },
+        [&](int index, std::int64_t spent, int) {
+            CMapCell* c = world.GetCell(index);
+            const std::int64_t left = remaining - spent;
+            if (!c || !c->overlay || (c->overlay->routeCost >= 0 && c->overlay->routeCost >= left))
+                return CellVisit::kStay;
+            c->overlay->routeCost = ClampToInt(left);
+            // The set is what the clear operations reset: a cell with a route cost must be in
+            // it, the starting cell too, or its cost outlives the clear and stops the next walk
+            // from it.
+            world.markedCells.insert(index);
+            return CellVisit::kGoOn;
+        });
 }
 
 // --- state 15 ---

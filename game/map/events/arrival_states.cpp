@@ -9,6 +9,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/event_arguments.h"
 #include "game/map/states/clip_state.h"
+#include "game/map/cell_walk.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
@@ -75,30 +76,25 @@ int FindArrivalCell(const CSlgWorld& world, int start)
         return -1;
     if (!IsOccupied(*first))
         return start;
-    std::deque<int> queue = {start};
-    std::set<int> visited;
-    while (!queue.empty()) {
-        const int index = queue.front();
-        queue.pop_front();
-        const CMapCell* cell = world.GetCell(index);
-        if (!cell || !visited.insert(index).second)
-            continue;
-        const CMapCell* choice = nullptr;
-        for (int next : cell->terrain.links) {
-            const CMapCell* neighbour = world.GetCell(next);
-            if (!neighbour)
-                continue;
-            if (!IsOccupied(*neighbour)) {
-                if (!choice || choice->terrain.height > cell->terrain.height)
+    // Breadth first through occupied cells to the first with a free neighbour.
+    int found = -1;
+    WalkCells(
+        world.map->CellCount(), {{start}}, CellWalkRules{}, CellLinksOf(world),
+        [&](int, int, int to, std::int64_t) -> std::int64_t { return world.GetCell(to) ? 1 : -1; },
+        [&](int index, std::int64_t, int) {
+            const CMapCell* cell = world.GetCell(index);
+            const CMapCell* choice = nullptr;
+            for (int next : cell->terrain.links) {
+                const CMapCell* neighbour = world.GetCell(next);
+                if (neighbour && !IsOccupied(*neighbour) && (!choice || choice->terrain.height > cell->terrain.height))
                     choice = neighbour;
             }
             if (!choice)
-                queue.push_back(next);
-        }
-        if (choice)
-            return choice->index;
-    }
-    return -1;
+                return CellVisit::kGoOn;
+            found = choice->index;
+            return CellVisit::kStop;
+        });
+    return found;
 }
 
 CArrivalCutIn::CArrivalCutIn() = default;

@@ -1,0 +1,138 @@
+// The one walk over the map's cell graph. Every search along the cells' links goes through it:
+// the reach flood and the map weapon's shape, the route probes, the move area, a thrown weapon's
+// blast, the arrival cell and the computer's link distances. The caller gives the links, the
+// step test with its cost and what to do at each cell; the walk keeps the order and the books.
+//
+// Order: by cost, and at one cost in the order the cells were reached, so a walk whose steps
+// all cost 1 is breadth first. A cell is visited at its least cost and then left alone, unless
+// the walk keeps the fewest steps as well: then a cell (with the slot it came in by, when the
+// walk may not turn back) is visited again at a higher cost whenever it was reached in fewer
+// steps than before, so every path within the limit counts for both figures.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace VDR {
+
+// What the walk does at a visited cell.
+enum class CellVisit : std::uint8_t {
+    kGoOn,  // steps on through its links
+    kStay,  // takes no step out of it
+    kStop,  // ends the walk
+};
+
+struct CellWalkRules {
+    // No step ends above this cost.
+    std::int64_t maxCost = std::numeric_limits<std::int64_t>::max();
+    // A step never leaves a cell by the slot opposite the one it was entered through (the
+    // slot it came in by on a map whose links pair up).
+    bool noTurnBack = false;
+    // A cell is visited again at a higher cost when reached in fewer steps (see above).
+    bool fewestSteps = false;
+};
+
+// A start of the walk: a cell and the cost it starts at.
+struct CellWalkStart {
+    int cell;
+    std::int64_t cost = 0;
+};
+
+// The link slot a step came through when there is none (a start, a walk on reversed links).
+inline constexpr int kCellWalkNoSlot = 4;
+
+// The walk over cells 0..cellCount-1.
+//   links(cell, go): calls go(slot, neighbour) for each link out of cell; a neighbour outside
+//                    the cells is passed over.
+//   step(from, slot, to, cost): what the step from `from`, reached at cost, through its link
+//                    slot to `to` costs; negative when it may not be taken.
+//   visit(cell, cost, steps): what to do at a cell reached at cost after steps steps.
+template <class Links, class Step, class Visit>
+void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const CellWalkRules& rules, Links&& links,
+               Step&& step, Visit&& visit)
+{
+    if (cellCount <= 0)
+        return;
+    struct Place {
+        std::int64_t cost;
+        std::uint64_t order;
+        int cell;
+        int from;  // the slot it may not leave by (kCellWalkNoSlot: none)
+        int steps;
+    };
+    static constexpr int kOpposite[4] = {2, 3, 0, 1};
+    const int slotsPerCell = rules.noTurnBack ? kCellWalkNoSlot + 1 : 1;
+    // Fewest steps each (cell, slot) was visited with; INT_MAX: never visited.
+    std::vector<int> best(static_cast<size_t>(cellCount) * static_cast<size_t>(slotsPerCell), INT_MAX);
+    auto stateOf = [&](const Place& p) {
+        return static_cast<size_t>(p.cell) * static_cast<size_t>(slotsPerCell) +
+               static_cast<size_t>(rules.noTurnBack ? p.from : 0);
+    };
+    auto improves = [&](const Place& p) {
+        const int b = best[stateOf(p)];
+        return rules.fewestSteps ? p.steps < b : b == INT_MAX;
+    };
+
+    // Places wait in a queue ordered by (cost, order reached).
+    auto later = [](const Place& a, const Place& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
+    std::priority_queue<Place, std::vector<Place>, decltype(later)> waiting(later);
+    std::uint64_t reached = 0;
+    for (const CellWalkStart& s : starts) {
+        if (s.cell >= 0 && s.cell < cellCount && s.cost <= rules.maxCost)
+            waiting.push({s.cost, reached++, s.cell, kCellWalkNoSlot, 0});
+    }
+    std::vector<Place> batch;
+    while (!waiting.empty()) {
+        // Every place of the lowest cost waiting, taken together: at one cost, only the fewest
+        // steps of each state go on (a twin reached later with fewer steps wins).
+        const std::int64_t cost = waiting.top().cost;
+        batch.clear();
+        while (!waiting.empty() && waiting.top().cost == cost) {
+            const Place p = waiting.top();
+            waiting.pop();
+            if (improves(p)) {
+                best[stateOf(p)] = p.steps;
+                batch.push_back(p);
+            }
+        }
+        for (const Place& p : batch) {
+            if (best[stateOf(p)] != p.steps)
+                continue;
+            const CellVisit what = visit(p.cell, cost, p.steps);
+            if (what == CellVisit::kStop)
+                return;
+            if (what == CellVisit::kStay)
+                continue;
+            links(p.cell, [&](int slot, int to) {
+                if (to < 0 || to >= cellCount || (rules.noTurnBack && slot == p.from))
+                    return;
+                const std::int64_t c = step(p.cell, slot, to, cost);
+                if (c < 0 || c > rules.maxCost - cost)
+                    return;
+                const int from = rules.noTurnBack && slot >= 0 && slot < 4 ? kOpposite[slot] : kCellWalkNoSlot;
+                const Place next{cost + c, reached++, to, from, p.steps + 1};
+                // A state already visited with no more steps is not worth a place in the queue.
+                if (improves(next))
+                    waiting.push(next);
+            });
+        }
+    }
+}
+
+// The links of a world's cells for WalkCells: the four slots of each cell, in order.
+template <class World>
+auto CellLinksOf(const World& world)
+{
+    return [&world](int cell, auto&& go) {
+        if (const auto* c = world.GetCell(cell))
+            for (int slot = 0; slot < 4; ++slot)
+                go(slot, c->terrain.links[slot]);
+    };
+}
+
+} // namespace VDR
