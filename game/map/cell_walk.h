@@ -35,12 +35,22 @@ struct CellWalkRules {
     bool noTurnBack = false;
     // A cell is visited again at a higher cost when reached in fewer steps (see above).
     bool fewestSteps = false;
+    // Every step costs 1 and the starts 0 (the step test's answer only says whether a step may
+    // be taken): the same order, kept by one plain queue, for the walks that count links.
+    bool breadthFirst = false;
 };
 
 // A start of the walk: a cell and the cost it starts at.
 struct CellWalkStart {
     int cell;
     std::int64_t cost = 0;
+};
+
+// Buffers a caller that walks often keeps between its walks, so a walk allocates nothing.
+struct CellWalkScratch {
+    // After a breadth-first walk: each cell's steps from its start, -1 where it did not come.
+    std::vector<int> marks;
+    std::vector<int> queue;
 };
 
 // The link slot a step came through when there is none (a start, a walk on reversed links).
@@ -52,12 +62,46 @@ inline constexpr int kCellWalkNoSlot = 4;
 //   step(from, slot, to, cost): what the step from `from`, reached at cost, through its link
 //                    slot to `to` costs; negative when it may not be taken.
 //   visit(cell, cost, steps): what to do at a cell reached at cost after steps steps.
+// scratch: buffers to reuse (null: the walk's own).
 template <class Links, class Step, class Visit>
 void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const CellWalkRules& rules, Links&& links,
-               Step&& step, Visit&& visit)
+               Step&& step, Visit&& visit, CellWalkScratch* scratch = nullptr)
 {
     if (cellCount <= 0)
         return;
+    if (rules.breadthFirst && !rules.fewestSteps && !rules.noTurnBack) {
+        // A cell is marked when first reached: in a queue in the order reached, that is the
+        // order of its first place, so it is visited as the general walk would visit it.
+        CellWalkScratch own;
+        CellWalkScratch& buffers = scratch ? *scratch : own;
+        std::vector<int>& depth = buffers.marks;
+        std::vector<int>& queue = buffers.queue;
+        depth.assign(static_cast<size_t>(cellCount), -1);
+        queue.clear();
+        for (const CellWalkStart& s : starts) {
+            if (s.cell >= 0 && s.cell < cellCount && rules.maxCost >= 0 && depth[static_cast<size_t>(s.cell)] < 0) {
+                depth[static_cast<size_t>(s.cell)] = 0;
+                queue.push_back(s.cell);
+            }
+        }
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int cell = queue[head];
+            const int d = depth[static_cast<size_t>(cell)];
+            const CellVisit what = visit(cell, static_cast<std::int64_t>(d), d);
+            if (what == CellVisit::kStop)
+                return;
+            if (what == CellVisit::kStay || d + 1 > rules.maxCost)
+                continue;
+            links(cell, [&](int slot, int to) {
+                if (to < 0 || to >= cellCount || depth[static_cast<size_t>(to)] >= 0 ||
+                    step(cell, slot, to, static_cast<std::int64_t>(d)) < 0)
+                    return;
+                depth[static_cast<size_t>(to)] = d + 1;
+                queue.push_back(to);
+            });
+        }
+        return;
+    }
     struct Place {
         std::int64_t cost;
         std::uint64_t order;
@@ -78,32 +122,71 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
         return rules.fewestSteps ? p.steps < b : b == INT_MAX;
     };
 
-    // Places wait in a queue ordered by (cost, order reached).
+    // Places wait by cost: in a bucket per cost while the limit keeps the costs few (every walk
+    // but an unlimited route probe), else in a heap ordered by (cost, order reached). Both hand
+    // them out in the same order.
+    bool bucketed = rules.maxCost >= 0 && rules.maxCost <= 4 * static_cast<std::int64_t>(cellCount) + 64;
+    for (const CellWalkStart& s : starts)
+        bucketed = bucketed && s.cost >= 0;
+    std::vector<std::vector<Place>> buckets;  // grown as far as the costs reached
+    size_t inBuckets = 0;
     auto later = [](const Place& a, const Place& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
-    std::priority_queue<Place, std::vector<Place>, decltype(later)> waiting(later);
+    std::priority_queue<Place, std::vector<Place>, decltype(later)> heap(later);
     std::uint64_t reached = 0;
+    auto wait = [&](const Place& p) {
+        if (bucketed) {
+            const auto at = static_cast<size_t>(p.cost);
+            if (at >= buckets.size())
+                buckets.resize(at + 1);
+            buckets[at].push_back(p);
+            ++inBuckets;
+        } else {
+            heap.push(p);
+        }
+    };
+    size_t cursor = 0;
+    // Every place of the lowest cost waiting, in the order reached; false when none waits.
+    auto takeLowest = [&](std::vector<Place>* taken) {
+        taken->clear();
+        if (bucketed) {
+            if (inBuckets == 0)
+                return false;
+            while (buckets[static_cast<size_t>(cursor)].empty())
+                ++cursor;
+            taken->swap(buckets[static_cast<size_t>(cursor)]);
+            inBuckets -= taken->size();
+            return true;
+        }
+        if (heap.empty())
+            return false;
+        const std::int64_t cost = heap.top().cost;
+        while (!heap.empty() && heap.top().cost == cost) {
+            taken->push_back(heap.top());
+            heap.pop();
+        }
+        return true;
+    };
+
     for (const CellWalkStart& s : starts) {
         if (s.cell >= 0 && s.cell < cellCount && s.cost <= rules.maxCost)
-            waiting.push({s.cost, reached++, s.cell, kCellWalkNoSlot, 0});
+            wait({s.cost, reached++, s.cell, kCellWalkNoSlot, 0});
     }
     std::vector<Place> batch;
-    while (!waiting.empty()) {
-        // Every place of the lowest cost waiting, taken together: at one cost, only the fewest
-        // steps of each state go on (a twin reached later with fewer steps wins).
-        const std::int64_t cost = waiting.top().cost;
-        batch.clear();
-        while (!waiting.empty() && waiting.top().cost == cost) {
-            const Place p = waiting.top();
-            waiting.pop();
+    while (takeLowest(&batch)) {
+        // At one cost, only the fewest steps of each state go on (a twin reached later with
+        // fewer steps wins).
+        size_t kept = 0;
+        for (const Place& p : batch) {
             if (improves(p)) {
                 best[stateOf(p)] = p.steps;
-                batch.push_back(p);
+                batch[kept++] = p;
             }
         }
+        batch.resize(kept);
         for (const Place& p : batch) {
             if (best[stateOf(p)] != p.steps)
                 continue;
-            const CellVisit what = visit(p.cell, cost, p.steps);
+            const CellVisit what = visit(p.cell, p.cost, p.steps);
             if (what == CellVisit::kStop)
                 return;
             if (what == CellVisit::kStay)
@@ -111,14 +194,14 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
             links(p.cell, [&](int slot, int to) {
                 if (to < 0 || to >= cellCount || (rules.noTurnBack && slot == p.from))
                     return;
-                const std::int64_t c = step(p.cell, slot, to, cost);
-                if (c < 0 || c > rules.maxCost - cost)
+                const std::int64_t c = step(p.cell, slot, to, p.cost);
+                if (c < 0 || c > rules.maxCost - p.cost)
                     return;
                 const int from = rules.noTurnBack && slot >= 0 && slot < 4 ? kOpposite[slot] : kCellWalkNoSlot;
-                const Place next{cost + c, reached++, to, from, p.steps + 1};
+                const Place next{p.cost + c, reached++, to, from, p.steps + 1};
                 // A state already visited with no more steps is not worth a place in the queue.
                 if (improves(next))
-                    waiting.push(next);
+                    wait(next);
             });
         }
     }

@@ -42,20 +42,23 @@ constexpr int kRouteCostLimit = 60;
 
 // Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
 // scratch space for the queue.
-void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist)
+void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, CellWalkScratch* scratch)
 {
     const CSlgMap* map = world.map.get();
     const int n = map ? map->CellCount() : 0;
     dist->assign(static_cast<size_t>(n), -1);
     if (from < 0 || from >= n || !map->GetCell(from))
         return;
+    // The fewest links to every cell are the marks a breadth-first walk leaves: the walk marks
+    // straight into dist (the computer's hot path).
+    CellWalkRules rules;
+    rules.breadthFirst = true;
+    scratch->marks.swap(*dist);
     WalkCells(
-        n, {{from}}, CellWalkRules{}, CellLinksOf(*map),
+        n, {{from}}, rules, CellLinksOf(*map),
         [&](int, int, int to, std::int64_t) -> std::int64_t { return map->GetCell(to) ? 1 : -1; },
-        [&](int c, std::int64_t d, int) {
-            (*dist)[static_cast<size_t>(c)] = static_cast<int>(d);
-            return CellVisit::kGoOn;
-        });
+        [](int, std::int64_t, int) { return CellVisit::kGoOn; }, scratch);
+    scratch->marks.swap(*dist);
 }
 
 int CellHeight(const CSlgWorld& world, int cell)
@@ -238,7 +241,7 @@ const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from)
     if (m_links.size() == m_linkBuffers.size())
         m_linkBuffers.emplace_back();
     std::vector<int>* dist = &m_linkBuffers[m_links.size()];
-    LinkDistances(world, from, dist);
+    LinkDistances(world, from, dist, &m_walkScratch);
     m_links.emplace(from, dist);
     return *dist;
 }

@@ -78,8 +78,10 @@ int FindArrivalCell(const CSlgWorld& world, int start)
         return start;
     // Breadth first through occupied cells to the first with a free neighbour.
     int found = -1;
+    CellWalkRules rules;
+    rules.breadthFirst = true;
     WalkCells(
-        world.map->CellCount(), {{start}}, CellWalkRules{}, CellLinksOf(world),
+        world.map->CellCount(), {{start}}, rules, CellLinksOf(world),
         [&](int, int, int to, std::int64_t) -> std::int64_t { return world.GetCell(to) ? 1 : -1; },
         [&](int index, std::int64_t, int) {
             const CMapCell* cell = world.GetCell(index);

@@ -197,6 +197,7 @@ void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCe
     // Breadth first: every cell gets its fewest steps from the centre.
     CellWalkRules rules;
     rules.maxCost = radius;
+    rules.breadthFirst = true;
     WalkCells(
         world->map->CellCount(), {{centreCell}}, rules, CellLinksOf(*world),
         [&](int, int, int to, std::int64_t) -> std::int64_t { return world->GetCell(to) ? 1 : -1; },

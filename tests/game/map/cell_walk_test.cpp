@@ -79,6 +79,24 @@ TEST(CellWalkTest, VisitsByCostThenInTheOrderReachedEachCellOnceAtItsLeastCost)
     EXPECT_EQ(Walk(two, {}, {{0}, {1, 1}}), (std::vector<Visit>{{0, 0, 0}, {1, 1, 0}, {2, 2, 1}}));
 }
 
+TEST(CellWalkTest, TheBreadthFirstQueueVisitsAsTheGeneralWalkDoes)
+{
+    // Every step costs 1; 3 is reached from 2 and from 1, 4 only from 1.
+    const Graph g = {{{0, 2, 1}, {1, 1, 1}}, {{0, 3, 1}, {1, 4, 1}}, {{0, 3, 1}}, {}, {}};
+    const std::vector<Visit> all = {{0, 0, 0}, {2, 1, 1}, {1, 1, 1}, {3, 2, 2}, {4, 2, 2}};
+    CellWalkRules plain;
+    plain.breadthFirst = true;
+    EXPECT_EQ(Walk(g, {}), all);
+    EXPECT_EQ(Walk(g, plain), all);
+    plain.maxCost = 1;
+    EXPECT_EQ(Walk(g, plain), (std::vector<Visit>{{0, 0, 0}, {2, 1, 1}, {1, 1, 1}}));
+    plain.maxCost = CellWalkRules{}.maxCost;
+    EXPECT_EQ(Walk(g, plain, {{0}}, [](int cell) { return cell == 2 ? CellVisit::kStay : CellVisit::kGoOn; }),
+              (std::vector<Visit>{{0, 0, 0}, {2, 1, 1}, {1, 1, 1}, {3, 2, 2}, {4, 2, 2}}));
+    EXPECT_EQ(Walk(g, plain, {{0}}, [](int cell) { return cell == 1 ? CellVisit::kStop : CellVisit::kGoOn; }),
+              (std::vector<Visit>{{0, 0, 0}, {2, 1, 1}, {1, 1, 1}}));
+}
+
 TEST(CellWalkTest, StayingTakesNoStepOutAndStoppingEndsTheWalk)
 {
     const Graph line = {{{0, 1, 1}}, {{0, 2, 1}}, {{0, 3, 1}}, {}};
