@@ -102,12 +102,17 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
         }
         return;
     }
+    // A place waiting: a cell, the slot it may not leave by (kCellWalkNoSlot: none) and the
+    // steps it took; its cost is the bucket it waits in, or kept beside it in the heap.
     struct Place {
+        int cell;
+        int from;
+        int steps;
+    };
+    struct Timed {
         std::int64_t cost;
         std::uint64_t order;
-        int cell;
-        int from;  // the slot it may not leave by (kCellWalkNoSlot: none)
-        int steps;
+        Place place;
     };
     static constexpr int kOpposite[4] = {2, 3, 0, 1};
     const int slotsPerCell = rules.noTurnBack ? kCellWalkNoSlot + 1 : 1;
@@ -130,38 +135,40 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
         bucketed = bucketed && s.cost >= 0;
     std::vector<std::vector<Place>> buckets;  // grown as far as the costs reached
     size_t inBuckets = 0;
-    auto later = [](const Place& a, const Place& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
-    std::priority_queue<Place, std::vector<Place>, decltype(later)> heap(later);
+    auto later = [](const Timed& a, const Timed& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
+    std::priority_queue<Timed, std::vector<Timed>, decltype(later)> heap(later);
     std::uint64_t reached = 0;
-    auto wait = [&](const Place& p) {
+    auto wait = [&](std::int64_t cost, const Place& p) {
         if (bucketed) {
-            const auto at = static_cast<size_t>(p.cost);
+            const auto at = static_cast<size_t>(cost);
             if (at >= buckets.size())
                 buckets.resize(at + 1);
             buckets[at].push_back(p);
             ++inBuckets;
         } else {
-            heap.push(p);
+            heap.push({cost, reached++, p});
         }
     };
     size_t cursor = 0;
-    // Every place of the lowest cost waiting, in the order reached; false when none waits.
-    auto takeLowest = [&](std::vector<Place>* taken) {
+    // Every place of the lowest cost waiting, in the order reached, and that cost; false when
+    // none waits.
+    auto takeLowest = [&](std::vector<Place>* taken, std::int64_t* cost) {
         taken->clear();
         if (bucketed) {
             if (inBuckets == 0)
                 return false;
-            while (buckets[static_cast<size_t>(cursor)].empty())
+            while (buckets[cursor].empty())
                 ++cursor;
-            taken->swap(buckets[static_cast<size_t>(cursor)]);
+            taken->swap(buckets[cursor]);
             inBuckets -= taken->size();
+            *cost = static_cast<std::int64_t>(cursor);
             return true;
         }
         if (heap.empty())
             return false;
-        const std::int64_t cost = heap.top().cost;
-        while (!heap.empty() && heap.top().cost == cost) {
-            taken->push_back(heap.top());
+        *cost = heap.top().cost;
+        while (!heap.empty() && heap.top().cost == *cost) {
+            taken->push_back(heap.top().place);
             heap.pop();
         }
         return true;
@@ -169,10 +176,11 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
 
     for (const CellWalkStart& s : starts) {
         if (s.cell >= 0 && s.cell < cellCount && s.cost <= rules.maxCost)
-            wait({s.cost, reached++, s.cell, kCellWalkNoSlot, 0});
+            wait(s.cost, {s.cell, kCellWalkNoSlot, 0});
     }
     std::vector<Place> batch;
-    while (takeLowest(&batch)) {
+    std::int64_t cost = 0;
+    while (takeLowest(&batch, &cost)) {
         // At one cost, only the fewest steps of each state go on (a twin reached later with
         // fewer steps wins).
         size_t kept = 0;
@@ -186,7 +194,7 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
         for (const Place& p : batch) {
             if (best[stateOf(p)] != p.steps)
                 continue;
-            const CellVisit what = visit(p.cell, p.cost, p.steps);
+            const CellVisit what = visit(p.cell, cost, p.steps);
             if (what == CellVisit::kStop)
                 return;
             if (what == CellVisit::kStay)
@@ -194,14 +202,14 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
             links(p.cell, [&](int slot, int to) {
                 if (to < 0 || to >= cellCount || (rules.noTurnBack && slot == p.from))
                     return;
-                const std::int64_t c = step(p.cell, slot, to, p.cost);
-                if (c < 0 || c > rules.maxCost - p.cost)
+                const std::int64_t c = step(p.cell, slot, to, cost);
+                if (c < 0 || c > rules.maxCost - cost)
                     return;
                 const int from = rules.noTurnBack && slot >= 0 && slot < 4 ? kOpposite[slot] : kCellWalkNoSlot;
-                const Place next{p.cost + c, reached++, to, from, p.steps + 1};
+                const Place next{to, from, p.steps + 1};
                 // A state already visited with no more steps is not worth a place in the queue.
                 if (improves(next))
-                    wait(next);
+                    wait(cost + c, next);
             });
         }
     }
