@@ -16,7 +16,7 @@
 #include "game/gui/scene_base.h"
 #include "game/map/command_result.h"
 #include "game/map/map_view.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
 #include "game/map/map_state_ids.h"

@@ -14,7 +14,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/cell_walk.h"
 #include "game/map/map_view.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/rules/reach.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"

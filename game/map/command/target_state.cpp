@@ -13,7 +13,7 @@
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"

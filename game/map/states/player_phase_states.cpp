@@ -1,4 +1,4 @@
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 
 #include "game/gui/game_input.h"
 #include "game/gui/script_commands.h"
