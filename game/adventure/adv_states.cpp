@@ -184,7 +184,7 @@ void CItemGetState::Update(CSceneContext& ctx)
     m_entering = false;
     if (!ctx.input)
         return;
-    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != 0;
+    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != kButtonUp;
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased ||
         ctx.input->GetButton(kButtonCancel) == kButtonReleased || skip) {
         ctx.input->SetLocked(true);

@@ -165,7 +165,7 @@ void CMessageHistoryState::Update(CSceneContext& ctx)
     }
     if (GetState() != kBrowsing || !ctx.input || !m_source)
         return;
-    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != 0) {
+    if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCtrl) != kButtonUp) {
         if (m_current > 0)
             --m_current;
         if (m_current > 0) {

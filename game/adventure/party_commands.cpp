@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/int_clamp.h"
 #include "game/adventure/adv_arguments.h"
 #include "game/data/ability_effect.h"
 #include "game/data/chara_database.h"
@@ -105,9 +106,8 @@ void GainExperience(CRosterRecord& r, int type, std::int64_t value, std::int64_t
                 n = kExpPerLevel;
         }
     }
-    std::int64_t level = std::clamp<std::int64_t>(r.level + levels, INT32_MIN, INT32_MAX);
-    r.level = static_cast<std::int32_t>(level);
-    r.expNext = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+    r.level = orvascoEngine::ClampToInt(r.level + levels);
+    r.expNext = orvascoEngine::ClampToInt(n);
 }
 
 } // namespace
@@ -157,7 +157,7 @@ void ChangeCharaValue(std::int32_t c, int kind, int type, std::int64_t value, st
         break;
     case kCharaKill: {
         std::int64_t kills = type == kValueAbs ? value : r->killCount + value;
-        r->killCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kills, INT32_MIN, INT32_MAX));
+        r->killCount = orvascoEngine::ClampToInt(kills);
         break;
     }
     case kCharaChange:

@@ -23,7 +23,7 @@ void CWaitInputState::Update(CSceneContext& ctx)
     m_entering = false;
     if (!ctx.input)
         return;
-    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != 0;
+    const bool skip = !entering && ctx.input->GetButton(kButtonCtrl) != kButtonUp;
     if (ctx.input->GetButton(kButtonDecide) == kButtonReleased || skip) {
         ctx.LockInput(true);
         ReturnToCaller();

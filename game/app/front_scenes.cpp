@@ -309,8 +309,7 @@ const std::string& CTitleScene::DamagedContinueText()
 
 void CTitleScene::ContinueSummary(CButton* button, CSceneContext& ctx)
 {
-    std::string path;
-    ContinueFilePath(&path);
+    const std::string path = ContinueFilePath();
     m_continuePresent = false;
     m_continueDamaged = false;
     IStoryHost* host = StoryHostOf(ctx);

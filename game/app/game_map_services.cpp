@@ -16,7 +16,7 @@
 #include "game/map/command/command_states.h"
 #include "game/map/command/map_end.h"
 #include "game/map/command/move_states.h"
-#include "game/map/command/outcome_states.h"
+#include "game/map/command/map_end_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/map_event_states.h"

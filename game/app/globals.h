@@ -14,8 +14,6 @@ namespace VDR {
 
 // Folder of the options file, the save files and the continue file.
 inline constexpr const char* kSaveFolder = "savedata";
-// The continue file, inside kSaveFolder.
-inline constexpr const char* kContinueFile = "data4.con";
 // The options file, inside kSaveFolder.
 inline constexpr const char* kOptionsFile = "config.ini";
 // Folder of the image plug-ins, relative to the program's folder.

@@ -36,13 +36,6 @@ constexpr int kRetryCount = 1;
 
 void Log(const char* text, int value) { CErrorLog::Instance().Out("scenario runner: %s (%d)", text, value); }
 
-std::string ContinueFilePathOf()
-{
-    std::string path;
-    ContinueFilePath(&path);
-    return path;
-}
-
 // A resumed map reads its battle list again: the marked step must be a map step of its chapter
 // whose file can be read, or the map would end at once and be sent back to the file.
 bool MarkedBattleListReadable(const CScenarioTable& scenarios, const CContinueMark& mark)
@@ -172,7 +165,7 @@ void CScenarioRunner::OnInit(CSceneContext& ctx)
         // The map the file was saved on, whatever chapter its progress has moved on to.
         CContinueMark mark;
         if (!host || !CanMake(kSceneMapBattle, "map-battle") ||
-            ReadContinueFile(*host, ContinueFilePathOf(), &mark, nullptr, nullptr) != kContinueWhole) {
+            ReadContinueFile(*host, ContinueFilePath(), &mark, nullptr, nullptr) != kContinueWhole) {
             Log("no whole continue file to continue; back to the title", 0);
             ToTitle(ctx);
             break;
@@ -330,7 +323,7 @@ void CScenarioRunner::CallMap(const CContinueMark& map)
 bool CScenarioRunner::ReloadContinueFile(CSceneContext& ctx)
 {
     IStoryHost* host = StoryHostOf(ctx);
-    const std::string path = ContinueFilePathOf();
+    const std::string path = ContinueFilePath();
     CContinueMark mark;
     CProgressSummary saved;
     if (!host || ReadContinueFile(*host, path, &mark, &saved, nullptr) != kContinueWhole) {

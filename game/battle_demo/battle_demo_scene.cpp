@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/error_log.h"
+#include "engine/core/int_clamp.h"
 #include "engine/core/mt_random.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_cut_ins.h"
@@ -26,12 +27,6 @@
 namespace VDR {
 
 namespace {
-
-std::int32_t AddClamped(std::int32_t a, std::int64_t b)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
 
 // The cut-in graphic of a key, made from the scene's symbols; null when they lack it.
 CGuiObject* MakeGraphic(CGuiDef& defs, const std::string& key)
@@ -332,7 +327,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
             panel->Animate(amount, CDemoGaugePanel::kEn, 0);
     };
     auto spend = [this, &var, &en, attacker, defender](int k, int n) {
-        m_enUsed[static_cast<size_t>(k)] = AddClamped(m_enUsed[static_cast<size_t>(k)], var(n));
+        m_enUsed[static_cast<size_t>(k)] = orvascoEngine::ClampToInt(std::int64_t{m_enUsed[static_cast<size_t>(k)]} + var(n));
         en(k == 0 ? attacker : defender, var(n));
     };
     // A blow: the struck side's gauges run down and its damage figure shows.
@@ -348,7 +343,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
         break;
     case 1:
         if (var(kDemoVarSupportDefends) == 0)
-            m_hpLost[1] = AddClamped(m_hpLost[1], var(0));
+            m_hpLost[1] = orvascoEngine::ClampToInt(std::int64_t{m_hpLost[1]} + var(0));
         struck(defender, defenderSide, var(0), CDemoGaugePanel::kHpEn, var(1));
         break;
     case 2:
@@ -360,7 +355,7 @@ void CBattleDemoScene::OnGaugeEvent(int type)
         FillGaugePanel(1);
         break;
     case 6:
-        m_hpLost[0] = AddClamped(m_hpLost[0], var(5));
+        m_hpLost[0] = orvascoEngine::ClampToInt(std::int64_t{m_hpLost[0]} + var(5));
         struck(attacker, attackerSide, var(5), CDemoGaugePanel::kHpEn, var(6));
         break;
     case 7:

@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 
+#include "engine/core/int_clamp.h"
 #include "engine/core/mt_random.h"
 #include "game/data/items.h"
 #include "game/data/keyword_tables.h"
@@ -56,31 +57,22 @@ CItemEffect::CItemEffect(std::int32_t index, std::string key)
 {
 }
 
-namespace {
-
-std::int32_t AddClamped(std::int64_t a, std::int64_t b)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
 void CItemEffect::ChangeWeapon(CWeapon* weapon, int sign) const
 {
     if (!weapon || !IsWeaponItem(m_index))
         return;
     CWeaponInfo& d = weapon->definition;
-    d.hitCorrection = AddClamped(d.hitCorrection, sign * m_weapon.hit);
-    d.criticalCorrection = AddClamped(d.criticalCorrection, sign * m_weapon.critical);
+    d.hitCorrection = orvascoEngine::ClampToInt(std::int64_t{d.hitCorrection} + sign * m_weapon.hit);
+    d.criticalCorrection = orvascoEngine::ClampToInt(std::int64_t{d.criticalCorrection} + sign * m_weapon.critical);
     if (!m_weapon.range)
         return;
     const bool support = d.kind == weapon_kind::STATUS || d.kind == weapon_kind::CURE || d.kind == weapon_kind::REFILL;
     if (support || d.f || d.coreRangeMin == weapon->GetMaxRange2())
         return;
     // The stored maxima take the current bonuses in, as the reach figures read them.
-    const std::int32_t allMax = AddClamped(weapon->GetMaxRange(), sign);
-    const std::int32_t coreMax = AddClamped(weapon->GetMaxRange2(), sign);
-    const std::int32_t height = AddClamped(weapon->GetHeightReach(true), sign * m_weapon.height);
+    const std::int32_t allMax = orvascoEngine::ClampToInt(std::int64_t{weapon->GetMaxRange()} + sign);
+    const std::int32_t coreMax = orvascoEngine::ClampToInt(std::int64_t{weapon->GetMaxRange2()} + sign);
+    const std::int32_t height = orvascoEngine::ClampToInt(std::int64_t{weapon->GetHeightReach(true)} + sign * m_weapon.height);
     d.allRangeMax = allMax;
     d.coreRangeMax = coreMax;
     d.height = height;

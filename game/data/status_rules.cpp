@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/int_clamp.h"
 #include "game/data/items.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_conditions.h"
@@ -189,7 +190,7 @@ void ApplySkillToStatus(int skillId, CMapUnitStatus* s, int value, bool remove)
     if (c.spRestore)
         AddSpUsed(s, -sign * c.spRestore);
     if (c.spValue)
-        s->fund[CFundValues::kSp] = Bounded(s->fund[CFundValues::kSp] + sign * c.spValue, INT32_MIN, INT32_MAX);
+        s->fund[CFundValues::kSp] = orvascoEngine::ClampToInt(s->fund[CFundValues::kSp] + sign * c.spValue);
     if (c.strengthBonus) {
         s->bonus[CFundValues::kStrength] = Bounded(s->bonus[CFundValues::kStrength] + sign * c.strengthBonus, 0,
                                                    400 - static_cast<std::int64_t>(s->fund[CFundValues::kStrength]));
@@ -265,7 +266,7 @@ void ApplyConditionHit(const CWeaponInfo& weapon, CMapUnitStatus* target)
         if (weapon.conditionTarget >= 0 && weapon.conditionTarget < CMapUnitStatus::kCounters) {
             std::int32_t& counter = target->counters[weapon.conditionTarget];
             if (counter <= 0)
-                counter = Bounded(3 * static_cast<std::int64_t>(weapon.conditionValue), INT32_MIN, INT32_MAX);
+                counter = orvascoEngine::ClampToInt(3 * static_cast<std::int64_t>(weapon.conditionValue));
         }
         return;
     }

@@ -15,7 +15,7 @@ constexpr std::int32_t kContinueMarkTag = 0x4D524456;
 
 } // namespace
 
-void ContinueFilePath(std::string* out) { *out = "savedata\\data4.con"; }
+std::string ContinueFilePath() { return "savedata\\data4.con"; }
 
 void StoreContinueMark(orvascoEngine::ISaveArchive* ar, const CContinueMark& mark)
 {

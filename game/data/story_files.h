@@ -14,7 +14,7 @@ namespace VDR {
 struct CProgressSummary;
 
 // "savedata\data4.con": the continue file that a map writes when the player interrupts it.
-void ContinueFilePath(std::string* out);
+std::string ContinueFilePath();
 // The largest continue file read: the progress of a save (a few kilobytes, at most 16 MB as
 // any save) and the world of one map (its variables, unit and weapon records), which is no
 // larger; a larger file is not one and is treated as damaged without being read.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/int_clamp.h"
 #include "game/data/keyword_tables.h"
 #include "game/tables/keyword_count.h"
 
@@ -29,7 +30,7 @@ std::int32_t CUnitStatus::GetSkillLevel(std::int32_t skillId) const
         return -1;
     if (sum > 0)
         VDR_KEYWORD_HIT(g_skillWords, skillId);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+    return orvascoEngine::ClampToInt(sum);
 }
 
 bool CUnitStatus::HoldsSkill(std::int32_t skillId) const

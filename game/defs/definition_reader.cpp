@@ -52,13 +52,32 @@ std::string CDefinitionPlace::Describe(std::size_t offsetInPiece) const
     return "file \"" + file + "\"" + where;
 }
 
+void LogParseStop(const char* kind, const CDefinitionPlace& place, std::size_t offsetInPiece, const std::string& what)
+{
+    const std::size_t at = place.offset + offsetInPiece;
+    std::size_t line = 1, column = at + 1;
+    if (place.lineStarts)
+        DefinitionTextPosition(*place.lineStarts, at, &line, &column);
+    if (place.file.empty())
+        CErrorLog::Instance().Out("%s: %s stopped at line %zu, column %zu", kind, what.c_str(), line, column);
+    else
+        CErrorLog::Instance().Out("%s file \"%s\": %s stopped at line %zu, column %zu", kind, place.file.c_str(),
+                                  what.c_str(), line, column);
+}
+
 void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
                        std::size_t offset)
 {
-    std::size_t line = 0, column = 0;
-    DefinitionTextPosition(lineStarts, offset, &line, &column);
-    CErrorLog::Instance().Out("%s file \"%s\": parse stopped at line %zu, column %zu", kind, name.c_str(), line,
-                              column);
+    LogParseStop(kind, CDefinitionPlace{name, &lineStarts, 0}, offset);
+}
+
+std::vector<std::size_t> TextLineStarts(const std::string& text)
+{
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            starts.push_back(i + 1);
+    return starts;
 }
 
 bool CIncludeChain::Enter(const char* kind, const std::string& name)

@@ -46,10 +46,19 @@ struct CDefinitionPlace {
     std::string Describe(std::size_t offsetInPiece) const;
 };
 
-// Logs a definition file whose text did not match to its end, naming the line and column of
-// the offset in its joined text (lineStarts from ReadDefinitionText).
+// The one report of a parse that stopped short, for every grammar: the kind of file, its name,
+// what stopped and the line and column (from 1) where, as
+// "<kind> file \"name\": <what> stopped at line l, column c". A piece of a file (a map script,
+// an effect) names itself as what; a text from no file (an empty place.file) is reported as
+// "<kind>: <what> stopped at line l, column c".
+void LogParseStop(const char* kind, const CDefinitionPlace& place, std::size_t offsetInPiece,
+                  const std::string& what = "parse");
+// LogParseStop of a whole definition file whose text did not match to its end (lineStarts from
+// ReadDefinitionText).
 void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
                        std::size_t offset);
+// Where the lines of a text start, counting its own line feeds (for a text read from no file).
+std::vector<std::size_t> TextLineStarts(const std::string& text);
 
 // The files of one loader that are open in the current include chain, and, for a loader that
 // reads each file once, the files its target has read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/int_clamp.h"
 #include "engine/core/trig_table.h"
 #include "engine/draw/blit_types.h"
 #include "engine/draw/morph/rotate_morph.h"
@@ -20,7 +21,7 @@ namespace {
 int Scale16(int scale)
 {
     std::int64_t v = std::int64_t{scale} * 256;
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    return orvascoEngine::ClampToInt(v);
 }
 
 // The quad of a rectangle drawn unscaled with its top-left at (x, y) and turned by a whole number

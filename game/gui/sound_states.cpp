@@ -35,7 +35,7 @@ void CSeState::Update(CSceneContext& ctx)
             owner->ReturnScene();
         return;
     }
-    if (ctx.input && (ctx.input->GetButton(kButtonCancel) == kButtonHeld || ctx.input->GetButton(kButtonCtrl) != 0)) {
+    if (ctx.input && (ctx.input->GetButton(kButtonCancel) == kButtonHeld || ctx.input->GetButton(kButtonCtrl) != kButtonUp)) {
         cache->Stop(m_sound);
         ctx.input->SetLocked(true);
     }

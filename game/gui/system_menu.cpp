@@ -11,12 +11,12 @@ using orvascoEngine::ref_ptr;
 
 namespace {
 
-bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
-bool IsDecideClicked(CSceneContext& ctx) { return Released(ctx, 0); }
-bool IsCancelClicked(CSceneContext& ctx) { return Released(ctx, 1); }
+bool IsDecideClicked(CSceneContext& ctx) { return Released(ctx, kButtonDecide); }
+bool IsCancelClicked(CSceneContext& ctx) { return Released(ctx, kButtonCancel); }
 
 CSystemMenu::CSystemMenu() = default;
 CSystemMenu::~CSystemMenu() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/int_clamp.h"
 #include "game/data/ability_effect.h"
 #include "game/data/inter_unit_status.h"
 #include "game/data/items.h"
@@ -11,9 +12,10 @@
 
 namespace VDR {
 
+using orvascoEngine::ClampToInt;
+
 namespace {
 
-std::int32_t ToInt(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -21,10 +23,10 @@ std::int32_t BalletSaveMaximum(std::int32_t maximum)
 {
     const std::int64_t tripled = std::int64_t{maximum} * 3;
     // Rounded up for positive maxima (the only ones that have ammunition).
-    return ToInt((tripled + 1) / 2);
+    return ClampToInt((tripled + 1) / 2);
 }
 
-std::int32_t MagicSaveCost(std::int32_t cost) { return ToInt(std::int64_t{cost} * 40 / 50); }
+std::int32_t MagicSaveCost(std::int32_t cost) { return ClampToInt(std::int64_t{cost} * 40 / 50); }
 
 CWeapon* CWeaponDisplayList::Find(std::int32_t weaponId) const
 {
@@ -67,7 +69,7 @@ CWeapon* CWeaponDisplayList::GetEntry(std::int32_t weaponId, CInterUnitStatus& s
         copy->definition.enCost = MagicSaveCost(copy->definition.enCost);
     // The training level counts within 0..10; a rank outside A..F adds nothing.
     const int level = status.roster ? status.roster->weaponLevel : 0;
-    copy->definition.power = ToInt(std::int64_t{info->power} + UpgradePower(info->upgradeRank, level));
+    copy->definition.power = ClampToInt(std::int64_t{info->power} + UpgradePower(info->upgradeRank, level));
     if (items) {
         status.BeginItems();
         while (!status.IsItemsEnd()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/int_clamp.h"
 #include "game/gui/draw_plane.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
@@ -20,8 +21,8 @@ void CMapCell::Update(CSceneContext& ctx)
 {
     if (GetState() != kPointerEntered)
         return;
-    ctx.variables[world_var::kCursorCell] = index;
-    ctx.variables[world_var::kTargetUnit] = UnitId();
+    SetCursorCell(ctx, index);
+    SetTargetUnitId(ctx, UnitId());
     if (ctx.input)
         ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
@@ -171,14 +172,14 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     const int pointed = overlaySettings.pointerCell;
     if (pointed < 0) {
         if (previous >= 0 || click) {
-            ctx.variables[world_var::kCursorCell] = -1;
-            ctx.variables[world_var::kTargetUnit] = -1;
+            SetCursorCell(ctx, -1);
+            SetTargetUnitId(ctx, -1);
         }
         return;
     }
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
-        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->UnitId()))
+        (CursorCell(ctx) != pointed || TargetUnitId(ctx) != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 
@@ -260,8 +261,8 @@ void CSlgMap::Scroll(int pointerX, int pointerY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollTop;
     else if (scrollBottom + ny <= kCentreY)
         ny = static_cast<std::int64_t>(kCentreY) - scrollBottom;
-    SetX(static_cast<int>(std::clamp<std::int64_t>(nx, INT32_MIN, INT32_MAX)));
-    SetY(static_cast<int>(std::clamp<std::int64_t>(ny, INT32_MIN, INT32_MAX)));
+    SetX(orvascoEngine::ClampToInt(nx));
+    SetY(orvascoEngine::ClampToInt(ny));
     dragX = pointerX;
     dragY = pointerY;
 }

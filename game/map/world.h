@@ -52,6 +52,18 @@ enum : int {
 }
 
 struct AttackRecord;
+
+// The values the map's states hand one another: the cell under the map cursor, the unit on it
+// (the target) and the unit whose command or strategy is in progress. They live in the system
+// variables above because the data language reads them there by number; code reads them by
+// these names. A read of one not yet set makes it, as every variable read does.
+inline int CursorCell(CSceneContext& ctx) { return ctx.variables[world_var::kCursorCell]; }
+inline void SetCursorCell(CSceneContext& ctx, int cell) { ctx.variables[world_var::kCursorCell] = cell; }
+inline int TargetUnitId(CSceneContext& ctx) { return ctx.variables[world_var::kTargetUnit]; }
+inline void SetTargetUnitId(CSceneContext& ctx, int unitId) { ctx.variables[world_var::kTargetUnit] = unitId; }
+inline int ActingUnitId(CSceneContext& ctx) { return ctx.variables[world_var::kActingUnit]; }
+inline void SetActingUnitId(CSceneContext& ctx, int unitId) { ctx.variables[world_var::kActingUnit] = unitId; }
+
 class CAbilityRegistry;
 class CCharaDatabase;
 class CFaceTable;

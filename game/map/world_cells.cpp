@@ -11,7 +11,7 @@ namespace VDR {
 
 CGridCell* CSlgWorld::GetCursorCell()
 {
-    return GetCell(GetVariable(world_var::kCursorCell));
+    return GetCell(CursorCell(*this));
 }
 
 // --- range buckets ---

@@ -313,7 +313,7 @@ void CCharaDictPage::Update(CSceneContext& ctx)
         SetState(kIdle);
         return;
     }
-    if (!ctx.input || ctx.input->GetButton(1) != 3)
+    if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
         return;
     dict::SetPointer(ctx, false);
     dict::HideTip(ctx);

@@ -378,7 +378,7 @@ void CCharaDictListPage::BuildList(CSceneContext& ctx)
 
 void CCharaDictListPage::Update(CSceneContext& ctx)
 {
-    if (!ctx.input || ctx.input->GetButton(1) != 3)
+    if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
         return;
     if (ctx.ownScene)
         ctx.ownScene->SetState(CCharaDictScene::kLeaveAsked);

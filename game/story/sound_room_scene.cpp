@@ -138,7 +138,7 @@ void CSoundRoomScene::Process(CSceneContext& ctx)
 
 void CSoundRoomScene::Update(CSceneContext& ctx)
 {
-    if (GetState() == kLeaving || !ctx.input || ctx.input->GetButton(1) != 3)
+    if (GetState() == kLeaving || !ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
         return;
     dict::SetPointer(ctx, false);
     m_fade.FadeOut(dict::kScreenFade);

@@ -99,7 +99,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
 
 void CAiPhaseState::Think(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kActingUnit));
+    CMapUnit* unit = world.FindUnit(ActingUnitId(world));
     if (!unit) {
         m_position = 0;
         m_remaining = 0;
@@ -121,8 +121,8 @@ void CAiPhaseState::Think(CSlgWorld& world)
         w = -1;
     m_movingAfterAttack = -1;
     world.SetVariable(world_var::kWeaponInUse, w);
-    world.SetVariable(world_var::kTargetUnit, t);
-    world.SetVariable(world_var::kCursorCell, d);
+    SetTargetUnitId(world, t);
+    SetCursorCell(world, d);
     m_decidedMove = d >= 0;
     m_decidedWeapon = w >= 0;
     if (d >= 0) {
@@ -154,7 +154,7 @@ void CAiPhaseState::Update(CSceneContext& ctx)
         Think(*world);
         break;
     case kAfterMove: {
-        CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+        CMapUnit* unit = world->FindUnit(ActingUnitId(*world));
         if (unit && world->map)
             world->map->CenterOnCell(unit->placement.cell);
         if (world->GetVariable(world_var::kWeaponInUse) >= 0) {
@@ -200,7 +200,7 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
     if (!world)
         return;
     std::vector<int>& list = *GetPhaseSideList(*world);
-    const int acting = world->GetVariable(world_var::kActingUnit);
+    const int acting = ActingUnitId(*world);
     if (id != map_state::kComputerAttack && world->GetVariable(world_var::kEnemyArrived) != 0) {
         world->SetVariable(world_var::kEnemyArrived, 0);
         m_position = 0;

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/core/int_clamp.h"
 #include "engine/core/mt_random.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
+#include "game/map/cell_walk.h"
 #include "game/map/map_services.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
@@ -38,29 +40,23 @@ constexpr int kRouteCostLimit = 60;
 
 // Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
 // scratch space for the queue.
-void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, std::vector<int>* open)
+void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, CellWalkScratch* scratch)
 {
     const CSlgWorld* cells = &world;
     const int n = cells->CellCount();
     dist->assign(static_cast<size_t>(n), -1);
     if (from < 0 || from >= n || !cells->GetCell(from))
         return;
-    // Every cell enters the queue at most once, so a plain array serves as the queue.
-    open->clear();
-    open->push_back(from);
-    (*dist)[static_cast<size_t>(from)] = 0;
-    for (size_t head = 0; head < open->size(); ++head) {
-        const int c = (*open)[head];
-        const CGridCell* cell = cells->GetCell(c);
-        const int next = (*dist)[static_cast<size_t>(c)] + 1;
-        for (int slot = 0; slot < 4; ++slot) {
-            const int nb = cell->terrain.links[slot];
-            if (nb < 0 || nb >= n || (*dist)[static_cast<size_t>(nb)] >= 0 || !cells->GetCell(nb))
-                continue;
-            (*dist)[static_cast<size_t>(nb)] = next;
-            open->push_back(nb);
-        }
-    }
+    // The fewest links to every cell are the marks a breadth-first walk leaves: the walk marks
+    // straight into dist (the computer's hot path).
+    CellWalkRules rules;
+    rules.breadthFirst = true;
+    scratch->marks.swap(*dist);
+    WalkCells(
+        n, {{from}}, rules, CellLinksOf(*cells),
+        [&](int, int, int to, std::int64_t) -> std::int64_t { return cells->GetCell(to) ? 1 : -1; },
+        [](int, std::int64_t, int) { return CellVisit::kGoOn; }, scratch);
+    scratch->marks.swap(*dist);
 }
 
 int CellHeight(const CSlgWorld& world, int cell)
@@ -243,7 +239,7 @@ const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from)
     if (m_links.size() == m_linkBuffers.size())
         m_linkBuffers.emplace_back();
     std::vector<int>* dist = &m_linkBuffers[m_links.size()];
-    LinkDistances(world, from, dist, &m_linkQueue);
+    LinkDistances(world, from, dist, &m_walkScratch);
     m_links.emplace(from, dist);
     return *dist;
 }
@@ -284,7 +280,7 @@ void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
 void CStandardAi::AdjustWait(CMapUnit* unit)
 {
     if (unit->status.HasSkill(skill::TWICE_ACTION))
-        wait = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(wait) * 2, INT_MIN, INT_MAX));
+        wait = orvascoEngine::ClampToInt(static_cast<std::int64_t>(wait) * 2);
 }
 
 std::vector<CMapUnit*> CStandardAi::Opponents(CMapUnit* unit, CSlgWorld& world) const

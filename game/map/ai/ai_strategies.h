@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/map/ai_strategy.h"
+#include "game/map/cell_walk.h"
 #include "game/map/rules/reach.h"
 
 namespace VDR {
@@ -171,7 +172,7 @@ private:
     // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
     mutable std::map<int, std::vector<int>*> m_links;
     mutable std::deque<std::vector<int>> m_linkBuffers;
-    mutable std::vector<int> m_linkQueue;
+    mutable CellWalkScratch m_walkScratch;
     mutable std::unique_ptr<CMoveRangeState> m_reachCalc;
     mutable bool m_keepReach = false;
 };

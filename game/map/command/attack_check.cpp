@@ -25,7 +25,7 @@
 #include "game/map/command/weapon_select.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"

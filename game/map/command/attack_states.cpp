@@ -12,7 +12,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/map_view.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/states/state_table.h"

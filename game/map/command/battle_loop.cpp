@@ -6,6 +6,7 @@
 #include "engine/core/error_log.h"
 #include "engine/files/save_archive.h"
 #include "game/data/progress_store.h"
+#include "game/data/story_files.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -26,13 +27,11 @@ namespace VDR {
 using orvascoEngine::CErrorLog;
 using orvascoEngine::ref_ptr;
 
-std::string ContinueFilePathOf(CSceneContext& ctx)
+std::string MapContinuePath(CSceneContext& ctx)
 {
     if (auto* scene = dynamic_cast<CSlgScene*>(ctx.ownScene.get()))
         return scene->ContinuePath();
-    std::string path;
-    CSlgScene::GetInterruptedBattlePath(path);
-    return path;
+    return ContinueFilePath();
 }
 
 bool ContinueFileLoads(const std::string& path, CSlgWorld& world) { return ContinueFileIsOfMap(path, world); }
@@ -156,8 +155,8 @@ void CBattleLoopState::StartPhase(CSceneContext& ctx)
     } else if (ctx.input) {
         ctx.input->SetCursorVisible(true);
     }
-    world->SetVariable(world_var::kTargetUnit, -1);
-    world->SetVariable(world_var::kCursorCell, -1);
+    SetTargetUnitId(*world, -1);
+    SetCursorCell(*world, -1);
     CallState(computer ? map_state::kAiPhase : map_state::kPlayerPhase);
 }
 
@@ -235,7 +234,7 @@ void CBattleLoopState::Update(CSceneContext& ctx)
         if (m_outcome == 1 && m_hasContinue && world) {
             if (ctx.input)
                 ctx.input->SetCursorVisible(true);
-            const std::string path = continuePath.empty() ? ContinueFilePathOf(ctx) : continuePath;
+            const std::string path = continuePath.empty() ? MapContinuePath(ctx) : continuePath;
             const bool saveOffered = ContinueFileLoads(path, *world);
             GuiHandler handler;
             handler.BindMember(this, &CBattleLoopState::OnContinueChoice);

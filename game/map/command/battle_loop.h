@@ -21,8 +21,9 @@ class CSwitchPanel;
 class IPanel;
 class CSlgWorld;
 
-// The path of the continue file that the map scene of ctx reads and writes.
-std::string ContinueFilePathOf(CSceneContext& ctx);
+// The path of the continue file that the map scene of ctx reads and writes (ContinueFilePath
+// unless a test pointed the scene elsewhere).
+std::string MapContinuePath(CSceneContext& ctx);
 // Whether the continue file at path loads whole (read into scratch objects) and was saved on
 // the map that world runs, in the same play: a file of another map is never offered.
 bool ContinueFileLoads(const std::string& path, CSlgWorld& world);

@@ -16,7 +16,7 @@
 #include "game/gui/scene_base.h"
 #include "game/map/command_result.h"
 #include "game/map/map_view.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/rules/item_hooks.h"
 #include "game/map/map_services.h"
 #include "game/map/map_state_ids.h"
@@ -134,7 +134,7 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    world->SetVariable(world_var::kTargetUnit, unit->id);
+    SetTargetUnitId(*world, unit->id);
     if (world->map)
         world->map->CenterOnCell(unit->placement.cell);
     world->FocusOn(3);
@@ -272,7 +272,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         SetState(kRingMenuClosing);
         ReturnState();
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
-                                   world->GetVariable(world_var::kTargetUnit) != world->GetVariable(world_var::kActingUnit);
+                                   TargetUnitId(*world) != ActingUnitId(*world);
         if (!spiritOnOther)
             MoveCursorToFocus(*world);
         return;

@@ -5,7 +5,7 @@
 #include "game/map/command/attack_states.h"
 #include "game/map/command/chara_menu.h"
 #include "game/map/command/move_states.h"
-#include "game/map/command/small_states.h"
+#include "game/map/command/ring_command_states.h"
 #include "game/map/command/target_state.h"
 #include "game/map/command/turn_menu.h"
 #include "game/map/command/unit_status_state.h"

@@ -35,7 +35,7 @@ IPanel* AddPanel(CStateBase& state, CSceneContext& ctx, const char* name, int ke
     return panel;
 }
 
-bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
@@ -113,7 +113,7 @@ void CAnnounceState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kWaiting:
-        if (Released(ctx, 0) || Released(ctx, 1)) {
+        if (Released(ctx, kButtonDecide) || Released(ctx, kButtonCancel)) {
             ctx.LockInput(true);
             if (m_kind == kExpertAchieved) {
                 SetState(kLeaving);

@@ -63,7 +63,7 @@ void CItemUseState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    CMapUnit* unit = world->FindUnit(ActingUnitId(*world));
     const int key = world->GetVariable(world_var::kPanelChoice);
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("item use: no acting unit");
@@ -132,7 +132,7 @@ void CItemCommandState::BuildRing(CSceneContext& ctx)
 void CItemCommandState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
     if (!m_ring || !unit) {
         CommandResult{}.Push(ctx);
         ReturnState();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
+#include "engine/core/int_clamp.h"
 #include "game/data/progress_store.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
@@ -26,11 +27,7 @@ namespace VDR {
 
 using orvascoEngine::CErrorLog;
 
-namespace {
-
-int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
-
-} // namespace
+using orvascoEngine::ClampToInt;
 
 void CommitMapResult(CSlgWorld& world, CProgressStore& store, int outcome)
 {

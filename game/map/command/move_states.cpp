@@ -12,8 +12,9 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
+#include "game/map/cell_walk.h"
 #include "game/map/map_view.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/rules/reach.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
@@ -50,7 +51,7 @@ std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 
 using orvascoEngine::ClampToInt;
 
-bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool ReleasedButton(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
@@ -152,33 +153,33 @@ int CMoveAreaState::TestStep(CSlgWorld& world, const CGridCell* cell, std::int64
 
 void CMoveAreaState::MarkArea(CSlgWorld& world, int cell, int remaining)
 {
-    // A negative move cost would let the points grow without end; it counts as 0 here.
-    using Entry = std::pair<std::int64_t, int>;  // points left, cell
-    std::priority_queue<Entry> open;
-    open.emplace(remaining, cell);
-    while (!open.empty()) {
-        const auto [left, index] = open.top();
-        open.pop();
-        CGridCell* c = world.GetCell(index);
-        if (!c || !c->takesMarks || left < 0)
-            continue;
-        if (c->marks.routeCost >= 0 && c->marks.routeCost >= left)
-            continue;
-        c->marks.routeCost = ClampToInt(left);
-        // The set is what the clear operations reset: a cell with a route cost must be in it, the
-        // starting cell too, or its cost outlives the clear and stops the next walk from it.
-        world.markedCells.insert(index);
-        for (int slot = 0; slot < 4; ++slot) {
-            CGridCell* next = world.GetCell(c->terrain.links[slot]);
-            if (TestStep(world, next, c->terrain.height, left) != 2)
-                continue;
-            world.markedCells.insert(next->index);
-            const std::int64_t cost = next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
-            const std::int64_t after = left - cost;
-            if (next->takesMarks && (next->marks.routeCost < 0 || next->marks.routeCost < after))
-                open.emplace(after, next->index);
-        }
-    }
+    // The walk counts the points spent; a negative move cost would let the points grow without
+    // end, so it counts as 0 here.
+    if (!world.map || remaining < 0)
+        return;
+    CellWalkRules rules;
+    rules.maxCost = remaining;
+    WalkCells(
+        world.CellCount(), {{cell}}, rules, CellLinksOf(world),
+        [&](int from, int, int to, std::int64_t spent) -> std::int64_t {
+            CGridCell* next = world.GetCell(to);
+            if (TestStep(world, next, world.GetCell(from)->terrain.height, remaining - spent) != 2)
+                return -1;
+            world.markedCells.insert(to);
+            return next->terrain.moveCost < 0 ? 0 : next->terrain.moveCost;
+        },
+        [&](int index, std::int64_t spent, int) {
+            CGridCell* c = world.GetCell(index);
+            const std::int64_t left = remaining - spent;
+            if (!c || !c->takesMarks || (c->marks.routeCost >= 0 && c->marks.routeCost >= left))
+                return CellVisit::kStay;
+            c->marks.routeCost = ClampToInt(left);
+            // The set is what the clear operations reset: a cell with a route cost must be in
+            // it, the starting cell too, or its cost outlives the clear and stops the next walk
+            // from it.
+            world.markedCells.insert(index);
+            return CellVisit::kGoOn;
+        });
 }
 
 // --- state 15 ---
@@ -523,9 +524,9 @@ void CMoveAnimState::Update(CSceneContext& ctx)
         return;
     }
     if (GetState() <= kLanding) {
-        if (ReleasedButton(ctx, 1))
+        if (ReleasedButton(ctx, kButtonCancel))
             SetState(kSkipCancel);
-        else if (ReleasedButton(ctx, 0))
+        else if (ReleasedButton(ctx, kButtonDecide))
             SetState(kSkipDecide);
     }
     int fx = 0, fy = 0, tx = 0, ty = 0;
@@ -754,7 +755,7 @@ void CAiMoveState::Update(CSceneContext& ctx)
     case kCallRoute:
         // The decision's destination, as the computer's phase left it in the cursor cell.
         if (CSlgWorld* world = AsWorld(ctx))
-            RouteDestination{world->GetVariable(world_var::kCursorCell)}.Push(*world);
+            RouteDestination{CursorCell(*world)}.Push(*world);
         CallState(map_state::kRoute);
         break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
@@ -824,9 +825,9 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     if (!world)
         return;
     if (GetState() == kPointing) {
-        if (ReleasedButton(ctx, 0))
+        if (ReleasedButton(ctx, kButtonDecide))
             SetState(kDecided);
-        else if (ReleasedButton(ctx, 1))
+        else if (ReleasedButton(ctx, kButtonCancel))
             SetState(kCancelled);
     }
     if (GetState() == kCancelled) {
@@ -836,7 +837,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     }
     if (GetState() != kDecided)
         return;
-    const int c = world->GetVariable(world_var::kCursorCell);
+    const int c = CursorCell(*world);
     CMapUnit* unit = GetActingUnit(*world);
     CMapCell* cursor = DrawnCell(*world, world->GetVariable(world_var::kCursorCell));
     const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&

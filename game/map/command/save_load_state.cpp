@@ -79,7 +79,7 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
         }
         break;
     case kWaiting:
-        if (ctx.input && ctx.input->GetButton(1) == 3)
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased)
             Cancel(ctx);
         break;
     case kSaved:
@@ -87,7 +87,7 @@ void CSlgSaveLoadState::Update(CSceneContext& ctx)
         // of the click that saved).
         --m_savedLeft;
         if (m_savedLeft <= 0 || (m_savedLeft < kSavedFrames - kFadeFrames && ctx.input &&
-                                 (ctx.input->GetButton(0) == 3 || ctx.input->GetButton(1) == 3))) {
+                                 (ctx.input->GetButton(kButtonDecide) == kButtonReleased || ctx.input->GetButton(kButtonCancel) == kButtonReleased))) {
             if (ctx.input)
                 ctx.input->SetLocked(true);
             SetState(kLeaving);
@@ -133,7 +133,7 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
             }
         }
     } else if (event->value == 1) {
-        const std::string path = ContinueFilePathOf(ctx);
+        const std::string path = MapContinuePath(ctx);
         if (!world || !ContinueFileLoads(path, *world)) {
             CErrorLog::Instance().Out("map: no whole continue file to load at %s", path.c_str());
             return;

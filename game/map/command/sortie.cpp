@@ -367,9 +367,9 @@ void CSortieRoster::Conclude()
     PrepareSidePhase(w, unit_side::kPlayer);
     w.ResetRangeMarks();
     w.markedCells.clear();
-    w.SetVariable(world_var::kTargetUnit, -1);
+    SetTargetUnitId(w, -1);
     w.SetActingUnitId(-1);
-    w.SetVariable(world_var::kCursorCell, -1);
+    SetCursorCell(w, -1);
 }
 
 void CSortieRoster::DestroyStore()

@@ -299,7 +299,7 @@ void CSortieState::Update(CSceneContext& ctx)
     case kFinishing: UpdateFinishing(world); return;
     case kRingOpen:
         if (SortieReleased(ctx, kButtonCancel)) {
-            if (CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kTargetUnit)))
+            if (CMapUnit* unit = world.FindUnit(TargetUnitId(world)))
                 unit->placement.actionState = unit_state::kAfter;
             CloseRing(ctx);
             SetState(kSelecting);
@@ -327,13 +327,13 @@ void CSortieState::Select(int unitId, int cell, CSlgWorld& world)
 
 void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
 {
-    const int cursor = world.GetVariable(world_var::kCursorCell);
+    const int cursor = CursorCell(world);
     if (!IsPlacementCell(cursor, world)) {
         HideStatus();
         return;
     }
     CMapCell* cell = DrawnCell(world, cursor);
-    const int target = world.GetVariable(world_var::kTargetUnit);
+    const int target = TargetUnitId(world);
     const bool onUnit = target >= 0 && world.FindUnit(target) && cell && cell->Model().unitId == target;
     if (SortieReleased(ctx, kButtonDecide)) {
         if (onUnit) {
@@ -364,7 +364,7 @@ void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
 
 void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
 {
-    const int cursor = world.GetVariable(world_var::kCursorCell);
+    const int cursor = CursorCell(world);
     if (SortieReleased(ctx, kButtonDecide)) {
         if (cursor == m_selectedCell || !IsPlacementCell(cursor, world))
             return;
@@ -399,7 +399,7 @@ void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
         OpenRing(world, ctx);
         return;
     }
-    const int target = world.GetVariable(world_var::kTargetUnit);
+    const int target = TargetUnitId(world);
     ShowStatusOf(IsPlacementCell(cursor, world) ? target : -1, world, ctx);
 }
 
@@ -515,7 +515,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetLocked(true);
-    world.SetActingUnitId(world.GetVariable(world_var::kTargetUnit));
+    world.SetActingUnitId(TargetUnitId(world));
     CMapUnit* unit = world.FindUnit(m_selected);
     if (unit && !unit->hasWeapons) {
         // The weapons are made while the player side's list holds the units that go.

@@ -179,7 +179,7 @@ void CSpiritCommandState::Reset(CSceneContext& ctx)
 void CSpiritCommandState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
     if (!m_ring || !unit) {
         CancelAtOnce(*this, ctx);
         return;
@@ -241,7 +241,7 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
     m_shownTarget = -1;
     m_shownPanel = -1;
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* user = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    CMapUnit* user = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
     const int slot = world ? world->GetVariable(world_var::kPanelChoice) : -1;
     const int spirit = user && slot >= 0 && slot < CUnitStatus::kSpiritSlots ? user->status.spirits[slot].id : -1;
     if (spirit < 0) {
@@ -252,7 +252,7 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
     }
     const int kind = GetSpiritTargetKind(spirit);
     if (kind != 1 && kind != 2) {
-        world->SetVariable(world_var::kTargetUnit, world->GetVariable(world_var::kActingUnit));
+        SetTargetUnitId(*world, ActingUnitId(*world));
         SetState(kOnUser);
         return;
     }
@@ -293,7 +293,7 @@ void CSpiritTargetState::MarkSpiritTargets(int spirit, const std::vector<std::in
 
 void CSpiritTargetState::ShowTargetPanel(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world.FindUnit(TargetUnitId(world));
     HideTargetPanel(world);
     if (!unit)
         return;
@@ -336,7 +336,7 @@ void CSpiritTargetState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    const bool onMarked = world->markedCells.count(world->GetVariable(world_var::kCursorCell)) != 0;
+    const bool onMarked = world->markedCells.count(CursorCell(*world)) != 0;
     switch (GetState()) {
     case kDecided:
         if (!onMarked) {
@@ -361,7 +361,7 @@ void CSpiritTargetState::Update(CSceneContext& ctx)
         m_shownTarget = -1;
         return;
     }
-    const int target = world->GetVariable(world_var::kTargetUnit);
+    const int target = TargetUnitId(*world);
     if (target < 0) {
         HideTargetPanel(*world);
         m_shownTarget = target;

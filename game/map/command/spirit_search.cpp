@@ -146,7 +146,7 @@ void CSpiritSearchState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kBrowsing:
-        if (ctx.input && ctx.input->GetButton(1) == 3) {
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased) {
             UnitChoiceResult{}.Push(ctx);
             SetState(kFinishing);
         }

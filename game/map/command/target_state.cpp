@@ -13,7 +13,7 @@
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
@@ -24,7 +24,7 @@ namespace VDR {
 
 namespace {
 
-bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == 3; }
+bool Released(CSceneContext& ctx, int button) { return ctx.input && ctx.input->GetButton(button) == kButtonReleased; }
 
 } // namespace
 
@@ -95,7 +95,7 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     CWeapon* weapon = GetCurrentWeapon(world);
     CMapUnit* attacker = GetActingUnit(world);
     const CRangeMarks marks(world);
-    const int at = world.GetVariable(world_var::kCursorCell);
+    const int at = CursorCell(world);
     if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
     // Within the whole range, and reached in no more steps than the distance.
@@ -106,7 +106,7 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     const int height = marks.HeightDifference(at);
     if (height < 0 || height > weapon->GetHeightReach(true))
         return false;
-    const int targetId = world.GetVariable(world_var::kTargetUnit);
+    const int targetId = TargetUnitId(world);
     CMapUnit* target = world.FindUnit(targetId);
     return targetId >= 0 && target && WeaponIsValidTarget(*weapon, attacker, target, &world);
 }
@@ -115,7 +115,7 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
 {
     // The attack's own geometry; off the marks the rate is figured at distance 0 on level ground.
     AttackGeometry g;
-    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, world.GetVariable(world_var::kCursorCell), world))
+    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, CursorCell(world), world))
         g.distance = 0;
     return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, &world, false));
 }
@@ -149,9 +149,9 @@ void CTargetSelectState::Update(CSceneContext& ctx)
     if (!world)
         return;
     if (GetState() == kPointing) {
-        if (Released(ctx, 0))
+        if (Released(ctx, kButtonDecide))
             SetState(kDecided);
-        else if (Released(ctx, 1))
+        else if (Released(ctx, kButtonCancel))
             SetState(kCancelled);
     }
     switch (GetState()) {
@@ -160,7 +160,7 @@ void CTargetSelectState::Update(CSceneContext& ctx)
             SetState(kPointing);
             break;
         }
-        TargetSelectResult{world->GetVariable(world_var::kTargetUnit)}.Push(*world);
+        TargetSelectResult{TargetUnitId(*world)}.Push(*world);
         Finish(ctx);
         return;
     case kCancelled:
@@ -174,7 +174,7 @@ void CTargetSelectState::Update(CSceneContext& ctx)
         m_shownTarget = -1;
         return;
     }
-    const int targetId = world->GetVariable(world_var::kTargetUnit);
+    const int targetId = TargetUnitId(*world);
     if (targetId == m_shownTarget)
         return;
     m_shownTarget = targetId;

@@ -282,7 +282,7 @@ void CUnitListState::Update(CSceneContext& ctx)
 {
     switch (GetState()) {
     case kWaiting:
-        if (ctx.input && ctx.input->GetButton(1) == 3) {
+        if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased) {
             UnitChoiceResult{}.Push(ctx);
             SetState(kFinishing);
         }

@@ -150,7 +150,7 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
 {
     SetState(kArriving);
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(TargetUnitId(*world)) : nullptr;
     if (!unit || !m_status) {
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
         UnitStatusResult{}.Push(ctx);
@@ -254,7 +254,7 @@ void CUnitStatusState::Update(CSceneContext& ctx)
         SetState(kWaiting);
         break;
     case kWaiting: {
-        if (!ctx.input || ctx.input->GetButton(1) != 3)
+        if (!ctx.input || ctx.input->GetButton(kButtonCancel) != kButtonReleased)
             break;
         ctx.input->SetLocked(true);
         UnitStatusResult{}.Push(ctx);

@@ -14,7 +14,7 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/world_vars.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/weapon_hooks.h"

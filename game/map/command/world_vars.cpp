@@ -16,9 +16,7 @@ int VariableIdOf(const std::string& name, const CSlgWorld& world)
 
 } // namespace
 
-void SetTargetUnitId(CSlgWorld& world, int unitId) { world.SetVariable(world_var::kTargetUnit, unitId); }
 void SetWeaponId(CSlgWorld& world, int weaponId) { world.SetVariable(world_var::kWeaponInUse, weaponId); }
-void SetCursorCell(CSlgWorld& world, int cell) { world.SetVariable(world_var::kCursorCell, cell); }
 int GetWeaponId(CSlgWorld& world) { return world.GetVariable(world_var::kWeaponInUse); }
 CWeapon* GetCurrentWeapon(CSlgWorld& world) { return world.FindWeapon(GetWeaponId(world)); }
 

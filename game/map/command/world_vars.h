@@ -1,5 +1,6 @@
 // World-variable helpers of the command states, the computer phase and the special map events:
-// the acting unit's target, the weapon in use, the cursor cell and map variables by name.
+// the weapon in use and map variables by name (the cursor cell, the target and the acting unit
+// are read by name through game/map/world.h).
 #pragma once
 
 #include <string>
@@ -11,12 +12,8 @@ class CWeapon;
 class IGuiContainer;
 struct COverlaySettings;
 
-// Variable -7 := unit id.
-void SetTargetUnitId(CSlgWorld& world, int unitId);
 // Variable -8 := weapon-instance id.
 void SetWeaponId(CSlgWorld& world, int weaponId);
-// Variable -10 := cell index.
-void SetCursorCell(CSlgWorld& world, int cell);
 // Variable -8.
 int GetWeaponId(CSlgWorld& world);
 // The weapon instance of variable -8; null when none exists.

@@ -9,6 +9,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/event_arguments.h"
 #include "game/map/states/clip_state.h"
+#include "game/map/cell_walk.h"
 #include "game/map/command/deploy_unit.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
@@ -75,30 +76,27 @@ int FindArrivalCell(const CSlgWorld& world, int start)
         return -1;
     if (!IsOccupied(*first))
         return start;
-    std::deque<int> queue = {start};
-    std::set<int> visited;
-    while (!queue.empty()) {
-        const int index = queue.front();
-        queue.pop_front();
-        const CMapCell* cell = DrawnCell(world, index);
-        if (!cell || !visited.insert(index).second)
-            continue;
-        const CMapCell* choice = nullptr;
-        for (int next : cell->Model().terrain.links) {
-            const CMapCell* neighbour = DrawnCell(world, next);
-            if (!neighbour)
-                continue;
-            if (!IsOccupied(*neighbour)) {
-                if (!choice || choice->Model().terrain.height > cell->Model().terrain.height)
+    // Breadth first through occupied cells to the first with a free neighbour.
+    int found = -1;
+    CellWalkRules rules;
+    rules.breadthFirst = true;
+    WalkCells(
+        world.CellCount(), {{start}}, rules, CellLinksOf(world),
+        [&](int, int, int to, std::int64_t) -> std::int64_t { return DrawnCell(world, to) ? 1 : -1; },
+        [&](int index, std::int64_t, int) {
+            const CMapCell* cell = DrawnCell(world, index);
+            const CMapCell* choice = nullptr;
+            for (int next : cell->Model().terrain.links) {
+                const CMapCell* neighbour = DrawnCell(world, next);
+                if (neighbour && !IsOccupied(*neighbour) && (!choice || choice->Model().terrain.height > cell->Model().terrain.height))
                     choice = neighbour;
             }
             if (!choice)
-                queue.push_back(next);
-        }
-        if (choice)
-            return choice->index;
-    }
-    return -1;
+                return CellVisit::kGoOn;
+            found = choice->index;
+            return CellVisit::kStop;
+        });
+    return found;
 }
 
 CArrivalCutIn::CArrivalCutIn() = default;
@@ -170,7 +168,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int start = world->GetVariable(world_var::kCursorCell);
+    int start = CursorCell(*world);
     if (flag != 0) {
         const CMapUnit* ref = world->FindUnit(reference);
         const CMapCell* refCell = ref ? DrawnCell(*world, ref->placement.cell) : nullptr;
@@ -178,7 +176,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
         if (refCell && direction >= 0 && direction < 4 && DrawnCell(*world, refCell->Model().terrain.links[direction]))
             start = refCell->Model().terrain.links[direction];
     }
-    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world->FindUnit(TargetUnitId(*world));
     if (!unit)
         return;
     unit->PhaseStartUpkeep(world, true, false);
@@ -253,8 +251,8 @@ void CArrivalState::Update(CSceneContext& ctx)
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {
-            world->SetVariable(world_var::kTargetUnit, -1);
-            world->SetVariable(world_var::kCursorCell, -1);
+            SetTargetUnitId(*world, -1);
+            SetCursorCell(*world, -1);
         }
         SetState(kArrivalDone);
         ReturnState();

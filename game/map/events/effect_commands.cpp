@@ -3,7 +3,7 @@
 #include "game/map/events/effect_arguments.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
+#include "game/defs/definition_reader.h"
 #include "game/defs/definition_keywords.h"
 #include "game/gui/help_window.h"
 #include "game/gui/script_commands.h"
@@ -257,10 +258,14 @@ void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& 
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
     if (!info.full) {
         const std::size_t at = static_cast<std::size_t>(info.stop - text.c_str());
-        if (place)
-            orvascoEngine::CErrorLog::Instance().Out("effect script: stopped in %s", place->Describe(at).c_str());
-        else
-            orvascoEngine::CErrorLog::Instance().Out("effect script: stopped at offset %zu", at);
+        // An effect is a piece of a map script in the battle list; one read from no file is
+        // placed by its own lines.
+        if (place) {
+            LogParseStop("battle list", *place, at, "effect script");
+        } else {
+            const std::vector<std::size_t> lines = TextLineStarts(text);
+            LogParseStop("effect script", CDefinitionPlace{std::string(), &lines, 0}, at);
+        }
     }
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());

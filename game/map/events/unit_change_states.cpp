@@ -188,7 +188,7 @@ void CChangeCharaState::Update(CSceneContext&) { ReturnState(); }
 
 void CreateUnitWeapons(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world.FindUnit(TargetUnitId(world));
     if (!unit || unit->hasWeapons)
         return;
     const int first = world.GetVariable(world_var::kNextWeaponId);
@@ -228,7 +228,7 @@ void CreateUnitWeapons(CSlgWorld& world)
 void CDeleteUnitState::Update(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
-        world->DeleteUnit(world->GetVariable(world_var::kTargetUnit));
+        world->DeleteUnit(TargetUnitId(*world));
     ReturnState();
 }
 
@@ -282,7 +282,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     SetState(kRemove);
 
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(world->GetVariable(world_var::kTargetUnit)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(TargetUnitId(*world)) : nullptr;
     CMapCell* cell = unit ? DrawnCell(*world, unit->placement.cell) : nullptr;
     const SpriteSlot slot = cell ? FindUnitSprite(*world, *unit, cell) : SpriteSlot{};
     CGuiObject* sprite = slot.sprite;
@@ -335,8 +335,8 @@ void CUnitExitState::Update(CSceneContext& ctx)
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {
-            world->SetVariable(world_var::kTargetUnit, -1);
-            world->SetVariable(world_var::kCursorCell, -1);
+            SetTargetUnitId(*world, -1);
+            SetCursorCell(*world, -1);
         }
         SetState(kReturned);
         ReturnState();

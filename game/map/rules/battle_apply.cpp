@@ -247,8 +247,8 @@ void UseSpiritCommand(CSlgWorld* world)
         orvascoEngine::CErrorLog::Instance().Out("spirit use: slot %d outside 0..5", slot);
         return;
     }
-    CMapUnit* user = world->FindUnit(world->GetVariable(world_var::kActingUnit));
-    CMapUnit* target = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
+    CMapUnit* user = world->FindUnit(ActingUnitId(*world));
+    CMapUnit* target = world->FindUnit(TargetUnitId(*world));
     if (!user || !target) {
         orvascoEngine::CErrorLog::Instance().Out("spirit use: user or target missing");
         return;

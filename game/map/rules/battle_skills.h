@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "game/data/skill_effects.h"
+#include "engine/core/int_clamp.h"
 #include "game/data/unit_status.h"
 #include "game/map/map_unit.h"
 
@@ -15,11 +16,9 @@ namespace VDR {
 
 class CWeapon;
 
-// Products and sums of the battle rules are worked in 64 bits and kept in int range.
-inline int ClampInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
+// Products and sums of the battle rules are worked in 64 bits and kept in int range (the
+// rules' name for the one clamp).
+inline int ClampInt(std::int64_t v) { return orvascoEngine::ClampToInt(v); }
 
 bool UnitHasSkill(const CMapUnit* unit, int skillId);
 int UnitSkillLevel(const CMapUnit* unit, int skillId);

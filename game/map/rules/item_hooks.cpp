@@ -1,5 +1,6 @@
 #include "game/map/rules/item_hooks.h"
 
+#include "engine/core/int_clamp.h"
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/data/status_rules.h"
@@ -21,22 +22,16 @@ void RefillWeapons(CMapUnit& unit, CSlgWorld* world)
     }
 }
 
-std::int32_t AddClamped(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t v = a + b;
-    return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
-
 void ChangeStoredValues(CMapUnitStatus& s, int itemIndex, int sign)
 {
     const ItemBonusValues b = ItemStatusBonus(itemIndex);
-    s.battle[CBattleValues::kHp] = AddClamped(s.battle[CBattleValues::kHp], sign * b[CStatusItemBonus::kHp]);
-    s.battle[CBattleValues::kEn] = AddClamped(s.battle[CBattleValues::kEn], sign * b[CStatusItemBonus::kEn]);
-    s.battle[CBattleValues::kTough] = AddClamped(s.battle[CBattleValues::kTough], sign * b[CStatusItemBonus::kTough]);
-    s.battle[CBattleValues::kQuick] = AddClamped(s.battle[CBattleValues::kQuick], sign * b[CStatusItemBonus::kQuick]);
-    s.battle[CBattleValues::kMove] = AddClamped(s.battle[CBattleValues::kMove], sign * b[CStatusItemBonus::kMove]);
-    s.battle[CBattleValues::kJump] = AddClamped(s.battle[CBattleValues::kJump], sign * b[CStatusItemBonus::kJump]);
-    s.fund[CFundValues::kSp] = AddClamped(s.fund[CFundValues::kSp], sign * b[CStatusItemBonus::kSp]);
+    s.battle[CBattleValues::kHp] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kHp]} + sign * b[CStatusItemBonus::kHp]);
+    s.battle[CBattleValues::kEn] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kEn]} + sign * b[CStatusItemBonus::kEn]);
+    s.battle[CBattleValues::kTough] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kTough]} + sign * b[CStatusItemBonus::kTough]);
+    s.battle[CBattleValues::kQuick] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kQuick]} + sign * b[CStatusItemBonus::kQuick]);
+    s.battle[CBattleValues::kMove] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kMove]} + sign * b[CStatusItemBonus::kMove]);
+    s.battle[CBattleValues::kJump] = orvascoEngine::ClampToInt(std::int64_t{s.battle[CBattleValues::kJump]} + sign * b[CStatusItemBonus::kJump]);
+    s.fund[CFundValues::kSp] = orvascoEngine::ClampToInt(std::int64_t{s.fund[CFundValues::kSp]} + sign * b[CStatusItemBonus::kSp]);
 }
 
 void ChangeUnitByItem(CMapUnit* unit, int itemIndex, int sign)

@@ -9,6 +9,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
+#include "game/map/cell_walk.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
@@ -53,7 +54,7 @@ void ExecuteMapWeapon(CSlgWorld* world, int direction)
     // The figures read the battle record's activated skills: an earlier exchange's must not count.
     if (rec)
         rec->Reset();
-    CMapUnit* attacker = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    CMapUnit* attacker = world->FindUnit(ActingUnitId(*world));
     CWeapon* weapon = world->FindWeapon(world->GetVariable(world_var::kWeaponInUse));
     if (!attacker || !weapon) {
         orvascoEngine::CErrorLog::Instance().Out("ExecuteMapWeapon: no acting unit or weapon");
@@ -191,29 +192,23 @@ void MarkThrowBlast(CSlgWorld* world, int centreCell, int radius, int attackerCe
     if (!centre || radius < 0)
         return;
     const i64 baseHeight = attackerAt ? attackerAt->terrain.height : centre->terrain.height;
-    // Breadth-first: every cell gets its fewest steps from the centre.
-    std::vector<int> steps(static_cast<size_t>(world->CellCount()), -1);
-    std::deque<int> open{centreCell};
-    steps[static_cast<size_t>(centreCell)] = 0;
-    while (!open.empty()) {
-        const int ci = open.front();
-        open.pop_front();
-        CGridCell* cell = world->GetCell(ci);
-        const int n = steps[static_cast<size_t>(ci)];
-        if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->takesMarks) {
-            if (cell->marks.routeCost < 0 || cell->marks.routeCost > n)
-                cell->marks.routeCost = n;
-            world->markedCells.insert(ci);
-        }
-        if (n >= radius)
-            continue;
-        for (int link : cell->terrain.links) {
-            if (world->GetCell(link) && steps[static_cast<size_t>(link)] < 0) {
-                steps[static_cast<size_t>(link)] = n + 1;
-                open.push_back(link);
+    // Breadth first: every cell gets its fewest steps from the centre.
+    CellWalkRules rules;
+    rules.maxCost = radius;
+    rules.breadthFirst = true;
+    WalkCells(
+        world->CellCount(), {{centreCell}}, rules, CellLinksOf(*world),
+        [&](int, int, int to, std::int64_t) -> std::int64_t { return world->GetCell(to) ? 1 : -1; },
+        [&](int ci, std::int64_t steps, int) {
+            CGridCell* cell = world->GetCell(ci);
+            const int n = static_cast<int>(steps);
+            if (ci != attackerCell && std::llabs(cell->terrain.height - baseHeight) <= heightReach && cell->takesMarks) {
+                if (cell->marks.routeCost < 0 || cell->marks.routeCost > n)
+                    cell->marks.routeCost = n;
+                world->markedCells.insert(ci);
             }
-        }
-    }
+            return CellVisit::kGoOn;
+        });
 }
 
 } // namespace VDR

@@ -7,6 +7,8 @@
 #include <map>
 #include <queue>
 
+#include "engine/core/int_clamp.h"
+#include "game/map/cell_walk.h"
 #include "game/map/map_unit.h"
 #include "game/map/rules/weapon_ranges.h"
 #include "game/map/world.h"
@@ -14,15 +16,6 @@
 namespace VDR {
 
 namespace {
-
-constexpr int kNoSlot = 4;  // the origin may leave by every slot
-constexpr int kOpposite[4] = {2, 3, 0, 1};
-
-struct WalkState {
-    int cell;
-    int from;
-    int steps;
-};
 
 } // namespace
 
@@ -45,53 +38,31 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
     if (!origin || limit < 1)
         return marks;
 
-    // Fewest steps so far of each (cell, slot not to leave by); a later state with no fewer
-    // steps and no smaller cost can reach nothing cheaper or shorter.
-    std::vector<int> best(static_cast<size_t>(n) * 5, INT_MAX);
-    std::vector<std::vector<WalkState>> queue(static_cast<size_t>(limit) + 1);
-    queue[0].push_back({originCell, kNoSlot, 0});
-    std::vector<WalkState> open;
-    for (std::int64_t cost = 0; cost <= limit; ++cost) {
-        // Keep the fewest steps per state at this cost.
-        open.clear();
-        for (const WalkState& s : queue[static_cast<size_t>(cost)]) {
-            int& b = best[static_cast<size_t>(s.cell) * 5 + static_cast<size_t>(s.from)];
-            if (s.steps < b) {
-                b = s.steps;
-                open.push_back(s);
+    CellWalkRules rules;
+    rules.maxCost = limit;
+    rules.noTurnBack = true;
+    rules.fewestSteps = true;
+    auto testOf = [&](int cell) { return tests[static_cast<size_t>(cell)]; };
+    WalkCells(
+        n, {{originCell}}, rules, CellLinksOf(world),
+        [&](int from, int, int to, std::int64_t) -> std::int64_t {
+            if (to == originCell || !world.GetCell(to) || testOf(to) == kReachBlocked)
+                return -1;
+            const bool held = from != originCell && testOf(from) == kReachHeld;
+            return extraOnHeld && held ? 2 : 1;
+        },
+        [&](int cell, std::int64_t cost, int steps) {
+            const std::uint8_t t = testOf(cell);
+            if (cell != originCell && (t == kReachFree || t == kReachHeld)) {
+                int& c = marks.cost[static_cast<size_t>(cell)];
+                int& st = marks.steps[static_cast<size_t>(cell)];
+                if (c < 0 || c > cost)
+                    c = static_cast<int>(cost);
+                if (st < 0 || st > steps)
+                    st = steps;
             }
-        }
-        std::vector<WalkState>().swap(queue[static_cast<size_t>(cost)]);
-        for (const WalkState& s : open) {
-            if (best[static_cast<size_t>(s.cell) * 5 + static_cast<size_t>(s.from)] != s.steps)
-                continue;  // a cheaper-step twin at this cost came later in the bucket
-            const bool held = s.cell != originCell && tests[static_cast<size_t>(s.cell)] == kReachHeld;
-            const std::int64_t next = cost + ((extraOnHeld && held) ? 2 : 1);
-            if (next > limit)
-                continue;
-            const CGridCell* cell = world.GetCell(s.cell);
-            for (int slot = 0; slot < 4; ++slot) {
-                if (slot == s.from)
-                    continue;
-                const int nb = cell->terrain.links[slot];
-                if (nb == originCell || nb < 0 || nb >= n || !world.GetCell(nb))
-                    continue;
-                const std::uint8_t t = tests[static_cast<size_t>(nb)];
-                if (t == kReachBlocked)
-                    continue;
-                const int steps = s.steps + 1;
-                if (t == kReachFree || t == kReachHeld) {
-                    int& c = marks.cost[static_cast<size_t>(nb)];
-                    int& st = marks.steps[static_cast<size_t>(nb)];
-                    if (c < 0 || c > next)
-                        c = static_cast<int>(next);
-                    if (st < 0 || st > steps)
-                        st = steps;
-                }
-                queue[static_cast<size_t>(next)].push_back({nb, kOpposite[slot], steps});
-            }
-        }
-    }
+            return CellVisit::kGoOn;
+        });
     return marks;
 }
 
@@ -166,7 +137,7 @@ void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
             continue;
         if (w->definition.f) {
             const std::int64_t throwSize = w->definition.fieldShape == map_weapon_shape::THROW ? w->definition.fieldSize : 0;
-            mapWeaponReach = static_cast<int>(std::clamp<std::int64_t>(w->GetMaxRange() + throwSize, INT_MIN, INT_MAX));
+            mapWeaponReach = orvascoEngine::ClampToInt(w->GetMaxRange() + throwSize);
             mapWeapon = w;
             continue;
         }
@@ -183,7 +154,7 @@ void CMoveRangeState::PrepareActingUnit()
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
-    if (CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kActingUnit)))
+    if (CMapUnit* unit = world->FindUnit(ActingUnitId(*world)))
         PrepareUnit(unit, false);
 }
 
@@ -246,7 +217,7 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
 {
     std::int64_t low = 0;
     std::int64_t high = 0;
-    const CMapUnit* acting = world->FindUnit(world->GetVariable(world_var::kActingUnit));
+    const CMapUnit* acting = world->FindUnit(ActingUnitId(*world));
     const int originIndex = acting ? acting->placement.cell : -1;
     const CGridCell* origin = world->GetCell(originIndex);
     const std::int64_t originHeight = origin ? origin->terrain.height : 0;
@@ -268,9 +239,7 @@ void CRouteHeightSpan::Run(CSlgWorld* world)
         high = std::max(high, d);
         cur = next;
     }
-    RouteHeightSpan{static_cast<int>(std::clamp<std::int64_t>(low, INT_MIN, INT_MAX)),
-                    static_cast<int>(std::clamp<std::int64_t>(high, INT_MIN, INT_MAX))}
-        .Push(*world);
+    RouteHeightSpan{orvascoEngine::ClampToInt(low), orvascoEngine::ClampToInt(high)}.Push(*world);
 }
 
 void RouteHeightSpan::Push(CSceneContext& ctx) const
@@ -307,31 +276,24 @@ void CRouteProbe::Walk(int start, int startCost)
 {
     if (!world->GetCell(start))
         return;
-    using Entry = std::pair<std::int64_t, int>;  // cost, cell
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    std::map<int, std::int64_t> settled;
-    open.push({startCost, start});
-    while (!open.empty()) {
-        auto [cost, index] = open.top();
-        open.pop();
-        if (costLimit >= 0 && cost > costLimit)
-            break;
-        if (settled.count(index))
-            continue;
-        settled[index] = cost;
-        if (index == targetCell) {
+    CellWalkRules rules;
+    if (costLimit >= 0)
+        rules.maxCost = costLimit;
+    WalkCells(
+        world->CellCount(), {{start, startCost}}, rules, CellLinksOf(*world),
+        [&](int from, int, int to, std::int64_t) -> std::int64_t {
+            const CGridCell* nb = world->GetCell(to);
+            if (!nb || CanEnter(nb, world->GetCell(from)->terrain.height) != 2)
+                return -1;
+            return std::max(nb->terrain.moveCost, 0);
+        },
+        [&](int cell, std::int64_t cost, int) {
+            if (cell != targetCell)
+                return CellVisit::kGoOn;
             if (bestCost < 0 || bestCost > cost)
                 bestCost = static_cast<int>(cost);
-            break;
-        }
-        const CGridCell* cell = world->GetCell(index);
-        for (int slot = 0; slot < 4; ++slot) {
-            const CGridCell* nb = world->GetCell(cell->terrain.links[slot]);
-            if (!nb || settled.count(nb->index) || CanEnter(nb, cell->terrain.height) != 2)
-                continue;
-            open.push({cost + std::max(nb->terrain.moveCost, 0), nb->index});
-        }
-    }
+            return CellVisit::kStop;
+        });
 }
 
 int CRouteProbe::Measure(int start)
@@ -385,40 +347,35 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     }
     // A forward route enters every cell after its start, so a cell passes the search on only
     // when it may be entered; the cost it passes on is its own entry cost.
-    using Entry = std::pair<std::int64_t, int>;  // cost to the target, cell
-    std::vector<Entry> heap;
-    heap.reserve(static_cast<size_t>(n) * 2);
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open(std::greater<Entry>(), std::move(heap));
-    std::vector<char> settled(static_cast<size_t>(n), 0);
+    std::vector<CellWalkStart> starts;
     for (int t = 0; t < n; ++t)
         if (isTarget[static_cast<size_t>(t)])
-            open.push({0, t});
-    while (!open.empty()) {
-        auto [cost, b] = open.top();
-        open.pop();
-        if (costLimit >= 0 && cost > costLimit)
-            break;
-        if (settled[static_cast<size_t>(b)])
-            continue;
-        settled[static_cast<size_t>(b)] = 1;
-        (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-        const CGridCell* cell = cells->GetCell(b);
-        if (!isTarget[static_cast<size_t>(b)]) {
-            if (const CMapUnit* unit = world->FindUnit(cell->unitId); unit && unit->side != side)
-                continue;
-        }
-        const std::int64_t through = cost + std::max(cell->terrain.moveCost, 0);
-        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
-            const int a = preds[static_cast<size_t>(i)];
-            if (settled[static_cast<size_t>(a)])
-                continue;
+            starts.push_back({t});
+    CellWalkRules rules;
+    if (costLimit >= 0)
+        rules.maxCost = costLimit;
+    WalkCells(
+        n, starts, rules,
+        [&](int b, auto&& go) {
+            for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
+                go(kCellWalkNoSlot, preds[static_cast<size_t>(i)]);
+        },
+        [&](int b, int, int a, std::int64_t) -> std::int64_t {
+            const CGridCell* cell = cells->GetCell(b);
             const std::int64_t diff =
                 std::llabs(static_cast<std::int64_t>(cell->terrain.height) - cells->GetCell(a)->terrain.height);
             if (diff > heightLimit)
-                continue;
-            open.push({through, a});
-        }
-    }
+                return -1;
+            return std::max(cell->terrain.moveCost, 0);
+        },
+        [&](int b, std::int64_t cost, int) {
+            (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
+            if (!isTarget[static_cast<size_t>(b)]) {
+                if (const CMapUnit* unit = world->FindUnit(cells->GetCell(b)->unitId); unit && unit->side != side)
+                    return CellVisit::kStay;
+            }
+            return CellVisit::kGoOn;
+        });
 }
 
 } // namespace VDR

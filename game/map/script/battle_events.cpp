@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/int_clamp.h"
 #include "game/data/keyword_tables.h"
 #include "game/map/battle_record.h"
 #include "game/map/map_unit.h"
@@ -94,9 +95,7 @@ void FillBattleRecordFromEvents(const BattleEventSet& set, CBattleRecord& record
             // 64 bits: a ratio of a large HP must not wrap; a ratio beyond the damage's range stays
             // at its end.
             a.damage = e.action.damageType == BattleEventAction::kRatio
-                           ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                 std::int64_t{e.action.damage} * bases[i] / 100,
-                                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+                           ? orvascoEngine::ClampToInt(std::int64_t{e.action.damage} * bases[i] / 100)
                            : e.action.damage;
         }
         CopyPart(e.result, side.result);

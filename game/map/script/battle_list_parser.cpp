@@ -78,12 +78,7 @@ struct BattleListRead {
     // did not match.
     void LogScriptStop(std::size_t offset)
     {
-        std::size_t line = 1, column = offset + 1;
-        if (lineStarts)
-            DefinitionTextPosition(*lineStarts, offset, &line, &column);
-        orvascoEngine::CErrorLog::Instance().Out("battle list file \"%s\": map script %s stopped at offset %zu "
-                                                 "(line %zu, column %zu)",
-                                                 file.c_str(), name.c_str(), offset, line, column);
+        LogParseStop("battle list", CDefinitionPlace{file, lineStarts, 0}, offset, "map script " + name);
     }
     void SetIndex(int value, bool hard)
     {

@@ -128,9 +128,9 @@ namespace {
 int ResolveUnitRef(int ref, CSlgWorld& world)
 {
     if (ref == cond_unit::kTarget)
-        return world.GetVariable(world_var::kTargetUnit);
+        return TargetUnitId(world);
     if (ref == cond_unit::kActing)
-        return world.GetVariable(world_var::kActingUnit);
+        return ActingUnitId(world);
     return ref;
 }
 
@@ -177,8 +177,8 @@ bool CCondChara::Evaluate(CSlgWorld& world)
 bool CCondBattle::Evaluate(CSlgWorld& world)
 {
     VDR_KEYWORD_HIT(g_condElementWords, 4);
-    const int acting = world.GetVariable(world_var::kActingUnit);
-    const int target = world.GetVariable(world_var::kTargetUnit);
+    const int acting = ActingUnitId(world);
+    const int target = TargetUnitId(world);
     const bool mapWeapon = IsMapWeaponInUse(world);
     const IExchangeView* ex = world.exchangeView;
     std::int32_t hitUnit = -1;

@@ -139,7 +139,7 @@ void CAttackDelState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kCallExit:
         if (world)
-            world->SetVariable(world_var::kTargetUnit, m_ids[m_cursor]);
+            SetTargetUnitId(*world, m_ids[m_cursor]);
         ExitUnitArguments{kExitDestroyed}.Push(ctx);
         SetState(kInExit);
         CallState(map_state::kExit);
@@ -350,7 +350,7 @@ void CBattleResultState::Update(CSceneContext& ctx)
 void CMapWeaponState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* attacker = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    CMapUnit* attacker = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
     m_consumed = false;
     // A computer attacker's area is already decided.
     SetState(attacker && attacker->side == unit_side::kPlayer ? kArea : kConfirm);

@@ -99,7 +99,10 @@ VariableSetArguments VariableSetArguments::Pop(CSceneContext& ctx) { return {ctx
 void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
     const int value = VariableSetArguments::Pop(ctx).value;
-    ctx.variables[GetState() != kToTargetUnit ? world_var::kCursorCell : world_var::kTargetUnit] = value;
+    if (GetState() != kToTargetUnit)
+        SetCursorCell(ctx, value);
+    else
+        SetTargetUnitId(ctx, value);
 }
 
 void CSetParentStateCommand::Execute(CSceneContext& ctx)

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/core/error_log.h"
+#include "engine/core/int_clamp.h"
 #include "game/data/spirit_effects.h"
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
@@ -24,7 +25,6 @@ using orvascoEngine::CErrorLog;
 using Display = CompactDisplayArguments;
 constexpr int kSpiritTargetsEnemy = 2;
 
-int ToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 CSlgWorld* WorldOf(CSceneContext& ctx) { return dynamic_cast<CSlgWorld*>(&ctx); }
 
@@ -52,7 +52,7 @@ void CDemoOffHalf::ShowAmount(std::int64_t amount)
     if (!damage)
         return;
     if (amount >= 0)
-        damage->SetValue(ToInt(amount));
+        damage->SetValue(orvascoEngine::ClampToInt(amount));
     damage->SetVisible(amount >= 0);
 }
 
@@ -60,7 +60,7 @@ void CDemoOffHalf::ShowNumber(std::int64_t value)
 {
     if (!damage)
         return;
-    damage->SetValue(ToInt(value));
+    damage->SetValue(orvascoEngine::ClampToInt(value));
     damage->SetVisible(true);
 }
 
@@ -254,10 +254,10 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
         m_show.number = record ? -static_cast<std::int64_t>(record->sides[CBattleRecord::kAttacker].action.damage) : 0;
     } else if (kind == Display::kSpirit || kind == Display::kItem) {
         page = kind == Display::kSpirit ? "SPIRIT" : "ITEM";
-        CMapUnit* user = world.FindUnit(world.GetVariable(world_var::kActingUnit));
+        CMapUnit* user = world.FindUnit(ActingUnitId(world));
         const int slot = world.GetVariable(world_var::kPanelChoice);
         if (!user) {
-            CErrorLog::Instance().Out("compact display: no user unit %d", world.GetVariable(world_var::kActingUnit));
+            CErrorLog::Instance().Out("compact display: no user unit %d", ActingUnitId(world));
             return false;
         }
         if (kind == Display::kSpirit) {
@@ -293,14 +293,14 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
 
 void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind)
 {
-    CMapUnit* target = world.FindUnit(world.GetVariable(world_var::kTargetUnit));
+    CMapUnit* target = world.FindUnit(TargetUnitId(world));
     CDemoOffHalf& player = m_owner->Half(false);
     m_owner->Half(true).Show(false);
     player.Show(true);
     m_chip.reset();
     m_effect = nullptr;
     if (!target) {
-        CErrorLog::Instance().Out("compact display: no target unit %d", world.GetVariable(world_var::kTargetUnit));
+        CErrorLog::Instance().Out("compact display: no target unit %d", TargetUnitId(world));
         Abandon();
         return;
     }

@@ -23,7 +23,7 @@ constexpr int kShapeHelp[3] = {13, 14, 15};
 
 COverlaySettings* Settings(CSlgWorld& world) { return world.map ? &world.map->overlaySettings : nullptr; }
 
-CMapUnit* Attacker(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kActingUnit)); }
+CMapUnit* Attacker(CSlgWorld& world) { return world.FindUnit(ActingUnitId(world)); }
 
 CWeapon* WeaponInUse(CSlgWorld& world) { return world.FindWeapon(world.GetVariable(world_var::kWeaponInUse)); }
 
@@ -207,7 +207,7 @@ void CMapWeaponAreaState::Update(CSceneContext& ctx)
         return;
     default: break;
     }
-    const int cell = world->GetVariable(world_var::kCursorCell);
+    const int cell = CursorCell(*world);
     if (cell == m_lastCell)
         return;
     m_lastCell = cell;

@@ -106,7 +106,7 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!m_cancel)
         Reset(ctx);
-    CMapUnit* acting = world ? world->FindUnit(world->GetVariable(world_var::kActingUnit)) : nullptr;
+    CMapUnit* acting = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
     const bool player = world && world->GetVariable(world_var::kPhaseSide) == 0 && acting &&
                         !(acting->ai && acting->ai->IsComputer());
     m_cancel->SetActive(player);

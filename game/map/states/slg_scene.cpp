@@ -9,6 +9,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/face_table.h"
 #include "game/data/game_data_root.h"
+#include "game/data/story_files.h"
 #include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
@@ -129,9 +130,8 @@ bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world)
     return ContinueFileIsOfMap(path, MapMarkOf(world), live ? &live->Summary() : nullptr);
 }
 
-CSlgScene::CSlgScene(IMapServices* services) : m_services(services)
+CSlgScene::CSlgScene(IMapServices* services) : m_services(services), m_continuePath(ContinueFilePath())
 {
-    GetInterruptedBattlePath(m_continuePath);
     m_context.services = services;
     m_context.aiFactory = &m_aiFactory;
     m_context.symbols = &m_symbols;
@@ -152,7 +152,6 @@ CSlgScene::~CSlgScene()
     m_context.map.Release();
 }
 
-void CSlgScene::GetInterruptedBattlePath(std::string& path) { path = std::string("savedata") + "\\" + "data4.con"; }
 
 void CSlgScene::OnInit(CSceneContext& ctx)
 {
@@ -333,7 +332,7 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         for (std::int32_t id : *list)
             GetUnitSpriteAnimations(id);
     }
-    const int cursor = world.GetVariable(world_var::kCursorCell);
+    const int cursor = CursorCell(world);
     if (cursor >= 0 && world.map)
         world.map->CenterOnCell(cursor);
     SetState(slg_scene_state::kResumed);

@@ -100,7 +100,6 @@ public:
     // The battle's outcome is decided (its victory or defeat clip plays): when the map then
     // ends, other than by going back to the continue file, the file of this map is retired.
     void NoteOutcomeDecided() { m_decided = true; }
-    static void GetInterruptedBattlePath(std::string& path);
     // Where the continue file is read and written (tests point it elsewhere).
     void SetContinuePath(const std::string& path) { m_continuePath = path; }
     const std::string& ContinuePath() const { return m_continuePath; }

@@ -106,7 +106,7 @@ void CStatusPanel::OnInit(CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetLocked(false);
     FillTerrain(*world);
-    CMapUnit* unit = world->FindUnit(world->GetVariable(world_var::kTargetUnit));
+    CMapUnit* unit = world->FindUnit(TargetUnitId(*world));
     if (!unit) {
         for (CGuiObject* obj : {static_cast<CGuiObject*>(m_status), static_cast<CGuiObject*>(m_condition),
                                 static_cast<CGuiObject*>(m_support), static_cast<CGuiObject*>(m_spirits), m_placeholder})
@@ -137,7 +137,7 @@ void CStatusPanel::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kOpenPages:
         if (world)
-            world->SetVariable(world_var::kActingUnit, world->GetVariable(world_var::kTargetUnit));
+            SetActingUnitId(*world, TargetUnitId(*world));
         m_depthAtCall = ctx.valueStack.size();
         CallState(map_state::kUnitStatus);
         if (ctx.input)

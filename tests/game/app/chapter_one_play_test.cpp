@@ -63,9 +63,7 @@ void WriteCutContinueFile(CProgressStore& store, CSlgWorld& world)
     const std::size_t worldBytes = ar.GetBuffer()->size() - progressBytes;
     ar.GetBuffer()->resize(progressBytes + worldBytes / 2);
     std::filesystem::create_directories("savedata");
-    std::string path;
-    ContinueFilePath(&path);
-    ASSERT_EQ(ar.Save(path), 0);
+    ASSERT_EQ(ar.Save(ContinueFilePath()), 0);
 }
 
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
@@ -457,9 +455,7 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
                 world.SaveWorld(&ar);
                 StoreContinueMark(&ar, {chapter, 7});
                 std::filesystem::create_directories("savedata");
-                std::string path;
-                ContinueFilePath(&path);
-                if (ar.Save(path) != 0) {
+                if (ar.Save(ContinueFilePath()) != 0) {
                     script.Stop();
                     return false;
                 }

@@ -10,7 +10,7 @@
 #include "game/app/game_map_services.h"
 #include "game/map/states/demo_off_state.h"
 #include "game/map/command/command_states.h"
-#include "game/map/command/outcome_states.h"
+#include "game/map/command/map_end_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/events/event_map_tables.h"

@@ -32,7 +32,7 @@
 #include "game/gui/panel_proxy.h"
 #include "game/map/command/unit_status_state.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/map_view.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/status_panel_state.h"

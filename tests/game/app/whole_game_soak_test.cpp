@@ -40,6 +40,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/scene/scene_stack.h"
 #include "game/data/progress_store.h"
+#include "game/data/story_files.h"
 #include "game/gui/game_input.h"
 #include "game/intermission/intermission_scene.h"
 #include "game/map/ai/ai_strategies.h"
@@ -204,7 +205,7 @@ std::string SavedFilesFault()
     }
     if (fs::exists(folder / "data4.con")) {
         CAiFactory ai;
-        if (!CheckContinueFile("savedata\\data4.con", &ai))
+        if (!CheckContinueFile(ContinueFilePath(), &ai))
             return "the continue file savedata/data4.con does not load whole";
     }
     const std::pair<const char*, const char*> options[] = {{"savedata/config.ini", "savedata/"},

@@ -45,9 +45,7 @@ TEST(LoadLineTable, AMissingFileLeavesTheTable)
 
 TEST(ContinueFilePath, NamesTheContinueFile)
 {
-    std::string path = "stale";
-    ContinueFilePath(&path);
-    EXPECT_EQ(path, "savedata\\data4.con");
+    EXPECT_EQ(ContinueFilePath(), "savedata\\data4.con");
 }
 
 TEST(ContinueMark, ReadsBackOnlyWhenWholeAndLast)

@@ -15,7 +15,7 @@
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/map/command/command_states.h"
-#include "game/map/command/outcome_states.h"
+#include "game/map/command/map_end_states.h"
 #include "game/map/command/turn_menu.h"
 #include "game/map/events/map_event_states.h"
 #include "game/map/script/script_builders.h"

@@ -8,7 +8,7 @@
 #include "command_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/map/battle_record.h"
-#include "game/map/command/small_states.h"
+#include "game/map/command/ring_command_states.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/weapon_hooks.h"
 

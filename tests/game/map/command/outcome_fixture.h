@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gui/gui_def.h"
-#include "game/map/command/outcome_states.h"
+#include "game/map/command/map_end_states.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
 

@@ -409,7 +409,18 @@ TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
     // "<bogus/>" opens line 8 after four spaces.
     const std::vector<std::string> texts = log.Texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "effect script: stopped in file \"" + path + "\", line 8, column 5");
+    EXPECT_EQ(texts[0], "battle list file \"" + path + "\": effect script stopped at line 8, column 5");
+}
+
+// A script given as text from no file is placed by its own lines, never by a byte offset.
+TEST(EffectScriptLogTest, AStopInATextFromNoFileNamesItsOwnLineAndColumn)
+{
+    CSlgWorld world;
+    CCommandList list;
+    testfixture::ScopedLogCapture log;
+    EffectScriptParse(world, &list, "<wait no=\"1\"/>\n<wait no=\"1\"/>\n   <bogus/>\n");
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "effect script: parse stopped at line 3, column 4");
 }
 
 } // namespace

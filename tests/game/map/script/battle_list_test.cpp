@@ -352,7 +352,7 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_FALSE(d.CheckExpert(&w));
 }
 
-TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileOffsetLineAndColumn)
+TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
 {
     testfixture::TempFolder folder;
     const std::vector<std::string> lines = {
@@ -363,19 +363,14 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileOffsetLineAndColum
     for (const std::string& line : lines)
         file += line + "\r\n";
     const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    // The offset counts in the joined lines, as every definition file's does; line and column
-    // from 1 in the file.
-    std::size_t offset = 2;
-    for (size_t i = 0; i < 6; ++i)
-        offset += lines[i].size();
+    // Line and column from 1 in the file, as every grammar's stop names them.
     CSlgWorld world;
     CSlgBattleData data;
     world.SetVariable(-24, 1);
     testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(data, path, world);
     ASSERT_EQ(log.Texts().size(), 1u) << log.Texts().back();
-    EXPECT_EQ(log.Texts()[0], "battle list file \"" + path + "\": map script F stopped at offset " +
-                                  std::to_string(offset) + " (line 7, column 3)");
+    EXPECT_EQ(log.Texts()[0], "battle list file \"" + path + "\": map script F stopped at line 7, column 3");
     // What came before the stop is kept; a script that compiles whole says nothing.
     EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("F"))), "BGM 0; END");
     EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("G"))), "BGM 0; END");

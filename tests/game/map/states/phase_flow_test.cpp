@@ -10,7 +10,7 @@
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/event_states.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/view/turn_display.h"
 

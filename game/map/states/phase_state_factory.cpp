@@ -1,6 +1,6 @@
 #include "game/map/ai/ai_phase.h"
 #include "game/map/states/battle_states.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/ai/phase_change.h"
 #include "game/map/states/state_table.h"
 #include "game/map/states/view_states.h"

@@ -1,4 +1,4 @@
-#include "game/map/command/outcome_states.h"
+#include "game/map/command/map_end_states.h"
 
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/condition_states.h"

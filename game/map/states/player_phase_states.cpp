@@ -1,4 +1,4 @@
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 
 #include "game/gui/game_input.h"
 #include "game/gui/script_commands.h"
@@ -28,8 +28,8 @@ void RefreshTurnText(CSlgWorld& world)
 
 } // namespace
 
-CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kActingUnit)); }
-CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(world.GetVariable(world_var::kTargetUnit)); }
+CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(ActingUnitId(world)); }
+CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(TargetUnitId(world)); }
 int CountCellEffectLayers(const CMapCell& cell)
 {
     int count = 0;
@@ -162,8 +162,8 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
                 ctx.input->SetCursorVisible(true);
             FreeCursor(ctx);
             VictoryCheckAnswer::Pop(ctx);
-            ctx.variables[world_var::kTargetUnit] = -1;
-            ctx.variables[world_var::kCursorCell] = -1;
+            SetTargetUnitId(ctx, -1);
+            SetCursorCell(ctx, -1);
         }
         break;
     }
@@ -183,10 +183,10 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 
 void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 {
-    if (!ctx.input || ctx.input->GetButton(0) != 3 || ctx.variables[world_var::kCursorCell] < 0)
+    if (!ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || CursorCell(ctx) < 0)
         return;
     CSlgWorld* world = AsWorld(ctx);
-    int target = ctx.variables[world_var::kTargetUnit];
+    int target = TargetUnitId(ctx);
     if (target < 0) {
         if (world)
             ctx.input->GetPointerPos(&world->focusX, &world->focusY);
@@ -195,7 +195,7 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
     }
     CMapUnit* unit = world ? world->FindUnit(target) : nullptr;
     if (unit && unit->side == unit_side::kPlayer && unit->placement.actionState != unit_state::kAfter) {
-        ctx.variables[world_var::kActingUnit] = target;
+        SetActingUnitId(ctx, target);
         SetParentState(CPlayerPhaseState::kCallCharaMenu);
     } else {
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
@@ -204,7 +204,7 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 
 void CCancelClickWatcher::Update(CSceneContext& ctx)
 {
-    if (ctx.input && ctx.input->GetButton(1) == 3 && ctx.variables[world_var::kCursorCell] >= 0)
+    if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && CursorCell(ctx) >= 0)
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
 }
 
@@ -221,7 +221,7 @@ void CUnitInfoWatcher::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int target = world->GetVariable(world_var::kTargetUnit);
+    int target = TargetUnitId(*world);
     if (ParentState() != CPlayerPhaseState::kFreeCursor || target < 0) {
         Hide(*world);
         return;

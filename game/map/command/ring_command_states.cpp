@@ -1,4 +1,4 @@
-#include "game/map/command/small_states.h"
+#include "game/map/command/ring_command_states.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/map_state_ids.h"
-#include "game/map/states/flow_states.h"
+#include "game/map/states/player_phase_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
 #include "game/map/flow_arguments.h"
