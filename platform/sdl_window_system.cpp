@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/message_box_helper.h"
+#include "platform/test_pause.h"
 #include "platform/text_encoding.h"
 #include "platform/x11_watch.h"
 
@@ -37,6 +38,10 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     // SIGINT and SIGTERM are the program's own (stop_signals.h), never a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Before the video opens its connections to the X server: the server may go while
+        // they open or while the window is made.
+        x11::InstallErrorHandlers();
+        PauseForTest("video");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return nullptr;
         m_videoStarted = true;
@@ -45,10 +50,12 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
         x11::InstallErrorHandlers();
     std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    PauseForTest("window");
     m_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
     if (!m_window)
         return nullptr;
+    PauseForTest("renderer");
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -61,6 +68,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     m_logicalHeight = clientHeight;
     if (clientWidth > 0 && clientHeight > 0)
         SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
+    PauseForTest("made");
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -118,10 +126,13 @@ void SdlWindowSystem::ShowWindow(bool show)
 {
     if (!m_window || IsGone())
         return;
-    if (show)
+    x11::ServerWait wait;
+    if (show) {
+        PauseForTest("show");
         SDL_ShowWindow(m_window);
-    else
+    } else {
         SDL_HideWindow(m_window);
+    }
 }
 
 int SdlWindowSystem::MoveWindow(int x, int y)
@@ -186,6 +197,7 @@ void SdlWindowSystem::RaiseWindow()
 {
     if (!m_window || IsGone())
         return;
+    x11::ServerWait wait;
     SDL_ShowWindow(m_window);
     SDL_RestoreWindow(m_window);
     SDL_RaiseWindow(m_window);
@@ -454,6 +466,7 @@ int SdlWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int 
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
+    PauseForTest("present");
     return 0;
 }
 

@@ -8,10 +8,10 @@
 namespace platform {
 namespace x11 {
 
-// Installs the process's X error handlers (after SDL starts its x11 video, which installs
-// its own). In a process forked from this one (the
-// message box's helper) a lost connection ends the helper with _exit(1), so that it never
-// runs the program's exit handlers.
+// Installs the process's X error handlers: before SDL starts its video, so that every
+// connection opened from then on is kept from exiting as it opens, and again after (SDL's x11
+// video installs its own). In a process forked from this one (the message box's helper) a lost
+// connection ends the helper with _exit(1), so that it never runs the program's exit handlers.
 void InstallErrorHandlers();
 // Also keeps Xlib from ending the process when this display's connection is lost, and notes
 // requests that fail because this window is gone. display is a Display*.
@@ -23,6 +23,17 @@ void ForgetWindow();
 
 bool IsDisplayLost();
 bool IsWindowLost();
+
+// Held around a call that waits for the server's answer: SDL's showing and hiding of a window
+// wait for its map or unmap notice, and on a lost connection they wait for ever. A connection
+// lost during the call ends the process at once.
+class ServerWait {
+public:
+    ServerWait();
+    ServerWait(const ServerWait&) = delete;
+    ServerWait& operator=(const ServerWait&) = delete;
+    ~ServerWait();
+};
 
 } // namespace x11
 } // namespace platform
