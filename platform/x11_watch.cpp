@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -81,7 +82,12 @@ void OnConnectionLostExit(Display* display, void*)
 void InstallErrorHandlers()
 {
     static std::once_flag once;
-    std::call_once(once, [] { g_owner.store(getpid()); });
+    std::call_once(once, [] {
+        g_owner.store(getpid());
+        // A request written to a server that has gone would end the process by SIGPIPE before
+        // Xlib could call the handlers; ignored, the write fails and they are called.
+        signal(SIGPIPE, SIG_IGN);
+    });
     // Again at every start of the video: SDL's end of it puts Xlib's own handlers back.
     XSetErrorHandler(OnProtocolError);
     XSetIOErrorHandler(OnConnectionLost);
