@@ -102,9 +102,11 @@ struct Program {
 };
 
 // Starts the program in folder: on display (empty: SDL's dummy video driver), SDL's dummy audio
-// driver, the runtime folder given, standard error into errors.
+// driver, the runtime folder given, standard error into errors, with leaks looked for where
+// asked.
 Program StartProgram(const fs::path& folder, const std::string& display, const fs::path& runtime,
-                     const fs::path& errors, const std::vector<std::string>& moreEnvironment = {})
+                     const fs::path& errors, const std::vector<std::string>& moreEnvironment = {},
+                     bool leaksChecked = false)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -120,7 +122,8 @@ Program StartProgram(const fs::path& folder, const std::string& display, const f
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     // SDL's x11 driver and the GL libraries keep allocations for the life of the process.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                  (leaksChecked ? "detect_leaks=1" : "detect_leaks=0"));
     env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -382,7 +385,7 @@ TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsT
 // test switch names the moment and it stops there until continued) or what the test sees of
 // it. Before the window is made and shown the game has read nothing and ends at once, saying
 // why; from then on it ends as a close does. Where the server goes at a moment the test only
-// sees, the program may be on either side of that line.
+// sees, the program may be on either side of that line. Leaks are looked for too.
 enum class Outcome { kNoWindow, kLostWhileMade, kAsAClose, kEither };
 // What the test waits for: the program's own pause, or what it sees of the program.
 enum class Seen { kPause, kAnyWindow, kViewableWindow, kOptionsWritten, kUp };
@@ -436,7 +439,9 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
         {"before the window is made", Seen::kPause, "window", Outcome::kLostWhileMade},
         {"before its renderer is made", Seen::kPause, "renderer", Outcome::kLostWhileMade},
         {"once the window is made, before it is watched", Seen::kPause, "made", Outcome::kAsAClose},
-        {"before the window is shown", Seen::kPause, "show", Outcome::kLostWhileMade},
+        // SDL asks whether the window is already mapped and, on a lost connection, reads an
+        // answer that never came: it waits for the map, or goes on as for a mapped window.
+        {"before the window is shown", Seen::kPause, "show", Outcome::kEither},
         {"after the first frame is presented", Seen::kPause, "present", Outcome::kAsAClose},
         {"as soon as a window of the game's is on the server", Seen::kAnyWindow, nullptr, Outcome::kEither},
         {"as soon as the window is viewable", Seen::kViewableWindow, nullptr, Outcome::kEither},
@@ -451,7 +456,10 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
         std::vector<std::string> environment;
         if (moment.seen == Seen::kPause)
             environment.push_back(std::string("VDR_TEST_PAUSE_AT=") + moment.pauseAt);
-        Program program = StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt", environment);
+        // Where the X server went, the program leaves SDL's video standing: what it holds is
+        // not our leak (the suppressions name it), and anything else is.
+        Program program =
+            StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt", environment, true);
         if (moment.seen == Seen::kPause) {
             ASSERT_TRUE(WaitForPause(program.pid, &why)) << why << "; it said:\n" << ReadText(program.errors);
             server.Stop();
