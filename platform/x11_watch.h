@@ -2,7 +2,8 @@
 // and a request on a window that is gone (another program destroyed it) with exit(1) on
 // whichever thread noticed, while the program's other threads, the audio's among them,
 // still run. These handlers only note what happened, so that the window's own thread can
-// end the game as a close does.
+// end the game as a close does; only where SDL cannot go on after a lost connection (while
+// the window is made, or a call waits for the server's answer) they end the process at once.
 #pragma once
 
 namespace platform {
