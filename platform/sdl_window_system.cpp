@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/message_box_helper.h"
+#include "platform/test_pause.h"
 #include "platform/text_encoding.h"
 #include "platform/x11_watch.h"
 
@@ -37,6 +38,10 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     // SIGINT and SIGTERM are the program's own (stop_signals.h), never a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Before the video opens its connections to the X server: the server may go while
+        // they open or while the window is made.
+        x11::InstallErrorHandlers();
+        PauseForTest("video");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return nullptr;
         m_videoStarted = true;
@@ -45,10 +50,12 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
         x11::InstallErrorHandlers();
     std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    PauseForTest("window");
     m_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
     if (!m_window)
         return nullptr;
+    PauseForTest("renderer");
     if (m_presenter.Open(m_window) != 0) {
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
@@ -58,6 +65,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     m_logicalHeight = clientHeight;
     if (clientWidth > 0 && clientHeight > 0)
         m_presenter.SetLogicalSize(clientWidth, clientHeight);
+    PauseForTest("made");
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -108,10 +116,13 @@ void SdlWindowSystem::ShowWindow(bool show)
 {
     if (!m_window || IsGone())
         return;
-    if (show)
+    x11::ServerWait wait;
+    if (show) {
+        PauseForTest("show");
         SDL_ShowWindow(m_window);
-    else
+    } else {
         SDL_HideWindow(m_window);
+    }
 }
 
 int SdlWindowSystem::MoveWindow(int x, int y)
@@ -176,6 +187,7 @@ void SdlWindowSystem::RaiseWindow()
 {
     if (!m_window || IsGone())
         return;
+    x11::ServerWait wait;
     SDL_ShowWindow(m_window);
     SDL_RestoreWindow(m_window);
     SDL_RaiseWindow(m_window);
@@ -431,7 +443,10 @@ int SdlWindowSystem::PresentFrame(const void* pixels, int pitch, int width, int 
 {
     if (IsGone())
         return 1;
-    return m_presenter.Present(pixels, pitch, width, height);
+    const int presented = m_presenter.Present(pixels, pitch, width, height);
+    if (presented == 0)
+        PauseForTest("present");
+    return presented;
 }
 
 } // namespace platform

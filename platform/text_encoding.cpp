@@ -13,6 +13,10 @@
 namespace platform {
 namespace {
 
+// Set when the thread's converters are gone: a thread's own objects go before the process's
+// statics when it ends the process, and a static's destructor may still convert a text.
+thread_local bool t_convertersGone = false;
+
 // The conversion descriptors a thread has opened, kept for its later conversions: opening
 // one looks the character sets up again, and the text renderer converts a character at a
 // time. A descriptor is reset to its initial state before each use.
@@ -25,6 +29,7 @@ public:
     {
         for (const Open& open : m_open)
             iconv_close(open.cd);
+        t_convertersGone = true;
     }
 
     // (iconv_t)-1 when the pair cannot be converted.
@@ -52,13 +57,36 @@ private:
 
 thread_local CThreadConverters t_converters;
 
+// The descriptor for one conversion: the thread's kept one, or, once those are gone, one of
+// its own closed after the conversion.
+class CConverterUse {
+public:
+    CConverterUse(const char* to, const char* from)
+        : m_own(t_convertersGone), m_cd(m_own ? iconv_open(to, from) : t_converters.Get(to, from))
+    {
+    }
+    CConverterUse(const CConverterUse&) = delete;
+    CConverterUse& operator=(const CConverterUse&) = delete;
+    ~CConverterUse()
+    {
+        if (m_own && m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    iconv_t Get() const { return m_cd; }
+
+private:
+    bool m_own;
+    iconv_t m_cd;
+};
+
 // Runs iconv over the whole input; an invalid or unconvertible sequence is replaced and
 // skipped (one byte of input for an invalid sequence, one character for a missing mapping).
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, size_t invalidStep)
 {
     std::string out;
-    iconv_t cd = t_converters.Get(to, from);
+    CConverterUse use(to, from);
+    iconv_t cd = use.Get();
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(in);
     out.reserve(in.size() * 2);

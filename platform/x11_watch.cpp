@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,6 +18,16 @@ std::atomic<pid_t> g_owner{0};
 std::atomic<unsigned long> g_window{0};
 std::atomic<bool> g_displayLost{false};
 std::atomic<bool> g_windowLost{false};
+// Set once the first window is made and watched.
+std::atomic<bool> g_windowMade{false};
+// The ServerWait scopes this thread is in.
+thread_local int t_serverWaits = 0;
+
+[[noreturn]] void EndNow(const char* text, size_t length)
+{
+    (void)!write(2, text, length);
+    _exit(1);
+}
 
 bool InHelper() { return getpid() != g_owner.load(); }
 
@@ -44,6 +56,21 @@ int OnConnectionLost(Display*)
 
 void OnConnectionLostExit(Display* display, void*)
 {
+    // Noted here too, whichever handler of the process's ran before this one of the
+    // connection's own.
+    if (InHelper())
+        _exit(1);
+    if (!g_windowMade.load()) {
+        // SDL goes on making the window on the lost connection and some of its steps then
+        // read what never came. The game has read and written nothing yet: it ends here.
+        static const char text[] = "The connection to the X server was lost while the window was being made\n";
+        EndNow(text, sizeof text - 1);
+    }
+    if (t_serverWaits > 0) {
+        static const char text[] = "The connection to the X server was lost while waiting for its answer\n";
+        EndNow(text, sizeof text - 1);
+    }
+    g_displayLost.store(true);
     // Xlib took the display's user lock for this thread before it called the handlers,
     // expecting the process to exit here; left held, it stops every later call from another
     // thread (the GL library's own clean-up at the process's end) for good.
@@ -55,11 +82,40 @@ void OnConnectionLostExit(Display* display, void*)
 void InstallErrorHandlers()
 {
     static std::once_flag once;
-    std::call_once(once, [] { g_owner.store(getpid()); });
+    std::call_once(once, [] {
+        g_owner.store(getpid());
+        // A request written to a server that has gone would end the process by SIGPIPE before
+        // Xlib could call the handlers; ignored, the write fails and they are called.
+        signal(SIGPIPE, SIG_IGN);
+    });
     // Again at every start of the video: SDL's end of it puts Xlib's own handlers back.
     XSetErrorHandler(OnProtocolError);
     XSetIOErrorHandler(OnConnectionLost);
 }
+
+} // namespace x11
+} // namespace platform
+
+// SDL opens its connections to the X server inside the start of its video and gives none out
+// before a window exists, while Xlib's exit on a lost connection is undone per connection: the
+// server going while the window is being made would end the process there. SDL's calls reach
+// this definition, which opens the connection with Xlib and, once the program has installed
+// its handlers, gives it the handler that returns at once.
+extern "C" Display* XOpenDisplay(const char* name)
+{
+    using OpenFunction = Display* (*)(const char*);
+    static const OpenFunction open = [] {
+        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<OpenFunction>(dlsym(library, "XOpenDisplay")) : nullptr;
+    }();
+    Display* display = open ? open(name) : nullptr;
+    if (display && !platform::x11::InHelper())
+        XSetIOErrorExitHandler(display, platform::x11::OnConnectionLostExit, nullptr);
+    return display;
+}
+
+namespace platform {
+namespace x11 {
 
 void WatchWindow(void* display, unsigned long window)
 {
@@ -68,6 +124,7 @@ void WatchWindow(void* display, unsigned long window)
         XSetIOErrorExitHandler(static_cast<Display*>(display), OnConnectionLostExit, nullptr);
     g_windowLost.store(false);
     g_window.store(window);
+    g_windowMade.store(true);
 }
 
 void NoteWindowDestroyed(unsigned long window)
@@ -84,6 +141,10 @@ void ForgetWindow()
 bool IsDisplayLost() { return g_displayLost.load(); }
 
 bool IsWindowLost() { return g_windowLost.load(); }
+
+ServerWait::ServerWait() { ++t_serverWaits; }
+
+ServerWait::~ServerWait() { --t_serverWaits; }
 
 } // namespace x11
 } // namespace platform

@@ -6,7 +6,9 @@ namespace {
 
 std::atomic<bool> g_multiThread{false};
 
-// Built on first use, so a singleton created during static initialisation finds its lock.
+// Built on first use, so a singleton created during static initialisation finds its lock;
+// never destroyed, as a thread may still hold one when the process ends (a library that calls
+// exit() while the window is being made).
 struct ProcessLocks {
     CCriticalSection creation[8];
     CCriticalSection comInitializer;
@@ -15,7 +17,7 @@ struct ProcessLocks {
 
 ProcessLocks& Locks()
 {
-    static ProcessLocks locks;
+    static ProcessLocks& locks = *new ProcessLocks;
     return locks;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -39,6 +40,31 @@ TEST(TextEncoding, EachConversionStartsAfresh)
     check();
     std::thread other(check);
     other.join();
+}
+
+// A static whose destructor converts: it runs after the objects of the thread that ended
+// the process, the thread's converters among them, are gone.
+struct ConvertsAtProcessEnd {
+    ~ConvertsAtProcessEnd()
+    {
+        const bool right = platform::Utf8ToCp932("本当に") == "\x96\x7B\x93\x96\x82\xC9" &&
+                           platform::Cp932ToUtf8("\x8F\x49\x97\xB9") == "終了";
+        std::fputs(right ? "converted at the end\n" : "converted wrongly at the end\n", stderr);
+    }
+};
+
+TEST(TextEncodingDeathTest, AStaticConvertsAfterTheEndingThreadsConvertersAreGone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static ConvertsAtProcessEnd converter;
+            // The thread's converters are open when the process ends.
+            if (platform::Utf8ToCp932("終了") != "\x8F\x49\x97\xB9")
+                _exit(3);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "converted at the end\n");
 }
 
 // The exact form converts only what comes back byte for byte: never a guessed name.

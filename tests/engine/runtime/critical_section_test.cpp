@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
+#include "engine/runtime/singleton.h"
 
 namespace orvascoEngine {
 namespace {
@@ -107,6 +109,26 @@ TEST(CriticalSectionTest, DestroyingAnEnteredLockCallsTheFatalHandler)
     delete cs;
     SetFatalHandler(nullptr);
     EXPECT_EQ(g_fatalText, SJIS("CCriticalSectionをEnterした回数だけLeaveしないまま終了している"));
+}
+
+// The process's own locks outlive everything: a thread may still hold one when another ends
+// the process (a library that calls exit() from inside the window's creation), and that is no
+// misuse to abort for.
+TEST(CriticalSectionDeathTest, TheProcessEndsWhileAThreadHoldsAProcessLock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (CCriticalSection* lock : {&WindowCreationLock(), &ComInitializerLock(),
+                                   &SingletonCreationLock(SingletonLock::AppManager)}) {
+        EXPECT_EXIT(
+            {
+                std::thread holder([lock] {
+                    lock->Enter();
+                    std::exit(0);
+                });
+                holder.join();
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

@@ -102,9 +102,11 @@ struct Program {
 };
 
 // Starts the program in folder: on display (empty: SDL's dummy video driver), SDL's dummy audio
-// driver, the runtime folder given, standard error into errors.
+// driver, the runtime folder given, standard error into errors, with leaks looked for where
+// asked.
 Program StartProgram(const fs::path& folder, const std::string& display, const fs::path& runtime,
-                     const fs::path& errors)
+                     const fs::path& errors, const std::vector<std::string>& moreEnvironment = {},
+                     bool leaksChecked = false)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -120,7 +122,9 @@ Program StartProgram(const fs::path& folder, const std::string& display, const f
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     // SDL's x11 driver and the GL libraries keep allocations for the life of the process.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                  (leaksChecked ? "detect_leaks=1" : "detect_leaks=0"));
+    env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -193,6 +197,18 @@ public:
         if (children)
             XFree(children);
         return found;
+    }
+
+    // Any top-level window, mapped or not.
+    bool AnyWindow()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        return count > 0;
     }
 
     Window WindowOf(pid_t pid)
@@ -361,6 +377,144 @@ TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsT
         if (!serverGoes) {
             // The box went with the game.
             EXPECT_TRUE(WaitFor(5, [&] { return game.view->Windows().empty(); })) << "a window stayed";
+        }
+    }
+}
+
+// The moments of the start at which the X server goes: where the program holds itself (its
+// test switch names the moment and it stops there until continued) or what the test sees of
+// it. Before the window is made and shown the game has read nothing and ends at once, saying
+// why; from then on it ends as a close does. Where the server goes at a moment the test only
+// sees, the program may be on either side of that line. Leaks are looked for too.
+enum class Outcome { kNoWindow, kLostWhileMade, kAsAClose, kEither };
+// What the test waits for: the program's own pause, or what it sees of the program.
+enum class Seen { kPause, kAnyWindow, kViewableWindow, kOptionsWritten, kUp };
+
+struct StartMoment {
+    const char* name;
+    Seen seen;
+    const char* pauseAt;  // for kPause
+    Outcome outcome;
+};
+
+constexpr const char* kEndedForTheDisplay = "ディスプレイとの接続が切れたので終了します";
+
+const char* const kLostWhileMadeTexts[] = {"The connection to the X server was lost while the window was being made",
+                                           "The connection to the X server was lost while waiting for its answer"};
+
+bool SaysLostWhileMade(const std::string& errors)
+{
+    for (const char* text : kLostWhileMadeTexts)
+        if (errors.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Waits for the program to stop itself at its moment; false (with the reason) when it ended
+// or did not get there.
+bool WaitForPause(pid_t pid, std::string* why)
+{
+    for (int i = 0; i < kStartSeconds * 20; ++i) {
+        int status = 0;
+        const pid_t seen = waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (seen == pid && WIFSTOPPED(status))
+            return true;
+        if (seen == pid) {
+            *why = "the program ended before its moment, status " + std::to_string(status);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *why = "the program did not reach its moment";
+    return false;
+}
+
+TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACrash)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    const StartMoment moments[] = {
+        {"before the video starts", Seen::kPause, "video", Outcome::kNoWindow},
+        {"before the window is made", Seen::kPause, "window", Outcome::kLostWhileMade},
+        {"before its renderer is made", Seen::kPause, "renderer", Outcome::kLostWhileMade},
+        {"once the window is made, before it is watched", Seen::kPause, "made", Outcome::kAsAClose},
+        // SDL asks whether the window is already mapped and, on a lost connection, reads an
+        // answer that never came: it waits for the map, or goes on as for a mapped window.
+        {"before the window is shown", Seen::kPause, "show", Outcome::kEither},
+        {"after the first frame is presented", Seen::kPause, "present", Outcome::kAsAClose},
+        {"as soon as a window of the game's is on the server", Seen::kAnyWindow, nullptr, Outcome::kEither},
+        {"as soon as the window is viewable", Seen::kViewableWindow, nullptr, Outcome::kEither},
+        {"as soon as the start's options file is written", Seen::kOptionsWritten, nullptr, Outcome::kAsAClose},
+        {"when the game is up", Seen::kUp, nullptr, Outcome::kAsAClose},
+    };
+    for (const StartMoment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        GameCopy copy;
+        testing_x11::XvfbSession server;
+        ASSERT_TRUE(server.Start(800, 600, &why)) << why;
+        std::vector<std::string> environment;
+        if (moment.seen == Seen::kPause)
+            environment.push_back(std::string("VDR_TEST_PAUSE_AT=") + moment.pauseAt);
+        // Where the X server went, the program leaves SDL's video standing: what it holds is
+        // not our leak (the suppressions name it), and anything else is.
+        Program program =
+            StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt", environment, true);
+        if (moment.seen == Seen::kPause) {
+            ASSERT_TRUE(WaitForPause(program.pid, &why)) << why << "; it said:\n" << ReadText(program.errors);
+            server.Stop();
+            kill(program.pid, SIGCONT);
+        } else {
+            std::optional<XView> view(std::in_place, server.Display());
+            ASSERT_TRUE(view->IsOpen());
+            const bool seen = WaitFor(kStartSeconds, [&] {
+                if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+                    program.pid = -1;
+                    return true;
+                }
+                switch (moment.seen) {
+                case Seen::kAnyWindow:
+                    return view->AnyWindow();
+                case Seen::kViewableWindow:
+                    return !view->Windows().empty();
+                case Seen::kOptionsWritten:
+                    return fs::exists(copy.Options());
+                default:
+                    return view->WindowOf(program.pid) != 0 && fs::exists(copy.Options());
+                }
+            });
+            ASSERT_TRUE(seen && program.pid > 0) << "the moment did not come; it said:\n" << ReadText(program.errors);
+            // The start's own options file is there: the end's save is looked for.
+            if (moment.seen == Seen::kOptionsWritten || moment.seen == Seen::kUp)
+                fs::remove(copy.Options());
+            view.reset();
+            server.Stop();
+        }
+        const std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+        const std::string errors = ReadText(program.errors);
+        ASSERT_TRUE(status.has_value()) << "the game did not end within " << kEndSeconds << " s; it said:\n" << errors;
+        ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << " (signal); it said:\n" << errors;
+        ExpectCleanErrors(errors);
+        const bool lostWhileMade = WEXITSTATUS(*status) == 1 && SaysLostWhileMade(errors);
+        const bool asAClose = WEXITSTATUS(*status) == 0 && fs::exists(copy.Options()) &&
+                              errors.find(kEndedForTheDisplay) != std::string::npos;
+        switch (moment.outcome) {
+        case Outcome::kNoWindow:
+            // No connection to make a window on: the start fails as it does without a display.
+            EXPECT_TRUE(WEXITSTATUS(*status) == 0 && !fs::exists(copy.Options()) &&
+                        errors.find("CreateWindow") != std::string::npos)
+                << "status " << WEXITSTATUS(*status) << "; it said:\n" << errors;
+            break;
+        case Outcome::kLostWhileMade:
+            EXPECT_TRUE(lostWhileMade && !fs::exists(copy.Options()))
+                << "status " << WEXITSTATUS(*status) << "; it said:\n" << errors;
+            break;
+        case Outcome::kAsAClose:
+            EXPECT_TRUE(asAClose) << "status " << WEXITSTATUS(*status) << "; it said:\n" << errors;
+            break;
+        case Outcome::kEither:
+            EXPECT_TRUE(lostWhileMade || asAClose) << "status " << WEXITSTATUS(*status) << "; it said:\n" << errors;
+            break;
         }
     }
 }
