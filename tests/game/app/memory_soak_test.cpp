@@ -1,0 +1,207 @@
+// The game's memory over a long play: in one game, over and over, the title, a new game's
+// adventure, the chapter-1 map won by the driver with the battle animation on, the intermission's
+// pages and its save list, and back to the title. At each return to the title the process's
+// resident memory and threads are read; once the caches and the allocator have settled (the
+// first loop), the last loop's resident memory stays within kSettledGrowthKb of the second
+// loop's and the threads do not grow. Labelled "soak": the ordinary test run leaves it out.
+//   VDR_SOAK_MINUTES (default 60) plays loops until that long has passed (at least three);
+//   VDR_SOAK_LOOPS, when set, plays that many loops instead.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "game/app/game_main.h"
+#include "game/app/game_scene_factory.h"
+#include "game/gui/system_menu.h"
+#include "game/intermission/inter_top_menu.h"
+#include "game/intermission/intermission_scene.h"
+#include "tests/game/app/chapter_one_driver.h"
+#include "tests/game/app/headless_player.h"
+#include "tests/game/app/intermission_driver.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
+
+namespace VDR {
+namespace {
+
+// How much the resident memory may differ between the second loop and the last: the allocator's
+// free lists and the kernel's page accounting move by a few megabytes from one return to the
+// title to the next; a leak of a loop's pictures, sounds or screens is many times that.
+constexpr long kSettledGrowthKb = 6 * 1024;
+
+int MemorySoakEnvInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+// A field of /proc/self/status in its own unit (kB for the sizes); -1 when it is missing.
+long ProcessStatus(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+struct LoopFigures {
+    long residentKb = -1;
+    long threads = -1;
+    int frame = 0;
+};
+
+// One loop of the scenes: from the title to the map's win, through the intermission's pages and
+// save list, and out to the title again.
+class CSceneLoop {
+public:
+    explicit CSceneLoop(int loop)
+        : m_upgrades("PLAYER_DOVAN", "COUNTER", "OTSU", "soak_intermission_")
+    {
+        m_driver.keepAnimation = true;
+        (void)loop;
+    }
+
+    // True once the loop is back at the title, ready for the next NEW GAME.
+    bool Step(CHeadlessPlayer& p, CGameMain& root, int frame)
+    {
+        const int top = test::TopSceneId(root);
+        ++m_frames;
+        // The battle animation plays over the map: part of the map.
+        if (top == kSceneBattleDemo)
+            return false;
+        if (top == kSceneMapBattle) {
+            m_inMap = true;
+            m_driver.Step(p, root, frame);
+            return false;
+        }
+        if (m_inMap) {
+            m_inMap = false;
+            m_mapEnded = true;
+        }
+        if (!m_mapEnded) {
+            m_opening.Step(p, root, frame);
+            return false;
+        }
+        if (!m_upgradesDone) {
+            if (top == kSceneTitle)
+                m_upgradesDone = true;  // the map was lost: the title came back
+            else if (top == kSceneIntermission || top == kSceneSaveLoad)
+                m_upgradesDone = m_upgrades.Step(p, root, frame);
+            return false;
+        }
+        if (top == kSceneTitle)
+            return test::ReadyForPlayer(root, kSceneTitle) && ++m_titleFrames > 10;
+        if (frame < m_busyUntil)
+            return false;
+        // Out of the intermission: its top menu's TOTITLE, the system menu's GOTITLE.
+        CInterTopMenu* topMenu = test::ShownTopMenu(root);
+        if (!topMenu)
+            return false;
+        CSystemMenu* menu = topMenu->SystemMenu();
+        const bool clicked = menu && menu->IsVisible()
+                                 ? test::ClickButtonAtPath(p, frame + 1, menu->Panel(), "GOTITLE")
+                                 : test::ClickButtonAtPath(p, frame + 1, topMenu->MainPanel(), "TOTITLE");
+        if (clicked)
+            m_busyUntil = frame + 20;
+        return false;
+    }
+
+    bool WonTheMap() const { return m_driver.PassedSortie() && m_upgrades.SaveOffered(); }
+    std::string Stuck() const { return m_upgrades.Stuck(); }
+    // Where the loop is, for the progress lines.
+    std::string Where() const
+    {
+        return !m_mapEnded ? (m_inMap ? "map" : "opening: " + m_opening.Waiting())
+                           : !m_upgradesDone ? "intermission: " + m_upgrades.StepNames() : "to the title";
+    }
+
+private:
+    test::CChapterOneOpening m_opening{0};
+    test::CChapterOneDriver m_driver{test::CChapterOneDriver::Play::kToWin};
+    test::CIntermissionUpgradeDriver m_upgrades;
+    bool m_inMap = false, m_mapEnded = false, m_upgradesDone = false;
+    int m_titleFrames = 0, m_busyUntil = 0;
+    int m_frames = 0;
+
+public:
+    // Frames the loop has run.
+    int Frames() const { return m_frames; }
+};
+
+TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
+{
+    if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
+        GTEST_SKIP() << "no chapter 1 in the sample game";
+    const int loopsAsked = MemorySoakEnvInt("VDR_SOAK_LOOPS", 0);
+    const int minutes = MemorySoakEnvInt("VDR_SOAK_MINUTES", 60);
+    const auto start = std::chrono::steady_clock::now();
+    auto more = [&](std::size_t loops) {
+        if (loopsAsked > 0)
+            return static_cast<int>(loops) < loopsAsked;
+        return loops < 3 || std::chrono::steady_clock::now() - start < std::chrono::minutes(minutes);
+    };
+
+    CHeadlessPlayer player;
+    player.seed = 20261217;
+    player.mixSound = true;
+    player.maxFrames = 2000000000;
+    std::vector<LoopFigures> figures;
+    std::vector<std::string> lost;
+    auto loop = std::make_unique<CSceneLoop>(0);
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (frame % 5000 == 0) {
+            std::printf("frame %d: scene %d, %s\n", frame, test::TopSceneId(root), loop->Where().c_str());
+            std::fflush(stdout);
+        }
+        // A loop that has not come back after this many frames is lost, and so is the soak.
+        constexpr int kLoopFrames = 60000;
+        if (loop->Frames() > kLoopFrames) {
+            lost.push_back("loop " + std::to_string(figures.size() + 1) + " stuck at " + loop->Where());
+            return true;
+        }
+        if (!loop->Step(p, root, frame))
+            return false;
+        if (!loop->WonTheMap())
+            lost.push_back("loop " + std::to_string(figures.size() + 1) + " " + loop->Stuck());
+        figures.push_back({ProcessStatus("VmRSS"), ProcessStatus("Threads"), frame});
+        const LoopFigures& f = figures.back();
+        std::printf("loop %zu: frame %d, resident %ld kB, threads %ld\n", figures.size(), f.frame, f.residentKb,
+                    f.threads);
+        std::fflush(stdout);
+        if (!more(figures.size()))
+            return true;
+        // The next loop saves to an empty first slot again, as this one did.
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(p.RunFolder()) / "savedata", error))
+            if (file.path().extension() == ".sav")
+                std::filesystem::remove(file.path(), error);
+        loop = std::make_unique<CSceneLoop>(static_cast<int>(figures.size()));
+        return false;
+    };
+    player.Run(SampleGameFolder());
+    std::string names;
+    for (const std::string& l : lost)
+        names += l + "\n";
+    EXPECT_TRUE(lost.empty()) << "loops that did not win the map and reach the save list:\n" << names;
+    ASSERT_GE(figures.size(), 3u) << "the loops stopped early";
+    const LoopFigures& second = figures[1];
+    const LoopFigures& last = figures.back();
+    RecordProperty("resident_second_kb", static_cast<int>(second.residentKb));
+    RecordProperty("resident_last_kb", static_cast<int>(last.residentKb));
+    EXPECT_LE(last.residentKb - second.residentKb, kSettledGrowthKb)
+        << "resident memory grew from " << second.residentKb << " kB after loop 2 to " << last.residentKb
+        << " kB after loop " << figures.size();
+    EXPECT_LE(last.threads, second.threads) << "threads grew over the loops";
+}
+
+} // namespace
+} // namespace VDR
