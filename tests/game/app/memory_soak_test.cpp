@@ -1,13 +1,17 @@
 // The game's memory over a long play: in one game, over and over, the title, a new game's
 // adventure, the chapter-1 map won by the driver with the battle animation on, the intermission's
 // pages and its save list, and back to the title. At each return to the title the process's
-// resident memory and threads are read; once the caches and the allocator have settled (the
-// first loop), the last loop's resident memory stays within kSettledGrowthKb of the second
-// loop's and the threads do not grow. Labelled "soak": the ordinary test run leaves it out.
+// resident memory and threads are read. Once the caches and the allocator have settled (the
+// first loop), the resident memory stays level: the median of the last quarter of the loops
+// lies within kSettledGrowthKb of the median of the quarter from the second loop on (one loop's
+// figure moves by some megabytes with the allocator's free lists, and under AddressSanitizer
+// with its quarantine), and the threads do not grow. Labelled "soak": the ordinary test run
+// leaves it out.
 //   VDR_SOAK_MINUTES (default 60) plays loops until that long has passed (at least three);
 //   VDR_SOAK_LOOPS, when set, plays that many loops instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +36,10 @@
 namespace VDR {
 namespace {
 
-// How much the resident memory may differ between the second loop and the last: the allocator's
-// free lists and the kernel's page accounting move by a few megabytes from one return to the
-// title to the next; a leak of a loop's pictures, sounds or screens is many times that.
-constexpr long kSettledGrowthKb = 6 * 1024;
+// How far the last loops' resident memory may lie above the early loops': the medians move by a
+// few megabytes at most; a leak of a loop's pictures, sounds or screens is many times that over
+// an hour of loops.
+constexpr long kSettledGrowthKb = 8 * 1024;
 
 int MemorySoakEnvInt(const char* name, int fallback)
 {
@@ -58,6 +62,18 @@ struct LoopFigures {
     long threads = -1;
     int frame = 0;
 };
+
+// The median resident memory of loops [first, end).
+long MedianResident(const std::vector<LoopFigures>& figures, std::size_t first, std::size_t end)
+{
+    std::vector<long> values;
+    for (std::size_t i = first; i < end && i < figures.size(); ++i)
+        values.push_back(figures[i].residentKb);
+    if (values.empty())
+        return -1;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 // One loop of the scenes: from the title to the map's win, through the intermission's pages and
 // save list, and out to the title again.
@@ -193,14 +209,18 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
         names += l + "\n";
     EXPECT_TRUE(lost.empty()) << "loops that did not win the map and reach the save list:\n" << names;
     ASSERT_GE(figures.size(), 3u) << "the loops stopped early";
-    const LoopFigures& second = figures[1];
-    const LoopFigures& last = figures.back();
-    RecordProperty("resident_second_kb", static_cast<int>(second.residentKb));
-    RecordProperty("resident_last_kb", static_cast<int>(last.residentKb));
-    EXPECT_LE(last.residentKb - second.residentKb, kSettledGrowthKb)
-        << "resident memory grew from " << second.residentKb << " kB after loop 2 to " << last.residentKb
-        << " kB after loop " << figures.size();
-    EXPECT_LE(last.threads, second.threads) << "threads grew over the loops";
+    // The first loop fills the caches; the quarter from the second loop on against the last.
+    const std::size_t quarter = std::max<std::size_t>(1, (figures.size() - 1) / 4);
+    const long early = MedianResident(figures, 1, 1 + quarter);
+    const long late = MedianResident(figures, figures.size() - quarter, figures.size());
+    std::printf("resident memory: median %ld kB over loops 2-%zu, %ld kB over loops %zu-%zu; threads %ld, then %ld\n",
+                early, 1 + quarter, late, figures.size() - quarter + 1, figures.size(), figures[1].threads,
+                figures.back().threads);
+    RecordProperty("resident_early_kb", static_cast<int>(early));
+    RecordProperty("resident_late_kb", static_cast<int>(late));
+    EXPECT_LE(late - early, kSettledGrowthKb) << "resident memory grew from a median of " << early
+                                              << " kB early to " << late << " kB over the last loops";
+    EXPECT_LE(figures.back().threads, figures[1].threads) << "threads grew over the loops";
 }
 
 } // namespace

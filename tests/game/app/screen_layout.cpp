@@ -1300,6 +1300,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         struct Labelled {
             const CGuiObject* who;
             LayoutBox box;
+            // Under a modal panel: the screen behind, not read now.
+            bool behind = false;
             bool shows = false;
         };
         std::vector<Labelled> labelled;
@@ -1311,7 +1313,7 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 continue;
             auto at = std::find_if(labelled.begin(), labelled.end(), [&](const Labelled& l) { return l.who == owner; });
             if (at == labelled.end()) {
-                labelled.push_back({owner, d.box});
+                labelled.push_back({owner, d.box, d.behind});
                 at = labelled.end() - 1;
             } else {
                 at->box = {std::min(at->box.left, d.box.left), std::min(at->box.top, d.box.top),
@@ -1323,13 +1325,13 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             // The chip's own panel: the one that holds its button.
             const CGuiObject* chipPanel = dynamic_cast<const CButton*>(l.who) ? Holder(l.who) : nullptr;
             for (const Drawn& d : drawn) {
-                if (l.shows || !named(d.who) || d.behind)
+                if (l.shows || l.behind || !named(d.who) || d.behind)
                     continue;
                 const bool own = (RingItemOf(d.who) == l.who) || (chipPanel && Holder(d.who) == chipPanel) ||
                                  Inside(d.box, l.box);
                 l.shows = own;
             }
-            if (!l.shows)
+            if (!l.shows && !l.behind)
                 faults.push_back(where + (dynamic_cast<const CCircleItem*>(l.who) ? "the ring item " : "the chip ") +
                                  DescribeObject(l.who) + " " + BoxText(l.box) +
                                  " shows no word, name or mark: the player cannot tell what it is");
