@@ -77,7 +77,9 @@ def chara_entry(key, name, token, actor, penalty, fund, battle, weapons, rank, i
     """token: the map token file (map/<token>.xml); actor: the battle animation (demo/<actor>.dat)."""
     strength, hit, defence, avoid, sp = fund
     hp, en, tough, move, jump = battle
-    return LEAD_INIT % (key, name, CHARA_FACES[key], token, actor, token.upper(), penalty, strength, hit, defence,
+    # A character with list chips of its own has a map symbol file of its own (make_demo.OWN_CHIPS).
+    own = {ALLY: "hesk"}
+    return LEAD_INIT % (key, name, CHARA_FACES[key], own.get(key, token), actor, token.upper(), penalty, strength, hit, defence,
                         avoid, sp, hp, en, tough, move, jump, talent,
                         "".join('<weapon id="%s"/>' % w for w in weapons), rank, items, growth)
 

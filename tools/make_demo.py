@@ -137,13 +137,13 @@ def main():
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT", "fen_scout", "W_SCOUT_SPEAR")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face, actor, spear in leads:
-        charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
+        charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="LEAD"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="%s"/><weaponcost type="%s"/><item num="%d"/>'
                       "</init><growth>%s</growth></character>"
-                      % ((key, name, face, actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
+                      % ((key, name, face, own_chip_file(key) or "lead", actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
                          (LEAD_SPIRITS,)))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         actor = ENEMY_ACTORS.get(key, token)
@@ -1840,6 +1840,80 @@ def unit_tokens():
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
     text("data1/map/portrait_plane.xml", portraits + ["</planedef>"])
+    own_chips([line for line in planes if line.startswith("<plane ")],
+              [line for line in sprites if line.startswith("<sprite ")])
+
+
+# The player's characters with list chips of their own (character key, face, map token): their
+# map symbol files are their token's with the chip buttons showing their face.
+OWN_CHIPS = [("PLAYER_DOVAN", "FACE_DOVAN", "lead"), ("PLAYER_MIRETH", "FACE_MIRETH", "lead"),
+             (demo_story.ALLY, "FACE_HESK", "lead")]
+
+
+def own_chip_file(chara):
+    """The map symbol file of a character (map/<file>.xml): its own where it has its own chips."""
+    faces = dict((name, stem) for name, stem, _ in demo_faces.FACES)
+    return dict((key, faces[face]) for key, face, _ in OWN_CHIPS).get(chara)
+
+
+def own_chip(look, colour):
+    """A character's list chip, 40 x 40 (row 0 ready, row 1 acted, greyed as its token is): its
+    face in a round frame on its side's colour, so that the unit lists say who is who."""
+    bust = demo_faces.portrait(look)
+
+    def pixel(x, y):
+        row, cy = y // 40, y % 40
+        dx, dy = x - 19.5, cy - 19.5
+        r = math.hypot(dx, dy)
+        if r > 19.5:
+            return (0, 0, 0, 0)
+        if r > 17.5:
+            c = (230, 220, 180)
+        else:
+            sx, sy = int(round(demo_faces.HX + dx * 1.6)), int(round(demo_faces.HY + 6 + dy * 1.6))
+            p = bust(sx, sy) if 0 <= sx < demo_faces.FACE_W and 0 <= sy < demo_faces.FACE_H else demo_faces.KEY
+            c = mix(colour, (16, 16, 20), 0.3) if p == demo_faces.KEY else tuple(int(v) for v in p)
+        if row == 1:
+            c = mix(c, (90, 90, 90), 0.45)
+        return tuple(c) + (255,)
+    return pixel
+
+
+def own_chips(token_planes, token_sprites):
+    """Each own-chip character's symbol file reads one sprite file: the tokens' sprites and its
+    chips (under names and a plane of its own), as the symbol reader looks its sprites up there."""
+    looks = dict((name, (stem, look)) for name, stem, look in demo_faces.FACES)
+    colours = dict(TOKENS)
+    for key, face, token in OWN_CHIPS:
+        stem, look = looks[face]
+        chip = "OWN_CHIP_%s" % stem.upper()
+        oxa("data1/map/face_chip_%s.oxa" % stem, 40, 80, own_chip(look, colours[token]))
+        # Its picture of the dictionary and the save list ("DEFO"): its token's, in a file of its
+        # own as each symbol file reads its own pictures.
+        oxa("data1/map/portrait_%s.oxa" % stem, PORTRAIT, PORTRAIT, token_portrait(colours[token]))
+        text("data1/map/portrait_%s_plane.xml" % stem,
+             [XML, "<planedef>", '<plane name="PORTRAIT_%s" src="data1/map/portrait_%s.oxa"/>' % (stem.upper(), stem),
+              "</planedef>"])
+        text("data1/map/portrait_%s_sprite.xml" % stem,
+             [XML, "<spritedef>", '<planedef src="data1/map/portrait_%s_plane.xml"/>' % stem,
+              '<sprite name="DEFO"><plane name="PORTRAIT_%s"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+              % (stem.upper(), PORTRAIT, PORTRAIT), "</spritedef>"])
+        text("data1/map/face_chip_%s_plane.xml" % stem,
+             [XML, "<planedef>"] + token_planes +
+             ['<plane name="%s" src="data1/map/face_chip_%s.oxa"/>' % (chip, stem), "</planedef>"])
+        text("data1/map/face_chip_%s_sprite.xml" % stem,
+             [XML, "<spritedef>", '<planedef src="data1/map/face_chip_%s_plane.xml"/>' % stem] + token_sprites +
+             ['<sprite name="%s%d"><plane name="%s"/><rect left="0" top="%d" right="40" bottom="%d"/>'
+              '</sprite>' % (chip, row, chip, 40 * row, 40 * row + 40) for row in range(2)] + ["</spritedef>"])
+        chips = ['<button name="%s"><range left="0" top="0" right="40" bottom="40"/>%s</button>'
+                 % (name, '<sprite name="%s%d"/>' % (chip, row) * 3)
+                 for name, row in (("BUTTON_INTER", 0), ("BUTTON_SLG", 1))]
+        text("map/%s.xml" % stem, [XML, "<symbol>", '<spritedef src="data1/map/face_chip_%s_sprite.xml"/>' % stem,
+                                   '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % stem] +
+             ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, token.upper(), when, way)
+              for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] + chips +
+             ['<include src="%s"/>' % demo_map_panels.unit_clip_file(token),
+              '<include src="data1/map/%s_clips.xml"/>' % token, "</symbol>"])
 
 
 if __name__ == "__main__":

@@ -1293,8 +1293,10 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             return ink >= kMarkInk;
         };
         auto isChip = [](const CButton* button) { return button && NameInPanel(button) == "CHIP"; };
+        // Words, a name plate, or a face object (a name or a face shown by the chip's panel).
         auto named = [](const CGuiObject* object) {
-            return dynamic_cast<const CTextObject*>(object) || dynamic_cast<const CNameGraphic*>(object);
+            return dynamic_cast<const CTextObject*>(object) || dynamic_cast<const CNameGraphic*>(object) ||
+                   dynamic_cast<const CFaceObject*>(object);
         };
         // Each ring item and chip with its pictures.
         struct Labelled {
