@@ -22,6 +22,22 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VDR_SOAK_LIVE_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VDR_SOAK_LIVE_HEAP 1
+#endif
+#if !defined(VDR_SOAK_LIVE_HEAP) && defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#ifdef VDR_SOAK_LIVE_HEAP
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/gui/system_menu.h"
@@ -61,7 +77,35 @@ struct LoopFigures {
     long residentKb = -1;
     long threads = -1;
     int frame = 0;
+    // The bytes the program holds on its heap (AddressSanitizer's count, apart from its
+    // quarantine and its own books, or the C library's; -1 where neither tells).
+    long heapKb = -1;
 };
+
+// With VDR_SOAK_HEAP_SITES set (under AddressSanitizer), the heap's allocation sites, largest
+// first, after the second loop and after the last: what grows between them is what leaks.
+void PrintHeapSites(std::size_t loop)
+{
+#ifdef VDR_SOAK_LIVE_HEAP
+    if (std::getenv("VDR_SOAK_HEAP_SITES")) {
+        std::fprintf(stderr, "heap sites after loop %zu:\n", loop);
+        __sanitizer_print_memory_profile(100, 60);
+    }
+#else
+    (void)loop;
+#endif
+}
+
+long LiveHeapKb()
+{
+#ifdef VDR_SOAK_LIVE_HEAP
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#elif defined(__GLIBC__)
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+    return -1;
+#endif
+}
 
 // The median resident memory of loops [first, end).
 long MedianResident(const std::vector<LoopFigures>& figures, std::size_t first, std::size_t end)
@@ -186,15 +230,22 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
         }
         if (!loop->Step(p, root, frame))
             return false;
+        // The fake window system notes every call (each pointer move among them) for the tests
+        // that read them; the soak reads none, and the notes are no part of the game's memory.
+        p.Window().TakeCalls();
         if (!loop->WonTheMap())
             lost.push_back("loop " + std::to_string(figures.size() + 1) + " " + loop->Stuck());
-        figures.push_back({ProcessStatus("VmRSS"), ProcessStatus("Threads"), frame});
+        figures.push_back({ProcessStatus("VmRSS"), ProcessStatus("Threads"), frame, LiveHeapKb()});
         const LoopFigures& f = figures.back();
-        std::printf("loop %zu: frame %d, resident %ld kB, threads %ld\n", figures.size(), f.frame, f.residentKb,
-                    f.threads);
+        std::printf("loop %zu: frame %d, resident %ld kB, threads %ld, heap %ld kB\n", figures.size(), f.frame,
+                    f.residentKb, f.threads, f.heapKb);
         std::fflush(stdout);
-        if (!more(figures.size()))
+        if (figures.size() == 2)
+            PrintHeapSites(figures.size());
+        if (!more(figures.size())) {
+            PrintHeapSites(figures.size());
             return true;
+        }
         // The next loop saves to an empty first slot again, as this one did.
         std::error_code error;
         for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(p.RunFolder()) / "savedata", error))
