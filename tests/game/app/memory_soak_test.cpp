@@ -8,7 +8,8 @@
 // with its quarantine), and the threads do not grow. Labelled "soak": the ordinary test run
 // leaves it out.
 //   VDR_SOAK_MINUTES (default 60) plays loops until that long has passed (at least three);
-//   VDR_SOAK_LOOPS, when set, plays that many loops instead.
+//   VDR_SOAK_LOOPS, when set, plays that many loops instead; with VDR_SOAK_FRAMES alone (the
+//   test command's short run of the soak programs) three. The bound is held from 8 loops on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,8 @@ namespace {
 // few megabytes at most; a leak of a loop's pictures, sounds or screens is many times that over
 // an hour of loops.
 constexpr long kSettledGrowthKb = 8 * 1024;
+// The loops a run needs before the bound is held to it.
+constexpr std::size_t kLeastLoopsForTheBound = 8;
 
 int MemorySoakEnvInt(const char* name, int fallback)
 {
@@ -201,7 +204,10 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
 {
     if (!std::filesystem::exists(SampleGameFolder() / "map" / "01_moor_road.map"))
         GTEST_SKIP() << "no chapter 1 in the sample game";
-    const int loopsAsked = MemorySoakEnvInt("VDR_SOAK_LOOPS", 0);
+    // The short run of the soak programs (VDR_SOAK_FRAMES set, as the test command runs them)
+    // plays three loops: it keeps the loop working; the bound needs a long run.
+    const bool shortRun = std::getenv("VDR_SOAK_FRAMES") && !std::getenv("VDR_SOAK_MINUTES");
+    const int loopsAsked = MemorySoakEnvInt("VDR_SOAK_LOOPS", shortRun ? 3 : 0);
     const int minutes = MemorySoakEnvInt("VDR_SOAK_MINUTES", 60);
     const auto start = std::chrono::steady_clock::now();
     auto more = [&](std::size_t loops) {
@@ -260,6 +266,9 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
         names += l + "\n";
     EXPECT_TRUE(lost.empty()) << "loops that did not win the map and reach the save list:\n" << names;
     ASSERT_GE(figures.size(), 3u) << "the loops stopped early";
+    // A few loops show no trend: the allocator settles over the first ones.
+    if (figures.size() < kLeastLoopsForTheBound)
+        return;
     // The first loop fills the caches; the quarter from the second loop on against the last.
     const std::size_t quarter = std::max<std::size_t>(1, (figures.size() - 1) / 4);
     const long early = MedianResident(figures, 1, 1 + quarter);
