@@ -1238,7 +1238,10 @@ def battle_animation():
              ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % token,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
-                                     '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     # Struck: a line of taking the blow while half the HP or more is
+                                     # left after it, a hurt one below.
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="GUARD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="HURT"/></msg_cond>',
                                      '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      "</demodef>"])
 
@@ -1250,17 +1253,17 @@ def battle_animation():
                                       '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/></msg_cond>',
                                       "</demodef>"])
 
-    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
-                                              ("DODGE", "当たるかよ。")],
+    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ぐっ、やりやがる。"),
+                                              ("HURT", "ぐああっ……！"), ("DODGE", "当たるかよ。")],
                      ["どうだ！", "ちっ、止めやがった。", "すばしっこい奴め！"])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
-                                                 ("DODGE", "回避。")],
+                                                 ("HURT", "損傷甚大。"), ("DODGE", "回避。")],
                      ["命中。", "防御ヲ確認。", "目標、回避。"], body="BODY_MACHINE")
     actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
-                                            ("DODGE", "甘いわ。")],
+                                            ("HURT", "ぐっ……小僧どもが。"), ("DODGE", "甘いわ。")],
                      ["思い知ったか！", "やるじゃねえか。", "逃げ足だけは速いな。"])
     actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),
-                                                    ("DODGE", "見切った。")],
+                                                    ("HURT", "ここまで、か……。"), ("DODGE", "見切った。")],
                      ["手応えあり。", "受け流されたか。", "霧に紛れたか。"])
     weapon_definition("w_raider_axe", "raider", AXE_SYMBOLS)
     weapon_definition("w_automaton_arm", "automaton", ARM_SYMBOLS)
