@@ -1015,10 +1015,24 @@ BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_HEROINE", "b
                   ("BODY_MACHINE", "body_machine.oxa", "MACHINE")]
 
 
+def critical_mark():
+    """The critical hit's mark, 160 x 40: its word in bright letters with a dark rim, clear around
+    them, so it reads over the battle's background."""
+    ink = demo_glyphs.centred_ink("クリティカル！", 22, 160, 40)
+
+    def pixel(x, y):
+        if (x, y) in ink:
+            return mix((255, 240, 120), (255, 140, 40), y / 40.0) + (255,)
+        if any((x + dx, y + dy) in ink for dx in (-2, -1, 0, 1, 2) for dy in (-2, -1, 0, 1, 2)):
+            return (90, 20, 10, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
-              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
+              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.oxa"),
               ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa"),
               ("AXE", "axe.oxa"), ("ARM", "arm.oxa"), ("HAMMER", "hammer.oxa")] + \
         [(name, file) for name, file, _ in BATTLE_FIGURES]
@@ -1030,7 +1044,7 @@ def battle_animation():
     bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
     bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
     bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
-    bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
+    oxa("data1/demo/critical.oxa", 160, 40, critical_mark())
     for _, file, kind in BATTLE_FIGURES:
         oxa("data1/demo/" + file, BODY_W, BODY_H, battle_figure(kind))
     # The spear points right for the left side's thrust, left for the right side's.
@@ -1053,7 +1067,11 @@ def battle_animation():
              "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8), "BLADE": (120, 24),
              "AXE": (96, 40), "ARM": (112, 28), "HAMMER": (96, 40)}
     sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
-    sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
+    # The critical mark hangs from the damage figure's right edge and foot (the number's place):
+    # its offset sets it centred over a figure of some four digits (16 each), clear above it.
+    offsets = {"CRITICAL": (80 + 32, 40 + 24 + 4)}
+    sprites += ['<sprite name="%s"><plane name="%s"/>%s%s</sprite>'
+                % (n, n, rect(0, 0, w, h), '<offset x="%d" y="%d"/>' % offsets[n] if n in offsets else "")
                 for n, (w, h) in sizes.items()]
     text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
          ["</spritedef>"])
