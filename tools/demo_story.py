@@ -390,7 +390,7 @@ def condition_view():
                     "".join(label_("LINE%d" % i, words, 0, 22 * i, 16) for i, words in enumerate(lines)) + "</panel>")
         body.append('<panel name="COND_%s" type="CTRL"><widget name="PAGE0"><panel name="COND_%s_0"/></widget></panel>'
                     % (name, name))
-    body.append('<panel name="COND_TITLE">' + label_("CHAPTER_T", "第", 0, 0, 20) + demo_map_panels.num("CAPTER", 44, 21) +
+    body.append('<panel name="COND_TITLE">' + label_("CHAPTER_T", "第", 0, 0, 20) + demo_map_panels.num("CAPTER", 46, 24, "TITLE") +
                 label_("CHAPTER2_T", "章", 54, 0, 20) +
                 '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
                 "</panel>")
