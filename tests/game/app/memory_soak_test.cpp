@@ -23,6 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VDR_SOAK_LIVE_HEAP 1
@@ -39,11 +41,13 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "engine/draw/planes/pixel_memory.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/gui/system_menu.h"
 #include "game/intermission/inter_top_menu.h"
 #include "game/intermission/intermission_scene.h"
+#include "game/story/save_load_scene.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
@@ -104,7 +108,13 @@ long LiveHeapKb()
 #ifdef VDR_SOAK_LIVE_HEAP
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #elif defined(__GLIBC__)
-    return static_cast<long>(mallinfo2().uordblks / 1024);
+    // In use in the arenas and in the blocks mapped for large requests (pictures).
+    const struct mallinfo2 info = mallinfo2();
+    if (std::getenv("VDR_SOAK_MALLOC_DETAIL"))
+        std::printf("  arena %zu kB, free in arena %zu kB, mapped %zu kB, anon %ld kB, file %ld kB, pixel pool %zu kB\n",
+                    info.arena / 1024, info.fordblks / 1024, info.hblkhd / 1024, ProcessStatus("RssAnon"),
+                    ProcessStatus("RssFile"), orvascoEngine::CPixelMemoryPool::Instance().GetCounts().heldBytes / 1024);
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 #else
     return -1;
 #endif
@@ -180,11 +190,15 @@ public:
 
     bool WonTheMap() const { return m_driver.PassedSortie() && m_upgrades.SaveOffered(); }
     std::string Stuck() const { return m_upgrades.Stuck(); }
-    // Where the loop is, for the progress lines.
-    std::string Where() const
+    // Where the loop is, for the progress lines (and the save list's state while it is on top).
+    std::string Where(CGameMain& root) const
     {
-        return !m_mapEnded ? (m_inMap ? "map" : "opening: " + m_opening.Waiting())
-                           : !m_upgradesDone ? "intermission: " + m_upgrades.StepNames() : "to the title";
+        std::string where = !m_mapEnded ? (m_inMap ? "map" : "opening: " + m_opening.Waiting())
+                                        : !m_upgradesDone ? "intermission: " + m_upgrades.StepNames() : "to the title";
+        if (auto* saves = test::TopSceneAs<CSaveLoadScene>(root))
+            where += "; save list state " + std::to_string(saves->GetState()) + (saves->SavesPending() ? ", saving" : "") +
+                     ", input " + (root.GetInput() && root.GetInput()->IsLocked() ? "locked" : "free");
+        return where;
     }
 
 private:
@@ -225,20 +239,28 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
     auto loop = std::make_unique<CSceneLoop>(0);
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         if (frame % 5000 == 0) {
-            std::printf("frame %d: scene %d, %s\n", frame, test::TopSceneId(root), loop->Where().c_str());
+            std::printf("frame %d: scene %d, %s\n", frame, test::TopSceneId(root), loop->Where(root).c_str());
             std::fflush(stdout);
         }
         // A loop that has not come back after this many frames is lost, and so is the soak.
         constexpr int kLoopFrames = 60000;
         if (loop->Frames() > kLoopFrames) {
-            lost.push_back("loop " + std::to_string(figures.size() + 1) + " stuck at " + loop->Where());
+            lost.push_back("loop " + std::to_string(figures.size() + 1) + " stuck at " + loop->Where(root));
+            // Where every thread of the process waits (gdb, as the test command's time limit uses it).
+            const std::string stacks = "gdb -p " + std::to_string(::getpid()) +
+                                       " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
+            std::fflush(stdout);
+            if (std::system(stacks.c_str()) != 0)
+                std::fprintf(stderr, "no stacks: gdb did not run\n");
             return true;
         }
         if (!loop->Step(p, root, frame))
             return false;
-        // The fake window system notes every call (each pointer move among them) for the tests
-        // that read them; the soak reads none, and the notes are no part of the game's memory.
+        // The fake window system notes every call (each pointer move among them) and the fake
+        // clock every sleep, for the tests that read them; the soak reads none, and the notes are
+        // no part of the game's memory.
         p.Window().TakeCalls();
+        p.Clock().ClearSleeps();
         if (!loop->WonTheMap())
             lost.push_back("loop " + std::to_string(figures.size() + 1) + " " + loop->Stuck());
         figures.push_back({ProcessStatus("VmRSS"), ProcessStatus("Threads"), frame, LiveHeapKb()});
