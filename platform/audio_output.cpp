@@ -189,9 +189,14 @@ AudioBackend GetAudioBackend()
 
 std::unique_ptr<AudioOutput> CreateAudioOutput()
 {
-    if (GetAudioBackend() == AudioBackend::Manual)
+    switch (GetAudioBackend()) {
+    case AudioBackend::Manual:
         return std::make_unique<ManualAudioOutput>();
-    return CreateSdlAudioOutput();
+    case AudioBackend::None:
+        return nullptr;
+    default:
+        return CreateSdlAudioOutput();
+    }
 }
 
 std::unique_ptr<AudioOutput> CreateSdlAudioOutput()

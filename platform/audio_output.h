@@ -57,9 +57,10 @@ private:
     AudioSource* m_source = nullptr;
 };
 
-enum class AudioBackend { Sdl, Manual };
+// None: a machine without an audio device (every output fails to open).
+enum class AudioBackend { Sdl, Manual, None };
 
-// Which backend CreateAudioOutput makes; SDL unless a test chooses the manual one.
+// Which backend CreateAudioOutput makes; SDL unless a test chooses the manual one (or none).
 void SetAudioBackend(AudioBackend backend);
 AudioBackend GetAudioBackend();
 std::unique_ptr<AudioOutput> CreateAudioOutput();

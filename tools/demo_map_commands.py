@@ -480,7 +480,9 @@ def definitions():
                                        w("LV_T", txt("レベル", 12), 150, 30), w("LV", num(), 240, 44),
                                        w("NEXT_T", txt("次まで", 12), 150, 48), w("NEXT", num(), 240, 62),
                                        w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
-    d.append(panel("CMD_UNIT_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', -40, -20),
+    # The portrait stands whole on the screen above the plate's left end (drawn up from its
+    # bottom left corner), the game's margin from the screen's edge.
+    d.append(panel("CMD_UNIT_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', -5, -20),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The same header on the status pages, its portrait (drawn up from its bottom left corner)
     # whole in the free space at the bottom right, under the page buttons.

@@ -168,12 +168,15 @@ def panel_symbols():
         oxa("data1/gui/slg_button_%s.oxa" % word.lower(), 160, 84, worded(button_sheet, word))
     for name, colour in DIGIT_SETS:
         oxa("data1/gui/slg_digits_%s.oxa" % name.lower(), 12 * 12, 18, digits(colour))
+    # The conditions' chapter number, as large as the title's words beside it (20).
+    oxa("data1/gui/slg_digits_title.oxa", 16 * 12, 24, digit_strip(16, 24, 12, 20, (255, 232, 176)))
     planes = [("SLG_PLATE", "slg_plate.oxa"), ("SLG_OPTIONS", "slg_options.oxa"), ("SLG_SOLID", "slg_solid.oxa"),
               ("SLG_STRIP", "slg_strip.oxa"), ("SLG_PAGE", "slg_page.oxa"), ("SLG_BUTTON", "slg_button.oxa"),
               ("SLG_STEP", "slg_step.oxa"), ("SLG_CHIP_FRAME", "slg_chip_frame.oxa"),
               ("SLG_TURNBALL", "slg_turnball.oxa"), ("SLG_MESSAGE", "slg_message.oxa")]
     planes += [("SLG_BUTTON_%s" % w, "slg_button_%s.oxa" % w.lower()) for w in WORDED_BUTTONS]
     planes += [("SLG_DIGITS_%s" % n, "slg_digits_%s.oxa" % n.lower()) for n, _ in DIGIT_SETS]
+    planes.append(("SLG_DIGITS_TITLE", "slg_digits_title.oxa"))
     text("data1/gui/slg_panel_plane.xml", [XML, "<planedef>"] +
          ['<plane name="%s" src="data1/gui/%s"/>' % p for p in planes] + ["</planedef>"])
 
@@ -198,6 +201,7 @@ def panel_symbols():
     for name, _ in DIGIT_SETS:
         sprites += [sprite("SLG_%s_%d" % (name, d), "SLG_DIGITS_" + name, 12 * c, 0, 12 * c + 12, 18)
                     for d, c in enumerate(list(range(11)) + [10 if name == "LOSS" else 11])]
+    sprites += [sprite("SLG_TITLE_%d" % d, "SLG_DIGITS_TITLE", 16 * d, 0, 16 * d + 16, 24) for d in range(12)]
     text("data1/gui/slg_panel_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/slg_panel_plane.xml"/>'] +
          sprites + ["</spritedef>"])
     symbols = [XML, "<symbol>", '<spritedef src="data1/gui/slg_panel_sprite.xml"/>']
@@ -214,7 +218,7 @@ def panel_symbols():
     for w in WORDED_BUTTONS:
         symbols.append('<button name="SLG_%s_B"><range left="0" top="0" right="160" bottom="28"/>' % w +
                        "".join('<sprite name="SLG_%s_%s"/>' % (w, state) for state in "NOP") + "</button>")
-    for name, _ in DIGIT_SETS:
+    for name in [n for n, _ in DIGIT_SETS] + ["TITLE"]:
         symbols.append('<num name="SLG_%s_N">' % name +
                        "".join('<sprite name="SLG_%s_%d"/>' % (name, d) for d in range(12)) + "</num>")
     text(PANEL_SYMBOLS, symbols + ["</symbol>"])
@@ -614,7 +618,8 @@ def condition_view():
                     "".join(label("LINE%d" % i, words, 0, 22 * i, 16) for i, words in enumerate(lines)) + "</panel>")
         body.append('<panel name="COND_%s" type="CTRL"><widget name="PAGE0"><panel name="COND_%s_0"/></widget></panel>'
                     % (name, name))
-    body.append('<panel name="COND_TITLE">' + label("CHAPTER_T", "第", 0, 0, 20) + num("CAPTER", 44, 21) +
+    # The chapter's number in digits as large as the words round it, standing on their foot.
+    body.append('<panel name="COND_TITLE">' + label("CHAPTER_T", "第", 0, 0, 20) + num("CAPTER", 46, 24, "TITLE") +
                 label("CHAPTER2_T", "章", 54, 0, 20) +
                 '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
                 "</panel>")

@@ -35,6 +35,10 @@ SORTIE_ITEMS = ["WAIT", "CHANGE", "SPEC", "VESK", "MORVANT", "NOCTIS", "TEVA", "
 SORTIE_WORDS = {"WAIT": "待機", "CHANGE": "移動", "SPEC": "能力", "VESK": "変身", "MORVANT": "変身",
                 "NOCTIS": "変身", "TEVA": "交代", "LUMENTA": "交代", "TEMBRA": "交代", "QUELLA": "交代",
                 "KESTREL": "交代", "LOSSIA": "交代"}
+SORTIE_TIPS = {"WAIT": "出撃をやめて控えに戻す", "CHANGE": "別の出撃位置へ移す", "SPEC": "能力を見る",
+               "VESK": "姿を変える", "MORVANT": "姿を変える", "NOCTIS": "姿を変える", "TEVA": "仲間と入れ替える",
+               "LUMENTA": "仲間と入れ替える", "TEMBRA": "仲間と入れ替える", "QUELLA": "仲間と入れ替える",
+                "KESTREL": "仲間と入れ替える", "LOSSIA": "仲間と入れ替える"}
 
 
 def disc(fill, edge, lit):
@@ -104,7 +108,9 @@ def banner(x, y, words):
 def pictures():
     # Opaque: their words stand over the map.
     oxa(GUI + "slg_spirits_plate.oxa", 220, 64, plate(220, 64, (30, 44, 80), (200, 180, 120), 255))
+    oxa(GUI + "slg_spirits_short.oxa", 300, 84, plate(300, 84, (30, 44, 80), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_list.oxa", 520, 400, plate(520, 400, (24, 34, 60), (200, 180, 120), 255))
+    oxa(GUI + "slg_spirits_list_narrow.oxa", 500, 400, plate(500, 400, (24, 34, 60), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_button.oxa", 96 * 3, 24, strip(96, 24, 3, button_cell))
     oxa(GUI + "slg_spirits_digits.oxa", 10 * 12, 14, strip(10, 14, 12, digit_cell))
     oxa(GUI + "slg_spirits_mark.oxa", 32, 32, marker)
@@ -119,8 +125,9 @@ def pictures():
     marks_sheet()
     ring_sheet()
     sort_sheet()
-    planes = ["PLATE", "LIST", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR", "MARKS", "RINGS", "SORTS"] + \
-        [n for n, _ in icons]
+    sortie_sheet()
+    planes = ["PLATE", "SHORT", "SORTIES", "LIST", "LIST_NARROW", "BUTTON", "DIGITS", "MARK", "CROSS", "BANNER", "BAR",
+              "MARKS", "RINGS", "SORTS"] + [n for n, _ in icons]
     text(GUI + "slg_spirits_plane.xml", [XML, "<planedef>"] +
          ['<plane name="SPI_%s" src="%sslg_spirits_%s.oxa"/>' % (p, GUI, p.lower()) for p in planes] +
          ["</planedef>"])
@@ -128,7 +135,9 @@ def pictures():
     def sprite(name, plane, l, t, r, b):
         return ('<sprite name="%s"><plane name="%s"/><rect left="%d" top="%d" right="%d" bottom="%d"/></sprite>'
                 % (name, plane, l, t, r, b))
-    sprites = [sprite("SPI_PLATE", "SPI_PLATE", 0, 0, 220, 64), sprite("SPI_LIST", "SPI_LIST", 0, 0, 520, 400),
+    sprites = [sprite("SPI_PLATE", "SPI_PLATE", 0, 0, 220, 64), sprite("SPI_SHORT_PLATE", "SPI_SHORT", 0, 0, 300, 84),
+               sprite("SPI_LIST", "SPI_LIST", 0, 0, 520, 400),
+               sprite("SPI_LIST_NARROW", "SPI_LIST_NARROW", 0, 0, 500, 400),
                sprite("SPI_MARK", "SPI_MARK", 0, 0, 32, 32), sprite("SPI_CROSS", "SPI_CROSS", 0, 0, 32, 32),
                sprite("SPI_BANNER", "SPI_BANNER", 0, 0, 320, 48), sprite("SPI_BAR", "SPI_BAR", 0, 0, 100, 6)]
     sprites += [sprite("SPI_BUTTON%d" % i, "SPI_BUTTON", 96 * i, 0, 96 * i + 96, 24) for i in range(3)]
@@ -139,22 +148,27 @@ def pictures():
                 for i, n in enumerate(SPIRIT_KEYS) for lit in range(2)]
     sprites += [sprite("SPI_SORT_%s%d" % (n, lit), "SPI_SORTS", 32 * i, 32 * lit, 32 * i + 32, 32 * lit + 32)
                 for i, n in enumerate(SORT_KEYS) for lit in range(2)]
+    sprites += [sprite("SPI_SORTIE_%s%d" % (n, lit), "SPI_SORTIES", 32 * SORTIE_FACES.index(SORTIE_WORDS[n]), 32 * lit,
+                       32 * SORTIE_FACES.index(SORTIE_WORDS[n]) + 32, 32 * lit + 32)
+                for n in SORTIE_ITEMS for lit in range(2)]
     for name, _ in icons:
         sprites += [sprite("SPI_%s%d" % (name, i), "SPI_%s" % name, 32 * i, 0, 32 * i + 32, 32) for i in range(2)]
     text(GUI + "slg_spirits_sprite.xml", [XML, "<spritedef>", '<planedef src="%sslg_spirits_plane.xml"/>' % GUI] +
          sprites + ["</spritedef>"])
 
-    graphics = ["PLATE", "LIST", "MARK", "CROSS", "BANNER", "BAR"] + ["BUTTON%d" % i for i in range(3)]
+    graphics = ["PLATE", "SHORT_PLATE", "LIST", "LIST_NARROW", "MARK", "CROSS", "BANNER", "BAR"] + ["BUTTON%d" % i for i in range(3)]
     for name, _ in icons:
         graphics += ["%s%d" % (name, i) for i in range(2)]
     graphics += ["MARK_%s" % n for n in SPIRIT_KEYS]
     graphics += ["RING_%s%d" % (n, lit) for n in SPIRIT_KEYS for lit in range(2)]
     graphics += ["SORT_%s%d" % (n, lit) for n in SORT_KEYS for lit in range(2)]
+    graphics += ["SORTIE_%s%d" % (n, lit) for n in SORTIE_ITEMS for lit in range(2)]
     symbols = ['<graphic name="SPI_%s_G"><sprite name="SPI_%s"/></graphic>' % (g, g) for g in graphics]
     symbols.append('<num name="SPI_NUM">%s</num>' % "".join('<sprite name="SPI_D%d"/>' % i for i in range(12)))
     symbols.append('<button name="SPI_BUTTON_S"><range left="0" top="0" right="96" bottom="24"/>'
                    '<symbol name="SPI_BUTTON0_G"/><symbol name="SPI_BUTTON1_G"/><symbol name="SPI_BUTTON2_G"/></button>')
-    for name in [n for n, _ in icons] + ["RING_%s" % n for n in SPIRIT_KEYS] + ["SORT_%s" % n for n in SORT_KEYS]:
+    for name in ([n for n, _ in icons] + ["RING_%s" % n for n in SPIRIT_KEYS] + ["SORT_%s" % n for n in SORT_KEYS] +
+                 ["SORTIE_%s" % n for n in SORTIE_ITEMS]):
         symbols.append('<button name="SPI_%s_S"><range left="0" top="0" right="32" bottom="32"/>'
                        '<symbol name="SPI_%s0_G"/><symbol name="SPI_%s1_G"/><symbol name="SPI_%s1_G"/></button>'
                        % (name, name, name, name))
@@ -197,7 +211,14 @@ def shared_definitions():
             # The same bar with its counter moved in over it: the current figure ends 40 along the
             # bar (a number is placed by its right edge), the maximum 44 further, both on the bar's
             # length rather than on its start.
-            '<gage name="SPI_GAGE_IN"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN" x="40" y="0"/></gage>']
+            '<gage name="SPI_GAGE_IN"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN" x="40" y="0"/></gage>',
+            # A row's figures left of its bar: the current one ends 62 before the bar, the maximum
+            # 52 after it, 10 before the bar; both stand on the bar's foot, level with the row's
+            # caption.
+            '<remain name="SPI_REMAIN_ROW"><current_num_n name="SPI_NUM"/><current_num_e name="SPI_NUM"/>'
+            '<max_num name="SPI_NUM" x="52" y="0"/></remain>',
+            '<gage name="SPI_GAGE_ROW"><current_gage name="SPI_BAR_G"/><remain name="SPI_REMAIN_ROW" x="-62" y="8"/>'
+            '</gage>']
 
 
 def sortie_screen():
@@ -215,15 +236,22 @@ def sortie_screen():
     # Left of the turn ball (its disc spans 568 to 624), not over it.
     body.append('<panel name="PANEL_SALLY_SELECT"><pos x="336" y="8"/>' +
                 widget("PANEL_SYUTSUGEKI", '<panel name="SPI_PLACES"/>') + "</panel>")
-    status = ('<panel name="SPI_SHORT">' + widget("NAME", '<name toward="LEFT"/>', 64, 0) +
-              widget("HP", '<gage name="SPI_GAGE"/>', 64, 22) + words("HP_T", "HP", 40, 18, 12) +
-              widget("SP", '<gage name="SPI_GAGE"/>', 64, 40) + words("SP_T", "SP", 40, 36, 12) +
-              widget("LV", '<num name="SPI_NUM"/>', 190, 4) + words("LV_T", "LV", 170, 2, 12) +
-              widget("KIRYOKU", '<num name="SPI_NUM"/>', 190, 40) + "</panel>")
+    # The short status of the unit under the pointer, on a plate of its own: the name plate with
+    # the level and morale right of it, then a row each for HP and SP: the caption, the current
+    # figure and the maximum (a number is placed by its right and bottom edge, its digits 14
+    # rows high, level with the caption's ink), the bar after them.
+    status = ('<panel name="SPI_SHORT">' + widget("NAME", '<name toward="LEFT"/>', 8, 4) +
+              words("LV_T", "LV", 160, 8, 12) + widget("LV", '<num name="SPI_NUM"/>', 200, 22) +
+              words("KIRYOKU_T", "気力", 216, 8, 12) + widget("KIRYOKU", '<num name="SPI_NUM"/>', 282, 22) +
+              words("HP_T", "HP", 8, 32, 12) + widget("HP", '<gage name="SPI_GAGE_ROW"/>', 146, 38) +
+              words("SP_T", "SP", 8, 54, 12) + widget("SP", '<gage name="SPI_GAGE_ROW"/>', 146, 60) + "</panel>")
     body.append(status)
-    body.append('<panel name="EASY_STATUS1_2">' + widget("PLATE", '<symbol name="SPI_PLATE_G"/>', 0, -64) +
-                widget("STATUS", '<panel name="SPI_SHORT"/>', 4, -60) + "</panel>")
-    items = "".join(widget(n, '<button name="SPI_RING_B"/>') + "" for n in SORTIE_ITEMS)
+    body.append('<panel name="EASY_STATUS1_2">' + widget("PLATE", '<symbol name="SPI_SHORT_PLATE_G"/>', 0, -84) +
+                widget("STATUS", '<panel name="SPI_SHORT"/>', 4, -80) + "</panel>")
+    # Each ring item reads what it does and tells it in its tip.
+    body += ['<button name="SPI_SORTIE_%s_B"><symbol name="SPI_SORTIE_%s_S"/><popup>%s</popup></button>'
+             % (n, n, SORTIE_TIPS[n]) for n in SORTIE_ITEMS]
+    items = "".join(widget(n, '<button name="SPI_SORTIE_%s_B"/>' % n) for n in SORTIE_ITEMS)
     body.append('<circle name="SYUTSUGEKI_CIRCLE"><r value="56"/><frame intro="8" exit="5"/>' + items + "</circle>")
     body.append('<graphic name="EV_G"><symbol name="SPI_MARK_G"/></graphic>')
     return body
@@ -317,7 +345,8 @@ def ring_sheet():
 def sort_sheet():
     """The order ring's buttons, 32 x 32 each side by side (row 0 plain, row 1 lit): the ring's
     disc with the words of its key."""
-    inks = [centred_ink(SORT_WORDS[k], 10 if len(SORT_WORDS[k]) > 2 else 12, 32, 32) for k in SORT_KEYS]
+    # Every key at 12: smaller, "Next" loses its strokes; at 12 it fits inside the disc's rim.
+    inks = [centred_ink(SORT_WORDS[k], 12, 32, 32) for k in SORT_KEYS]
 
     def pixel(x, y):
         i, cx, lit, cy = x // 32, x % 32, y // 32, y % 32
@@ -326,6 +355,24 @@ def sort_sheet():
             return (255, 252, 240, 255)
         return face
     oxa(GUI + "slg_spirits_sorts.oxa", 32 * len(SORT_KEYS), 64, pixel)
+
+
+# The sortie ring's faces, one a word.
+SORTIE_FACES = list(dict.fromkeys(SORTIE_WORDS[n] for n in SORTIE_ITEMS))
+
+
+def sortie_sheet():
+    """The sortie ring's buttons, 32 x 32 each side by side (row 0 plain, row 1 lit): the ring's
+    disc with the word of what the item does."""
+    inks = [centred_ink(w, 12, 32, 32) for w in SORTIE_FACES]
+
+    def pixel(x, y):
+        i, cx, lit, cy = x // 32, x % 32, y // 32, y % 32
+        face = disc((120, 110, 70), (230, 220, 180), lit == 1)(cx, cy)
+        if face[3] and (cx, cy) in inks[i]:
+            return (255, 252, 240, 255)
+        return face
+    oxa(GUI + "slg_spirits_sorties.oxa", 32 * len(SORTIE_FACES), 64, pixel)
 
 
 def icon_files():
@@ -347,24 +394,28 @@ def unit_list():
     spirit search button and the order screen (the key ring, the key buttons and the direction);
     the spirit search: a button for each of the 34 spirits and five users a page."""
     body = []
-    value = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("NUM", '<num name="SPI_NUM"/>'))
-    gauge = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("GAGE", '<gage name="SPI_GAGE"/>'))
+    # A chip's value stands right of the chip (a number is placed by its right and bottom edge),
+    # level with the chip's middle; a gauge's figure stands on its bar, both under that middle.
+    value = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("NUM", '<num name="SPI_NUM"/>', 40, 27))
+    gauge = lambda name: '<panel name="SPI_V_%s">%s</panel>' % (name, widget("GAGE", '<gage name="SPI_GAGE_IN"/>', 0, 28))
     for name in ROW_PAGES:
         body.append(gauge(name) if name in ("HP", "EN", "SP") else value(name))
     body.append('<panel name="SPI_ROW" type="CTRL">' +
                 "".join(widget(n, '<panel name="SPI_V_%s"/>' % n) for n in ROW_PAGES) + "</panel>")
+    # The chip: the unit's own chip button (its face: who it is) and the value beside it.
     body.append('<panel name="SPI_CHIP">' + widget("CHIP", '<button name="SPI_RING_B"/>') +
-                widget("SORT", '<panel name="SPI_ROW"/>', 40, 8) + "</panel>")
+                widget("SORT", '<panel name="SPI_ROW"/>', 48, 0) + "</panel>")
     body.append('<panel name="CHARAS">' + "".join(
         widget("CHARACHIP%d" % (i + 1), '<panel name="SPI_CHIP"/>', 20 + 160 * (i % 3), 60 + 48 * (i // 3))
         for i in range(9)) + "</panel>")
     body.append('<panel name="SPI_PAGES">' + widget("BUTTON", '<button name="SPI_BTN"/>') +
                 widget("PAGE", '<num name="SPI_NUM"/>', 104, 6) + "</panel>")
-    body.append('<panel name="KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_G"/>') +
+    # The list's plate keeps left of the turn ball (its disc from 569 across).
+    body.append('<panel name="KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_NARROW_G"/>') +
                 widget("SORT", "<obj/>") + widget("CHARAS", "<obj/>") +
                 widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 360) +
-                widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 400, 360) + words("SP_KENSAKU_T", "精神検索", 410, 364) +
-                "</panel>")
+                widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 380, 360) +
+                caption("SP_KENSAKU_T", "精神検索", 428, 364, 14) + "</panel>")
     # The order screen. The key ring opens under the key button (the panel "SORTUNIT" stands at
     # 300, 20 in the screen): its items stand 38 from the centre (twice the radius given), each
     # 32 across, so neighbouring keys keep apart and the whole ring keeps on the screen in the

@@ -77,7 +77,9 @@ def chara_entry(key, name, token, actor, penalty, fund, battle, weapons, rank, i
     """token: the map token file (map/<token>.xml); actor: the battle animation (demo/<actor>.dat)."""
     strength, hit, defence, avoid, sp = fund
     hp, en, tough, move, jump = battle
-    return LEAD_INIT % (key, name, CHARA_FACES[key], token, actor, token.upper(), penalty, strength, hit, defence,
+    # A character with list chips of its own has a map symbol file of its own (make_demo.OWN_CHIPS).
+    own = {ALLY: "hesk"}
+    return LEAD_INIT % (key, name, CHARA_FACES[key], own.get(key, token), actor, token.upper(), penalty, strength, hit, defence,
                         avoid, sp, hp, en, tough, move, jump, talent,
                         "".join('<weapon id="%s"/>' % w for w in weapons), rank, items, growth)
 
@@ -388,7 +390,7 @@ def condition_view():
                     "".join(label_("LINE%d" % i, words, 0, 22 * i, 16) for i, words in enumerate(lines)) + "</panel>")
         body.append('<panel name="COND_%s" type="CTRL"><widget name="PAGE0"><panel name="COND_%s_0"/></widget></panel>'
                     % (name, name))
-    body.append('<panel name="COND_TITLE">' + label_("CHAPTER_T", "第", 0, 0, 20) + demo_map_panels.num("CAPTER", 44, 21) +
+    body.append('<panel name="COND_TITLE">' + label_("CHAPTER_T", "第", 0, 0, 20) + demo_map_panels.num("CAPTER", 46, 24, "TITLE") +
                 label_("CHAPTER2_T", "章", 54, 0, 20) +
                 '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget>'
                 "</panel>")

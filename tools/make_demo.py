@@ -137,13 +137,13 @@ def main():
              ("ENEMY_FEN_SCOUT", "斥候", "FACE_FEN_SCOUT", "fen_scout", "W_SCOUT_SPEAR")]
     charas = [DATA_XML, "<chara>"]
     for key, name, face, actor, spear in leads:
-        charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/lead.xml"/>'
+        charas.append('<character id="%s"><init name="%s"><face id="%s"/><map src="map/%s.xml"/>'
                       '<demo src="demo/%s.dat" symbol="LEAD"/><nature type="STRONG"/>'
                       '<growth type="FIGHT_STANDART"/><fund strength="120" magic="80" hit="140" defence="90" '
                       'avoid="110" skill="100" sp="60"/><battle hp="3200" en="180" tough="900" quick="120" '
                       'move="5" jump="2"/><talent id="COUNTER" attr="1"/><weapon id="%s"/><weaponcost type="%s"/><item num="%d"/>'
                       "</init><growth>%s</growth></character>"
-                      % ((key, name, face, actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
+                      % ((key, name, face, own_chip_file(key) or "lead", actor, spear) + demo_intermission_upgrades.LEAD_UPGRADES.get(key, ("B", 3)) +
                          (LEAD_SPIRITS,)))
     for key, name, face, token, weapon, (hp, move) in ENEMIES:
         actor = ENEMY_ACTORS.get(key, token)
@@ -1015,10 +1015,24 @@ BATTLE_FIGURES = [("BODY_PARTY", "body_party.oxa", "PARTY"), ("BODY_HEROINE", "b
                   ("BODY_MACHINE", "body_machine.oxa", "MACHINE")]
 
 
+def critical_mark():
+    """The critical hit's mark, 160 x 40: its word in bright letters with a dark rim, clear around
+    them, so it reads over the battle's background."""
+    ink = demo_glyphs.centred_ink("クリティカル！", 22, 160, 40)
+
+    def pixel(x, y):
+        if (x, y) in ink:
+            return mix((255, 240, 120), (255, 140, 40), y / 40.0) + (255,)
+        if any((x + dx, y + dy) in ink for dx in (-2, -1, 0, 1, 2) for dy in (-2, -1, 0, 1, 2)):
+            return (90, 20, 10, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 def battle_animation():
     # The digits are drawn over the background: clear where they are black.
     planes = [("DIGITS", "digits.oxa"), ("GAUGE_DIGITS", "gauge_digits.oxa"), ("CUTIN", "cutin.bmp"), ("CURTAIN", "curtain.bmp"),
-              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.bmp"),
+              ("BAR", "bar.bmp"), ("PANEL", "panel.bmp"), ("WINDOW", "window.bmp"), ("CRITICAL", "critical.oxa"),
               ("SPEAR", "spear.bmp"), ("SPEAR_L", "spear_left.bmp"), ("BLADE", "blade.oxa"),
               ("AXE", "axe.oxa"), ("ARM", "arm.oxa"), ("HAMMER", "hammer.oxa")] + \
         [(name, file) for name, file, _ in BATTLE_FIGURES]
@@ -1030,7 +1044,7 @@ def battle_animation():
     bmp24("data1/demo/bar.bmp", 120, 8, lambda x, y: (60, 200, 90))
     bmp24("data1/demo/panel.bmp", 200, 60, lambda x, y: (30, 40, 70) if 1 < y < 58 else (200, 200, 220))
     bmp24("data1/demo/window.bmp", 560, 100, lambda x, y: (20, 20, 40) if 2 < y < 97 else (220, 210, 170))
-    bmp24("data1/demo/critical.bmp", 160, 40, lambda x, y: (255, 80, 40) if (x // 8 + y // 8) % 2 else (255, 200, 60))
+    oxa("data1/demo/critical.oxa", 160, 40, critical_mark())
     for _, file, kind in BATTLE_FIGURES:
         oxa("data1/demo/" + file, BODY_W, BODY_H, battle_figure(kind))
     # The spear points right for the left side's thrust, left for the right side's.
@@ -1053,7 +1067,11 @@ def battle_animation():
              "CRITICAL": (160, 40), "SPEAR": (120, 8), "SPEAR_L": (120, 8), "BLADE": (120, 24),
              "AXE": (96, 40), "ARM": (112, 28), "HAMMER": (96, 40)}
     sizes.update((name, (BODY_W, BODY_H)) for name, _, _ in BATTLE_FIGURES)
-    sprites += ['<sprite name="%s"><plane name="%s"/>%s</sprite>' % (n, n, rect(0, 0, w, h))
+    # The critical mark hangs from the damage figure's right edge and foot (the number's place):
+    # its offset sets it centred over a figure of some four digits (16 each), clear above it.
+    offsets = {"CRITICAL": (80 + 32, 40 + 24 + 4)}
+    sprites += ['<sprite name="%s"><plane name="%s"/>%s%s</sprite>'
+                % (n, n, rect(0, 0, w, h), '<offset x="%d" y="%d"/>' % offsets[n] if n in offsets else "")
                 for n, (w, h) in sizes.items()]
     text("data1/demo/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/demo/plane.xml"/>'] + sprites +
          ["</spritedef>"])
@@ -1238,7 +1256,10 @@ def battle_animation():
              ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % token,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
-                                     '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     # Struck: a line of taking the blow while half the HP or more is
+                                     # left after it, a hurt one below.
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="GUARD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="HURT"/></msg_cond>',
                                      '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      "</demodef>"])
 
@@ -1250,17 +1271,17 @@ def battle_animation():
                                       '<msg_cond name="ATTACK"><cond type="RANDOM" cond="100" msg="ATTACK"/></msg_cond>',
                                       "</demodef>"])
 
-    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ちっ、硬い。"),
-                                              ("DODGE", "当たるかよ。")],
+    actor_definition("raider", "FACE_RAIDER", [("ATTACK", "荷を置いていけ！"), ("GUARD", "ぐっ、やりやがる。"),
+                                              ("HURT", "ぐああっ……！"), ("DODGE", "当たるかよ。")],
                      ["どうだ！", "ちっ、止めやがった。", "すばしっこい奴め！"])
     actor_definition("automaton", "FACE_AUTOMATON", [("ATTACK", "排除スル。"), ("GUARD", "損傷軽微。"),
-                                                 ("DODGE", "回避。")],
+                                                 ("HURT", "損傷甚大。"), ("DODGE", "回避。")],
                      ["命中。", "防御ヲ確認。", "目標、回避。"], body="BODY_MACHINE")
     actor_definition("chief", "FACE_CHIEF", [("ATTACK", "野郎ども、続け！"), ("GUARD", "その程度か。"),
-                                            ("DODGE", "甘いわ。")],
+                                            ("HURT", "ぐっ……小僧どもが。"), ("DODGE", "甘いわ。")],
                      ["思い知ったか！", "やるじゃねえか。", "逃げ足だけは速いな。"])
     actor_definition("fen_scout", "FACE_FEN_SCOUT", [("ATTACK", "霧の中から失礼。"), ("GUARD", "っ、重い。"),
-                                                    ("DODGE", "見切った。")],
+                                                    ("HURT", "ここまで、か……。"), ("DODGE", "見切った。")],
                      ["手応えあり。", "受け流されたか。", "霧に紛れたか。"])
     weapon_definition("w_raider_axe", "raider", AXE_SYMBOLS)
     weapon_definition("w_automaton_arm", "automaton", ARM_SYMBOLS)
@@ -1840,6 +1861,80 @@ def unit_tokens():
     text("data1/map/token_plane.xml", planes + ["</planedef>"])
     text("data1/map/token_sprite.xml", sprites + ["</spritedef>"])
     text("data1/map/portrait_plane.xml", portraits + ["</planedef>"])
+    own_chips([line for line in planes if line.startswith("<plane ")],
+              [line for line in sprites if line.startswith("<sprite ")])
+
+
+# The player's characters with list chips of their own (character key, face, map token): their
+# map symbol files are their token's with the chip buttons showing their face.
+OWN_CHIPS = [("PLAYER_DOVAN", "FACE_DOVAN", "lead"), ("PLAYER_MIRETH", "FACE_MIRETH", "lead"),
+             (demo_story.ALLY, "FACE_HESK", "lead")]
+
+
+def own_chip_file(chara):
+    """The map symbol file of a character (map/<file>.xml): its own where it has its own chips."""
+    faces = dict((name, stem) for name, stem, _ in demo_faces.FACES)
+    return dict((key, faces[face]) for key, face, _ in OWN_CHIPS).get(chara)
+
+
+def own_chip(look, colour):
+    """A character's list chip, 40 x 40 (row 0 ready, row 1 acted, greyed as its token is): its
+    face in a round frame on its side's colour, so that the unit lists say who is who."""
+    bust = demo_faces.portrait(look)
+
+    def pixel(x, y):
+        row, cy = y // 40, y % 40
+        dx, dy = x - 19.5, cy - 19.5
+        r = math.hypot(dx, dy)
+        if r > 19.5:
+            return (0, 0, 0, 0)
+        if r > 17.5:
+            c = (230, 220, 180)
+        else:
+            sx, sy = int(round(demo_faces.HX + dx * 1.6)), int(round(demo_faces.HY + 6 + dy * 1.6))
+            p = bust(sx, sy) if 0 <= sx < demo_faces.FACE_W and 0 <= sy < demo_faces.FACE_H else demo_faces.KEY
+            c = mix(colour, (16, 16, 20), 0.3) if p == demo_faces.KEY else tuple(int(v) for v in p)
+        if row == 1:
+            c = mix(c, (90, 90, 90), 0.45)
+        return tuple(c) + (255,)
+    return pixel
+
+
+def own_chips(token_planes, token_sprites):
+    """Each own-chip character's symbol file reads one sprite file: the tokens' sprites and its
+    chips (under names and a plane of its own), as the symbol reader looks its sprites up there."""
+    looks = dict((name, (stem, look)) for name, stem, look in demo_faces.FACES)
+    colours = dict(TOKENS)
+    for key, face, token in OWN_CHIPS:
+        stem, look = looks[face]
+        chip = "OWN_CHIP_%s" % stem.upper()
+        oxa("data1/map/face_chip_%s.oxa" % stem, 40, 80, own_chip(look, colours[token]))
+        # Its picture of the dictionary and the save list ("DEFO"): its token's, in a file of its
+        # own as each symbol file reads its own pictures.
+        oxa("data1/map/portrait_%s.oxa" % stem, PORTRAIT, PORTRAIT, token_portrait(colours[token]))
+        text("data1/map/portrait_%s_plane.xml" % stem,
+             [XML, "<planedef>", '<plane name="PORTRAIT_%s" src="data1/map/portrait_%s.oxa"/>' % (stem.upper(), stem),
+              "</planedef>"])
+        text("data1/map/portrait_%s_sprite.xml" % stem,
+             [XML, "<spritedef>", '<planedef src="data1/map/portrait_%s_plane.xml"/>' % stem,
+              '<sprite name="DEFO"><plane name="PORTRAIT_%s"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+              % (stem.upper(), PORTRAIT, PORTRAIT), "</spritedef>"])
+        text("data1/map/face_chip_%s_plane.xml" % stem,
+             [XML, "<planedef>"] + token_planes +
+             ['<plane name="%s" src="data1/map/face_chip_%s.oxa"/>' % (chip, stem), "</planedef>"])
+        text("data1/map/face_chip_%s_sprite.xml" % stem,
+             [XML, "<spritedef>", '<planedef src="data1/map/face_chip_%s_plane.xml"/>' % stem] + token_sprites +
+             ['<sprite name="%s%d"><plane name="%s"/><rect left="0" top="%d" right="40" bottom="%d"/>'
+              '</sprite>' % (chip, row, chip, 40 * row, 40 * row + 40) for row in range(2)] + ["</spritedef>"])
+        chips = ['<button name="%s"><range left="0" top="0" right="40" bottom="40"/>%s</button>'
+                 % (name, '<sprite name="%s%d"/>' % (chip, row) * 3)
+                 for name, row in (("BUTTON_INTER", 0), ("BUTTON_SLG", 1))]
+        text("map/%s.xml" % stem, [XML, "<symbol>", '<spritedef src="data1/map/face_chip_%s_sprite.xml"/>' % stem,
+                                   '<spritedef src="data1/map/portrait_%s_sprite.xml"/>' % stem] +
+             ['<graphic name="%s_%s"><sprite name="%s_%s_%s"/></graphic>' % (when, way, token.upper(), when, way)
+              for when in ("BEFORE", "AFTER") for way in ("TOP", "LEFT", "BOTTOM", "RIGHT")] + chips +
+             ['<include src="%s"/>' % demo_map_panels.unit_clip_file(token),
+              '<include src="data1/map/%s_clips.xml"/>' % token, "</symbol>"])
 
 
 if __name__ == "__main__":

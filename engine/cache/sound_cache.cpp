@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
+#include "engine/sound/direct_sound.h"
 #include "engine/sound/sound_object_factory.h"
 
 namespace orvascoEngine {
@@ -44,6 +45,11 @@ int CSoundCache::LoadEntry(CLoadCacheEntry* entry)
     // A sound kept over a reload of the list is already open.
     if (record->sound)
         return 0;
+    // Without an audio device every sound is silent: the game says so once, not per file.
+    if (!IsDirectSoundUsable()) {
+        record->sound = NewSilentSound();
+        return 0;
+    }
     // The factory hands the sound out opened, or a silent sound for a file it cannot open;
     // opening it again would decode the file a second time.
     record->sound = m_factory->CreateSound(record->path);
@@ -186,6 +192,11 @@ int CBgmCache::LoadSound(int number)
     // A number the list does not have (-1 from an unknown name among them) is an absent track.
     if (!record)
         return 1;
+    // Without an audio device every track is silent: the game says so once, not per file.
+    if (!IsDirectSoundUsable()) {
+        record->sound = NewSilentSound();
+        return 0;
+    }
     record->sound = m_wave ? m_factory->CreateWaveSound(m_streamed) : m_factory->CreateSound(record->path);
     if (!record->sound)
         return 1;

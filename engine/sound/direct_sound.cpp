@@ -1,7 +1,11 @@
 #include "engine/sound/direct_sound.h"
 
+#include <atomic>
+#include <cstddef>
+
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
+#include "platform/audio_output.h"
 
 namespace orvascoEngine {
 
@@ -27,11 +31,18 @@ int CDirectSound::SetCooperativeLevel(int level)
 
 bool IsDirectSoundUsable()
 {
-    static const bool usable = [] {
+    // Probed once per backend (a test may choose another): opening a device is slow.
+    static std::atomic<int> known[3] = {-1, -1, -1};
+    const auto backend = static_cast<std::size_t>(platform::GetAudioBackend());
+    if (backend >= 3)
+        return false;
+    int usable = known[backend].load();
+    if (usable < 0) {
         platform::SoundDevice probe;
-        return probe.Open() == 0;
-    }();
-    return usable;
+        usable = probe.Open() == 0 ? 1 : 0;
+        known[backend].store(usable);
+    }
+    return usable == 1;
 }
 
 } // namespace orvascoEngine

@@ -27,7 +27,7 @@ private:
     int m_failure = 0;
 };
 
-// Whether an audio output can be opened; tried once, the answer kept.
+// Whether an audio output can be opened; tried once for each audio backend, the answer kept.
 bool IsDirectSoundUsable();
 
 } // namespace orvascoEngine

@@ -10,8 +10,9 @@ namespace orvascoEngine {
 
 bool IsDirectMusicUsable()
 {
-    static const bool usable = platform::IsSoundFontFile(platform::kDefaultSoundFont);
-    return usable;
+    static const bool font = platform::IsSoundFontFile(platform::kDefaultSoundFont);
+    // The synthesiser plays through the audio device: without one there is nothing to play on.
+    return font && IsDirectSoundUsable();
 }
 
 void StartMidiSynth()

@@ -10,6 +10,7 @@
 #include "engine/files/key_value_store.h"
 #include "engine/files/write_queue.h"
 #include "engine/runtime/app_window.h"
+#include "engine/sound/direct_sound.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/pcm_stream.h"
 #include "engine/window/key_input.h"
@@ -173,6 +174,9 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     SoundGlobals().musicVolume = 0;
     m_seCache.SetFactory(&m_soundFactory);
     m_seCache.SetTrigger(1);
+    // Without an audio device every sound is silent: said once here, and by no sound file.
+    if (!IsDirectSoundUsable())
+        CErrorLog::Instance().Out("sound: no audio device, the game runs silent");
     // Effects are decoded one a frame from the boot on, so none decodes in the frame it plays.
     m_seCache.SetLoadAhead(true);
     SoundGlobals().soundEffectVolume = 0;

@@ -175,11 +175,39 @@ void QueueSaveOptions(const CGameOptions& options, const std::string& folder)
                                 [record = options, folder] { return SaveOptions(record, folder); });
 }
 
+namespace {
+
+// Moves an options file that does not load whole aside, to the first free name of
+// "config.ini.damaged", "config.ini.damaged2" and on: what it held (the clear marks among it)
+// stays on the disk for the player, and the game writes a new file in its place. True when moved.
+bool KeepDamagedOptions(const std::string& folder)
+{
+    const std::string path = orvascoEngine::NormalizePath(folder + kOptionsFile);
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+        if (orvascoEngine::CArchiveFinder::FileExists(aside))
+            continue;
+        if (!platform::FileSystem().Rename(path, aside))
+            break;
+        CErrorLog::Instance().Out("options: %s does not load whole; kept as %s, a new one is written",
+                                  path.c_str(), aside.c_str());
+        return true;
+    }
+    CErrorLog::Instance().Out("options: %s does not load whole and cannot be kept aside", path.c_str());
+    return false;
+}
+
+} // namespace
+
 void LoadOptions(CGameOptions* options)
 {
     const std::string folder = std::string(kSaveFolder) + "/";
     if (orvascoEngine::CArchiveFinder::FileExists(orvascoEngine::NormalizePath(folder + kOptionsFile))) {
-        ReadOptions(options, folder);
+        if (ReadOptions(options, folder) == 0 || !KeepDamagedOptions(folder))
+            return;
+        // The record in memory goes into the new file, as on a first start.
+        QueueSaveOptions(*options, folder);
+        options->version = CGameOptions::kVersion;
         return;
     }
     // An options file of an older layout of the game folder is taken over once.

@@ -391,7 +391,16 @@ void CSymbolManager::FillStateButton(CStateButton* button, const CSymbolDef& def
         return;
     button->SetHitRect(HitRectOf(*buttonDef));
     for (int state = 0; state < 3; ++state) {
-        CGuiObject* child = CreateInstance(Slot(def, state));
+        CGuiObject* child = nullptr;
+        if (def.subType == ButtonSprite) {
+            // A button drawn from sprites holds sprite ids, not symbol ids: each state shows its
+            // sprite (taken as a symbol id, it showed whatever symbol had that number).
+            auto* graphic = new CGraphicObject();
+            graphic->SetSprite(m_sprites.GetSprite(Slot(def, state)));
+            child = graphic;
+        } else {
+            child = CreateInstance(Slot(def, state));
+        }
         button->SetStateChild(state, child ? child : new CGuiObject());
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/draw/blit_types.h"
 #include "game/gui/draw_plane.h"
 #include "game/gui/game_input.h"
+#include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
 
 namespace VDR {
@@ -99,13 +100,28 @@ void CTooltip::Place(int px, int py)
     SetY(y);
 }
 
+namespace {
+// The area is on the screen: it and every container round it are shown. A ring or a panel that
+// hides under the resting pointer takes its areas' tips with it.
+bool Shown(const CGuiObject& area)
+{
+    for (const CGuiObject* up = &area; up; up = up->GetParent().get()) {
+        // A panel hides through its children's list.
+        auto* panel = dynamic_cast<const CPanel*>(up);
+        if (!up->IsVisible() || (panel && !panel->IsContentVisible()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void CTooltip::Update(CSceneContext& ctx)
 {
     std::shared_ptr<CTooltipArea> area = m_area.lock();
     int px = -1, py = -1;
     if (ctx.input)
         ctx.input->GetPointerPos(&px, &py);
-    if (!area || !area->HitTest(px, py)) {
+    if (!area || !Shown(*area) || !area->HitTest(px, py)) {
         if (ctx.currentContainer) {
             ctx.currentContainer->RequestDetach();
             if (ctx.currentContainer == layer)
@@ -141,6 +157,8 @@ void CTooltip::Draw(CSceneContext& ctx)
     BlitParams params;
     params.dstPoint = &at;
     int level = own.alpha < 0 ? 0 : (own.alpha > 255 ? 255 : own.alpha);
+    if (IDrawWatch* watch = GetDrawWatch())
+        watch->OnDraw(this, ctx.destination, m_plane.get(), at.x, at.y, level, nullptr, nullptr);
     ctx.destination->Blt(BlitBlend, m_plane.get()->GetSurfaceInfo(), &params, &level);
 }
 

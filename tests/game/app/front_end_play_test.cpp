@@ -33,6 +33,7 @@
 #include "game/tables/global_tables.h"
 #include "platform/fake_clock.h"
 #include "platform/stop_signals.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
@@ -448,6 +449,35 @@ TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)
     // The frame the player wrote is a picture of the title.
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+}
+
+// On a machine without an audio device the game runs silent and says so in one line; no sound
+// file is blamed, though every effect and the title's music are loaded.
+TEST_F(FrontEndPlayTest, WithoutAnAudioDeviceOneLineSaysTheGameRunsSilent)
+{
+    orvascoEngine::test::CScopedLogCapture log;
+    player.audioDevice = false;
+    player.maxFrames = 3000;
+    bool allLoaded = false;
+    player.watch = [&](CHeadlessPlayer&, CGameMain& root, int) {
+        if (!test::ReadyForPlayer(root, kSceneTitle))
+            return false;
+        allLoaded = true;
+        for (const auto& [number, entry] : root.SoundEffects().Entries())
+            allLoaded = allLoaded && root.SoundEffects().IsLoaded(number);
+        return allLoaded;
+    };
+    player.Run(SampleGameFolder());
+    ASSERT_TRUE(allLoaded) << "the effects were not all loaded at the title";
+    int silentLines = 0;
+    std::string blamed;
+    for (const std::string& line : log.Texts()) {
+        silentLines += line.find("no audio device") != std::string::npos ? 1 : 0;
+        if (line.find("sound/") != std::string::npos || line.find("CDirectSound") != std::string::npos)
+            blamed += line + "\n";
+    }
+    EXPECT_EQ(silentLines, 1);
+    EXPECT_EQ(blamed, "");
 }
 
 // With the pictures off (as the benchmarks run), a frame asked for is not written.

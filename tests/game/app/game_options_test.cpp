@@ -532,6 +532,36 @@ TEST_F(OptionsFiles, AQueuedStoreThatFailsIsLoggedAndLeavesTheFile)
     EXPECT_TRUE(root.GetClearMarks().trueEnd);
 }
 
+// A file that does not load whole (damaged, cut short) is kept beside the new one: the player's
+// clear marks in it are not written over. A second damaged file takes the next free name.
+TEST_F(OptionsFiles, ADamagedFileIsKeptAsideAndANewOneWritten)
+{
+    const Bytes damaged{5, 0, 0};
+    const std::filesystem::path aside = root / "savedata" / "config.ini.damaged";
+    for (const std::filesystem::path& kept : {aside, root / "savedata" / "config.ini.damaged2"}) {
+        SCOPED_TRACE(kept.filename().string());
+        vdr_test::WriteFileBytes(SaveFile(), damaged);
+        orvascoEngine::test::CScopedLogCapture log;
+        CGameOptions options;
+        options.musicVolume = 40;
+        const CGameOptions expected = options;
+        VDR::LoadOptions(&options);
+        orvascoEngine::FinishQueuedWrites();
+        EXPECT_EQ(options, expected);
+        EXPECT_EQ(vdr_test::ReadFileBytes(kept), damaged);
+        EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), Stored(expected));
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [&](const std::string& text) {
+                                    return text.find(kept.filename().string()) != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(texts);
+    }
+    // The first one is left as it was.
+    EXPECT_EQ(vdr_test::ReadFileBytes(aside), damaged);
+}
+
 TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)
 {
     vdr_test::WriteFileBytes(SaveFile(), Bytes{5, 0, 0});

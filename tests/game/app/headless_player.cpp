@@ -208,7 +208,7 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     platform::SetWorkClock(realWorkClock ? nullptr : &m_clock);
     // Sound is mixed only when asked: nothing plays, and no audio device is needed.
     platform::AudioBackend audio = platform::GetAudioBackend();
-    platform::SetAudioBackend(platform::AudioBackend::Manual);
+    platform::SetAudioBackend(audioDevice ? platform::AudioBackend::Manual : platform::AudioBackend::None);
     Apply(0);
     // The Ogg module, as the game's program loads it, when the build put it beside this program
     // (only that folder is searched).

@@ -74,6 +74,8 @@ public:
     // Mixes a frame's share of sound after every frame, so that sounds end as they would on a
     // device (states that wait for a sound go on); off, nothing ever plays out.
     bool mixSound = false;
+    // Off, the machine has no audio device: no output can be opened.
+    bool audioDevice = true;
     // Off, the frames asked for by SaveFrame are not written: the benchmarks time a frame up to
     // the watch, and encoding a picture there would be counted as the game's own time.
     bool savePictures = true;

@@ -16,6 +16,8 @@
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"
+#include "game/gui/unit_order_screen.h"
+#include "game/map/command/unit_list.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/turn_menu.h"
 #include "game/map/view/effect_layer.h"
@@ -26,6 +28,7 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
@@ -174,6 +177,9 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     // The options panel (opened once from the turn menu and cancelled) and the exchange's gains,
     // pictured for the layout check.
     bool optionsPictured = false, resultPictured = false;
+    // The unit list from the turn menu: its steps (see kUnitList below) and its order by HP.
+    int listLook = 0;
+    bool listSortedByHp = false;
     std::string ringUnderStrips, checkUnderStrips;
     bool checkHelpRead = false;
     int phaseEnds = 0, lastSide = -1;
@@ -386,9 +392,53 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 nextInput = frame + 30;
                 break;
             }
-            // The first time, the options; then the end of the phase.
-            if (test::ClickRingItem(p, frame + 1, *scene, optionsPictured ? "PHASEEND" : "SYSTEM"))
+            // The first time, the unit list; then the options; then the end of the phase.
+            const char* item = listLook == 0 ? "SEARCH" : optionsPictured ? "PHASEEND" : "SYSTEM";
+            if (test::ClickRingItem(p, frame + 1, *scene, item))
                 act();
+            break;
+        }
+        case map_state::kUnitList: {
+            // The list looked at, its key ring opened and HP chosen, then the first chip.
+            auto* list = dynamic_cast<CUnitListState*>(test::TopMapState(*scene));
+            CUnitOrderScreen* order = list ? list->OrderScreen() : nullptr;
+            if (!order || !order->Ring())
+                return lost();
+            if (listLook == 0) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_unit_list.png"));
+                listLook = 1;
+                nextInput = frame + 3;
+            } else if (listLook == 1 && !order->Ring()->IsContentVisible()) {
+                if (test::ClickDrawnAtPath(p, frame + 1, order->SortPanel(),
+                                           std::string("SORT/") + CUnitOrderScreen::SortKeyName(order->key)))
+                    listLook = 2;
+                nextInput = frame + 24;
+            } else if (listLook == 2 && order->Ring()->IsContentVisible()) {
+                // The pointer rests on HP in the ring: its tip shows.
+                CCircleItem* hp = order->Ring()->FindItem("HP");
+                auto* button = hp ? dynamic_cast<CButton*>(hp->GetHeld()) : nullptr;
+                CDrawState at;
+                if (!button)
+                    return lost();
+                button->GetDrawState(at, true);
+                const int x = at.x + (button->GetHitRect().left + button->GetHitRect().right) / 2;
+                const int y = at.y + (button->GetHitRect().top + button->GetHitRect().bottom) / 2;
+                p.MoveTo(frame + 1, x, y);
+                p.SaveFrame(frame + 40, FramePath("chapter1_unit_list_sort_ring.png"));
+                p.Click(frame + 42, x, y);
+                listLook = 3;
+                nextInput = frame + 80;
+            } else if (listLook == 3 && !order->Ring()->IsContentVisible()) {
+                listSortedByHp = order->key == 2;
+                p.SaveFrame(frame + 1, FramePath("chapter1_unit_list_by_hp.png"));
+                listLook = 4;
+                nextInput = frame + 3;
+            } else if (listLook == 4) {
+                if (test::ClickDrawnAtPath(p, frame + 1, list->ListPanel(), "CHARAS/CHARACHIP1/CHIP") ||
+                    test::ClickDrawnAtPath(p, frame + 1, list->ListPanel(), "CHARAS/0/CHARACHIP1/CHIP"))
+                    listLook = 5;
+                nextInput = frame + 20;
+            }
             break;
         }
         default:
@@ -418,6 +468,8 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     // A lead that has not moved: move, attack (crossed: no raider in reach), spirit, status.
     EXPECT_EQ(ringItems, (std::vector<std::string>{"MOVE", "ATK", "SP", "SPEC"}));
     EXPECT_TRUE(moveRangeShown);
+    EXPECT_EQ(listLook, 5) << "the unit list was looked at, sorted and left by a chip";
+    EXPECT_TRUE(listSortedByHp);
     // Turn 1: the move ends where the player clicked.
     ASSERT_GE(firstDestination, 0);
     EXPECT_EQ(cellAfterFirstMove, firstDestination);

@@ -24,7 +24,9 @@
 #include "game/gui/face_object.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/gui/graphic_object.h"
 #include "game/gui/text_object.h"
+#include "game/gui/tooltip.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/state_stack.h"
 #include "game/map/map_view.h"
@@ -187,6 +189,10 @@ void CScreenLayoutWatch::StartFrameIfDue()
     if (!m_stale)
         return;
     m_stale = false;
+    m_lastPlaces.clear();
+    for (const Blit& blit : m_blits)
+        if (std::none_of(m_lastPlaces.begin(), m_lastPlaces.end(), [&](const auto& e) { return e.first == blit.who; }))
+            m_lastPlaces.push_back({blit.who, {blit.x, blit.y}});
     m_blits.clear();
     m_areas.clear();
     m_backdrops.clear();
@@ -261,6 +267,7 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     std::vector<std::uint32_t> first(static_cast<std::size_t>(w) * h, 0);
     std::uint32_t fills[2] = {0, 0};
     std::vector<std::uint8_t> cover(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::uint8_t> light(static_cast<std::size_t>(w) * h, 0);
     LayoutBox ink{w, h, 0, 0};
     int pass = 0;
     for (std::uint32_t fill : {0x00FF00FFu, 0x0000FF00u}) {
@@ -286,6 +293,12 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
                 if (pass == 0) {
                     first[at] = colour;
                 } else {
+                    // How light the blit's own colour is: the two results averaged, so what
+                    // shows through of either fill leaves it near its own lightness.
+                    auto channel = [&](int shift) {
+                        return static_cast<int>(((first[at] >> shift) & 0xFF) + ((colour >> shift) & 0xFF)) / 2;
+                    };
+                    light[at] = static_cast<std::uint8_t>((channel(16) * 3 + channel(8) * 6 + channel(0)) / 10);
                     // The channel the fills differ most in tells what came through.
                     double through = 0.0;
                     for (int shift : {0, 8, 16}) {
@@ -315,12 +328,14 @@ InkMask CScreenLayoutWatch::Ink(const Blit& blit) const
     const int mw = ink.right - ink.left;
     mask.pixels.resize(static_cast<std::size_t>(mw) * (ink.bottom - ink.top));
     mask.cover.resize(mask.pixels.size());
+    mask.light.resize(mask.pixels.size());
     for (int y = ink.top; y < ink.bottom; ++y)
         for (int x = ink.left; x < ink.right; ++x) {
             const std::size_t from = static_cast<std::size_t>(y) * w + x;
             const std::size_t to = static_cast<std::size_t>(y - ink.top) * mw + (x - ink.left);
             mask.pixels[to] = pixels[from];
             mask.cover[to] = pixels[from] ? cover[from] : 0;
+            mask.light[to] = pixels[from] ? light[from] : 0;
         }
     return mask;
 }
@@ -365,6 +380,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         bool map = false;
         // How much of what lay under each pixel it covers (0 - 255).
         std::vector<std::uint8_t> cover;
+        // How light each pixel is (0 - 255).
+        std::vector<std::uint8_t> light;
         bool At(int x, int y) const
         {
             return x >= box.left && y >= box.top && x < box.right && y < box.bottom &&
@@ -389,7 +406,8 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             return span.destination == back && i >= span.first && i < span.end;
         });
         if (!ink.box.Empty())
-            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels), map, std::move(ink.cover)});
+            drawn.push_back({blit.who, ink.box, i < backdrop, std::move(ink.pixels), map, std::move(ink.cover),
+                             std::move(ink.light)});
     }
 
     // Each reading's box: the union of its blits; a number's digits must not overlap.
@@ -1236,6 +1254,158 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 faults.push_back(where + "the hit areas of " + DescribeObject(buttons[i]->area) + " " +
                                  BoxText(buttons[i]->hit) + " and " + DescribeObject(buttons[j]->area) + " " +
                                  BoxText(buttons[j]->hit) + " overlap");
+
+    // A ring item or a list's chip says what it is: a word or a name of its own (a text or a
+    // name plate of the item, or of the chip's panel), or a mark on its face (letters, an icon,
+    // a face). A bare disc, even with a number beside it, leaves the player guessing.
+    {
+        // Whether a picture carries a mark: at least kMarkInk pixels well inside its outline
+        // (kMarkInset from any pixel it leaves undrawn, so its rim is left out) stand kMarkContrast
+        // or more off the face's middle lightness. A shaded face or a rim is no mark.
+        constexpr int kMarkInset = 3, kMarkContrast = 64, kMarkInk = 12;
+        auto marked = [&](const Drawn& d) {
+            std::vector<std::pair<int, int>> inner;
+            for (int y = d.box.top; y < d.box.bottom; ++y)
+                for (int x = d.box.left; x < d.box.right; ++x) {
+                    if (d.CoverAt(x, y) < 200)
+                        continue;
+                    bool deep = true;
+                    for (int ny = y - kMarkInset; ny <= y + kMarkInset && deep; ++ny)
+                        for (int nx = x - kMarkInset; nx <= x + kMarkInset && deep; ++nx)
+                            deep = d.At(nx, ny);
+                    if (deep)
+                        inner.emplace_back(x, y);
+                }
+            if (inner.empty())
+                return false;
+            auto lightAt = [&](int x, int y) {
+                return static_cast<int>(d.light[static_cast<std::size_t>(y - d.box.top) * (d.box.right - d.box.left) +
+                                                (x - d.box.left)]);
+            };
+            std::vector<int> lights;
+            for (const auto& [x, y] : inner)
+                lights.push_back(lightAt(x, y));
+            std::nth_element(lights.begin(), lights.begin() + lights.size() / 2, lights.end());
+            const int middle = lights[lights.size() / 2];
+            int ink = 0;
+            for (const auto& [x, y] : inner)
+                ink += std::abs(lightAt(x, y) - middle) >= kMarkContrast ? 1 : 0;
+            return ink >= kMarkInk;
+        };
+        auto isChip = [](const CButton* button) { return button && NameInPanel(button) == "CHIP"; };
+        // Words, a name plate, or a face object (a name or a face shown by the chip's panel).
+        auto named = [](const CGuiObject* object) {
+            return dynamic_cast<const CTextObject*>(object) || dynamic_cast<const CNameGraphic*>(object) ||
+                   dynamic_cast<const CFaceObject*>(object);
+        };
+        // Each ring item and chip with its pictures.
+        struct Labelled {
+            const CGuiObject* who;
+            LayoutBox box;
+            // Under a modal panel: the screen behind, not read now.
+            bool behind = false;
+            bool shows = false;
+        };
+        std::vector<Labelled> labelled;
+        for (const Drawn& d : drawn) {
+            const CGuiObject* owner = RingItemOf(d.who);
+            if (!owner && isChip(ButtonOf(d.who)))
+                owner = ButtonOf(d.who);
+            if (!owner || IsReading(d.who))
+                continue;
+            auto at = std::find_if(labelled.begin(), labelled.end(), [&](const Labelled& l) { return l.who == owner; });
+            if (at == labelled.end()) {
+                labelled.push_back({owner, d.box, d.behind});
+                at = labelled.end() - 1;
+            } else {
+                at->box = {std::min(at->box.left, d.box.left), std::min(at->box.top, d.box.top),
+                           std::max(at->box.right, d.box.right), std::max(at->box.bottom, d.box.bottom)};
+            }
+            at->shows = at->shows || marked(d);
+        }
+        for (Labelled& l : labelled) {
+            // The chip's own panel: the one that holds its button.
+            const CGuiObject* chipPanel = dynamic_cast<const CButton*>(l.who) ? Holder(l.who) : nullptr;
+            for (const Drawn& d : drawn) {
+                if (l.shows || l.behind || !named(d.who) || d.behind)
+                    continue;
+                const bool own = (RingItemOf(d.who) == l.who) || (chipPanel && Holder(d.who) == chipPanel) ||
+                                 Inside(d.box, l.box);
+                l.shows = own;
+            }
+            if (!l.shows && !l.behind)
+                faults.push_back(where + (dynamic_cast<const CCircleItem*>(l.who) ? "the ring item " : "the chip ") +
+                                 DescribeObject(l.who) + " " + BoxText(l.box) +
+                                 " shows no word, name or mark: the player cannot tell what it is");
+        }
+    }
+
+    // A number never prints over a name plate: its ink and the name's ink share no pixel.
+    for (const Reading& n : readings) {
+        if (!dynamic_cast<const CNumberObject*>(n.who))
+            continue;
+        for (const Drawn& name : drawn) {
+            if (!dynamic_cast<const CNameGraphic*>(name.who) || name.behind != n.behind)
+                continue;
+            const LayoutBox meet = Meet(n.box, name.box);
+            bool over = false;
+            for (std::size_t j = n.first; j < drawn.size() && !over; ++j) {
+                if (drawn[j].who != n.who)
+                    continue;
+                for (int y = meet.top; y < meet.bottom && !over; ++y)
+                    for (int x = meet.left; x < meet.right && !over; ++x)
+                        over = drawn[j].At(x, y) && name.At(x, y);
+            }
+            if (over)
+                faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " prints over the name plate " +
+                                 DescribeObject(name.who) + " " + BoxText(name.box));
+        }
+    }
+
+    // A tip stays only while what showed it stays: its hover area runs this frame and is shown.
+    for (const Drawn& d : drawn) {
+        auto* tip = dynamic_cast<const CTooltip*>(d.who);
+        if (!tip)
+            continue;
+        const CTooltipArea* area = tip->GetHoverArea();
+        bool shown = area != nullptr;
+        for (const CGuiObject* up = area; up && shown; up = Parent(up)) {
+            auto* panel = dynamic_cast<const CPanel*>(up);
+            shown = up->IsVisible() && (!panel || panel->IsContentVisible());
+        }
+        const bool runs = area && std::any_of(m_areas.begin(), m_areas.end(), [&](const Area& a) { return a.area == area; });
+        if (!shown || !runs)
+            faults.push_back(where + "the tip " + BoxText(d.box) + " stays while its area " +
+                             (area ? DescribeObject(area) : std::string("(gone)")) + " is " +
+                             (!area ? "gone" : !shown ? "hidden" : "no longer run"));
+    }
+
+    // Nothing stands cut by the screen's edge but what slides: a picture partly off the screen
+    // that drew at the same place the frame before is set there for good. The map, pictures as
+    // large as the screen (a background) and the ring items (checked above) are left out.
+    {
+        std::vector<const CGuiObject*> reported;
+        for (const Drawn& d : drawn) {
+            if (d.map || RingItemOf(d.who) || d.box.right - d.box.left >= kScreenWidth ||
+                d.box.bottom - d.box.top >= kScreenHeight || Inside(d.box, screen) || Meet(d.box, screen).Empty() ||
+                std::find(reported.begin(), reported.end(), d.who) != reported.end())
+                continue;
+            const Blit* own = nullptr;
+            for (const Blit& blit : m_blits)
+                if (blit.who == d.who && blit.destination == back) {
+                    own = &blit;
+                    break;
+                }
+            const auto last = std::find_if(m_lastPlaces.begin(), m_lastPlaces.end(),
+                                           [&](const auto& e) { return e.first == d.who; });
+            if (!own || last == m_lastPlaces.end() || last->second != std::pair<int, int>{own->x, own->y})
+                continue;
+            reported.push_back(d.who);
+            const char* edge = d.box.left < 0 ? "left" : d.box.right > kScreenWidth ? "right" : d.box.top < 0 ? "top" : "bottom";
+            faults.push_back(where + DescribeObject(d.who) + " " + BoxText(d.box) + " is cut by the screen's " + edge +
+                             " edge and does not slide");
+        }
+    }
     m_counted = {readings.size(), buttons.size()};
     return faults;
 }

@@ -48,6 +48,12 @@
 //   more than 2 pixels above or below the box's middle.
 // - under a modal panel, where its words and buttons stand, words of the screen behind showing
 //   through a plate of the panel drawn over them (a plate that lets the screen behind through).
+// - a ring item or a list's chip (a button named "CHIP") that shows neither a word nor a name
+//   of its own nor a mark on its face (a bare disc, a number beside it aside);
+// - a number printed over a name plate;
+// - a tip on the screen whose hover area is hidden or no longer runs (a closed ring's item);
+// - a picture cut by the screen's edge (partly off it) that has not moved since the frame
+//   before: only what slides in or out stands partly off the screen.
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
@@ -80,6 +86,8 @@ struct InkMask {
     LayoutBox box;
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> cover;
+    // How light each drawn pixel is (0 - 255), as it shows over a dark fill.
+    std::vector<std::uint8_t> light;
 };
 
 // How much of the map a panel must cover behind its words, of 255: 0.95. A plate with 4-bit
@@ -142,6 +150,9 @@ private:
     std::vector<Area> m_areas;
     // The darkened screens under modal panels: their destination and how many blits came before.
     std::vector<std::pair<orvascoEngine::IPlaneSurface*, std::size_t>> m_backdrops;
+    // Where each object drew first in the frame before the last one: a picture that moved since
+    // slides (in or out), and may stand partly off the screen on its way.
+    std::vector<std::pair<const CGuiObject*, std::pair<int, int>>> m_lastPlaces;
     // The map view's draws: their destination and the blits they span, [first, end).
     struct MapSpan {
         orvascoEngine::IPlaneSurface* destination;

@@ -488,5 +488,112 @@ TEST_F(LayoutRules, APortraitStandsInsideItsPlatesFrame)
     }
 }
 
+// A list's chip says what it is: a bare disc does not; a mark on its face (letters, a face) or
+// words of the chip's own panel do. A number beside it is no name.
+TEST_F(LayoutRules, AChipShowsAWordANameOrAMark)
+{
+    struct Row {
+        const char* what;
+        bool mark;
+        bool words;
+        bool fault;
+    } rows[] = {
+        {"a bare disc", false, false, true},
+        {"a disc with a mark on its face", true, false, false},
+        {"a bare disc with words of its panel", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The chip's face: 40 x 40 of one colour, with a light block in its middle for the mark.
+        CFastPlane face;
+        Fill(face, 40, 40, ARGB8888, 0xFF806040);
+        if (r.mark) {
+            CSurfaceInfo* cells = face.GetSurfaceInfo();
+            ASSERT_EQ(cells->Lock(), 0);
+            const std::uint32_t light = 0xFFF0F0F0;
+            for (int y = 14; y < 26; ++y)
+                for (int x = 14; x < 22; ++x)
+                    std::memcpy(cells->CellAt(x, y), &light, 4);
+            cells->Unlock();
+        }
+        CPanel chipPanel;
+        auto* chip = new CStateButton();
+        auto* number = new CNumberObject();
+        auto* name = new CTextObject();
+        chipPanel.AddChild(chip, "CHIP");
+        chipPanel.AddChild(number, "NUM");
+        chipPanel.AddChild(name, "NAME");
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(chip, &screen, &face, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(number, &screen, &icon, 150, 112, 255, nullptr, nullptr);
+        if (r.words)
+            watch.OnDraw(name, &screen, &words, 150, 130, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "shows no word, name or mark");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("the chip CStateButton CHIP [100,100 - 140,140]"), std::string::npos) << faults[0];
+    }
+}
+
+// A number's ink over a name plate's ink is a fault; a number beside the plate is not.
+TEST_F(LayoutRules, ANumberNeverPrintsOverANamePlate)
+{
+    for (int x : {110, 170}) {
+        SCOPED_TRACE(x);
+        CFastPlane namePlate;
+        Fill(namePlate, 60, 20, ARGB8888, 0xFF303050);
+        auto* nameGraphic = new CNameGraphic();
+        auto* figure = new CNumberObject();
+        panel.AddChild(nameGraphic, "NAME");
+        panel.AddChild(figure, "HP");
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(nameGraphic, &screen, &namePlate, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(figure, &screen, &icon, x, 102, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "prints over the name plate");
+        if (x > 160) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("CNameGraphic NAME [100,100 - 160,120]"), std::string::npos) << faults[0];
+    }
+}
+
+// A picture partly off the screen is cut there unless it slides: drawn at the same place the
+// frame before, it is a fault naming the edge; moved since, or wholly on the screen, it is not.
+TEST_F(LayoutRules, NothingStandsCutByTheScreensEdgeButWhatSlides)
+{
+    struct Row {
+        const char* what;
+        int before, now;
+        bool fault;
+    } rows[] = {
+        {"held partly off the left edge", -10, -10, true},
+        {"sliding in from the left", -30, -10, false},
+        {"held wholly on the screen", 20, 20, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane bust;
+        Fill(bust, 60, 80, ARGB8888, 0xFFA08060);
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(mark, &screen, &bust, r.before, 200, 255, nullptr, nullptr);
+        watch.FrameEnded();
+        watch.OnDraw(mark, &screen, &bust, r.now, 200, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "is cut by the screen's");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("CGraphicObject ICON [-10,200 - 50,280] is cut by the screen's left edge"),
+                  std::string::npos)
+            << faults[0];
+    }
+}
+
 } // namespace
 } // namespace VDR

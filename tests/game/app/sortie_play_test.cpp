@@ -76,6 +76,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
     test::CChapterOneOpening opening(0);
     int dovan = -1, mireth = -1;
     int movedTo = -1, sortieLogStart = -1, leadCell = -1;
+    // The looks before the move: the short status under the pointer, then the lead's ring.
+    int sortieLook = 0;
     bool equipped = false, askedYes = false, questionPictured = false;
     // The sortie's steps as the play saw them (state@cell of the lead).
     std::string trace;
@@ -159,7 +161,21 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
         int x = 0, y = 0;
         switch (sortie->GetState()) {
         case CSortieState::kSelecting:
-            if (movedTo < 0) {
+            if (sortieLook == 0) {
+                // The pointer rests on the lead: the short status shows it.
+                SortieCellPoint(world, lead->placement.cell, &x, &y);
+                p.MoveTo(frame + 1, 4, 4);
+                p.MoveTo(frame + 3, x, y);
+                p.SaveFrame(frame + 12, FramePath("chapter1_sortie_status.png"));
+                sortieLook = 1;
+                busyUntil = frame + 14;
+            } else if (sortieLook == 1) {
+                // A left click opens the lead's ring, pictured once it has opened.
+                SortieCellPoint(world, lead->placement.cell, &x, &y);
+                p.Click(frame + 1, x, y);
+                sortieLook = 2;
+                busyUntil = frame + 10;
+            } else if (movedTo < 0) {
                 // A right click on the lead picks it up for a move; the pointer comes onto
                 // the cell from elsewhere, as a player's would.
                 SortieCellPoint(world, lead->placement.cell, &x, &y);
@@ -176,6 +192,17 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             p.MoveTo(frame + 1, 4, 4);
             p.Click(frame + 3, x, y);
             busyUntil = frame + 10;
+            break;
+        case CSortieState::kRingOpen:
+            if (sortieLook == 2) {
+                p.SaveFrame(frame + 20, FramePath("chapter1_sortie_ring.png"));
+                sortieLook = 3;
+                busyUntil = frame + 22;
+            } else {
+                // Closed again with the right button; the lead is as it was.
+                p.Click(frame + 1, 320, 240, true);
+                busyUntil = frame + 20;
+            }
             break;
         case CSortieState::kAsking:
             // The question pictured once, as it waits for its answer (the layout check

@@ -683,6 +683,33 @@ TEST_F(WholeGameDataTest, TheLeadsSayTheirHurtLineOnAttackOnlyWhenTheirHpIsLow)
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
+TEST_F(WholeGameDataTest, TheFoesSayAHurtLineWhenABlowLeavesThemLow)
+{
+    // A foe struck says the line of taking the blow while half its HP or more is left after it,
+    // and a hurt line below: never the same words for both.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CSceneContext ctx;
+    for (const char* file : {"demo/raider.dat", "demo/automaton.dat", "demo/chief.dat", "demo/fen_scout.dat"}) {
+        SCOPED_TRACE(file);
+        CDemoDefinition def;
+        LoadDemoDefinition(def, file, ctx);
+        const CDemoQuoteCondList* struck = def.FindGroup("DEFENCE");
+        ASSERT_NE(struck, nullptr);
+        const std::int32_t guard = def.Quotes().FindNumber("GUARD");
+        const std::int32_t hurt = def.Quotes().FindNumber("HURT");
+        ASSERT_GE(guard, 0);
+        ASSERT_GE(hurt, 0);
+        EXPECT_EQ(struck->Choose(100, -1, ctx), guard);
+        EXPECT_EQ(struck->Choose(50, -1, ctx), guard);
+        EXPECT_EQ(struck->Choose(49, -1, ctx), hurt);
+        EXPECT_EQ(struck->Choose(5, -1, ctx), hurt);
+    }
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
 // The first match of a pattern in a sample-game file ("" when none).
 std::string FirstMatch(const std::string& path, const std::string& pattern)
 {

@@ -178,6 +178,24 @@ TEST_F(SymbolManagerTest, FillHelpersMoveOnlyByNonZeroOffsetsAndCheckTheKind)
     EXPECT_EQ(number.GetSprite(0).rect.Width(), 0);
 }
 
+// A state button filled from a button drawn from sprites shows those sprites in its states, not
+// the symbols that happen to have the sprites' numbers.
+TEST_F(SymbolManagerTest, AStateButtonFilledFromSpritesShowsTheSprites)
+{
+    const std::string range = "<range left=\"0\" top=\"0\" right=\"9\" bottom=\"9\"/>";
+    Load("<graphic name=\"FIRST\"><sprite name=\"s1\"/></graphic><graphic name=\"SECOND\"><sprite name=\"s1\"/></graphic>"
+         "<button name=\"B\">" + range + "<sprite name=\"s2\"/><sprite name=\"s2\"/><sprite name=\"s1\"/></button>");
+    CStateButton button;
+    manager.SetButtonByName(&button, "B", 0, 0);
+    const int widths[] = {3, 3, 2};
+    for (int state = 0; state < 3; ++state) {
+        auto* shown = dynamic_cast<CGraphicObject*>(button.GetStateChild(state));
+        ASSERT_NE(shown, nullptr) << state;
+        EXPECT_EQ(shown->GetSprite().rect.Width(), widths[state]) << state;
+    }
+    EXPECT_EQ(button.GetHitRect().right, 9);
+}
+
 TEST_F(SymbolManagerTest, SymbolsThatShowThemselvesStopAtOneLevel)
 {
     const std::string range = "<range left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";

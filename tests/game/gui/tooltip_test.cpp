@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/gui/panel.h"
 #include "platform/fake_font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
@@ -158,6 +159,28 @@ TEST_F(TooltipTest, AnAreaDeletedUnderItsTipIsNeverRead)
     Frame(110, 110);
     EXPECT_EQ(layer.ChildCount(), 0);
     EXPECT_EQ(cache.Tips().front()->GetHoverArea(), nullptr);
+}
+
+// A tip goes with what showed it: an area hidden, or held by a container that is hidden (a ring
+// closed under the resting pointer), takes its tip off the layer though the pointer stays on it.
+TEST_F(TooltipTest, AHiddenAreaOrAHiddenContainerTakesItsTipAway)
+{
+    for (bool hideContainer : {false, true}) {
+        SCOPED_TRACE(hideContainer ? "its container hidden" : "the area hidden");
+        CPanel ring;
+        CTooltipArea* area = Area("HP").release();
+        ring.AddChild(area, "HP");
+        layer.ShowTip(cache.GetTip(area), t.ctx);
+        for (int i = 0; i < 16; ++i)
+            Frame(110, 110);
+        ASSERT_EQ(layer.ChildCount(), 1);
+        if (hideContainer)
+            ring.SetVisible(false);
+        else
+            area->SetVisible(false);
+        Frame(110, 110);
+        EXPECT_EQ(layer.ChildCount(), 0);
+    }
 }
 
 TEST_F(TooltipTest, TheBoxIsAFrameAroundThePaleInside)

@@ -373,8 +373,9 @@ TEST_F(DictionaryPlayTest, CharacterPagesReadTheirFilesOncePerVisit)
     platform::SetFileSystem(previous);
     ASSERT_TRUE(script.Done()) << script.Waiting();
     EXPECT_EQ(count, 9);
-    // The sample game's nine characters share three map symbol files.
-    EXPECT_EQ(mapFiles.size(), 3u);
+    // The sample game's nine characters: three leads with map symbol files of their own (their
+    // list chips show their faces), the others sharing three.
+    EXPECT_EQ(mapFiles.size(), 6u);
     visit.insert(visit.end(), firstRound.begin(), firstRound.end());
     auto opens = [](const std::vector<std::string>& paths, const std::string& file) {
         return std::count_if(paths.begin(), paths.end(), [&file](const std::string& path) {
