@@ -114,6 +114,27 @@ struct PresentCase {
     SdlFramePresenter::Path path;
 };
 
+std::string Describe(const PresentCase& c)
+{
+    return std::string(c.renderDriver ? c.renderDriver : "chosen") + (c.fullScreen ? ", full screen" : ", window");
+}
+
+// The game's window opened on the case's render driver, shown in the case's mode, its present
+// path checked; null when it could not be opened or put in that mode.
+WindowHandle OpenShown(SdlWindowSystem& sdl, const PresentCase& c)
+{
+    if (c.renderDriver)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderDriver);
+    else
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+    if (!handle)
+        return nullptr;
+    EXPECT_EQ(sdl.GetPresentPath(), c.path);
+    sdl.ShowWindow(true);
+    return sdl.SetMode(c.fullScreen, 640, 480, 32) == 0 ? handle : nullptr;
+}
+
 TEST_F(PresentOnX11, TheChosenPathShowsThePictureInAWindowAndScaledInFullScreen)
 {
     const std::vector<std::uint32_t> picture = Noise();
@@ -126,17 +147,10 @@ TEST_F(PresentOnX11, TheChosenPathShowsThePictureInAWindowAndScaledInFullScreen)
         {"opengl", true, SdlFramePresenter::Path::kRenderer},
     };
     for (const PresentCase& c : cases) {
-        SCOPED_TRACE(std::string(c.renderDriver ? c.renderDriver : "chosen") + (c.fullScreen ? ", full screen" : ", window"));
-        if (c.renderDriver)
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderDriver);
-        else
-            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SCOPED_TRACE(Describe(c));
         SdlWindowSystem sdl;
-        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        WindowHandle handle = OpenShown(sdl, c);
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(sdl.GetPresentPath(), c.path);
-        sdl.ShowWindow(true);
-        ASSERT_EQ(sdl.SetMode(c.fullScreen, 640, 480, 32), 0);
         // Until the window is mapped (and, in full screen, covers the display) the server may
         // drop what is put into it: the picture is sent again each time it is looked at.
         int wrong = -1;
@@ -174,14 +188,11 @@ TEST_F(PresentOnX11, APictureChangedInABandShowsWhole)
     for (int x = 0; x < 640; ++x)
         lastRow[static_cast<size_t>(479) * 640 + x] ^= 0x808080;
     for (bool fullScreen : {false, true}) {
-        SCOPED_TRACE(fullScreen ? "full screen" : "window");
-        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        const PresentCase c{nullptr, fullScreen, SdlFramePresenter::Path::kWindowSurface};
+        SCOPED_TRACE(Describe(c));
         SdlWindowSystem sdl;
-        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        WindowHandle handle = OpenShown(sdl, c);
         ASSERT_NE(handle, nullptr);
-        ASSERT_EQ(sdl.GetPresentPath(), SdlFramePresenter::Path::kWindowSurface);
-        sdl.ShowWindow(true);
-        ASSERT_EQ(sdl.SetMode(fullScreen, 640, 480, 32), 0);
         for (Picture picture : {Picture{&first}, Picture{&band}, Picture{&lastRow}}) {
             // Until the window is mapped the server may drop what is put into it; a picture
             // presented again unchanged is sent whole.
@@ -211,17 +222,10 @@ TEST_F(PresentOnX11, PointerPositionsComeInThePicturesCoordinates)
     for (const PresentCase& c : {PresentCase{nullptr, true, SdlFramePresenter::Path::kWindowSurface},
                                  PresentCase{nullptr, false, SdlFramePresenter::Path::kWindowSurface},
                                  PresentCase{"opengl", true, SdlFramePresenter::Path::kRenderer}}) {
-        SCOPED_TRACE(std::string(c.renderDriver ? c.renderDriver : "chosen") + (c.fullScreen ? ", full screen" : ", window"));
-        if (c.renderDriver)
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderDriver);
-        else
-            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SCOPED_TRACE(Describe(c));
         SdlWindowSystem sdl;
-        WindowHandle handle = sdl.OpenWindow("VDR", 640, 480, false);
+        WindowHandle handle = OpenShown(sdl, c);
         ASSERT_NE(handle, nullptr);
-        ASSERT_EQ(sdl.GetPresentPath(), c.path);
-        sdl.ShowWindow(true);
-        ASSERT_EQ(sdl.SetMode(c.fullScreen, 640, 480, 32), 0);
         ASSERT_EQ(sdl.PresentFrame(picture.data(), 640 * 4, 640, 480), 0);
         Message message;
         while (sdl.PeekMessage(&message)) {
