@@ -67,15 +67,17 @@ ViewRect FitPicture(int logicalWidth, int logicalHeight, int outWidth, int outHe
     return view;
 }
 
-int SdlFramePresenter::Open(SDL_Window* window)
+int SdlFramePresenter::Open(SDL_Window* window, bool mayHaveProcessor)
 {
     Close();
     if (!window)
         return 1;
     m_window = window;
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    m_renderer = SDL_CreateRenderer(window, -1, 0);
-    if (m_renderer && ((named && *named) || DrawsOnGraphicsProcessor(m_renderer))) {
+    const bool driverNamed = named && *named;
+    if (driverNamed || mayHaveProcessor)
+        m_renderer = SDL_CreateRenderer(window, -1, 0);
+    if (m_renderer && (driverNamed || DrawsOnGraphicsProcessor(m_renderer))) {
         m_path = Path::kRenderer;
         return 0;
     }

@@ -39,8 +39,9 @@ public:
 
     // Chooses the path for window: SDL's default renderer where it draws on a graphics processor
     // (or where the user named a render driver), else the window's own image, else SDL's
-    // software renderer. 0 when one is ready.
-    int Open(SDL_Window* window);
+    // software renderer. mayHaveProcessor false says the display cannot hand drawing to a
+    // graphics processor: the default renderer is not even tried. 0 when one is ready.
+    int Open(SDL_Window* window, bool mayHaveProcessor = true);
     void Close();
     // Forgets what it holds without freeing it (the display is gone).
     void Abandon();

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/message_box_helper.h"
 #include "platform/test_pause.h"
@@ -22,6 +24,38 @@ bool OnX11()
     return driver && std::strcmp(driver, "x11") == 0;
 }
 
+// Whether the video SDL started shows its windows to someone. Without a display to reach, SDL
+// falls back to drivers that draw nowhere; the game would run unseen, for ever. They are taken
+// only when named (SDL_VIDEODRIVER, a comma-separated list), as the tests name the dummy one.
+bool ShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        return true;
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string list = named ? named : "";
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, driver) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string NoDisplayText()
+{
+    const char* display = std::getenv("DISPLAY");
+    std::string text = "video: no display to show the game's window on (";
+    text += display && *display ? std::string("DISPLAY is ") + display + ", and no X server answers there"
+                                : std::string("DISPLAY is not set");
+    return text + "); start the game in a desktop session";
+}
+
 } // namespace
 
 SdlWindowSystem::~SdlWindowSystem() { CloseWindow(); }
@@ -31,6 +65,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
 {
     if (m_window)
         return HandleOf(m_window);
+    m_openFailure.clear();
     // Closing the window is the program's own decision (through its close message), and frame
     // pacing does the waiting, not the display's refresh.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -42,9 +77,17 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
         // they open or while the window is made.
         x11::InstallErrorHandlers();
         PauseForTest("video");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_openFailure = std::string("video: SDL could not start its video: ") + SDL_GetError();
             return nullptr;
+        }
         m_videoStarted = true;
+        if (!ShowsWindows()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m_videoStarted = false;
+            m_openFailure = NoDisplayText();
+            return nullptr;
+        }
     }
     if (OnX11())
         x11::InstallErrorHandlers();
@@ -53,10 +96,19 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     PauseForTest("window");
     m_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
-    if (!m_window)
+    if (!m_window) {
+        m_openFailure = std::string("video: SDL could not make the window: ") + SDL_GetError();
         return nullptr;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool onX11 = SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11;
     PauseForTest("renderer");
-    if (m_presenter.Open(m_window) != 0) {
+    // Under a server without a graphics processor the OpenGL renderer would only be made to be
+    // let go, and the connection lost while its context is made faults inside the GL library.
+    const bool mayHaveProcessor = !onX11 || x11::MayRenderOnGraphicsProcessor(info.info.x11.display);
+    if (m_presenter.Open(m_window, mayHaveProcessor) != 0) {
+        m_openFailure = std::string("video: no way to show pictures in the window: ") + SDL_GetError();
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
         return nullptr;
@@ -66,8 +118,7 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     if (clientWidth > 0 && clientHeight > 0)
         m_presenter.SetLogicalSize(clientWidth, clientHeight);
     PauseForTest("made");
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
+    // The renderer may have made the window anew.
     if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
         m_x11Window = info.info.x11.window;
         x11::WatchWindow(info.info.x11.display, m_x11Window);

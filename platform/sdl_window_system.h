@@ -26,6 +26,7 @@ public:
 
     WindowHandle OpenWindow(const std::string& captionCp932, int clientWidth, int clientHeight,
                             bool fullScreen) override;
+    std::string OpenFailure() const override { return m_openFailure; }
     void CloseWindow() override;
     WindowHandle GetWindow() const override;
     void ShowWindow(bool show) override;
@@ -74,6 +75,7 @@ private:
     // Keys (DirectInput codes) whose press came since the last read.
     std::bitset<256> m_keysPressedSinceRead;
     bool m_videoStarted = false;
+    std::string m_openFailure;
     // On X11: the window's id, watched for its loss; whether that loss was reported.
     unsigned long m_x11Window = 0;
     bool m_goneReported = false;

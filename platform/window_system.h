@@ -61,6 +61,8 @@ public:
     // size in full screen). The caption is CP932. Returns the window or null on failure.
     virtual WindowHandle OpenWindow(const std::string& captionCp932, int clientWidth, int clientHeight,
                                     bool fullScreen) = 0;
+    // Why the last OpenWindow returned null, in words for the player's log; empty when it did not.
+    virtual std::string OpenFailure() const { return {}; }
     // Destroys the window (when the application thread ends).
     virtual void CloseWindow() = 0;
     virtual WindowHandle GetWindow() const = 0;

@@ -138,6 +138,18 @@ void ForgetWindow()
     g_window.store(0);
 }
 
+bool MayRenderOnGraphicsProcessor(void* display)
+{
+    if (!display)
+        return true;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(static_cast<Display*>(display), extension, &opcode, &event, &error))
+            return true;
+    }
+    return false;
+}
+
 bool IsDisplayLost() { return g_displayLost.load(); }
 
 bool IsWindowLost() { return g_windowLost.load(); }

@@ -22,6 +22,12 @@ void NoteWindowDestroyed(unsigned long window);
 // Forgets the window (it is being destroyed by the program itself).
 void ForgetWindow();
 
+// Whether the display's server can hand OpenGL to a graphics processor: it offers direct
+// rendering (DRI3 or DRI2) or the vendor's own GLX. Without, OpenGL would run on the processor,
+// and making its context is a long exchange with the server that the error handlers do not see
+// fail. display is a Display*.
+bool MayRenderOnGraphicsProcessor(void* display);
+
 bool IsDisplayLost();
 bool IsWindowLost();
 

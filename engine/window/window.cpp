@@ -92,6 +92,9 @@ int CWindow::Create(const CAppWindowOptions& options, platform::WindowHandle par
         m_window = m_system.OpenWindow(m_options.caption, m_options.width, m_options.height, m_screenModeFullScreen);
     if (!m_window) {
         CErrorLog::Instance().Out("%s", SJIS("CWindow::CreateでCreateWindowに失敗。").c_str());
+        const std::string why = m_system.OpenFailure();
+        if (!why.empty())
+            CErrorLog::Instance().Out("%s", why.c_str());
         return 1;
     }
     int width = m_options.width;

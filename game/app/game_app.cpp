@@ -1,5 +1,6 @@
 #include "game/app/game_app.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,9 @@ using namespace orvascoEngine;
 namespace {
 
 constexpr const char* kOggPlugIn = "ogg.so";
+
+// Set once the application thread runs its game, which it does only in a window it made.
+std::atomic<bool> g_gameRan{false};
 
 // The program's log goes to the standard error stream, in the terminal's character set.
 class CStderrLogSink : public ILogSink {
@@ -50,6 +54,7 @@ CGameApp::CGameApp() : CAppThread(std::make_unique<CWindow>()) {}
 
 void CGameApp::MainThread()
 {
+    g_gameRan.store(true);
     CGameMain root;
     root.Run();
 }
@@ -119,6 +124,9 @@ int RunGame(int argc, char** argv)
                                       GameTitle().c_str());
         first = folderTaken;
     }
+    // Without a window the game never ran: a failed start, whose cause the window's log named.
+    if (first && !g_gameRan.load())
+        first = false;
     guard.SetFrontRequestHook(nullptr);
     CObjectCreater::GetInstance()->ReleasePlugIn(kOggPlugIn);
     return first ? 0 : 1;

@@ -23,7 +23,8 @@ public:
 };
 
 // The process: single instance, Ogg plug-in, the application thread, then the wait for every
-// engine thread. Returns 0.
+// engine thread. Returns 0 when the game ran; 1 when it could not start (not a game folder,
+// another copy running, no window).
 int RunGame(int argc, char** argv);
 
 } // namespace VDR

@@ -101,8 +101,8 @@ struct Program {
     fs::path errors;
 };
 
-// Starts the program in folder: on display (empty: SDL's dummy video driver), SDL's dummy audio
-// driver, the runtime folder given, standard error into errors, with leaks looked for where
+// Starts the program in folder: on display with the video SDL picks, as a player's start does
+// (empty: SDL's dummy video driver), SDL's dummy audio driver, the runtime folder given, standard error into errors, with leaks looked for where
 // asked.
 Program StartProgram(const fs::path& folder, const std::string& display, const fs::path& runtime,
                      const fs::path& errors, const std::vector<std::string>& moreEnvironment = {},
@@ -115,8 +115,9 @@ Program StartProgram(const fs::path& folder, const std::string& display, const f
             entry.rfind("ASAN_OPTIONS=", 0) != 0)
             env.push_back(entry);
     }
-    env.push_back(display.empty() ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=x11");
-    if (!display.empty())
+    if (display.empty())
+        env.push_back("SDL_VIDEODRIVER=dummy");
+    else
         env.push_back("DISPLAY=" + display);
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
@@ -353,6 +354,37 @@ TEST(ProgramEndTest, TheWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes)
     ExpectEndedAsACloseDoes(game, game.WaitForEnd());
 }
 
+// Under a server that cannot hand OpenGL to a graphics processor (Xvfb has no direct rendering)
+// the game shows its frames through the window's own image and never starts OpenGL: a context
+// made there would only be let go, its rasteriser's threads left idle, and a server lost while
+// it is made faults inside the GL library.
+TEST(ProgramEndTest, UnderAServerWithoutAGraphicsProcessorTheGameStartsNoOpenGl)
+{
+    std::string why;
+    if (!CanRun(&why))
+        GTEST_SKIP() << why;
+    RunningGame game;
+    ASSERT_TRUE(game.Start(&why)) << why;
+    const std::string proc = "/proc/" + std::to_string(game.program.pid);
+    std::vector<std::string> glMapped;
+    std::ifstream maps(proc + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* library : {"libGL.so", "libGLX", "libEGL", "_dri.so", "libgallium"})
+            if (line.find(library) != std::string::npos)
+                glMapped.push_back(line.substr(line.rfind(' ') + 1));
+    std::vector<std::string> rasteriserThreads;
+    for (const auto& task : fs::directory_iterator(proc + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("llvmpipe", 0) == 0 || name.rfind("softpipe", 0) == 0)
+            rasteriserThreads.push_back(name);
+    }
+    EXPECT_TRUE(glMapped.empty()) << "mapped: " << glMapped.front();
+    EXPECT_TRUE(rasteriserThreads.empty()) << rasteriserThreads.size() << " threads, " << rasteriserThreads.front();
+    kill(game.program.pid, SIGTERM);
+    ExpectEndedAsACloseDoes(game, game.WaitForEnd());
+}
+
 // The system's quit box is shown by a helper process; the game waits for its answer.
 TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsTheGame)
 {
@@ -397,6 +429,7 @@ struct StartMoment {
     Outcome outcome;
 };
 
+const std::string kNoDisplay = "video: no display to show the game's window on (DISPLAY is ";
 constexpr const char* kEndedForTheDisplay = "ディスプレイとの接続が切れたので終了します";
 
 const char* const kLostWhileMadeTexts[] = {"The connection to the X server was lost while the window was being made",
@@ -500,9 +533,10 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
                               errors.find(kEndedForTheDisplay) != std::string::npos;
         switch (moment.outcome) {
         case Outcome::kNoWindow:
-            // No connection to make a window on: the start fails as it does without a display.
-            EXPECT_TRUE(WEXITSTATUS(*status) == 0 && !fs::exists(copy.Options()) &&
-                        errors.find("CreateWindow") != std::string::npos)
+            // No connection to make a window on: the start fails as it does without a display,
+            // and says so, where SDL alone would go on in a video that shows nothing.
+            EXPECT_TRUE(WEXITSTATUS(*status) == 1 && !fs::exists(copy.Options()) &&
+                        errors.find(kNoDisplay + server.Display()) != std::string::npos)
                 << "status " << WEXITSTATUS(*status) << "; it said:\n" << errors;
             break;
         case Outcome::kLostWhileMade:
