@@ -310,23 +310,28 @@ struct WholeRow {
     int enUsed;
     int spUsed;
     int shots;
+    bool usable;   // the item would restore something
 };
 void PrintTo(const WholeRow& row, std::ostream* os) { *os << row.name; }
 
 const WholeRow kWholeRows[] = {
-    {"MediWhole", kItemMedi, 0, 0, 0, 5},
-    {"MediOneHpShort", kItemMedi, 1, 0, 0, 5},
-    {"CurryWhole", kItemCurry, 0, 0, 0, 5},
-    {"CurryOneEnUsed", kItemCurry, 0, 1, 0, 5},
-    {"PallenWhole", kItemPallen, 0, 0, 0, 5},
-    {"PallenOneSpUsed", kItemPallen, 0, 0, 1, 5},
-    {"MagazineFull", kItemMagazine, 0, 0, 0, 5},
-    {"MagazineOneShotShort", kItemMagazine, 0, 0, 0, 4},
+    {"MediWhole", kItemMedi, 0, 0, 0, 5, false},
+    {"MediOneHpShort", kItemMedi, 1, 0, 0, 5, true},
+    // MEDI restores HP only: used EN, SP and shots do not make it usable.
+    {"MediWholeWithEverythingElseUsed", kItemMedi, 0, 1, 1, 4, false},
+    {"CurryWhole", kItemCurry, 0, 0, 0, 5, false},
+    {"CurryOneEnUsed", kItemCurry, 0, 1, 0, 5, true},
+    {"PallenWhole", kItemPallen, 0, 0, 0, 5, false},
+    {"PallenOneSpUsed", kItemPallen, 0, 0, 1, 5, true},
+    {"MagazineFull", kItemMagazine, 0, 0, 0, 5, false},
+    {"MagazineOneShotShort", kItemMagazine, 0, 0, 0, 4, true},
     // MABO needs one of the three: HP, EN or a shot.
-    {"MaboWhole", kItemMabo, 0, 0, 0, 5},
-    {"MaboOneHpShort", kItemMabo, 1, 0, 0, 5},
-    {"MaboOneEnUsed", kItemMabo, 0, 1, 0, 5},
-    {"MaboOneShotShort", kItemMabo, 0, 0, 0, 4},
+    {"MaboWhole", kItemMabo, 0, 0, 0, 5, false},
+    {"MaboOneHpShort", kItemMabo, 1, 0, 0, 5, true},
+    {"MaboOneEnUsed", kItemMabo, 0, 1, 0, 5, true},
+    {"MaboOneShotShort", kItemMabo, 0, 0, 0, 4, true},
+    // SP is not among MABO's.
+    {"MaboWholeWithSpUsed", kItemMabo, 0, 0, 1, 5, false},
 };
 
 class RuleScenarioRingItemWhole : public ::testing::TestWithParam<WholeRow> {};
@@ -353,12 +358,8 @@ TEST_P(RuleScenarioRingItemWhole, OfferedAndTakenOnlyWhenItRestoresSomething)
     ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("P's ring", [&play] {
                                return play.RingOpen(map_state::kCharaMenu);
                            })}));
-    const bool somethingToRestore = r.hpDamage > 0 || r.enUsed > 0 || r.spUsed > 0 || r.shots < 5;
-    const bool restores = (r.item == kItemMedi && r.hpDamage > 0) || (r.item == kItemCurry && r.enUsed > 0) ||
-                          (r.item == kItemPallen && r.spUsed > 0) || (r.item == kItemMagazine && r.shots < 5) ||
-                          (r.item == kItemMabo && somethingToRestore);
-    EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "ITEM"), restores);
-    if (restores) {
+    EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "ITEM"), r.usable);
+    if (r.usable) {
         ASSERT_TRUE(play.Play({play.ChooseCommand("ITEM"),
                                CRuleScenario::WaitFor("the item ring", [&play] { return ItemRingOpen(play); })}));
         EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM1"));
@@ -367,12 +368,12 @@ TEST_P(RuleScenarioRingItemWhole, OfferedAndTakenOnlyWhenItRestoresSomething)
     }
     // Used: all HP, all EN, 50 SP (1 used leaves 0) or every shot back, the piece gone from P and
     // the stock. Not offered: everything as it was.
-    EXPECT_EQ(s.used[CBattleValues::kHp], restores ? 0 : r.hpDamage);
-    EXPECT_EQ(s.used[CBattleValues::kEn], restores && r.item != kItemPallen && r.item != kItemMagazine ? 0 : r.enUsed);
-    EXPECT_EQ(s.GetSpUsed(), restores && r.item == kItemPallen ? 0 : r.spUsed);
-    EXPECT_EQ(sword->currentAmmo, restores && (r.item == kItemMagazine || r.item == kItemMabo) ? 5 : r.shots);
-    EXPECT_EQ(s.items.size(), restores ? 0u : 1u);
-    EXPECT_EQ(stock.GetItemCount(r.item), restores ? 0 : 1);
+    EXPECT_EQ(s.used[CBattleValues::kHp], r.usable ? 0 : r.hpDamage);
+    EXPECT_EQ(s.used[CBattleValues::kEn], r.usable && r.item != kItemPallen && r.item != kItemMagazine ? 0 : r.enUsed);
+    EXPECT_EQ(s.GetSpUsed(), r.usable && r.item == kItemPallen ? 0 : r.spUsed);
+    EXPECT_EQ(sword->currentAmmo, r.usable && (r.item == kItemMagazine || r.item == kItemMabo) ? 5 : r.shots);
+    EXPECT_EQ(s.items.size(), r.usable ? 0u : 1u);
+    EXPECT_EQ(stock.GetItemCount(r.item), r.usable ? 0 : 1);
     EXPECT_EQ(f.p->placement.actionState, unit_state::kBefore);
 }
 
