@@ -1209,7 +1209,9 @@ def battle_animation():
                        for tag, sym in pairs)
     # Each lead speaks from a quote file of its own: its battle animation file and its spear name it.
     # An HP condition holds at that HP per cent or more, so the attack lines test for 30 per cent
-    # or more first (calm or bold by half) and the hurt line is what is left below that.
+    # or more first (calm or bold by half) and the hurt line is what is left below that. Struck,
+    # a lead takes the blow while half its HP or more is left after it and says its hurt line
+    # below, as the foes do.
     def lead_actor(token, spear, face, quotes, outcome, symbols="demo/lead_symbols.xml"):
         text("demo/%s.xml" % spear, [XML, "<demodef>", '<symboldef src="%s"/>' % SPEAR_SYMBOLS["RIGHT"],
                                      sections([("attack", "THRUST"), ("hit", "STRUCK"), ("defence", "BLOCKED"),
@@ -1224,8 +1226,8 @@ def battle_animation():
              ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="%s"/>' % symbols,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
-                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="HURT"/>'
-                                     '<cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="GUARD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="HURT"/></msg_cond>',
                                      '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      '<msg_cond name="ALTER_AGO"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      '<msg_cond name="BARRIAR"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',

@@ -6,6 +6,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/gui/help_once.h"
+#include "game/data/items.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
@@ -49,11 +50,13 @@ bool CanUseSupportWeapon(CSlgWorld& world, CMapUnit& unit, int weaponId, bool af
     return usable;
 }
 
-// One of the carried consumables can be used now.
+// One of the carried consumables can be used now. Only consumables: the activation test of a
+// carried piece (KORVEL, VENDRIC) says whether it acts in battle, not that it can be used, and
+// VENDRIC's would draw from the shared generator as the ring opens.
 bool HasUsableItem(CMapUnit& unit, CSlgWorld& world)
 {
     for (const CIdValue& e : unit.status.items)
-        if (CanActivateItem(&unit, &world, e.id))
+        if (IsConsumableItem(e.id) && CanActivateItem(&unit, &world, e.id))
             return true;
     return false;
 }

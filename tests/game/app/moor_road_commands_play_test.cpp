@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -13,6 +14,8 @@
 
 #include "game/app/game_main.h"
 #include "game/app/game_map_services.h"
+#include "game/data/items.h"
+#include "game/data/progress_store.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_switch.h"
@@ -603,6 +606,117 @@ TEST_F(MoorRoadWalkPlayTest, AClickOnAnotherUnitDuringTheWalkLeavesTheLeadOnTheC
     EXPECT_EQ(cellAfter, chosen);
     EXPECT_EQ(unitOnChosen, dovan);
     EXPECT_EQ(clickedUnitCell, clicked);
+}
+
+// The hero's MEDI (the battle list gives it him) with real pointer input in the first player
+// phase, the hero whole and one HP short: whole, his ring offers no ITEM and the MEDI stays
+// with him and in the stock; one short, ITEM opens the item ring with the MEDI alone on it, and
+// a click on it brings him back to his full HP and takes the piece from him and the stock.
+class MoorRoadItemPlayTest : public MoorRoadCommandsPlayTest {};
+
+TEST_F(MoorRoadItemPlayTest, TheHerosMediIsOfferedOnlyWhenHeHasHpToRestore)
+{
+    for (const int damage : {0, 1}) {
+        SCOPED_TRACE(damage);
+        CHeadlessPlayer play;
+        test::CChapterOneOpening opening(0);
+        test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
+        int nextInput = 0, helpFrames = 0, dovan = -1, hpMax = -1, hpAfter = -1, stockBefore = -1, stockAfter = -1;
+        int mediBefore = -1, mediAfter = -1;
+        bool wounded = false, used = false;
+        std::vector<std::string> ringItems, itemRing;
+        auto mediCarried = [](const CMapUnit& lead) {
+            return static_cast<int>(std::count_if(lead.status.items.begin(), lead.status.items.end(),
+                                                  [](const CIdValue& e) { return e.id == kItemMedi; }));
+        };
+        play.maxFrames = 8000;
+        test::CStepScript script;
+        script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+        script.Then("the hero's ring and his item", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+            if (!scene)
+                return false;
+            CSlgWorld& world = scene->World();
+            if (dovan < 0)
+                if (CMapUnit* unit = FindLead(world, "DOVAN"))
+                    dovan = unit->id;
+            CMapUnit* lead = world.FindUnit(dovan);
+            if (frame < nextInput || !lead)
+                return false;
+            if (test::HelpShown(root)) {
+                if (++helpFrames > 30) {
+                    p.Click(frame + 1, 320, 240);
+                    helpFrames = 0;
+                    nextInput = frame + 20;
+                }
+                return false;
+            }
+            helpFrames = 0;
+            const int state = test::TopMapStateId(*scene);
+            if (AnswerMapPrompt(p, root, sortie, state, frame, nextInput))
+                return false;
+            if (state == map_state::kPlayerPhase) {
+                if (used) {
+                    hpAfter = lead->status.GetHp();
+                    mediAfter = mediCarried(*lead);
+                    stockAfter = root.Progress().GetItemCount(kItemMedi);
+                    return true;
+                }
+                if (!wounded) {
+                    wounded = true;
+                    hpMax = lead->status.battle[CBattleValues::kHp];
+                    lead->AddHpDamage(damage);
+                    mediBefore = mediCarried(*lead);
+                    stockBefore = root.Progress().GetItemCount(kItemMedi);
+                }
+                test::ClickCell(p, frame + 1, world, lead->placement.cell);
+            } else if (state == map_state::kCharaMenu && ringItems.empty()) {
+                CCircleMenu* ring = test::FindShownRing(*scene);
+                if (!ring || ring->GetState() != kCircleOpen)
+                    return false;
+                for (const char* name : {"MOVE", "ATK", "CURE", "PIT", "SP", "ITEM", "SPEC", "LOVE", "END"})
+                    if (ring->IsItemShown(name))
+                        ringItems.push_back(name);
+                if (!ring->IsItemShown("ITEM")) {
+                    hpAfter = lead->status.GetHp();
+                    mediAfter = mediCarried(*lead);
+                    stockAfter = root.Progress().GetItemCount(kItemMedi);
+                    return true;
+                }
+                EXPECT_TRUE(test::ClickRingItem(p, frame + 1, *scene, "ITEM"));
+            } else if (state == test::map_command::kItemRing && !used) {
+                CCircleMenu* ring = test::FindShownRing(*scene);
+                if (!ring || ring->GetState() != kCircleOpen || !root.GetInput() || root.GetInput()->IsLocked())
+                    return false;
+                for (const char* name : {"ITEM1", "ITEM2", "ITEM3"})
+                    if (ring->IsItemShown(name))
+                        itemRing.push_back(name);
+                used = test::ClickRingItem(p, frame + 1, *scene, "ITEM1");
+            } else {
+                return false;
+            }
+            nextInput = frame + 12;
+            return false;
+        });
+        play.watch = std::ref(script);
+        const int frames = play.Run(SampleGameFolder());
+        ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+        ASSERT_GT(hpMax, 0);
+        EXPECT_EQ(mediBefore, 1);
+        ASSERT_GE(stockBefore, 1);
+        if (damage == 0) {
+            EXPECT_EQ(ringItems, (std::vector<std::string>{"MOVE", "ATK", "SP", "SPEC"}));
+            EXPECT_EQ(hpAfter, hpMax);
+            EXPECT_EQ(mediAfter, 1);
+            EXPECT_EQ(stockAfter, stockBefore);
+        } else {
+            EXPECT_EQ(ringItems, (std::vector<std::string>{"MOVE", "ATK", "SP", "ITEM", "SPEC"}));
+            EXPECT_EQ(itemRing, std::vector<std::string>{"ITEM1"});
+            EXPECT_EQ(hpAfter, hpMax);
+            EXPECT_EQ(mediAfter, 0);
+            EXPECT_EQ(stockAfter, stockBefore - 1);
+        }
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "engine/cache/sound_cache.h"
 #include "engine/core/mt_random.h"
+#include "engine/core/sjis_text.h"
 #include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
 #include "engine/sound/midi_output.h"
@@ -683,29 +684,81 @@ TEST_F(WholeGameDataTest, TheLeadsSayTheirHurtLineOnAttackOnlyWhenTheirHpIsLow)
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
-TEST_F(WholeGameDataTest, TheFoesSayAHurtLineWhenABlowLeavesThemLow)
+TEST_F(WholeGameDataTest, EveryoneStruckSaysTheLineOfTakingTheBlowAboveHalfItsHpAndAHurtLineBelow)
 {
-    // A foe struck says the line of taking the blow while half its HP or more is left after it,
-    // and a hurt line below: never the same words for both.
+    // Everyone struck says the line of taking the blow (GUARD) while half its HP or more is left
+    // after the blow, and its hurt line (HURT) below: never the same words for both, leads and
+    // foes alike. A blow that a skill stops says the line of taking it too. Whoever has no hurt
+    // line takes every blow with its guard line.
     test::CAdvHarness h;
     Boot(h);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     testfixture::ScopedLogCapture log;
     CSceneContext ctx;
-    for (const char* file : {"demo/raider.dat", "demo/automaton.dat", "demo/chief.dat", "demo/fen_scout.dat"}) {
-        SCOPED_TRACE(file);
+    std::set<std::string> withHurtLine, guardOnly;
+    for (const auto& [id, chara] : h.root.characters.Definitions()) {
+        SCOPED_TRACE(chara->demoFile);
         CDemoDefinition def;
-        LoadDemoDefinition(def, file, ctx);
+        LoadDemoDefinition(def, chara->demoFile, ctx);
         const CDemoQuoteCondList* struck = def.FindGroup("DEFENCE");
-        ASSERT_NE(struck, nullptr);
+        if (!struck)
+            continue;
         const std::int32_t guard = def.Quotes().FindNumber("GUARD");
         const std::int32_t hurt = def.Quotes().FindNumber("HURT");
         ASSERT_GE(guard, 0);
-        ASSERT_GE(hurt, 0);
+        (hurt >= 0 ? withHurtLine : guardOnly).insert(chara->demoFile);
+        const std::int32_t low = hurt >= 0 ? hurt : guard;
         EXPECT_EQ(struck->Choose(100, -1, ctx), guard);
         EXPECT_EQ(struck->Choose(50, -1, ctx), guard);
-        EXPECT_EQ(struck->Choose(49, -1, ctx), hurt);
-        EXPECT_EQ(struck->Choose(5, -1, ctx), hurt);
+        EXPECT_EQ(struck->Choose(49, -1, ctx), low);
+        EXPECT_EQ(struck->Choose(5, -1, ctx), low);
+        if (const CDemoQuoteCondList* stopped = def.FindGroup("BARRIAR")) {
+            EXPECT_EQ(stopped->Choose(100, -1, ctx), guard);
+            EXPECT_EQ(stopped->Choose(5, -1, ctx), guard);
+        }
+        if (hurt >= 0) {
+            const CDemoQuote* guardLine = def.Quotes().Find(guard) ? def.Quotes().Find(guard)->Get(0) : nullptr;
+            const CDemoQuote* hurtLine = def.Quotes().Find(hurt) ? def.Quotes().Find(hurt)->Get(0) : nullptr;
+            ASSERT_NE(guardLine, nullptr);
+            ASSERT_NE(hurtLine, nullptr);
+            EXPECT_NE(guardLine->text, hurtLine->text);
+        }
+    }
+    EXPECT_EQ(withHurtLine, (std::set<std::string>{"demo/lead.dat", "demo/mireth.dat", "demo/raider.dat",
+                                                   "demo/automaton.dat", "demo/chief.dat", "demo/fen_scout.dat"}));
+    EXPECT_EQ(guardOnly, (std::set<std::string>{"demo/hesk.dat", "demo/mill_automaton.dat", "demo/varga.dat"}));
+    EXPECT_EQ(Joined(log.Texts()), "");
+}
+
+TEST_F(WholeGameDataTest, TheLeadsStruckTakeTheBlowAboveHalfTheirHpAndShrugOffTheWoundBelow)
+{
+    // The words each lead says when struck: at full HP and at half, the line of taking the blow;
+    // at a fifth, the hurt line that makes light of the wound.
+    test::CAdvHarness h;
+    Boot(h);
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CSceneContext ctx;
+    struct Row {
+        const char* file;
+        const char* guard;
+        const char* hurt;
+    } rows[] = {{"demo/lead.dat", "受け止めた。", "くっ……\\n浅い傷だ。"},
+                {"demo/mireth.dat", "止めた！", "痛っ……\\nでも平気。"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        CDemoDefinition def;
+        LoadDemoDefinition(def, r.file, ctx);
+        const CDemoQuoteCondList* struck = def.FindGroup("DEFENCE");
+        ASSERT_NE(struck, nullptr);
+        auto said = [&](std::int32_t percent) -> std::string {
+            const CDemoQuoteList* list = def.Quotes().Find(struck->Choose(percent, -1, ctx));
+            const CDemoQuote* quote = list ? list->Get(0) : nullptr;
+            return quote ? quote->text : "(nothing)";
+        };
+        EXPECT_EQ(said(100), orvascoEngine::Utf8ToSjis(r.guard));
+        EXPECT_EQ(said(50), orvascoEngine::Utf8ToSjis(r.guard));
+        EXPECT_EQ(said(20), orvascoEngine::Utf8ToSjis(r.hurt));
     }
     EXPECT_EQ(Joined(log.Texts()), "");
 }

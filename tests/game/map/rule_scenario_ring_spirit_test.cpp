@@ -286,5 +286,212 @@ TEST(RuleScenarioRingItem, TheUsableItemsAndTheOneChosen)
     EXPECT_EQ(stock.GetItemCount(kItemMedi), 1);
 }
 
+// The item ring of the open ITEM command, once its intro has ended.
+bool ItemRingOpen(const CRuleScenario& play)
+{
+    auto* s = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+    return play.Waits(map_state::kItemCommand) && s && s->Ring() && s->Ring()->GetState() == kCircleOpen;
+}
+
+CCircleMenu* ItemRing(const CRuleScenario& play)
+{
+    auto* s = dynamic_cast<CItemCommandState*>(play.host->table->Find(map_state::kItemCommand));
+    return s ? s->Ring() : nullptr;
+}
+
+// One consumable carried under key 0 (one in the party's stock), P either whole in what it
+// restores or one short of it. A consumable is usable only when its effect would restore
+// something: the unit's ring offers ITEM and the item ring the piece only then, and what the
+// player's clicks reach of it is restored to the full.
+struct WholeRow {
+    const char* name;
+    int item;
+    int hpDamage;  // P: HP 1000, EN 200, SP 50, its sword 5 shots at most
+    int enUsed;
+    int spUsed;
+    int shots;
+    bool usable;   // the item would restore something
+};
+void PrintTo(const WholeRow& row, std::ostream* os) { *os << row.name; }
+
+const WholeRow kWholeRows[] = {
+    {"MediWhole", kItemMedi, 0, 0, 0, 5, false},
+    {"MediOneHpShort", kItemMedi, 1, 0, 0, 5, true},
+    // MEDI restores HP only: used EN, SP and shots do not make it usable.
+    {"MediWholeWithEverythingElseUsed", kItemMedi, 0, 1, 1, 4, false},
+    {"CurryWhole", kItemCurry, 0, 0, 0, 5, false},
+    {"CurryOneEnUsed", kItemCurry, 0, 1, 0, 5, true},
+    {"PallenWhole", kItemPallen, 0, 0, 0, 5, false},
+    {"PallenOneSpUsed", kItemPallen, 0, 0, 1, 5, true},
+    {"MagazineFull", kItemMagazine, 0, 0, 0, 5, false},
+    {"MagazineOneShotShort", kItemMagazine, 0, 0, 0, 4, true},
+    // MABO needs one of the three: HP, EN or a shot.
+    {"MaboWhole", kItemMabo, 0, 0, 0, 5, false},
+    {"MaboOneHpShort", kItemMabo, 1, 0, 0, 5, true},
+    {"MaboOneEnUsed", kItemMabo, 0, 1, 0, 5, true},
+    {"MaboOneShotShort", kItemMabo, 0, 0, 0, 4, true},
+    // SP is not among MABO's.
+    {"MaboWholeWithSpUsed", kItemMabo, 0, 0, 1, 5, false},
+};
+
+class RuleScenarioRingItemWhole : public ::testing::TestWithParam<WholeRow> {};
+
+TEST_P(RuleScenarioRingItemWhole, OfferedAndTakenOnlyWhenItRestoresSomething)
+{
+    const WholeRow& r = GetParam();
+    RingField f;
+    CMapUnitStatus& s = f.p->status;
+    s.itemSlots = 4;
+    s.AppendItem(r.item, 0);
+    s.battle[CBattleValues::kEn] = 200;
+    s.used[CBattleValues::kHp] = r.hpDamage;
+    s.used[CBattleValues::kEn] = r.enUsed;
+    s.SetSpUsed(r.spUsed);
+    CWeapon* sword = f.play.world.FindWeapon(1000 + kP);
+    ASSERT_NE(sword, nullptr);
+    sword->definition.ammunition = 5;
+    sword->currentAmmo = r.shots;
+    CProgressStore& stock = f.play.services.store;
+    stock.AddItem(r.item);
+    f.play.Start();
+    auto& play = f.play;
+    ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("P's ring", [&play] {
+                               return play.RingOpen(map_state::kCharaMenu);
+                           })}));
+    EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "ITEM"), r.usable);
+    if (r.usable) {
+        ASSERT_TRUE(play.Play({play.ChooseCommand("ITEM"),
+                               CRuleScenario::WaitFor("the item ring", [&play] { return ItemRingOpen(play); })}));
+        EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM1"));
+        EXPECT_FALSE(ItemRing(play)->IsItemShown("ITEM2"));
+        ASSERT_TRUE(play.Play({play.ChooseItem(1), f.Back()}));
+    }
+    // Used: all HP, all EN, 50 SP (1 used leaves 0) or every shot back, the piece gone from P and
+    // the stock. Not offered: everything as it was.
+    EXPECT_EQ(s.used[CBattleValues::kHp], r.usable ? 0 : r.hpDamage);
+    EXPECT_EQ(s.used[CBattleValues::kEn], r.usable && r.item != kItemPallen && r.item != kItemMagazine ? 0 : r.enUsed);
+    EXPECT_EQ(s.GetSpUsed(), r.usable && r.item == kItemPallen ? 0 : r.spUsed);
+    EXPECT_EQ(sword->currentAmmo, r.usable && (r.item == kItemMagazine || r.item == kItemMabo) ? 5 : r.shots);
+    EXPECT_EQ(s.items.size(), r.usable ? 0u : 1u);
+    EXPECT_EQ(stock.GetItemCount(r.item), r.usable ? 0 : 1);
+    EXPECT_EQ(f.p->placement.actionState, unit_state::kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Consumables, RuleScenarioRingItemWhole, ::testing::ValuesIn(kWholeRows),
+                         [](const ::testing::TestParamInfo<WholeRow>& info) { return std::string(info.param.name); });
+
+// A whole P carries a MEDI (key 0) and a CURRY (key 1) with 1 EN used: the CURRY opens ITEM, and
+// the item ring shows it alone, as ITEM1; the MEDI stays with P and in the stock. One HP short,
+// the ring shows both, the MEDI first.
+TEST(RuleScenarioRingItem, AWholeUnitsMediStaysOffTheRingAnotherItemOpens)
+{
+    for (const int damage : {0, 1}) {
+        SCOPED_TRACE(damage);
+        RingField f;
+        CMapUnitStatus& s = f.p->status;
+        s.itemSlots = 4;
+        s.AppendItem(kItemMedi, 0);
+        s.AppendItem(kItemCurry, 1);
+        s.used[CBattleValues::kHp] = damage;
+        s.used[CBattleValues::kEn] = 1;
+        CProgressStore& stock = f.play.services.store;
+        stock.AddItem(kItemMedi);
+        stock.AddItem(kItemCurry);
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("ITEM"),
+                               CRuleScenario::WaitFor("the item ring", [&play] { return ItemRingOpen(play); })}));
+        EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM1"));
+        EXPECT_EQ(ItemRing(play)->IsItemShown("ITEM2"), damage > 0);
+        // The last shown item is the CURRY.
+        ASSERT_TRUE(play.Play({play.ChooseItem(damage > 0 ? 2 : 1), f.Back()}));
+        EXPECT_EQ(s.used[CBattleValues::kEn], 0);
+        EXPECT_EQ(s.used[CBattleValues::kHp], damage);
+        ASSERT_EQ(s.items.size(), 1u);
+        EXPECT_EQ(s.items[0].id, kItemMedi);
+        EXPECT_EQ(s.items[0].value, 0);
+        EXPECT_EQ(stock.GetItemCount(kItemMedi), 1);
+        EXPECT_EQ(stock.GetItemCount(kItemCurry), 0);
+        // P's ring opened again: ITEM only while the MEDI has HP to restore.
+        ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("P's ring", [&play] {
+                                   return play.RingOpen(map_state::kCharaMenu);
+                               })}));
+        EXPECT_EQ(play.RingOffers(map_state::kCharaMenu, "ITEM"), damage > 0);
+    }
+}
+
+// The item ring is one ring for every unit of the map: P, wounded, sees its two MEDI as ITEM1
+// and ITEM2 and cancels; Q, whole with one EN used, then sees only its CURRY (ITEM1), nothing
+// left of P's ITEM2, and its MEDI is neither shown nor taken.
+TEST(RuleScenarioRingItem, AnEarlierUnitsItemRingLeavesNothingBehind)
+{
+    RingField f;
+    CMapUnit* q = f.play.Hand(f.play.Add({3, kPlayer, 15, ai_type::NO}));
+    f.p->status.itemSlots = 4;
+    f.p->status.AppendItem(kItemMedi, 0);
+    f.p->status.AppendItem(kItemMedi, 1);
+    f.p->status.used[CBattleValues::kHp] = 300;
+    q->status.itemSlots = 4;
+    q->status.AppendItem(kItemCurry, 0);
+    q->status.AppendItem(kItemMedi, 1);
+    q->status.used[CBattleValues::kEn] = 1;
+    CProgressStore& stock = f.play.services.store;
+    for (int i = 0; i < 3; ++i)
+        stock.AddItem(kItemMedi);
+    stock.AddItem(kItemCurry);
+    f.play.Start();
+    auto& play = f.play;
+    auto rightClick = [&play] {
+        play.host->input.buttons[1] = kButtonReleased;
+        play.host->Frame();
+        play.host->input.buttons[1] = 0;
+    };
+    ASSERT_TRUE(play.Play({play.OpenRing(12), play.ChooseCommand("ITEM"),
+                           CRuleScenario::WaitFor("P's item ring", [&play] { return ItemRingOpen(play); })}));
+    EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM1"));
+    EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM2"));
+    rightClick();
+    ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("P's ring", [&play] { return play.RingOpen(map_state::kCharaMenu); })}));
+    rightClick();
+    ASSERT_TRUE(play.Play({play.OpenRing(15), play.ChooseCommand("ITEM"),
+                           CRuleScenario::WaitFor("Q's item ring", [&play] { return ItemRingOpen(play); })}));
+    EXPECT_TRUE(ItemRing(play)->IsItemShown("ITEM1"));
+    EXPECT_FALSE(ItemRing(play)->IsItemShown("ITEM2"));
+    ASSERT_TRUE(play.Play({play.ChooseItem(1), CRuleScenario::WaitFor("the phase", [&play] { return play.PhaseWaits(); })}));
+    EXPECT_EQ(q->status.used[CBattleValues::kEn], 0);
+    ASSERT_EQ(q->status.items.size(), 1u);
+    EXPECT_EQ(q->status.items[0].id, kItemMedi);
+    EXPECT_EQ(f.p->status.items.size(), 2u);
+    EXPECT_EQ(f.p->status.used[CBattleValues::kHp], 300);
+    EXPECT_EQ(stock.GetItemCount(kItemMedi), 3);
+    EXPECT_EQ(stock.GetItemCount(kItemCurry), 0);
+}
+
+// Pieces that are carried but never used (KORVEL, whose test always passes, and VENDRIC, whose
+// test is a coin) open no ITEM for a whole unit with a MEDI: the ring would have nothing to show.
+// Every roll the generator hands out is even, so VENDRIC's coin would come up if it were asked;
+// opening the ring asks the generator nothing.
+TEST(RuleScenarioRingItem, APieceThatIsNotUsedOpensNoItemCommand)
+{
+    for (const int piece : {static_cast<int>(kItemKorvel), static_cast<int>(kItemVendric)}) {
+        SCOPED_TRACE(piece);
+        RingField f;
+        CMapUnitStatus& s = f.p->status;
+        s.itemSlots = 4;
+        s.AppendItem(piece, 0);
+        s.AppendItem(kItemMedi, 1);
+        f.play.Start();
+        auto& play = f.play;
+        ASSERT_TRUE(play.Play({CRuleScenario::WaitFor("the phase", [&play] { return play.PhaseWaits(); })}));
+        play.ScriptRolls(std::vector<std::uint32_t>(50, 2));
+        ASSERT_TRUE(play.Play({play.OpenRing(12), CRuleScenario::WaitFor("P's ring", [&play] {
+                                   return play.RingOpen(map_state::kCharaMenu);
+                               })}));
+        EXPECT_FALSE(play.RingOffers(map_state::kCharaMenu, "ITEM"));
+        EXPECT_EQ(CRuleScenario::RollsLeft(), 50u);
+        EXPECT_EQ(s.items.size(), 2u);
+    }
+}
+
 } // namespace
 } // namespace VDR::test::ring_spirit_scenario
