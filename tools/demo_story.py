@@ -513,20 +513,23 @@ def battle_animation():
     # Each: its token, face, side, symbols, its quotes, the lists its struck weapons attack with
     # (a map weapon's shot speaks only its first line) and their words on the outcome.
     actors = [("hesk", "FACE_HESK", "RIGHT", "hesk", [("ATTACK", "石臼の重さを知れ！"), ("HAMMER", "槌の一撃だ！"),
-                                                     ("GUARD", "効かないな。"), ("DODGE", "おっと。")],
+                                                     ("GUARD", "効かないな。"), ("HURT", "ぐうっ……\\n腰に来たわい。"),
+                                                     ("DODGE", "おっと。")],
                ("HAMMER",), ["効いたろう！", "受け止めたか。", "空振りか！"]),
               ("mill_automaton", "FACE_MILL_AUTOMATON", "LEFT", "automaton",
                [("ATTACK", "蒸気、放出。"), ("BURST", "高圧蒸気、全方位噴射。"), ("GUARD", "装甲健在。"),
-                ("DODGE", "回避行動。")], ("ATTACK",), ["命中ヲ確認。", "装甲ニ阻マレタ。", "目標、ロスト。"]),
+                ("HURT", "圧力低下。機能、維持困難。"), ("DODGE", "回避行動。")], ("ATTACK",), ["命中ヲ確認。", "装甲ニ阻マレタ。", "目標、ロスト。"]),
               ("varga", "FACE_VARGA", "LEFT", "raider", [("ATTACK", "灯りごと斬り捨てる！"), ("GUARD", "ぬるい！"),
-                                                        ("DODGE", "遅いわ。")],
+                                                        ("HURT", "ぐっ……\\nこの俺が、押されるだと。"), ("DODGE", "遅いわ。")],
                ("ATTACK",), ["斬った！", "受けたか、小僧。", "ちょこまかと……"])]
     for token, face, side, body, quotes, attacks, outcome in actors:
         text("demo/%s_quotes.xml" % token, [XML, "<demo_msg>"] + quote_lists(side, face, quotes, attacks, outcome) +
              ["</demo_msg>"])
         text("demo/%s.dat" % token, [XML, "<demodef>", '<symboldef src="demo/%s_symbols.xml"/>' % body,
                                      '<msgdef src="demo/%s_quotes.xml"/>' % token,
-                                     '<msg_cond name="DEFENCE"><cond type="RANDOM" cond="100" msg="GUARD"/></msg_cond>',
+                                     # Half its HP or more left, it takes the blow; below, it is hurt.
+                                     '<msg_cond name="DEFENCE"><cond type="HP" cond="50" msg="GUARD"/>'
+                                     '<cond type="RANDOM" cond="100" msg="HURT"/></msg_cond>',
                                      '<msg_cond name="AVOID"><cond type="RANDOM" cond="100" msg="DODGE"/></msg_cond>',
                                      "</demodef>"])
     owners = {"W_MILL_HAMMER": "hesk", "W_MILL_MORTAR": "hesk", "W_STEAM_BURST": "mill_automaton",

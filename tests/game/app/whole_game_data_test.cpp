@@ -688,14 +688,13 @@ TEST_F(WholeGameDataTest, EveryoneStruckSaysTheLineOfTakingTheBlowAboveHalfItsHp
 {
     // Everyone struck says the line of taking the blow (GUARD) while half its HP or more is left
     // after the blow, and its hurt line (HURT) below: never the same words for both, leads and
-    // foes alike. A blow that a skill stops says the line of taking it too. Whoever has no hurt
-    // line takes every blow with its guard line.
+    // foes alike. A blow that a skill stops says the line of taking it too.
     test::CAdvHarness h;
     Boot(h);
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     testfixture::ScopedLogCapture log;
     CSceneContext ctx;
-    std::set<std::string> withHurtLine, guardOnly;
+    std::set<std::string> withHurtLine;
     for (const auto& [id, chara] : h.root.characters.Definitions()) {
         SCOPED_TRACE(chara->demoFile);
         CDemoDefinition def;
@@ -706,27 +705,25 @@ TEST_F(WholeGameDataTest, EveryoneStruckSaysTheLineOfTakingTheBlowAboveHalfItsHp
         const std::int32_t guard = def.Quotes().FindNumber("GUARD");
         const std::int32_t hurt = def.Quotes().FindNumber("HURT");
         ASSERT_GE(guard, 0);
-        (hurt >= 0 ? withHurtLine : guardOnly).insert(chara->demoFile);
-        const std::int32_t low = hurt >= 0 ? hurt : guard;
+        ASSERT_GE(hurt, 0) << "no hurt line: badly hurt, it would say its guard line";
+        withHurtLine.insert(chara->demoFile);
         EXPECT_EQ(struck->Choose(100, -1, ctx), guard);
         EXPECT_EQ(struck->Choose(50, -1, ctx), guard);
-        EXPECT_EQ(struck->Choose(49, -1, ctx), low);
-        EXPECT_EQ(struck->Choose(5, -1, ctx), low);
+        EXPECT_EQ(struck->Choose(49, -1, ctx), hurt);
+        EXPECT_EQ(struck->Choose(5, -1, ctx), hurt);
         if (const CDemoQuoteCondList* stopped = def.FindGroup("BARRIAR")) {
             EXPECT_EQ(stopped->Choose(100, -1, ctx), guard);
             EXPECT_EQ(stopped->Choose(5, -1, ctx), guard);
         }
-        if (hurt >= 0) {
-            const CDemoQuote* guardLine = def.Quotes().Find(guard) ? def.Quotes().Find(guard)->Get(0) : nullptr;
-            const CDemoQuote* hurtLine = def.Quotes().Find(hurt) ? def.Quotes().Find(hurt)->Get(0) : nullptr;
-            ASSERT_NE(guardLine, nullptr);
-            ASSERT_NE(hurtLine, nullptr);
-            EXPECT_NE(guardLine->text, hurtLine->text);
-        }
+        const CDemoQuote* guardLine = def.Quotes().Find(guard) ? def.Quotes().Find(guard)->Get(0) : nullptr;
+        const CDemoQuote* hurtLine = def.Quotes().Find(hurt) ? def.Quotes().Find(hurt)->Get(0) : nullptr;
+        ASSERT_NE(guardLine, nullptr);
+        ASSERT_NE(hurtLine, nullptr);
+        EXPECT_NE(guardLine->text, hurtLine->text);
     }
     EXPECT_EQ(withHurtLine, (std::set<std::string>{"demo/lead.dat", "demo/mireth.dat", "demo/raider.dat",
-                                                   "demo/automaton.dat", "demo/chief.dat", "demo/fen_scout.dat"}));
-    EXPECT_EQ(guardOnly, (std::set<std::string>{"demo/hesk.dat", "demo/mill_automaton.dat", "demo/varga.dat"}));
+                                                   "demo/automaton.dat", "demo/chief.dat", "demo/fen_scout.dat",
+                                                   "demo/hesk.dat", "demo/mill_automaton.dat", "demo/varga.dat"}));
     EXPECT_EQ(Joined(log.Texts()), "");
 }
 
