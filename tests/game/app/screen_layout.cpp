@@ -1102,6 +1102,49 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // A bust's picture ends in a straight cut across its shoulders. The cut must end where
+    // something covers it: the screen's foot, a picture drawn over its foot (the plate it stands
+    // behind) or a picture of a panel it stands on (its frame). Over the map or the screen's
+    // backdrop the cut reads as the bust sliced off by a ruler. A foot narrower than half the
+    // bust is its own round end, no cut.
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Drawn& face = drawn[k];
+        if (!dynamic_cast<const CFaceObject*>(face.who) || face.box.bottom >= kScreenHeight)
+            continue;
+        const int foot = face.box.bottom - 1;
+        int runFrom = 0, runTo = 0;
+        for (int x = face.box.left, from = x; x <= face.box.right; ++x) {
+            if (x < face.box.right && face.At(x, foot))
+                continue;
+            if (x - from > runTo - runFrom)
+                runFrom = from, runTo = x;
+            from = x + 1;
+        }
+        if (2 * (runTo - runFrom) < face.box.right - face.box.left)
+            continue;
+        // Whether a picture's solid pixels take in nearly the whole cut on row y.
+        auto takesIn = [&](const Drawn& p, int y) {
+            int solid = 0;
+            for (int x = runFrom; x < runTo; ++x)
+                solid += p.SolidAt(x, y) ? 1 : 0;
+            return 10 * solid >= 9 * (runTo - runFrom);
+        };
+        bool covered = false;
+        for (std::size_t i = 0; i < drawn.size() && !covered; ++i) {
+            const Drawn& p = drawn[i];
+            if (i == k || p.map || IsReading(p.who) || dynamic_cast<const CFaceObject*>(p.who) ||
+                p.behind != face.behind)
+                continue;
+            // Drawn after: hides the cut. Drawn before: a plate the bust stands on, not the
+            // screen-wide backdrop, reaching on under the cut.
+            covered = i > k ? takesIn(p, foot) : !Inside(screen, p.box) && takesIn(p, foot) && takesIn(p, foot + 1);
+        }
+        if (!covered)
+            faults.push_back(where + "the bust " + DescribeObject(face.who) + " " + BoxText(face.box) +
+                             " ends cut straight across at row " + std::to_string(foot) +
+                             " over nothing that frames or hides its foot");
+    }
+
     // Columns on a row keep apart: a number followed within kColumnGap by the words of the next
     // column (words with a number after them on the row) reads as one word with them.
     auto sameRow = [](const LayoutBox& a, const LayoutBox& b) {
