@@ -1120,14 +1120,21 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                 runFrom = from, runTo = x;
             from = x + 1;
         }
-        if (2 * (runTo - runFrom) < face.box.right - face.box.left)
+        // A picture whose top row runs as wide (a name plate) is framed all round: it ends
+        // where its frame does.
+        int top = 0;
+        for (int x = face.box.left; x < face.box.right; ++x)
+            top += face.At(x, face.box.top) ? 1 : 0;
+        const int width = face.box.right - face.box.left;
+        if (2 * (runTo - runFrom) < width || 2 * top >= width)
             continue;
-        // Whether a picture's solid pixels take in nearly the whole cut on row y.
-        auto takesIn = [&](const Drawn& p, int y) {
-            int solid = 0;
+        // Whether a picture's pixels (only its solid ones: solid) take in nearly the whole cut
+        // on row y.
+        auto takesIn = [&](const Drawn& p, int y, bool solid) {
+            int in = 0;
             for (int x = runFrom; x < runTo; ++x)
-                solid += p.SolidAt(x, y) ? 1 : 0;
-            return 10 * solid >= 9 * (runTo - runFrom);
+                in += (solid ? p.SolidAt(x, y) : p.At(x, y)) ? 1 : 0;
+            return 10 * in >= 9 * (runTo - runFrom);
         };
         bool covered = false;
         for (std::size_t i = 0; i < drawn.size() && !covered; ++i) {
@@ -1135,9 +1142,10 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             if (i == k || p.map || IsReading(p.who) || dynamic_cast<const CFaceObject*>(p.who) ||
                 p.behind != face.behind)
                 continue;
-            // Drawn after: hides the cut. Drawn before: a plate the bust stands on, not the
-            // screen-wide backdrop, reaching on under the cut.
-            covered = i > k ? takesIn(p, foot) : !Inside(screen, p.box) && takesIn(p, foot) && takesIn(p, foot + 1);
+            // Drawn after: hides the cut. Drawn before: a plate the bust stands on (a window
+            // may let the scene through; its foot may end the bust), not the screen-wide backdrop.
+            covered = i > k ? takesIn(p, foot, true)
+                            : !Inside(screen, p.box) && takesIn(p, foot, false);
         }
         if (!covered)
             faults.push_back(where + "the bust " + DescribeObject(face.who) + " " + BoxText(face.box) +
