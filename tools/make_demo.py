@@ -570,7 +570,7 @@ def front_end_databases():
 # Each help topic's title and two lines of text, by flag name (the order of HELP_TOPICS).
 HELP_TEXTS = [
     ("見張りの地図", "部隊を動かして街道を守ります。", "味方の番が終わると敵と中立の番が来ます。"),
-    ("勝利と敗北", "勝利の条件は地図の始めに示されます。", "条件は地図の途中で変わることがあります。"),
+    ("勝利と敗北", "勝利の条件は地図の始めに示されます。", "条件は途中で変わることがあります。"),
     ("出撃する仲間", "地図に出る仲間を選びます。", "必ず出る仲間には印がついています。"),
     ("出撃の配置", "選んだ仲間を青いマスに置きます。", "置き終えたら出撃を決めます。"),
     ("落ちてくる石", "ときどき空から石が降ってきます。", "赤く光るマスから離れましょう。"),
@@ -601,13 +601,40 @@ HELP_TEXTS = [
 ]
 
 
-# The help strips' plates (width, height): the text's holds the longest two lines (20 signs of
-# 18) over the sign that a click closes the help, the title's the longest title (6 signs of 28).
-HELP_TEXT_PLATE = (392, 76)
+# The help strips' plates (width, height): the text's holds three lines of at most 12 signs of
+# 16 over the sign that a click closes the help, the title's the longest title (6 signs of 28).
+# The text stands in the screen's bottom right corner, under the intermission status menu's page
+# buttons and right of its pages' rows, which the pages' helps talk about; the title stands under
+# the map's top panels and inside the status menu's unit plate, over no row of either.
+HELP_TEXT_PLATE = (212, 88)
+HELP_TEXT_AT = (416, -94)
+HELP_TEXT_SIZE = 16
+HELP_LINE_SIGNS = 12
+HELP_LINES = 3
 # The sign under the text, at the plate's right: the help holds the game until it is clicked away.
 HELP_CLOSE_WORDS = "（クリックで閉じる）"
 HELP_CLOSE_SIZE = 14
 HELP_TITLE_PLATE = (212, 44)
+HELP_TITLE_AT = (26, 86)
+
+
+def help_lines(words):
+    """The words broken into lines of at most HELP_LINE_SIGNS signs (a half-width letter is half
+    a sign); a closing mark never starts a line."""
+    lines, line, width = [], "", 0.0
+    for sign in words:
+        step = 0.5 if ord(sign) < 0x80 else 1.0
+        if width + step > HELP_LINE_SIGNS:
+            carried = ""
+            if sign in "。、）」":
+                carried, line = line[-1], line[:-1]
+            lines.append(line)
+            line, width = carried, sum(0.5 if ord(c) < 0x80 else 1.0 for c in carried)
+        line += sign
+        width += step
+    lines.append(line)
+    assert len(lines) <= HELP_LINES, words
+    return lines
 
 
 def help_plates():
@@ -625,17 +652,19 @@ def help_plates():
 def help_file():
     """The help window's strips and a title and text for each of the 29 topics."""
     # The title under the map's top panels (the forecast panels, 16 to 80), which stay shown.
+    tx, ty = HELP_TITLE_AT
+    x, y = HELP_TEXT_AT
     body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
-            '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
+            '<pos x="%d" y="%d"/></widget>' % (tx, ty) + label("TITLE", "", tx + 12, ty + 6, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
-            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -88) +
-            label("CLOSE", HELP_CLOSE_WORDS, 12 + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
-                  -96 + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
+            '<pos x="%d" y="%d"/></widget>' % (x, y) + label("TEXT", "", x + 10, y + 8, HELP_TEXT_SIZE) +
+            label("CLOSE", HELP_CLOSE_WORDS, x + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
+                  y + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
                     % (key, title))
-        body.append('<text name="%s_TEXT" font="GOTHIC" size="18" color="#F0E0B0" type="NORMAL">%s\\n%s</text>'
-                    % (key, first, second))
+        body.append('<text name="%s_TEXT" font="GOTHIC" size="%d" color="#F0E0B0" type="NORMAL">%s</text>'
+                    % (key, HELP_TEXT_SIZE, "\\n".join(help_lines(first + second))))
     gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
 
 
@@ -1696,10 +1725,23 @@ def intermission_screens():
              ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
     body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 36) +
                 "".join(button(n, w, 0, 90 + 36 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
+    # The status menu's unit plate leaves free the rows under the help's title (86 to 130 on
+    # the screen, up to 238 across), which a page's help lays there: the name with the level,
+    # next and morale on a row above them, the battle values in two columns below.
+    body.append('<panel name="INTER_PAGE_UNIT_STATUS"><widget name="NAME"><name toward="LEFT"/><pos x="0" y="0"/></widget>' +
+                "".join(label(n + "_T", words, 92 * i, 30, 14) + num(n, 92 * i + 80, 46)
+                        for i, (n, words) in enumerate((("LV", "レベル"), ("NEXT", "次まで"), ("KIRYOKU", "気力")))) +
+                "</panel>")
+    body.append('<panel name="PAGE_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
+                '<widget name="STATUS"><panel name="INTER_PAGE_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
+    body.append('<panel name="INTER_PAGE_BATTLE_VALUES">' +
+                "".join(label(n + "_T", words, 140 * (i % 2), 22 * (i // 2), 14) +
+                        num(n, 140 * (i % 2) + 118, 16 + 22 * (i // 2)) for i, (n, words) in enumerate(battle_values)) +
+                "</panel>")
     body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
-                '<widget name="BATTLE_STATUS"><panel name="INTER_BATTLE_VALUES"/><pos x="170" y="52"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="PAGE_PLATE"/><pos x="16" y="16"/></widget>'
+                '<widget name="BATTLE_STATUS"><panel name="INTER_PAGE_BATTLE_VALUES"/><pos x="32" y="142"/></widget>'
                 '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
                 '<widget name="CHARAPANEL"><obj/><pos x="16" y="226"/></widget></panel>')
     body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
