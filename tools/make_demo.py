@@ -1427,6 +1427,9 @@ def dict_parts(x, y):
 DICT_CHIP_W, DICT_CHIP_H = 100, 44
 DICT_CHIP_GAP = 2
 DICT_LIST_X = (640 - 6 * DICT_CHIP_W - 5 * DICT_CHIP_GAP) // 2
+# The character page's portrait frame (x, y, width, height): round the bust (its ink 57 to 156
+# across, 70 to 230 down), whose straight cut at the foot ends 4 rows above the frame's foot.
+DICT_FRAME = (40, 58, 132, 176)
 
 
 def volume_square(x, y):
@@ -1444,6 +1447,8 @@ def dictionaries():
     oxa("data1/gui/dict_chip.oxa", DICT_CHIP_W, DICT_CHIP_H,
         lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/dict_volume.oxa", 24, 72, volume_square)
+    # The character page's portrait frame: the bust stands on its foot.
+    oxa("data1/gui/dict_frame.oxa", DICT_FRAME[2], DICT_FRAME[3], plate(DICT_FRAME[2], DICT_FRAME[3], (44, 40, 52), (200, 170, 110)))
     bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
     sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
     for i in range(12):
@@ -1457,6 +1462,8 @@ def dictionaries():
         sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
                        '</sprite>' % (state, 20 * i, 20 * i + 20))
     sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    sprites.append('<sprite name="DICT_FRAME"><plane name="DICT_FRAME"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+                   % DICT_FRAME[2:])
     sprites.append('<sprite name="DICT_CHIP"><plane name="DICT_CHIP"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
                    % (DICT_CHIP_W, DICT_CHIP_H))
     sprites += ['<sprite name="VOLUME_%s"><plane name="DICT_VOLUME"/><rect left="0" top="%d" right="24" bottom="%d"/></sprite>'
@@ -1464,6 +1471,7 @@ def dictionaries():
     text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
                                       '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>',
                                       '<plane name="DICT_CHIP" src="data1/gui/dict_chip.oxa"/>',
+                                      '<plane name="DICT_FRAME" src="data1/gui/dict_frame.oxa"/>',
                                       '<plane name="DICT_VOLUME" src="data1/gui/dict_volume.oxa"/>', "</planedef>"])
     text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
          ["</spritedef>"])
@@ -1471,6 +1479,7 @@ def dictionaries():
                '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
                '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
                '<graphic name="DICT_CHIP_G"><sprite name="DICT_CHIP"/></graphic>',
+               '<graphic name="DICT_FRAME_G"><sprite name="DICT_FRAME"/></graphic>',
                '<button name="VOLUME_B"><range left="0" top="0" right="24" bottom="24"/><sprite name="VOLUME_N"/>'
                '<sprite name="VOLUME_O"/><sprite name="VOLUME_P"/></button>',
                '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
@@ -1510,8 +1519,9 @@ def dictionaries():
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="%d" y="60"/></widget>' % DICT_LIST_X +
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
-            # The character pointed at: the bust (its bottom edge stands on its position) and name.
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="470"/></widget>'
+            # The character pointed at: the bust (its bottom edge stands on its position, the
+            # screen's foot, which cuts it where its picture does) and name.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="480"/></widget>'
             '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="446"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
@@ -1531,8 +1541,10 @@ def dictionaries():
                                                       % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
                 "</panel>")
     body.append('<panel name="CHARA_PAGE">' + back +
-                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>'
-                # The character's bust where it has a face (its bottom edge on the position).
+                '<widget name="FRAME"><symbol name="DICT_FRAME_G"/><pos x="%d" y="%d"/></widget>' % DICT_FRAME[:2] +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="86" y="126"/></widget>'
+                # The character's bust where it has a face (its bottom edge on the position), in
+                # its frame.
                 '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="56" y="230"/></widget>' +
                 label("CHARA_NAME", "", 240, 40, 28) +
                 '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
@@ -1690,11 +1702,9 @@ def intermission_screens():
                 "</panel>")
     body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
                 '<widget name="STATUS"><panel name="INTER_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
-    # The battle values beside the header, and the basic page's values, skills, talents and items.
+    # The battle values under the status menu's header (INTER_PAGE_BATTLE_VALUES, below), and the
+    # basic page's values, skills, talents and items.
     battle_values = [(n, FIGURE_NAMES[n]) for n in ("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI")]
-    body.append('<panel name="INTER_BATTLE_VALUES">' +
-                "".join(label(n + "_T", words, 0, 22 * i, 14) + num(n, 120, 16 + 22 * i)
-                        for i, (n, words) in enumerate(battle_values)) + "</panel>")
     basic_values = [(n, FIGURE_NAMES[n]) for n in ("STR", "MGC", "HIT", "AVD", "DEF", "SKL")]
     body.append('<panel name="INTER_BASIC_VALUES">' +
                 "".join(label(n + "_T", words, 130 * (i % 3), 22 * (i // 3), 14) +

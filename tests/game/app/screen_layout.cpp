@@ -1116,8 +1116,10 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         for (int x = face.box.left, from = x; x <= face.box.right; ++x) {
             if (x < face.box.right && face.At(x, foot))
                 continue;
-            if (x - from > runTo - runFrom)
-                runFrom = from, runTo = x;
+            if (x - from > runTo - runFrom) {
+                runFrom = from;
+                runTo = x;
+            }
             from = x + 1;
         }
         // A picture whose top row runs as wide (a name plate) is framed all round: it ends

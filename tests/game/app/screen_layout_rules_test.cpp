@@ -503,8 +503,10 @@ TEST_F(LayoutRules, APortraitsCutFootIsCoveredOrFramed)
         ASSERT_EQ(ink->Lock(), 0);
         for (int y = 0; y < 80; ++y) {
             int from = y < 40 ? 20 : 0, to = y < 40 ? 40 : 60;
-            if (!flat && y >= 60)
-                from = 26 * (y - 59) / 20, to = 60 - from;
+            if (!flat && y >= 60) {
+                from = 26 * (y - 59) / 20;
+                to = 60 - from;
+            }
             for (int x = from; x < to; ++x) {
                 const std::uint32_t skin = 0xFFC09070;
                 std::memcpy(ink->CellAt(x, y), &skin, 4);
