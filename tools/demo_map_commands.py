@@ -480,13 +480,16 @@ def definitions():
                                        w("LV_T", txt("レベル", 12), 150, 30), w("LV", num(), 240, 44),
                                        w("NEXT_T", txt("次まで", 12), 150, 48), w("NEXT", num(), 240, 62),
                                        w("KIRYOKU_T", txt("気力", 12), 150, 66), w("KIRYOKU", num(), 240, 80)]))
-    # The portrait stands whole on the screen above the plate's left end (drawn up from its
-    # bottom left corner), the game's margin from the screen's edge.
-    d.append(panel("CMD_UNIT_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', -5, -20),
+    # The portrait stands on the screen above the plate's left end (drawn up from its bottom
+    # left corner), the game's margin from the screen's edge. It is drawn before the plate and
+    # reaches 24 rows down behind it: the picture ends in a straight cut across the shoulders,
+    # which the plate's top edge hides, so the bust stands behind the plate.
+    d.append(panel("CMD_UNIT_HEADER", [w("FACE", '<face toward="LEFT" battle="false"/>', -5, 24), w("BACK", sym("CMD_PLATE_M_G")),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The same header on the status pages, its portrait (drawn up from its bottom left corner)
-    # whole in the free space at the bottom right, under the page buttons.
-    d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 424, 376),
+    # in the free space at the bottom right, under the page buttons, standing on the screen's
+    # foot, which cuts it where its picture does.
+    d.append(panel("CMD_PAGE_HEADER", [w("BACK", sym("CMD_PLATE_M_G")), w("FACE", '<face toward="LEFT" battle="false"/>', 424, 400),
                                        w("STATUS", sub("CMD_UNIT_STATUS"), 16, 12)]))
     # The status panel of state 51: header, conditions, support, spirits and the terrain.
     # Five figures in two columns of 96, three rows of 18, beside and under the caption: one

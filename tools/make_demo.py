@@ -570,7 +570,7 @@ def front_end_databases():
 # Each help topic's title and two lines of text, by flag name (the order of HELP_TOPICS).
 HELP_TEXTS = [
     ("見張りの地図", "部隊を動かして街道を守ります。", "味方の番が終わると敵と中立の番が来ます。"),
-    ("勝利と敗北", "勝利の条件は地図の始めに示されます。", "条件は地図の途中で変わることがあります。"),
+    ("勝利と敗北", "勝利の条件は地図の始めに示されます。", "条件は途中で変わることがあります。"),
     ("出撃する仲間", "地図に出る仲間を選びます。", "必ず出る仲間には印がついています。"),
     ("出撃の配置", "選んだ仲間を青いマスに置きます。", "置き終えたら出撃を決めます。"),
     ("落ちてくる石", "ときどき空から石が降ってきます。", "赤く光るマスから離れましょう。"),
@@ -601,13 +601,40 @@ HELP_TEXTS = [
 ]
 
 
-# The help strips' plates (width, height): the text's holds the longest two lines (20 signs of
-# 18) over the sign that a click closes the help, the title's the longest title (6 signs of 28).
-HELP_TEXT_PLATE = (392, 76)
+# The help strips' plates (width, height): the text's holds three lines of at most 12 signs of
+# 16 over the sign that a click closes the help, the title's the longest title (6 signs of 28).
+# The text stands in the screen's bottom right corner, under the intermission status menu's page
+# buttons and right of its pages' rows, which the pages' helps talk about; the title stands under
+# the map's top panels and inside the status menu's unit plate, over no row of either.
+HELP_TEXT_PLATE = (212, 88)
+HELP_TEXT_AT = (416, -94)
+HELP_TEXT_SIZE = 16
+HELP_LINE_SIGNS = 12
+HELP_LINES = 3
 # The sign under the text, at the plate's right: the help holds the game until it is clicked away.
 HELP_CLOSE_WORDS = "（クリックで閉じる）"
 HELP_CLOSE_SIZE = 14
 HELP_TITLE_PLATE = (212, 44)
+HELP_TITLE_AT = (26, 86)
+
+
+def help_lines(words):
+    """The words broken into lines of at most HELP_LINE_SIGNS signs (a half-width letter is half
+    a sign); a closing mark never starts a line."""
+    lines, line, width = [], "", 0.0
+    for sign in words:
+        step = 0.5 if ord(sign) < 0x80 else 1.0
+        if width + step > HELP_LINE_SIGNS:
+            carried = ""
+            if sign in "。、）」":
+                carried, line = line[-1], line[:-1]
+            lines.append(line)
+            line, width = carried, sum(0.5 if ord(c) < 0x80 else 1.0 for c in carried)
+        line += sign
+        width += step
+    lines.append(line)
+    assert len(lines) <= HELP_LINES, words
+    return lines
 
 
 def help_plates():
@@ -625,17 +652,19 @@ def help_plates():
 def help_file():
     """The help window's strips and a title and text for each of the 29 topics."""
     # The title under the map's top panels (the forecast panels, 16 to 80), which stay shown.
+    tx, ty = HELP_TITLE_AT
+    x, y = HELP_TEXT_AT
     body = ['<panel name="PANEL_HELP_TOP"><widget name="PLATE"><symbol name="HELP_TITLE_PLATE_G"/>'
-            '<pos x="12" y="86"/></widget>' + label("TITLE", "", 24, 92, 28) + "</panel>",
+            '<pos x="%d" y="%d"/></widget>' % (tx, ty) + label("TITLE", "", tx + 12, ty + 6, 28) + "</panel>",
             '<panel name="PANEL_HELP_BOTTOM"><widget name="PLATE"><symbol name="HELP_TEXT_PLATE_G"/>'
-            '<pos x="12" y="-96"/></widget>' + label("TEXT", "", 24, -88) +
-            label("CLOSE", HELP_CLOSE_WORDS, 12 + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
-                  -96 + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
+            '<pos x="%d" y="%d"/></widget>' % (x, y) + label("TEXT", "", x + 10, y + 8, HELP_TEXT_SIZE) +
+            label("CLOSE", HELP_CLOSE_WORDS, x + HELP_TEXT_PLATE[0] - 10 - HELP_CLOSE_SIZE * len(HELP_CLOSE_WORDS),
+                  y + HELP_TEXT_PLATE[1] - 8 - HELP_CLOSE_SIZE - 2, HELP_CLOSE_SIZE, "#C8B890") + "</panel>"]
     for key, (title, first, second) in zip(HELP_TOPICS, HELP_TEXTS):
         body.append('<text name="%s_TITLE" font="GOTHIC" size="28" color="#FFE8B0" type="NORMAL">%s</text>'
                     % (key, title))
-        body.append('<text name="%s_TEXT" font="GOTHIC" size="18" color="#F0E0B0" type="NORMAL">%s\\n%s</text>'
-                    % (key, first, second))
+        body.append('<text name="%s_TEXT" font="GOTHIC" size="%d" color="#F0E0B0" type="NORMAL">%s</text>'
+                    % (key, HELP_TEXT_SIZE, "\\n".join(help_lines(first + second))))
     gui_file("data1/gui/help.xml", "data1/gui/symbol.xml", body)
 
 
@@ -1400,6 +1429,9 @@ def dict_parts(x, y):
 DICT_CHIP_W, DICT_CHIP_H = 100, 44
 DICT_CHIP_GAP = 2
 DICT_LIST_X = (640 - 6 * DICT_CHIP_W - 5 * DICT_CHIP_GAP) // 2
+# The character page's portrait frame (x, y, width, height): round the bust (its ink 57 to 156
+# across, 70 to 230 down), whose straight cut at the foot ends 4 rows above the frame's foot.
+DICT_FRAME = (40, 58, 132, 176)
 
 
 def volume_square(x, y):
@@ -1417,6 +1449,8 @@ def dictionaries():
     oxa("data1/gui/dict_chip.oxa", DICT_CHIP_W, DICT_CHIP_H,
         lambda x, y: (lambda p: p[:3] + (255,) if p[3] else p)(chip_plate(x, y)))
     oxa("data1/gui/dict_volume.oxa", 24, 72, volume_square)
+    # The character page's portrait frame: the bust stands on its foot.
+    oxa("data1/gui/dict_frame.oxa", DICT_FRAME[2], DICT_FRAME[3], plate(DICT_FRAME[2], DICT_FRAME[3], (44, 40, 52), (200, 170, 110)))
     bmp24("data1/gui/dict_back.bmp", 640, 480, lambda x, y: mix((24, 22, 34), (52, 44, 40), y / 479))
     sprites = ['<sprite name="DICT_BACK"><plane name="DICT_BACK"/><rect left="0" top="0" right="640" bottom="480"/></sprite>']
     for i in range(12):
@@ -1430,6 +1464,8 @@ def dictionaries():
         sprites.append('<sprite name="SMALL_%s"><plane name="DICT_PARTS"/><rect left="180" top="%d" right="240" bottom="%d"/>'
                        '</sprite>' % (state, 20 * i, 20 * i + 20))
     sprites.append('<sprite name="CHIP_PLATE"><plane name="DICT_PARTS"/><rect left="260" top="0" right="300" bottom="40"/></sprite>')
+    sprites.append('<sprite name="DICT_FRAME"><plane name="DICT_FRAME"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+                   % DICT_FRAME[2:])
     sprites.append('<sprite name="DICT_CHIP"><plane name="DICT_CHIP"/><rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
                    % (DICT_CHIP_W, DICT_CHIP_H))
     sprites += ['<sprite name="VOLUME_%s"><plane name="DICT_VOLUME"/><rect left="0" top="%d" right="24" bottom="%d"/></sprite>'
@@ -1437,6 +1473,7 @@ def dictionaries():
     text("data1/gui/dict_plane.xml", [XML, "<planedef>", '<plane name="DICT_PARTS" src="data1/gui/dict_parts.oxa"/>',
                                       '<plane name="DICT_BACK" src="data1/gui/dict_back.bmp"/>',
                                       '<plane name="DICT_CHIP" src="data1/gui/dict_chip.oxa"/>',
+                                      '<plane name="DICT_FRAME" src="data1/gui/dict_frame.oxa"/>',
                                       '<plane name="DICT_VOLUME" src="data1/gui/dict_volume.oxa"/>', "</planedef>"])
     text("data1/gui/dict_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/dict_plane.xml"/>'] + sprites +
          ["</spritedef>"])
@@ -1444,6 +1481,7 @@ def dictionaries():
                '<graphic name="DICT_BACK_G"><sprite name="DICT_BACK"/></graphic>',
                '<graphic name="CHIP_PLATE_G"><sprite name="CHIP_PLATE"/></graphic>',
                '<graphic name="DICT_CHIP_G"><sprite name="DICT_CHIP"/></graphic>',
+               '<graphic name="DICT_FRAME_G"><sprite name="DICT_FRAME"/></graphic>',
                '<button name="VOLUME_B"><range left="0" top="0" right="24" bottom="24"/><sprite name="VOLUME_N"/>'
                '<sprite name="VOLUME_O"/><sprite name="VOLUME_P"/></button>',
                '<num name="DICT_NUM">' + "".join('<sprite name="DIGIT%d"/>' % i for i in range(12)) + "</num>",
@@ -1483,8 +1521,9 @@ def dictionaries():
             '<panel name="PANEL_CHARA_JITEN">' + back + label("CAPTION", "人物辞典", 24, 16, 24) +
             '<widget name="PANEL_CHARA"><panel name="PANEL_CHARA"/><pos x="%d" y="60"/></widget>' % DICT_LIST_X +
             '<widget name="PAGECHANGE"><panel name="DICT_PAGECHANGE"/><pos x="24" y="440"/></widget>'
-            # The character pointed at: the bust (its bottom edge stands on its position) and name.
-            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="470"/></widget>'
+            # The character pointed at: the bust (its bottom edge stands on its position, the
+            # screen's foot, which cuts it where its picture does) and name.
+            '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="500" y="480"/></widget>'
             '<widget name="NAME"><name toward="LEFT"/><pos x="380" y="446"/></widget></panel>']
     # The character page.
     body.append('<panel name="DICT_ICON" type="CTRL">' +
@@ -1504,8 +1543,10 @@ def dictionaries():
                                                       % (t, t, 70 * i) for i, t in enumerate(("ORIJINAL", "VDR", "COMMENT"))) +
                 "</panel>")
     body.append('<panel name="CHARA_PAGE">' + back +
-                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="40" y="60"/></widget>'
-                # The character's bust where it has a face (its bottom edge on the position).
+                '<widget name="FRAME"><symbol name="DICT_FRAME_G"/><pos x="%d" y="%d"/></widget>' % DICT_FRAME[:2] +
+                '<widget name="CHARA_DEFAULT"><symbol name="CHIP_PLATE_G"/><pos x="86" y="126"/></widget>'
+                # The character's bust where it has a face (its bottom edge on the position), in
+                # its frame.
                 '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="56" y="230"/></widget>' +
                 label("CHARA_NAME", "", 240, 40, 28) +
                 '<widget name="DATA_CHARA"><panel name="DICT_DATA"/><pos x="240" y="110"/></widget>' +
@@ -1663,11 +1704,9 @@ def intermission_screens():
                 "</panel>")
     body.append('<panel name="EASY_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
                 '<widget name="STATUS"><panel name="INTER_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
-    # The battle values beside the header, and the basic page's values, skills, talents and items.
+    # The battle values under the status menu's header (INTER_PAGE_BATTLE_VALUES, below), and the
+    # basic page's values, skills, talents and items.
     battle_values = [(n, FIGURE_NAMES[n]) for n in ("MOVE", "JUMP", "QUICK", "TOUGH", "PENALTY", "GEKITSUI")]
-    body.append('<panel name="INTER_BATTLE_VALUES">' +
-                "".join(label(n + "_T", words, 0, 22 * i, 14) + num(n, 120, 16 + 22 * i)
-                        for i, (n, words) in enumerate(battle_values)) + "</panel>")
     basic_values = [(n, FIGURE_NAMES[n]) for n in ("STR", "MGC", "HIT", "AVD", "DEF", "SKL")]
     body.append('<panel name="INTER_BASIC_VALUES">' +
                 "".join(label(n + "_T", words, 130 * (i % 3), 22 * (i // 3), 14) +
@@ -1698,10 +1737,23 @@ def intermission_screens():
              ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
     body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 36) +
                 "".join(button(n, w, 0, 90 + 36 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
+    # The status menu's unit plate leaves free the rows under the help's title (86 to 130 on
+    # the screen, up to 238 across), which a page's help lays there: the name with the level,
+    # next and morale on a row above them, the battle values in two columns below.
+    body.append('<panel name="INTER_PAGE_UNIT_STATUS"><widget name="NAME"><name toward="LEFT"/><pos x="0" y="0"/></widget>' +
+                "".join(label(n + "_T", words, 92 * i, 30, 14) + num(n, 92 * i + 80, 46)
+                        for i, (n, words) in enumerate((("LV", "レベル"), ("NEXT", "次まで"), ("KIRYOKU", "気力")))) +
+                "</panel>")
+    body.append('<panel name="PAGE_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
+                '<widget name="STATUS"><panel name="INTER_PAGE_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
+    body.append('<panel name="INTER_PAGE_BATTLE_VALUES">' +
+                "".join(label(n + "_T", words, 140 * (i % 2), 22 * (i // 2), 14) +
+                        num(n, 140 * (i % 2) + 118, 16 + 22 * (i // 2)) for i, (n, words) in enumerate(battle_values)) +
+                "</panel>")
     body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="16" y="16"/></widget>'
-                '<widget name="BATTLE_STATUS"><panel name="INTER_BATTLE_VALUES"/><pos x="170" y="52"/></widget>'
+                '<widget name="EASY_STATUS"><panel name="PAGE_PLATE"/><pos x="16" y="16"/></widget>'
+                '<widget name="BATTLE_STATUS"><panel name="INTER_PAGE_BATTLE_VALUES"/><pos x="32" y="142"/></widget>'
                 '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
                 '<widget name="CHARAPANEL"><obj/><pos x="16" y="226"/></widget></panel>')
     body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +

@@ -1003,6 +1003,15 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     const std::vector<std::string> texts = log.Texts();
     ExpectIntermissionUpgrades(upgrades, player,
                                std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(logAtIntermission), texts.end()));
+    // Each training and item page offered its help at its first showing, over the status menu.
+    // The help holds the scenes while it shows: the click on a page button that closed it did
+    // nothing else, and the page it was offered on stayed shown.
+    std::vector<std::string> offered;
+    for (const test::CIntermissionUpgradeDriver::HelpClick& click : upgrades.HelpClicks()) {
+        offered.push_back(click.offeredOn);
+        EXPECT_EQ(click.shownAfter, click.offeredOn) << "the click that closed the help turned the page";
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"TRAIN_BATTLE", "TRAIN_FND", "TRAIN_SKILL", "TRAIN_WEAPON", "ITEM_EQUP"}));
     // ENDGAME and the question's OK ended the program by itself.
     ASSERT_LT(frames, player.maxFrames) << "the quit did not end the game";
     const std::filesystem::path kept = test::WholeGameFolder(test::kAfterChapterOne);

@@ -8,9 +8,11 @@
 #include "game/app/game_scene_factory.h"
 #include "game/data/keyword_tables.h"
 #include "game/data/progress_store.h"
+#include "game/app/overlay_manager.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/graphic_object.h"
+#include "game/gui/help_window.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
@@ -51,6 +53,28 @@ CInterStatusMenu* ShownStatusMenu(CGameMain& root)
     if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kStatusMenu)
         return nullptr;
     return dynamic_cast<CInterStatusMenu*>(scene->Screens()->TopScene().get());
+}
+
+// The status menu when it is the intermission's screen on top, a help over it or not.
+CInterStatusMenu* StatusMenuUnderHelp(CGameMain& root)
+{
+    auto* scene = TopSceneAs<CIntermissionScene>(root);
+    if (!scene || !scene->Screens() || scene->Screens()->TopSceneId() != CInterScreenFactory::kStatusMenu)
+        return nullptr;
+    return dynamic_cast<CInterStatusMenu*>(scene->Screens()->TopScene().get());
+}
+
+// The name of the page the status menu's switch shows; empty when none.
+std::string ShownPageName(CInterStatusMenu& menu)
+{
+    CCtrlPanel* pages = menu.PageSwitch();
+    CGuiObject* shown = pages ? pages->GetCurrentPage() : nullptr;
+    if (!shown)
+        return "";
+    for (const CStatusPageRow& row : kStatusPages)
+        if (pages->FindChild(row.page) == shown)
+            return row.page;
+    return "";
 }
 
 // The shown page of the status menu's switch when it is the page named page.
@@ -368,11 +392,31 @@ bool CIntermissionUpgradeDriver::Step(CHeadlessPlayer& player, CGameMain& root, 
         return true;
     if (frame < m_busyUntil)
         return false;
-    // A help page offered on a page's first showing is clicked away.
+    // A help page offered on a page's first showing is clicked away. Over the status menu it is
+    // pictured once it has slid in, and clicked away on a page button: the click only closes
+    // the help (the scenes stand still while it is shown), so the page it was offered on stays.
     if (TopSceneId(root) == kSceneIntermission && HelpShown(root)) {
-        player.Click(frame + 1, 320, 240);
+        auto* help = dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(COverlayManager::kLayerHelp));
+        CInterStatusMenu* menu = StatusMenuUnderHelp(root);
+        if (menu && !m_helpClicked && help && help->GetState() == kHelpShown) {
+            const std::string page = ShownPageName(*menu);
+            player.SaveFrame(frame + 1, FramePath(m_pictures + "help_over_" + page + ".png"));
+            if (ClickButtonAtPath(player, frame + 3, menu->StatusPanel(), "MENU/STATUS_BASE")) {
+                m_helpClicks.push_back({page, ""});
+                m_helpClicked = true;
+                m_busyUntil = frame + settleFrames;
+                return false;
+            }
+        }
+        if (!m_helpClicked)
+            player.Click(frame + 1, 320, 240);
         m_busyUntil = frame + settleFrames;
         return false;
+    }
+    if (m_helpClicked) {
+        m_helpClicked = false;
+        if (CInterStatusMenu* menu = StatusMenuUnderHelp(root))
+            m_helpClicks.back().shownAfter = ShownPageName(*menu);
     }
     Plan& step = m_steps[m_next];
     if (m_waiting == 0)

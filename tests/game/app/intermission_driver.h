@@ -73,6 +73,13 @@ public:
     const std::string& PlateFault() const { return m_plateFault; }
     // The steps' names in order (for failure reports).
     std::string StepNames() const;
+    // Each help that a page's first showing offered over the status menu: the page it was
+    // offered on and the page shown once a click on the "STATUS_BASE" page button had closed it.
+    struct HelpClick {
+        std::string offeredOn;
+        std::string shownAfter;
+    };
+    const std::vector<HelpClick>& HelpClicks() const { return m_helpClicks; }
 
     // Frames after a click before the next step looks at the screens.
     int settleFrames = 12;
@@ -100,6 +107,9 @@ private:
     int m_waiting = 0;
     bool m_saveOffered = false;
     std::string m_stuck;
+    std::vector<HelpClick> m_helpClicks;
+    // A help over the status menu was pictured and clicked; its page is read once it is gone.
+    bool m_helpClicked = false;
 };
 
 } // namespace test

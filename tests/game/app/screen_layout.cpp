@@ -1102,6 +1102,59 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
         }
     }
 
+    // A bust's picture ends in a straight cut across its shoulders. The cut must end where
+    // something covers it: the screen's foot, a picture drawn over its foot (the plate it stands
+    // behind) or a picture of a panel it stands on (its frame). Over the map or the screen's
+    // backdrop the cut reads as the bust sliced off by a ruler. A foot narrower than half the
+    // bust is its own round end, no cut.
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Drawn& face = drawn[k];
+        if (!dynamic_cast<const CFaceObject*>(face.who) || face.box.bottom >= kScreenHeight)
+            continue;
+        const int foot = face.box.bottom - 1;
+        int runFrom = 0, runTo = 0;
+        for (int x = face.box.left, from = x; x <= face.box.right; ++x) {
+            if (x < face.box.right && face.At(x, foot))
+                continue;
+            if (x - from > runTo - runFrom) {
+                runFrom = from;
+                runTo = x;
+            }
+            from = x + 1;
+        }
+        // A picture whose top row runs as wide (a name plate) is framed all round: it ends
+        // where its frame does.
+        int top = 0;
+        for (int x = face.box.left; x < face.box.right; ++x)
+            top += face.At(x, face.box.top) ? 1 : 0;
+        const int width = face.box.right - face.box.left;
+        if (2 * (runTo - runFrom) < width || 2 * top >= width)
+            continue;
+        // Whether a picture's pixels (only its solid ones: solid) take in nearly the whole cut
+        // on row y.
+        auto takesIn = [&](const Drawn& p, int y, bool solid) {
+            int in = 0;
+            for (int x = runFrom; x < runTo; ++x)
+                in += (solid ? p.SolidAt(x, y) : p.At(x, y)) ? 1 : 0;
+            return 10 * in >= 9 * (runTo - runFrom);
+        };
+        bool covered = false;
+        for (std::size_t i = 0; i < drawn.size() && !covered; ++i) {
+            const Drawn& p = drawn[i];
+            if (i == k || p.map || IsReading(p.who) || dynamic_cast<const CFaceObject*>(p.who) ||
+                p.behind != face.behind)
+                continue;
+            // Drawn after: hides the cut. Drawn before: a plate the bust stands on (a window
+            // may let the scene through; its foot may end the bust), not the screen-wide backdrop.
+            covered = i > k ? takesIn(p, foot, true)
+                            : !Inside(screen, p.box) && takesIn(p, foot, false);
+        }
+        if (!covered)
+            faults.push_back(where + "the bust " + DescribeObject(face.who) + " " + BoxText(face.box) +
+                             " ends cut straight across at row " + std::to_string(foot) +
+                             " over nothing that frames or hides its foot");
+    }
+
     // Columns on a row keep apart: a number followed within kColumnGap by the words of the next
     // column (words with a number after them on the row) reads as one word with them.
     auto sameRow = [](const LayoutBox& a, const LayoutBox& b) {

@@ -42,6 +42,10 @@
 //   panels, or a plate laid on another, as near the plate's edges;
 // - a portrait over a plate of its own panels on or past the plate's left, right or bottom rim,
 //   or rising over the plate's top edge by more than 0.4 of its height (more than its head);
+// - a bust whose picture ends in a straight cut across its foot (at least half its width, its
+//   top row narrower) with nothing to end it: not on the screen's foot, not hidden by a picture
+//   drawn over the cut, not on a plate or window it stands on (the map and the screen-wide
+//   backdrop are none);
 // - a number followed within 8 pixels on its row by the words of the next column (words with a
 //   number after them);
 // - words just right of a small button (a switch's box, at most twice their height) standing

@@ -488,6 +488,91 @@ TEST_F(LayoutRules, APortraitStandsInsideItsPlatesFrame)
     }
 }
 
+// A bust whose picture ends in a straight cut across its shoulders must end where something
+// covers the cut: on the screen's foot, behind a plate drawn over its foot, or inside a plate or
+// window it stands on. Over the map or a screen-wide backdrop the cut line floats over nothing,
+// and a window drawn over it lets it show. A bust that ends in a round foot, and a name plate
+// framed all round, are whole.
+TEST_F(LayoutRules, APortraitsCutFootIsCoveredOrFramed)
+{
+    // A bust of 60 x 80: a head 20 wide over 40 rows, shoulders below; a flat foot runs the
+    // whole width to the last row, a round one narrows to 8 pixels over the last 20 rows.
+    auto bustOf = [](CFastPlane& bust, bool flat) {
+        Fill(bust, 60, 80, ARGB8888, 0x00000000);
+        CSurfaceInfo* ink = bust.GetSurfaceInfo();
+        ASSERT_EQ(ink->Lock(), 0);
+        for (int y = 0; y < 80; ++y) {
+            int from = y < 40 ? 20 : 0, to = y < 40 ? 40 : 60;
+            if (!flat && y >= 60) {
+                from = 26 * (y - 59) / 20;
+                to = 60 - from;
+            }
+            for (int x = from; x < to; ++x) {
+                const std::uint32_t skin = 0xFFC09070;
+                std::memcpy(ink->CellAt(x, y), &skin, 4);
+            }
+        }
+        ink->Unlock();
+    };
+    CFastPlane flatBust, roundBust, namePlate, plateCells, windowCells;
+    bustOf(flatBust, true);
+    bustOf(roundBust, false);
+    // A name plate: a picture framed all round, its top row as wide as its foot.
+    Fill(namePlate, 60, 80, ARGB8888, 0xFF283048);
+    Fill(plateCells, 200, 100, ARGB8888, 0xFF202030);
+    // A window that lets the scene behind show through.
+    Fill(windowCells, 200, 100, ARGB8888, 0x80202030);
+    auto* face = new CFaceObject();
+    panel.AddChild(face, "FACE");
+    enum Under { kNothing, kMap, kBackdrop, kPlateBefore, kPlateAfter, kWindowBefore, kWindowAfter };
+    enum Shape { kRound, kFlat, kName };
+    struct Row {
+        const char* what;
+        Shape shape;
+        int y;  // the bust's top; its foot is its last row, y + 79
+        Under under;
+        bool fault;
+    } rows[] = {
+        {"a cut foot over nothing", kFlat, 20, kNothing, true},
+        {"a cut foot over the map", kFlat, 40, kMap, true},
+        {"a cut foot over a screen-wide backdrop", kFlat, 20, kBackdrop, true},
+        {"a cut foot on the screen's foot", kFlat, 400, kBackdrop, false},
+        {"a cut foot a row above the screen's foot", kFlat, 399, kBackdrop, true},
+        {"a cut foot behind a plate drawn over it", kFlat, 40, kPlateAfter, false},
+        {"a cut foot showing through a window drawn over it", kFlat, 40, kWindowAfter, true},
+        {"a cut foot inside a plate it stands on", kFlat, 110, kPlateBefore, false},
+        {"a cut foot inside a window it stands in", kFlat, 110, kWindowBefore, false},
+        {"a cut foot on the last row of a plate it stands on", kFlat, 120, kPlateBefore, false},
+        {"a cut foot a row under a plate it stands on", kFlat, 121, kPlateBefore, true},
+        {"a round foot over nothing", kRound, 20, kNothing, false},
+        {"a name plate over nothing", kName, 20, kNothing, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::CScreenLayoutWatch watch;
+        if (r.under == kMap)
+            DrawMap(watch);
+        if (r.under == kBackdrop)
+            watch.OnDraw(&background, &screen, &backdrop, 0, 0, 255, nullptr, nullptr);
+        // The plate or window: 100,100 - 300,200.
+        CFastPlane* under = r.under == kWindowBefore || r.under == kWindowAfter ? &windowCells : &plateCells;
+        if (r.under == kPlateBefore || r.under == kWindowBefore)
+            watch.OnDraw(plate, &screen, under, 100, 100, 255, nullptr, nullptr);
+        CFastPlane* picture = r.shape == kFlat ? &flatBust : r.shape == kRound ? &roundBust : &namePlate;
+        watch.OnDraw(face, &screen, picture, 120, r.y, 255, nullptr, nullptr);
+        if (r.under == kPlateAfter || r.under == kWindowAfter)
+            watch.OnDraw(plate, &screen, under, 100, 100, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "cut straight across");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("CFaceObject FACE"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("row " + std::to_string(r.y + 79)), std::string::npos) << faults[0];
+    }
+}
+
 // A list's chip says what it is: a bare disc does not; a mark on its face (letters, a face) or
 // words of the chip's own panel do. A number beside it is no name.
 TEST_F(LayoutRules, AChipShowsAWordANameOrAMark)
