@@ -17,6 +17,9 @@ constexpr int kPollMs = 20;
 constexpr int kRefillWaitMs = 500;
 // GetNextSoundData: the ring has no room for a refill yet.
 constexpr int kNothingYet = 5;
+// What a refill leaves free before the play cursor: the ring's end mark stands on the fill
+// position, and a mark on the cursor means a ring played empty, never a full one.
+constexpr std::uint32_t kFullRingGap = 4;
 // The worker decodes an eighth of a second at a time, so a stop waits for at most that much.
 std::uint32_t ReadStep(std::uint32_t block) { return std::max<std::uint32_t>(block / 8 & ~3u, 4); }
 
@@ -80,7 +83,7 @@ int CWaveStreamSound::Close()
     m_buffer = SilentBuffer();
     m_fileName.clear();
     m_pauseCount = 0;
-    m_startWanted = m_starting = m_inPlay = false;
+    m_startWanted = m_starting = m_inPlay = m_feeding = false;
     m_endWanted = false;
     return 0;
 }
@@ -227,9 +230,11 @@ int CWaveStreamSound::InitBuffer()
         return 6;
     }
 
-    // Nobody else sees the new ring yet: set up without the lock.
+    // Nobody else sees the new ring yet: set up without the lock. The mixer stops at the end
+    // of the written bytes should the worker come late.
     WatchRing(buffer.get(), true);
     buffer->SetCurrentPosition(0);
+    buffer->SetEndMark(static_cast<std::uint32_t>(got));
     ref_ptr<IWaveBuffer> old;
     {
         CScopedLock lock(m_soundLock);
@@ -255,6 +260,7 @@ int CWaveStreamSound::InitBuffer()
             return 2;
         }
         m_starting = false;
+        m_feeding = true;
     }
     WatchRing(old.get(), false);
     return 0;
@@ -280,17 +286,28 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
     ring->GetCurrentPosition(&play, &write);
     CScopedLock lock(m_soundLock);
     const std::uint32_t ringSize = RingSize(m_block);
-    if (write == m_lastWrite && m_carry < m_block / 2)
-        return kNothingYet;
-    std::uint32_t d = (write >= m_lastWrite ? write - m_lastWrite : write + ringSize - m_lastWrite) + m_carry;
-    if (d < m_block / 2)
-        return kNothingYet;
+    const std::uint32_t fill = m_fill;
+    // The mixer stops on the end mark at the fill position, and a refill keeps a few bytes
+    // free before the cursor: a cursor on the fill position has played every written byte.
+    // Its write cursor stands still then, so the whole ring is free whatever it says, and
+    // the ring gets a start's fill.
+    const bool empty = play == fill;
+    std::uint32_t d;
+    if (empty) {
+        d = std::max(PreFillSize(m_block), m_carry);
+    } else {
+        if (write == m_lastWrite && m_carry < m_block / 2)
+            return kNothingYet;
+        d = (write >= m_lastWrite ? write - m_lastWrite : write + ringSize - m_lastWrite) + m_carry;
+        if (d < m_block / 2)
+            return kNothingYet;
+    }
     m_carry = 0;
     m_lastWrite = write;
-    // Never past the play cursor: at most the free part of the ring, from the fill position
-    // up to the play cursor, whether or not the fill wraps.
-    const std::uint32_t fill = m_fill;
-    std::uint32_t free = (play + ringSize - fill) % ringSize;
+    // Never up to the play cursor: at most the free part of the ring, from the fill position
+    // to a little before the play cursor, whether or not the fill wraps.
+    std::uint32_t free = empty ? ringSize : (play + ringSize - fill) % ringSize;
+    free = free > kFullRingGap ? free - kFullRingGap : 0;
     d = std::min(d, free);
     d &= ~3u;
     if (d == 0)
@@ -330,6 +347,8 @@ int CWaveStreamSound::GetNextSoundData(IWaveBuffer* ring)
         LogText(SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Unlock()に失敗！"));
         return 4;
     }
+    // The bytes are in before the mixer may play up to them.
+    ring->SetEndMark((fill + g) % ringSize);
     lock.Relock();
     m_fill = (fill + g) % ringSize;
     m_writtenTotal += g;
@@ -399,7 +418,7 @@ void CWaveStreamSound::EndPlay()
     m_ring.Release();
     {
         CScopedLock lock(m_soundLock);
-        m_inPlay = m_starting = false;
+        m_inPlay = m_starting = m_feeding = false;
         m_endWanted = false;
     }
     m_idle.Set();
@@ -440,6 +459,8 @@ int CWaveStreamSound::RefillStep()
     const int r = GetNextSoundData(m_ring.get());
     if (r < 0)
         return -1;
+    if (r == 0 || r == kNothingYet)
+        ResumeStarvedRing();
     if (r == kNothingYet)
         return kRefillWaitMs;
     if (r == 1) {
@@ -465,6 +486,31 @@ int CWaveStreamSound::RefillStep()
     return 0;
 }
 
+void CWaveStreamSound::ResumeStarvedRing()
+{
+    // The ring is read without the lock; a pause or a replay between that and the check below
+    // changes the count, and the next step looks again.
+    unsigned changes;
+    {
+        CScopedLock lock(m_soundLock);
+        if (m_pauseCount != 0)
+            return;
+        changes = m_playChanges;
+    }
+    if (m_ring->GetStatus() == kWaveBufferPlaying)
+        return;
+    std::uint32_t play = 0, write = 0;
+    if (m_ring->GetCurrentPosition(&play, &write) != 0)
+        return;
+    CScopedLock lock(m_soundLock);
+    // Stopped on the mark with bytes written beyond it since: it plays on. (The buffer is the
+    // ring of this play: only the worker replaces it while it plays.)
+    if (m_playChanges != changes || m_pauseCount != 0 || play == m_fill)
+        return;
+    if (m_buffer->Play(true) != 0)
+        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+}
+
 int CWaveStreamSound::StartDrain()
 {
     // Silence what follows the last valid byte and stop once it has played. The mixer stops
@@ -473,6 +519,8 @@ int CWaveStreamSound::StartDrain()
     {
         CScopedLock lock(m_soundLock);
         m_drainEnd = m_fill;
+        // From here a ring stopped at its mark has ended.
+        m_feeding = false;
     }
     const std::uint32_t end = m_drainEnd;
     const std::uint32_t ringSize = RingSize(m_block);
@@ -558,6 +606,7 @@ int CWaveStreamSound::StopBuffer()
         m_position = 0;
         m_lastPlay = 0;
         m_pauseCount = 0;
+        m_feeding = false;
     }
     displaced.Release();
     return r;
@@ -593,7 +642,8 @@ int CWaveStreamSound::Pause()
         m_pauseCount = 1;
         return 0;
     }
-    if (m_buffer->GetStatus() != kWaveBufferPlaying)
+    // A ring the mixer stopped for want of bytes pauses as a playing one does.
+    if (!m_feeding && m_buffer->GetStatus() != kWaveBufferPlaying)
         return 0;
     m_pauseCount = 1;
     ++m_playChanges;
@@ -631,7 +681,8 @@ int CWaveStreamSound::Stop()
 bool CWaveStreamSound::IsPlay()
 {
     CScopedLock lock(m_soundLock);
-    if (m_starting)
+    // A ring stopped at the end of its bytes until the worker writes more still plays.
+    if (m_starting || m_feeding)
         return m_pauseCount == 0;
     return m_buffer->GetStatus() == kWaveBufferPlaying;
 }

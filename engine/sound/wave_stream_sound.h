@@ -8,6 +8,10 @@
 // the worker's attention only while it lasts: a stopped or ended track keeps its stream and
 // nothing else.
 //
+// The ring's end mark follows the last byte written: a worker that comes late leaves the ring
+// stopped there, silent, never replaying the bytes of its last lap, and starts it again when
+// it has written more, so the track goes on from where its bytes ended.
+//
 // The worker makes its device calls on the ring (cursors, writes, silence) and its stream
 // calls outside the sound's lock: only the worker replaces the ring or uses the stream while
 // it plays, and a caller that needs either first has the worker leave the play. It keeps the
@@ -73,6 +77,9 @@ private:
     int RefillStep();
     // Silences what follows the last valid byte and marks the end: as Serve.
     int StartDrain();
+    // Starts again a ring that the mixer stopped at the end of the written bytes (the worker
+    // came late) once more bytes lie beyond it; a paused ring waits for its Replay.
+    void ResumeStarvedRing();
     int DrainStep();
     // Marks the play over and tells a caller waiting for it.
     void EndPlay();
@@ -139,6 +146,9 @@ private:
     bool m_startWanted = false;
     bool m_starting = false;
     bool m_inPlay = false;
+    // The worker feeds the ring of the play (from its start to the drain): the ring's end mark
+    // follows the fill, and a ring stopped on it for want of bytes still plays.
+    bool m_feeding = false;
     std::atomic<bool> m_endWanted{false};
     // Set by the worker each time it leaves a play.
     platform::Event m_idle;

@@ -5,6 +5,12 @@
 
 namespace VDR {
 
+namespace {
+
+constexpr std::int32_t kSilentVolume = -10000;
+
+} // namespace
+
 CBgmPlayer::CBgmPlayer(const orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>& cache) : m_cache(cache) {}
 
 CBgmPlayer::~CBgmPlayer()
@@ -22,8 +28,17 @@ void CBgmPlayer::ApplyVolume(std::int32_t attenuation)
 void CBgmPlayer::StopTrack()
 {
     m_state = Stopped;
-    if (m_sound)
+    if (m_sound) {
+        // A paused wave sound ignores Stop and would stay paused, holding its ring, until it is
+        // played again: its pauses are undone first, silenced so that the moment between the
+        // resume and the stop is not heard. Every start applies a volume again.
+        if (m_pauses > 0)
+            m_sound->SetVolume(kSilentVolume);
+        for (; m_pauses > 0; --m_pauses)
+            m_sound->Replay();
         m_sound->Stop();
+    }
+    m_pauses = 0;
     m_track = -1;
 }
 
@@ -51,6 +66,7 @@ void CBgmPlayer::Play()
     ApplyVolume(SoundGlobals().musicVolume);
     if (m_sound)
         m_sound->Play();
+    m_pauses = 0;
 }
 
 void CBgmPlayer::Replay()
@@ -59,13 +75,17 @@ void CBgmPlayer::Replay()
     ApplyVolume(SoundGlobals().musicVolume);
     if (m_sound)
         m_sound->Replay();
+    if (m_pauses > 0)
+        --m_pauses;
 }
 
 void CBgmPlayer::Pause()
 {
     m_state = Paused;
-    if (m_sound)
+    if (m_sound) {
         m_sound->Pause();
+        ++m_pauses;
+    }
 }
 
 void CBgmPlayer::Stop() { StopTrack(); }
@@ -73,9 +93,10 @@ void CBgmPlayer::Stop() { StopTrack(); }
 void CBgmPlayer::FadeIn(int frames)
 {
     m_fade.Set(0, AttenuationToLevel(SoundGlobals().musicVolume), frames);
-    ApplyVolume(-10000);
+    ApplyVolume(kSilentVolume);
     if (m_sound)
         m_sound->Play();
+    m_pauses = 0;
     m_state = FadingIn;
 }
 

@@ -57,6 +57,8 @@ private:
     int m_state = Stopped;
     int m_track = -1;
     orvascoEngine::ref_ptr<orvascoEngine::ISoundObject> m_sound;
+    // Pauses of the current sound that no Replay or start has undone yet.
+    int m_pauses = 0;
     orvascoEngine::CTweenCounter m_fade;
     orvascoEngine::ref_ptr<orvascoEngine::IBgmCache> m_cache;
 };

@@ -66,6 +66,16 @@ std::int32_t BoughtLevel(const CInterUnitStatus& status, std::int32_t id)
     return std::max(status.GetTrainedSkillLevel(id), 0);
 }
 
+// A between-maps build gives ORIGIN's +20 defence only without MOVE_UP, and under the cap of
+// 400 that is not always 20 more: only a fresh build of the roster tells the defence without
+// it.
+void RebuildDefence(const CCharaDatabase& db, std::int32_t id, CRosterRecord& roster, CInterUnitStatus& status)
+{
+    CInterUnitStatus fresh;
+    if (db.InitStatus(fresh, id, &roster) == 0)
+        status.fund[CFundValues::kDefence] = fresh.fund[CFundValues::kDefence];
+}
+
 } // namespace
 
 std::int32_t SkillIdOfKey(const char* key)
@@ -390,25 +400,31 @@ void CSkillPanel::OnOk(const ref_ptr<CGuiEvent>& event, CSceneContext& ctx)
     const std::int32_t spUpBefore = BoughtLevel(unit->status, kSkillPageSpUp);
     const std::int32_t moveUpBefore = BoughtLevel(unit->status, kSkillPageMoveUp);
     ApplySkillPurchase(newId, oldId, level, unit->status);
+    auto either = [&](std::int32_t id) { return newId == id || oldId == id; };
     // The other forms on this roster (linked forms share their base's record) follow the
     // change of its SPUP and MOVE_UP levels, as a build from the roster would show them.
-    if (const CRosterRecord* roster = unit->status.roster.get()) {
+    if (CRosterRecord* roster = unit->status.roster.get()) {
         const std::int64_t spUp = std::int64_t{BoughtLevel(unit->status, kSkillPageSpUp)} - spUpBefore;
         const std::int64_t moveUp = std::int64_t{BoughtLevel(unit->status, kSkillPageMoveUp)} - moveUpBefore;
         for (const auto& [id, form] : ic->unitTable) {
-            if (!form || form.get() == unit || form->status.roster.get() != roster)
+            if (!form || form->status.roster.get() != roster)
                 continue;
             CInterUnitStatus& s = form->status;
-            s.fund[CFundValues::kSp] = ClampToInt(s.fund[CFundValues::kSp] + kSkillPageSpPerSpUp * spUp);
-            s.battle[CBattleValues::kMove] = ClampToInt(s.battle[CBattleValues::kMove] + moveUp);
-            s.battle[CBattleValues::kJump] = ClampToInt(s.battle[CBattleValues::kJump] + 2 * moveUp);
+            if (form.get() != unit) {
+                s.fund[CFundValues::kSp] = ClampToInt(s.fund[CFundValues::kSp] + kSkillPageSpPerSpUp * spUp);
+                s.battle[CBattleValues::kMove] = ClampToInt(s.battle[CBattleValues::kMove] + moveUp);
+                s.battle[CBattleValues::kJump] = ClampToInt(s.battle[CBattleValues::kJump] + 2 * moveUp);
+            }
+            // ORIGIN's defence comes and goes with the first MOVE_UP level; every form, the
+            // unit's own included, takes it from a build.
+            if (either(kSkillPageMoveUp) && ic->databases.characters)
+                RebuildDefence(*ic->databases.characters, id, *roster, s);
         }
     }
     if (ic->databases.progress)
         ic->databases.progress->SetFundPoints(m_remain);
     for (int code : {kNotifyTotals, kNotifyAbilities, kNotifyFundPoints})
         Notify(code, ctx);
-    auto either = [&](std::int32_t id) { return newId == id || oldId == id; };
     if (either(kSkillPageSpUp))
         Notify(kNotifyHeader, ctx);
     if (either(kSkillPageMoveUp))

@@ -507,6 +507,88 @@ TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
     }
 }
 
+// The ring a started sound plays, once its device buffer is in place; null after ten seconds.
+platform::SoundBuffer* DeviceRing(CWaveStreamSound& sound)
+{
+    platform::SoundBuffer* ring = nullptr;
+    orvascoEngine::test::WaitFor(
+        [&] {
+            ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
+            auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
+            ring = real ? real->GetBuffer() : nullptr;
+            return ring != nullptr;
+        },
+        10000);
+    return ring;
+}
+
+// A worker held back while the ring plays on (a busy machine) lets the ring be played empty.
+// What follows the last written byte is silence, however long the worker stays away, never
+// the bytes of the ring's last lap again; once the worker is back the track goes on from the
+// frame where the written bytes ended, nothing of it skipped.
+TEST_F(WaveStreamSoundTest, ARingPlayedEmptyIsSilentAndGoesOnWhereItsBytesEnded)
+{
+    WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * 8)));
+    // Held at its first look at the cursors after the pre-fill.
+    HeldRingOutput gated(device.get(), HeldRing::Call::Cursor, 1);
+    CWaveStreamSound sound(&gated);
+    GateOpener opener{gated.open};
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    ASSERT_NE(gated.WaitHeld(), nullptr) << "the worker never looked at the cursors";
+    // The pre-fill: 2.625 s of the 48 kHz stereo 16-bit stream.
+    const int preFillFrames = 126000;
+    ASSERT_EQ(CWaveStreamSound::PreFillSize(192000), 4u * preFillFrames);
+    // Four seconds with the worker held: the pre-fill, and on past the three-second ring.
+    std::vector<float> out = Render(48000 * 4);
+    for (int i = 0; i < preFillFrames; ++i)
+        ASSERT_EQ(HeardIndex(out, std::size_t(i)), i) << "frame " << i;
+    std::size_t heard = 0, first = 0;
+    for (std::size_t i = std::size_t(preFillFrames) * 2; i < out.size(); ++i)
+        if (out[i] != 0.0f && heard++ == 0)
+            first = i / 2;
+    EXPECT_EQ(heard, 0u) << "heard after the written bytes from frame " << first << ": index "
+                         << (heard ? HeardIndex(out, first) : -1);
+    EXPECT_TRUE(sound.IsPlay()) << "a track whose worker is late still plays";
+    gated.open = true;
+    // A second, in steps that each wait for the worker to have written a second ahead.
+    for (int step = 0; step < 10; ++step) {
+        std::vector<float> after = RenderStreamed(sound, 4800, 192000);
+        for (std::size_t i = 0; i < 4800; ++i)
+            ASSERT_EQ(HeardIndex(after, i), preFillFrames + 4800 * step + static_cast<int>(i)) << "frame " << i;
+    }
+}
+
+// A ring the worker has filled up to its play cursor is full, not played empty: refilled
+// while paused (the stopped ring's write cursor falls back to the play cursor, which reads as
+// a whole lap of progress), it plays all that it holds, in order, when replayed.
+TEST_F(WaveStreamSoundTest, ARingFilledUpToItsCursorPlaysWhole)
+{
+    WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * 8)));
+    CWaveStreamSound sound(output.get());
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    std::vector<float> before = RenderStreamed(sound, 24000, 0);
+    ASSERT_EQ(HeardIndex(before, 23999), 23999);
+    platform::SoundBuffer* ring = DeviceRing(sound);
+    ASSERT_NE(ring, nullptr);
+    const std::uint64_t preFill = CWaveStreamSound::PreFillSize(192000);
+    // The refill of the half second played, made while the ring plays, then the pause.
+    ASSERT_TRUE(Eventually([&] { return ring->WrittenBytes() > preFill; })) << "the worker never refilled";
+    ASSERT_EQ(sound.Pause(), 0);
+    // The worker wakes at least every half second and fills the ring to its cursor, but for
+    // the frame it keeps free at most.
+    ASSERT_TRUE(Eventually([&] { return ring->WrittenBytes() + 4 >= ring->PlayedBytes() + ring->Size(); }))
+        << "the paused ring was not filled: " << ring->WrittenBytes() - ring->PlayedBytes() << " of " << ring->Size();
+    ASSERT_EQ(sound.Replay(), 0);
+    // Every frame the ring holds, at once: no refill is waited for.
+    const int held = static_cast<int>(ring->Size() / 4) - 1;
+    std::vector<float> out = Render(held);
+    for (int i = 0; i < held; ++i)
+        ASSERT_EQ(HeardIndex(out, std::size_t(i)), 24000 + i) << "frame " << i;
+    sound.Stop();
+}
+
 // The kernel's ids of this process's threads.
 std::set<std::string> ThreadIds()
 {

@@ -89,6 +89,47 @@ TEST_F(BgmPlayerTest, LoadWhilePlayingStopsTheOldTrackFirst)
     EXPECT_EQ(track2->log, std::vector<std::string>{});
 }
 
+// Load, Stop and the end of a fade-out stop the current track, and a paused wave sound
+// ignores Stop until its pauses are undone: the track is let go stopped and rewound, not
+// left paused where a later Replay would go on from. Its pauses are undone in silence.
+TEST_F(BgmPlayerTest, APausedTrackIsStoppedByLoadStopAndAFadeOutsEnd)
+{
+    const struct {
+        const char* what;
+        void (*end)(CBgmPlayer&);
+    } ends[] = {
+        {"Load of another track", [](CBgmPlayer& p) { p.Load(2); }},
+        {"Load of the same track", [](CBgmPlayer& p) { p.Load(1); }},
+        {"Stop", [](CBgmPlayer& p) { p.Stop(); }},
+        {"the end of a fade-out", [](CBgmPlayer& p) {
+             p.FadeOut(0);
+             p.Update();
+         }},
+    };
+    for (const auto& row : ends) {
+        SCOPED_TRACE(row.what);
+        SoundGlobals().musicVolume = -1000;
+        player.Load(1);
+        player.Play();
+        // Pauses nest: two are outstanding here.
+        player.Pause();
+        player.Pause();
+        player.Replay();
+        player.Pause();
+        track1->log.clear();
+        track1->replayVolumes.clear();
+        row.end(player);
+        EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
+        EXPECT_EQ(track1->pauses, 0) << "the old track is left paused";
+        EXPECT_FALSE(track1->playing);
+        ASSERT_FALSE(track1->log.empty());
+        EXPECT_EQ(track1->log.back(), "Stop");
+        for (int volume : track1->replayVolumes)
+            EXPECT_EQ(volume, -10000) << "a pause was undone aloud";
+        player.Stop();
+    }
+}
+
 TEST_F(BgmPlayerTest, PauseReplayAndStop)
 {
     player.Load(1);

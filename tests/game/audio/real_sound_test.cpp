@@ -142,6 +142,31 @@ TEST_F(RealSoundTest, MusicFadeOutLowersThePlayingTrackAndStopsIt)
     EXPECT_FALSE(track->IsPlay()) << "the faded track keeps playing";
 }
 
+// A paused streamed track keeps its ring through a Stop of its own; the player's Load lets it
+// go all the same, as it does a playing track's, rather than leaving it paused and holding
+// its ring until the track is played again.
+TEST_F(RealSoundTest, LoadAfterAPauseLetsTheOldStreamedTracksRingGo)
+{
+    CBgmCache music;
+    music.SetFactory(&factory);
+    music.SetWaveMode(true, true);
+    for (int n = 0; n < 2; ++n) {
+        const std::string name = "bgm/paused" + std::to_string(n) + ".wav";
+        vdr_test::WriteFileBytes(root / name, Tone(400, 300 + 100 * n));
+        AddEntry(music, n, name);
+    }
+    CBgmPlayer player{ref_ptr<IBgmCache>(&music, false)};
+    player.Load(0);
+    player.Play();
+    ASSERT_NE(factory.GetDirectSound(), nullptr);
+    platform::SoundMixer& mixer = factory.GetDirectSound()->GetDevice().Mixer();
+    ASSERT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 1; })) << "the track's ring never came";
+    player.Pause();
+    player.Load(1);
+    EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
+    EXPECT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 0; })) << "the paused track kept its ring";
+}
+
 // A long play through the player as the scenes drive it: six tracks, each started many times
 // over by plays, fade-ins after a fade-out, and pauses with replays. A track change leaves
 // nothing behind that piles up: the process has as many threads after the last change as

@@ -30,6 +30,7 @@ public:
     int Replay() override
     {
         log.push_back("Replay");
+        replayVolumes.push_back(volume);
         if (pauses > 0)
             --pauses;
         return 0;
@@ -62,6 +63,8 @@ public:
 
     std::vector<std::string> log;
     std::vector<int> volumes;
+    // The volume at each Replay.
+    std::vector<int> replayVolumes;
     bool playing = false;
     bool loop = false;
     int pauses = 0;

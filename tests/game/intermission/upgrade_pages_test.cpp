@@ -569,6 +569,60 @@ TEST_F(SkillPageTest, EveryFormOfTheRosterFollowsAReplacedOrBoughtSpUpAndMoveUp)
     EXPECT_EQ(Fp(), 500 - 70 - 30 - 80);
 }
 
+// ORIGIN's +20 defence of a between-maps build comes only without MOVE_UP, so buying the first
+// MOVE_UP takes it off every ORIGIN form of the roster and giving MOVE_UP's place away puts it
+// back, as a fresh build would. Under the cap the +20 is not always 20: a defence of 390 builds
+// to min(410, 400) = 400 and goes back to 390, not 380. A form without ORIGIN keeps its own.
+TEST_F(SkillPageTest, OriginsDefenceFollowsTheFirstMoveUpOnEveryFormAsAFreshBuildWould)
+{
+    constexpr int kOrigin = 34;
+    const struct {
+        int id;
+        bool origin;
+        int defence;
+    } forms[] = {{kVesk, true, 100}, {kNoctis, true, 390}, {kIsoldra, false, 395}};
+    for (const auto& form : forms) {
+        // The linked forms are built on VESK_QRX's record; none has a record of its own.
+        CCharaDefinition* d = h.party.db.Find(form.id);
+        ASSERT_NE(d, nullptr);
+        d->fund[CFundValues::kDefence] = form.defence;
+        if (form.origin)
+            d->talents.push_back(CIdValue(kOrigin, 0));
+    }
+    h.party.progress.AddId(kNoctis);
+    h.party.progress.AddId(kIsoldra);
+    CSkillPanel* page = OpenSkills(kVesk, {{kAttacker, 0}, {kRevenge, 0}},
+                                   {{kSpUp, 1}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 1000);
+    ASSERT_NE(page, nullptr);
+    struct Step {
+        const char* what;
+        int list, place;
+        int defence[3];  // VESK_QRX, NOCTIS, ISOLDRA
+    };
+    const Step steps[] = {
+        {"built without MOVE_UP", -1, -1, {120, 400, 395}},
+        {"MOVE_UP 1 replaces GUARD", kListMoveUp, 3, {100, 390, 395}},
+        {"MOVE_UP 2 in place", kListMoveUp, -1, {100, 390, 395}},
+        {"HITAWAY replaces MOVE_UP 2", kListHitAway, 3, {120, 400, 395}},
+        {"MOVE_UP 1 replaces BREAKLINE", kListMoveUp, 5, {100, 390, 395}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.list >= 0) {
+            Choose(page, step.list);
+            if (step.place >= 0)
+                Press(page, HavePath(step.place));
+            Press(page, "OK");
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            CInterUnit* unit = h.Own().GetUnit(forms[i].id);
+            ASSERT_NE(unit, nullptr) << forms[i].id;
+            EXPECT_EQ(unit->status.GetDefence(), step.defence[i]) << forms[i].id;
+        }
+    }
+    EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kSpUp, 1}, {kHitAway, 0}, {kFundPower, 1}, {kMoveUp, 1}}));
+}
+
 } // namespace
 } // namespace VDR::test
 
