@@ -44,11 +44,30 @@ XvfbSession::~XvfbSession() { Stop(); }
 
 bool XvfbSession::Start(int width, int height, std::string* error)
 {
+    // A server that ends before it reports (another server took the display it chose, on a
+    // machine where several start at once) is started again; what the last one said is kept.
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (StartOnce(width, height, error))
+            return true;
+        if (!m_startedButSilent)
+            return false;
+    }
+    return false;
+}
+
+bool XvfbSession::StartOnce(int width, int height, std::string* error)
+{
+    m_startedButSilent = false;
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "pipe failed";
         return false;
     }
+    char logPath[] = "/tmp/vdr-xvfb-log-XXXXXX";
+    const int log = mkstemp(logPath);
+    if (log >= 0)
+        unlink(logPath);
     // The server writes the display number it chose to the pipe once it is ready.
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -60,20 +79,27 @@ bool XvfbSession::Start(int width, int height, std::string* error)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (log >= 0)
+        posix_spawn_file_actions_adddup2(&actions, log, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
         close(fds[0]);
+        if (log >= 0)
+            close(log);
         *error = "Xvfb could not be started (is the xvfb package installed?)";
         return false;
     }
     m_pid = pid;
+    // Until the number's line comes or the server ends (the pipe's end closes with it); the
+    // bound only keeps a server that neither answers nor ends from holding the test for ever.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
+    while (poll(&p, 1, 120000) > 0) {
         char c = 0;
         if (read(fds[0], &c, 1) != 1 || c == '\n')
             break;
@@ -82,9 +108,20 @@ bool XvfbSession::Start(int width, int height, std::string* error)
     close(fds[0]);
     if (number.empty()) {
         Stop();
-        *error = "Xvfb did not report a display";
-        return false;
+        std::string said;
+        if (log >= 0) {
+            char buffer[4096];
+            const ssize_t n = pread(log, buffer, sizeof buffer, 0);
+            if (n > 0)
+                said.assign(buffer, static_cast<size_t>(n));
+        }
+        m_startedButSilent = true;
+        *error = "Xvfb did not report a display" + (said.empty() ? std::string() : "; it said:\n" + said);
     }
+    if (log >= 0)
+        close(log);
+    if (number.empty())
+        return false;
     m_display = ":" + number;
     return true;
 }

@@ -25,8 +25,12 @@ public:
     int Pid() const { return m_pid; }
 
 private:
+    bool StartOnce(int width, int height, std::string* error);
+
     int m_pid = -1;
     std::string m_display;
+    // The last start's server ran but ended or stayed silent before it named its display.
+    bool m_startedButSilent = false;
 };
 
 // A screenshot: 0x00RRGGBB pixels, row by row.
