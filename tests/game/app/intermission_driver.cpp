@@ -280,7 +280,10 @@ void CIntermissionUpgradeDriver::Build()
         // disk between two frames, so the play does not run out of frames on a busy machine.
         auto* scene = TopSceneAs<CSaveLoadScene>(root);
         if (scene && scene->SavesPending()) {
-            orvascoEngine::FinishQueuedWrites();
+            if (waitForSaves)
+                waitForSaves();
+            else
+                orvascoEngine::FinishQueuedWrites();
             m_waiting = 0;
             return false;
         }
@@ -357,6 +360,11 @@ void CIntermissionUpgradeDriver::AddQuit()
     };
     m_steps.push_back({"exit", exit});
     m_steps.push_back({"end game", endGame});
+}
+
+void CIntermissionUpgradeDriver::KeepOnly(const std::vector<std::string>& names)
+{
+    std::erase_if(m_steps, [&](const Plan& step) { return std::find(names.begin(), names.end(), step.name) == names.end(); });
 }
 
 UpgradeView CIntermissionUpgradeDriver::View(CGameMain& root) const

@@ -58,6 +58,9 @@ public:
     // Ends the plan with the program's own quit: the top menu's TOTITLE, the system menu's
     // ENDGAME (the quit question is the player's message box answer).
     void AddQuit();
+    // Keeps only the named steps of the plan, in its order: a play that starts the plan part of
+    // the way (the save from an intermission whose units it never trained).
+    void KeepOnly(const std::vector<std::string>& names);
 
     bool Done() const { return m_next >= m_steps.size(); }
     // The step that found nothing to click for too long; empty when none.
@@ -85,6 +88,9 @@ public:
     int settleFrames = 12;
     // Frames a step may find nothing to click before the play counts as stuck.
     int patience = 400;
+    // How the leave step waits for a save the list still shows pending: for the disk, between
+    // two frames (a test's disk may answer only once it is waited for).
+    std::function<void()> waitForSaves;
 
 private:
     struct Plan {

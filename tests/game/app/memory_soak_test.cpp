@@ -250,9 +250,11 @@ TEST(MemorySoakTest, LoopingTheScenesKeepsTheMemoryBounded)
         constexpr int kLoopFrames = 60000;
         if (loop->Frames() > kLoopFrames) {
             stuck.push_back("loop " + std::to_string(figures.size() + 1) + " stuck at " + loop->Where(root));
-            // Where every thread of the process waits (gdb, as the test command's time limit uses it).
-            const std::string stacks = "gdb -p " + std::to_string(::getpid()) +
-                                       " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
+            // Where every thread of the process waits (gdb, as the test command's time limit uses
+            // it, and bounded as there: a gdb that cannot stop the process's threads would otherwise
+            // keep the soak, and the report of the stuck loop, waiting for ever).
+            const std::string stacks = "timeout -k 10 120 gdb -p " + std::to_string(::getpid()) +
+                                       " -batch -nx -q -ex 'thread apply all bt' 1>&2 2>/dev/null";
             std::fflush(stdout);
             if (std::system(stacks.c_str()) != 0)
                 std::fprintf(stderr, "no stacks: gdb did not run\n");

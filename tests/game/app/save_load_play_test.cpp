@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/draw/planes/picture_store.h"
+#include "engine/files/write_queue.h"
 #include "engine/files/save_archive.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
@@ -27,6 +31,7 @@
 #include "game/tables/global_tables.h"
 #include "platform/fake_file_system.h"
 #include "platform/text_encoding.h"
+#include "tests/engine/files/forwarding_file_system.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/map_input.h"
@@ -384,6 +389,112 @@ TEST_F(SaveLoadPlayTest, TheIntermissionsSaveScreenTakesItsPicturesDecodedAhead)
     EXPECT_EQ(heldBefore, (std::vector<bool>{true, true})) << "the intermission did not ask for the save screen's pictures";
     EXPECT_EQ(heldAfter, (std::vector<bool>{false, false}));
     EXPECT_GE(taken, 2) << "the save screen loaded its pictures itself";
+}
+
+// A busy machine's disk as a play meets it: the save to the first slot is held at its first step
+// (the temporary file) until it is opened, while everything else passes. A wait here ends after
+// ten seconds at the most, so a test that goes wrong neither hangs nor leaves the write queue's
+// worker waiting on a disk that is gone.
+class CHeldSaveDisk final : public vdr_test::CForwardingFileSystem {
+public:
+    using CForwardingFileSystem::CForwardingFileSystem;
+    ~CHeldSaveDisk() override
+    {
+        Open();
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait_for(hold, kLongest, [this] { return m_inside == 0; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
+                                                     bool privateFile, std::string* path,
+                                                     const std::string& replaces) override
+    {
+        if (prefix.find("000.sav") != std::string::npos) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            ++m_inside;
+            m_changed.wait_for(hold, kLongest, [this] { return m_open; });
+            --m_inside;
+            m_changed.notify_all();
+        }
+        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
+    }
+
+private:
+    static constexpr std::chrono::seconds kLongest{10};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_inside = 0;
+};
+
+// The intermission's upgrade driver saves to the first slot and leaves the list once the row
+// shows the save. Headless frames run back to back, so a save held by a busy disk outlasted any
+// count of frames: the plays that use the driver (the whole-game benchmark, the memory soak) ran
+// out of frames in the save list with the save still queued. The driver waits for the disk
+// between two frames instead: here the disk answers only once it is waited for, or after more
+// frames than the driver's patience.
+TEST_F(SaveLoadPlayTest, TheUpgradeDriverWaitsForAHeldSaveBetweenTwoFramesNotByRunningFrames)
+{
+    constexpr int kDiskFrames = 1000;
+    CHeldSaveDisk disk(platform::FileSystem());
+    platform::IFileSystem* previous = platform::SetFileSystem(&disk);
+    test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU", "held_save_");
+    upgrades.KeepOnly({"save", "save slot", "leave save", "top menu"});
+    int waits = 0, heldFrames = 0, chapter = -1, summaryRead = -1;
+    CProgressSummary summary;
+    upgrades.waitForSaves = [&] {
+        ++waits;
+        disk.Open();
+        orvascoEngine::FinishQueuedWrites();
+    };
+    test::CStepScript script;
+    script.WaitScene("the title: a save in the second slot, load", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        CProgressStore saved;
+        chapter = root.Scenarios().FindId("01_C");
+        saved.Summary().ints[CProgressSummary::kScenario] = chapter;
+        std::filesystem::create_directories(std::filesystem::path(p.RunFolder()) / "savedata");
+        EXPECT_EQ(SaveToSlot(saved, 1, "savedata"), 0);
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kLoadRow));
+    });
+    script.WaitScene("the list: load the second slot", kSceneSaveLoad, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* list = test::TopSceneAs<CSaveLoadScene>(root);
+        EXPECT_TRUE(list && test::ClickDrawnAtPath(p, frame + 1, list->Row(1), "DATA_BAR"));
+    });
+    script.Then("the intermission", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneIntermission;
+    });
+    script.Then(
+        "the driver: SAVE, the first slot, back to the top menu",
+        [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+            if (auto* list = test::TopSceneAs<CSaveLoadScene>(root); list && list->SavesPending() && ++heldFrames >= kDiskFrames)
+                disk.Open();
+            return upgrades.Step(p, root, frame);
+        },
+        [&](CHeadlessPlayer&, CGameMain&, int) {
+            // The row's save as the game reads it (the run's folder is the game's own).
+            summaryRead = ReadSaveSummary("savedata\\000.sav", &summary);
+        });
+    // Room for the disk's frames past the driver's patience.
+    player.maxFrames = 20000;
+    player.watch = std::ref(script);
+    const int frames = player.Run(SampleGameFolder());
+    platform::SetFileSystem(previous);
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(upgrades.Stuck(), "") << upgrades.StepNames();
+    EXPECT_TRUE(upgrades.SaveOffered());
+    // Queued as the slot's click is let go and waited for when the driver next looks: no frame
+    // runs for the disk's sake.
+    EXPECT_EQ(waits, 1);
+    EXPECT_LE(heldFrames, upgrades.settleFrames) << "frames ran while the disk held the save";
+    EXPECT_EQ(summaryRead, 0);
+    EXPECT_EQ(summary.ints[CProgressSummary::kScenario], chapter);
 }
 
 } // namespace
