@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include <signal.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -15,7 +14,10 @@ void PauseForTest(const char* moment)
     static std::atomic<bool> paused{false};
     if (!wanted || std::strcmp(wanted, moment) != 0 || paused.exchange(true))
         return;
-    kill(getpid(), SIGSTOP);
+    // Sent to this thread: the stop then takes it before the call returns. Sent to the process,
+    // it may be taken by another thread first, and on a busy core this one runs on past the
+    // moment (making the window on a server the test has yet to end) before the stop reaches it.
+    raise(SIGSTOP);
 }
 
 } // namespace platform
