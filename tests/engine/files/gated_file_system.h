@@ -35,6 +35,10 @@ public:
         m_changed.wait_for(hold, kLongest, [this] { return m_inside == 0; });
     }
 
+    // Holds only the writes whose temporary file's prefix holds part (a save to one slot, say);
+    // every other write passes.
+    void HoldOnlyWritesTo(std::string part) { m_heldWrite = std::move(part); }
+
     // Lets the held write and every later one through.
     void Open()
     {
@@ -63,7 +67,7 @@ public:
                                                      bool privateFile, std::string* path,
                                                      const std::string& replaces) override
     {
-        if (!m_heldRead)
+        if (!m_heldRead && (!m_heldWrite || prefix.find(*m_heldWrite) != std::string::npos))
             WaitAtTheGate();
         return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
     }
@@ -83,6 +87,7 @@ private:
     static constexpr std::chrono::seconds kLongest{10};
 
     std::optional<std::string> m_heldRead;
+    std::optional<std::string> m_heldWrite;
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_open = false;

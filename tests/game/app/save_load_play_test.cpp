@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,7 +28,7 @@
 #include "game/tables/global_tables.h"
 #include "platform/fake_file_system.h"
 #include "platform/text_encoding.h"
-#include "tests/engine/files/forwarding_file_system.h"
+#include "tests/engine/files/gated_file_system.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
 #include "tests/game/app/map_input.h"
@@ -391,49 +388,6 @@ TEST_F(SaveLoadPlayTest, TheIntermissionsSaveScreenTakesItsPicturesDecodedAhead)
     EXPECT_GE(taken, 2) << "the save screen loaded its pictures itself";
 }
 
-// A busy machine's disk as a play meets it: the save to the first slot is held at its first step
-// (the temporary file) until it is opened, while everything else passes. A wait here ends after
-// ten seconds at the most, so a test that goes wrong neither hangs nor leaves the write queue's
-// worker waiting on a disk that is gone.
-class CHeldSaveDisk final : public vdr_test::CForwardingFileSystem {
-public:
-    using CForwardingFileSystem::CForwardingFileSystem;
-    ~CHeldSaveDisk() override
-    {
-        Open();
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait_for(hold, kLongest, [this] { return m_inside == 0; });
-    }
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    std::unique_ptr<platform::IFile> CreateTemporary(const std::string& folder, const std::string& prefix,
-                                                     bool privateFile, std::string* path,
-                                                     const std::string& replaces) override
-    {
-        if (prefix.find("000.sav") != std::string::npos) {
-            std::unique_lock<std::mutex> hold(m_lock);
-            ++m_inside;
-            m_changed.wait_for(hold, kLongest, [this] { return m_open; });
-            --m_inside;
-            m_changed.notify_all();
-        }
-        return m_inner.CreateTemporary(folder, prefix, privateFile, path, replaces);
-    }
-
-private:
-    static constexpr std::chrono::seconds kLongest{10};
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_inside = 0;
-};
-
 // The intermission's upgrade driver saves to the first slot and leaves the list once the row
 // shows the save. Headless frames run back to back, so a save held by a busy disk outlasted any
 // count of frames: the plays that use the driver (the whole-game benchmark, the memory soak) ran
@@ -443,7 +397,10 @@ private:
 TEST_F(SaveLoadPlayTest, TheUpgradeDriverWaitsForAHeldSaveBetweenTwoFramesNotByRunningFrames)
 {
     constexpr int kDiskFrames = 1000;
-    CHeldSaveDisk disk(platform::FileSystem());
+    // A busy machine's disk as a play meets it: the save to the first slot is held at its first
+    // step until it is opened, while everything else passes.
+    vdr_test::GatedFileSystem disk(platform::FileSystem());
+    disk.HoldOnlyWritesTo("000.sav");
     platform::IFileSystem* previous = platform::SetFileSystem(&disk);
     test::CIntermissionUpgradeDriver upgrades("PLAYER_DOVAN", "COUNTER", "OTSU", "held_save_");
     upgrades.KeepOnly({"save", "save slot", "leave save", "top menu"});
