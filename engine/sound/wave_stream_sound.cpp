@@ -508,7 +508,7 @@ void CWaveStreamSound::ResumeStarvedRing()
     if (m_playChanges != changes || m_pauseCount != 0 || play == m_fill)
         return;
     if (m_buffer->Play(true) != 0)
-        LogText(SJIS("CWaveStreamSound::InitBuffer GetBuffer()->Play()に失敗！"));
+        LogText(SJIS("CWaveStreamSound::ResumeStarvedRing GetBuffer()->Play()に失敗！"));
 }
 
 int CWaveStreamSound::StartDrain()
