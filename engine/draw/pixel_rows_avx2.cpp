@@ -32,7 +32,8 @@ void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
 void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
                    std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
 {
-    pixel_kernels::KeyRect32Masked<Avx2>(d, s, count, rows, dPitch, sPitch, key, mask);
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
+        KeyCopyRow32(d, s, count, key, mask);
 }
 
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)

@@ -33,7 +33,12 @@ inline int KeyRow16(std::uint8_t* d, const std::uint8_t* s, int i, int count, st
     return i;
 }
 
-// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped.
+// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped. Every
+// group is merged with the destination and stored whole, without a test: on sprite rows the
+// groups change between all key, all drawn and mixed too often for branches to be foreseen,
+// and a merge costs less than a missed branch. A store through a lane mask would spare the
+// destination's read, but on some AVX2 processors it costs several times the merge (measured in
+// docs/benchmarks.md).
 template <class V>
 inline int KeyRow32(std::uint8_t* d, const std::uint8_t* s, int i, int count, std::uint32_t key, std::uint32_t mask)
 {
@@ -43,45 +48,9 @@ inline int KeyRow32(std::uint8_t* d, const std::uint8_t* s, int i, int count, st
     for (; i + kStep <= count; i += kStep) {
         const auto sv = V::Load(s + 4 * i);
         const auto skip = V::CmpEq32(V::And(sv, m), k);
-        // Groups that are all key (outside a sprite) or all drawn (inside) need no merge.
-        if (V::AllOnes(skip))
-            continue;
-        if (V::NoneSet(skip))
-            V::Store(d + 4 * i, sv);
-        else
-            V::Store(d + 4 * i, V::Select(skip, V::Load(d + 4 * i), sv));
+        V::Store(d + 4 * i, V::Select(skip, V::Load(d + 4 * i), sv));
     }
     return i;
-}
-
-// A rectangle of 32-bit key rows where V stores through a lane mask. Drawn pixels are written
-// with a masked store, so the destination is never read; the end of a row is loaded and stored
-// through the same kind of mask, so nothing past the row is touched. Every group takes the
-// masked store, without a test: on sprite rows the groups change between all key, all drawn
-// and mixed too often for the branches to be foreseen, and a missed branch costs more than
-// the store.
-template <class V>
-inline void KeyRect32Masked(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
-                            std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
-{
-    constexpr int kStep = V::kBytes / 4;
-    const auto k = V::Set32(static_cast<std::int32_t>(key & mask));
-    const auto m = V::Set32(static_cast<std::int32_t>(mask));
-    const auto all = V::Set32(-1);
-    const int whole = count - count % kStep;
-    const auto tail = V::LanesBelow32(count - whole);
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
-        for (int i = 0; i < whole; i += kStep) {
-            const auto sv = V::Load(s + 4 * i);
-            const auto skip = V::CmpEq32(V::And(sv, m), k);
-            V::MaskStore32(d + 4 * i, V::Xor(skip, all), sv);
-        }
-        if (whole < count) {
-            const auto sv = V::MaskLoad32(s + 4 * whole, tail);
-            const auto skip = V::CmpEq32(V::And(sv, m), k);
-            V::MaskStore32(d + 4 * whole, V::AndNot(skip, tail), sv);
-        }
-    }
 }
 
 // floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.

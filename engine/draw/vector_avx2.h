@@ -76,12 +76,6 @@ struct Avx2 {
     static bool NoneSet(T a) { return _mm256_movemask_epi8(a) == 0; }
     static bool IsZero(T a) { return _mm256_testz_si256(a, a) != 0; }
     static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
-    // Loads and stores of the 32-bit lanes whose mask lane is all ones; the others are neither
-    // read nor written.
-    static constexpr bool kMaskedStores = true;
-    static T LanesBelow32(int n) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
-    static T MaskLoad32(const std::uint8_t* p, T mask) { return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask); }
-    static void MaskStore32(std::uint8_t* p, T mask, T v) { _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v); }
 };
 
 } // namespace

@@ -72,7 +72,6 @@ struct Sse2 {
     static bool IsZero(T a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF; }
     // mask ? a : b, byte by byte (mask bytes all ones or all zeros).
     static T Select(T mask, T a, T b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-    static constexpr bool kMaskedStores = false;
 };
 
 } // namespace
