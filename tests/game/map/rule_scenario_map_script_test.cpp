@@ -1822,12 +1822,13 @@ TEST(RuleScenarioMapScript, ACommandCountsAsItRuns)
 // above P: factor 160.
 class CResultPlay {
 public:
-    static constexpr int kVargo = 151;
+    // The id the other scenarios of this program give the character too.
+    static constexpr int kVargo = 150;
     static constexpr int kFar = 15;
 
     CResultPlay(int eHp, int pExpNext, const std::string& battleEnd)
     {
-        GlobalTables().charaIds.Add("SCRIPT_VARGO", kVargo);
+        GlobalTables().charaIds.Set("SCRIPT_VARGO", kVargo);
         CCharaDefinition* d = characters.Insert(kVargo, std::make_unique<CCharaDefinition>());
         d->id = kVargo;
         d->battle[CBattleValues::kHp] = 2000;
