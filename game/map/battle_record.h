@@ -5,8 +5,10 @@
 //
 // Units and weapons are not owned here: the world owns them. A record refers to them until
 // the next attack refills it, by watching references: a unit or weapon the world deletes in the
-// meantime (a defeated unit at the next phase change) reads as none. ReleaseRefs forgets them
-// when the world that owns them goes.
+// meantime (a defeated unit at the next phase change) reads as none. Only a unit the attack's
+// own events delete before its result is applied is kept by the world until then
+// (CSlgWorld::DeleteUnit), so that the result still reads what the unit gave. ReleaseRefs
+// forgets them when the world that owns them goes.
 #pragma once
 
 #include <cstdint>

@@ -208,7 +208,36 @@ void CSlgWorld::DeleteUnit(int id)
     // No picture outlives the unit it shows.
     if (pictures)
         pictures->ClearUnitPicture(id, it->second->placement.cell);
+    if (attackResultPending && IsNamedByAttackRecords(it->second.get()))
+        heldForResult.push_back(std::move(it->second));
     units.erase(it);
+}
+
+bool CSlgWorld::IsNamedByAttackRecords(const CMapUnit* unit) const
+{
+    if (battleRecord) {
+        for (const CBattleSide& side : battleRecord->sides)
+            if (side.unit.get() == unit)
+                return true;
+    }
+    if (mapWeaponRecord.attacker.get() == unit)
+        return true;
+    for (const CMapWeaponHit& hit : mapWeaponRecord.targets)
+        if (hit.unit.get() == unit)
+            return true;
+    return false;
+}
+
+void CSlgWorld::BeginAttackResult()
+{
+    heldForResult.clear();
+    attackResultPending = true;
+}
+
+void CSlgWorld::EndAttackResult()
+{
+    attackResultPending = false;
+    heldForResult.clear();
 }
 
 void CSlgWorld::AddWeapon(int id, std::unique_ptr<CWeapon> weapon)
@@ -288,6 +317,7 @@ void CSlgWorld::InitVariables()
 
 void CSlgWorld::ClearUnits()
 {
+    EndAttackResult();
     units.clear();
 }
 

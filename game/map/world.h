@@ -154,7 +154,18 @@ public:
     // --- changes ---
     void AddUnit(int id, std::unique_ptr<CMapUnit> unit, bool toSide);
     std::unique_ptr<CMapUnit> DetachUnit(int id, bool fromSide);
+    // A unit the last attack's record names, deleted before that attack's result is applied
+    // (an event of the attack replaced or removed it), is held off the map until then.
     void DeleteUnit(int id);
+    // The unit is the one the world has under its id (not one held for a result, nor gone).
+    bool IsOnMap(const CMapUnit* unit) const { return unit && FindUnit(unit->id) == unit; }
+    // The battle record's sides or the map-weapon record name the unit.
+    bool IsNamedByAttackRecords(const CMapUnit* unit) const;
+    // An attack fills its record: units held for an earlier result go, this one's are kept.
+    void BeginAttackResult();
+    // The attack's result is applied: the units held for it go, and the record reads them as
+    // none from here on.
+    void EndAttackResult();
     void ReleaseUnitWeapons(CMapUnit* unit);
     void AddWeapon(int id, std::unique_ptr<CWeapon> weapon);
     // Removes the id from the side's list (side -1: the unit's own); returns the index after it.
@@ -279,6 +290,9 @@ public:
     std::deque<MessageLogEntry> messageLog;
     std::uint8_t idle = 1;
     std::map<std::int32_t, std::unique_ptr<CMapUnit>> units;
+    // Units deleted while the last attack's result was still to be applied, and whether it is.
+    std::vector<std::unique_ptr<CMapUnit>> heldForResult;
+    bool attackResultPending = false;
     std::map<std::int32_t, std::unique_ptr<CWeapon>> weapons;
     std::vector<std::vector<RangeEntry>> rangeBuckets;
     std::int32_t musicNumber = -1;

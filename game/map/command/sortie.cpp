@@ -8,6 +8,7 @@
 #include "game/map/command/deploy_unit.h"
 #include "game/map/event_arguments.h"
 #include "game/map/ai/phase_upkeep.h"
+#include "game/gui/symbol_manager.h"
 #include "game/map/map_view.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
@@ -72,6 +73,21 @@ std::vector<int> PartnersOf(int characterId)
 namespace {
 bool IsValidCell(CSlgWorld& world, int cell) { return cell >= 0 && DrawnCell(world, cell) != nullptr; }
 } // namespace
+
+void GiveSortieSymbols(CMapUnit& unit, CSlgWorld& world)
+{
+    if (unit.mapSymbols && unit.mapSymbols->IsLoaded())
+        return;
+    for (const auto& [id, other] : world.units) {
+        if (other.get() != &unit && other->side == unit_side::kPlayer && other->mapSymbols &&
+            other->mapSymbols->IsLoaded() && other->status.mapFile == unit.status.mapFile) {
+            unit.mapSymbols = other->mapSymbols;
+            return;
+        }
+    }
+    if (!unit.status.mapFile.empty())
+        unit.LoadMapSymbols(unit.status.mapFile);
+}
 
 CSortieRoster::~CSortieRoster() { DestroyStore(); }
 
@@ -204,6 +220,8 @@ void CSortieRoster::Begin(CProgressStore* progress)
             unit->placement.actionState = unit_state::kBefore;
             CMapUnit* raw = unit.get();
             w.AddUnit(id, std::move(unit), false);
+            // The list the player chooses from shows the reserve by their chips.
+            GiveSortieSymbols(*raw, w);
             raw->PhaseStartUpkeep(&w, true, false);
             fresh.push_back(id);
             m_candidates.insert(id);

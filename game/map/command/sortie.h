@@ -61,6 +61,10 @@ int SwitchTarget(int characterId, int item);
 
 } // namespace sortie_form
 
+// The map symbols a sortie unit shows, its chip in the list among them: those of another of the
+// player's units with the same map file, else its own file loaded. A unit that has them keeps them.
+void GiveSortieSymbols(CMapUnit& unit, CSlgWorld& world);
+
 class CSortieRoster {
 public:
     explicit CSortieRoster(CSlgWorld& world) : m_world(world) {}

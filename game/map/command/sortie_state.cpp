@@ -56,23 +56,6 @@ void SortieShow(CGuiObject* obj, bool shown)
     obj->SetVisible(shown);
 }
 
-// The map symbols a unit shows: those of a unit of its side with the same map file, else its
-// own file loaded.
-void SortieGiveSymbols(CMapUnit& unit, CSlgWorld& world)
-{
-    if (unit.mapSymbols && unit.mapSymbols->IsLoaded())
-        return;
-    for (std::int32_t id : world.playerIds) {
-        const CMapUnit* other = world.FindUnit(id);
-        if (other && other != &unit && other->mapSymbols && other->status.mapFile == unit.status.mapFile) {
-            unit.mapSymbols = other->mapSymbols;
-            return;
-        }
-    }
-    if (!unit.status.mapFile.empty())
-        unit.LoadMapSymbols(unit.status.mapFile);
-}
-
 } // namespace
 
 const std::vector<std::string>& CSortieState::ItemNames()
@@ -553,7 +536,7 @@ void CSortieState::BuildSprite(int unitId, CSlgWorld& world)
     CMapCell* cell = unit ? DrawnCell(world, unit->placement.cell) : nullptr;
     if (!cell)
         return;
-    SortieGiveSymbols(*unit, world);
+    GiveSortieSymbols(*unit, world);
     CSymbolManager* symbols = unit->mapSymbols ? unit->mapSymbols.get() : world.symbols;
     cell->SetUnit(unitId, VDR::BuildUnitSprite(*unit, symbols).release());
 }

@@ -198,8 +198,9 @@ CMapUnit* ApplyAttackResult(CSlgWorld* world)
 std::vector<int> CollectDestroyedUnits(CSlgWorld* world)
 {
     std::vector<int> ids;
-    auto add = [&ids](const CMapUnit* u) {
-        if (u && !u->IsAlive())
+    // A unit an event has taken off the map already left it (its id may be another's now).
+    auto add = [&ids, world](const CMapUnit* u) {
+        if (u && !u->IsAlive() && world->IsOnMap(u))
             ids.push_back(u->id);
     };
     if (IsMapWeaponInUse(world)) {

@@ -179,6 +179,7 @@ void CBattleExchange::RunRounds(CSlgWorld* world)
     }
     CBattleRecord& rec = *m_record;
     rec.Reset();
+    world->BeginAttackResult();
     releaseSide = -1;
     releasePowerBoost = 0;
     releaseToughBoost = 0;

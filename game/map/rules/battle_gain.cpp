@@ -94,7 +94,8 @@ bool IsDestroyed(CMapUnit* unit, CSlgWorld* world)
     const int state = unit->placement.actionState;
     if (state != unit_state::kDead && state != unit_state::kDeadEvent)
         return false;
-    if (unit->side == unit_side::kPlayer) {
+    // A unit an event took off the map has left the lists already; its id may be another's.
+    if (unit->side == unit_side::kPlayer && world->IsOnMap(unit)) {
         world->fallenPlayers.insert(unit->id);
         world->RemoveFromSideList(unit, unit_side::kPlayer, false);
     }
@@ -186,14 +187,18 @@ int ApplyGain(CMapUnit* unit, const BattleGain& gain, CSlgWorld* world)
     return levels;
 }
 
-BattleResultGains GrantBattleResult(CSlgWorld* world)
+namespace {
+
+// The gains of the last attack. The record's units an event of the attack took off the map are
+// still read for what they gave (figures, side, level, items); the unit that earns must be on it.
+BattleResultGains GrantAttackGains(CSlgWorld* world)
 {
     BattleResultGains out;
     CMapUnit* unit = nullptr;
     if (IsMapWeaponInUse(world)) {
         CMapWeaponRecord& attack = world->mapWeaponRecord;
         CMapUnit* attacker = attack.attacker;
-        const bool panel = attacker && attacker->side == unit_side::kPlayer &&
+        const bool panel = attacker && world->IsOnMap(attacker) && attacker->side == unit_side::kPlayer &&
                            attacker->placement.actionState != unit_state::kRemoved;
         const bool status = attack.weapon && attack.weapon->definition.kind == weapon_kind::STATUS;
         const int ownLevel = attacker ? attacker->status.level : 1;
@@ -226,8 +231,8 @@ BattleResultGains GrantBattleResult(CSlgWorld* world)
             return out;
         if (attacker->side != unit_side::kPlayer) {
             CMapUnit* defender = s[1].unit;
-            bool panel = defender && !IsDestroyed(defender, world) && defender->side == unit_side::kPlayer &&
-                         !IsComputerControlled(defender);
+            bool panel = defender && !IsDestroyed(defender, world) && world->IsOnMap(defender) &&
+                         defender->side == unit_side::kPlayer && !IsComputerControlled(defender);
             if (s[3].result.code != battle_result::kNothing)
                 IsDestroyed(s[3].unit, world);
             if (!panel)
@@ -243,7 +248,7 @@ BattleResultGains GrantBattleResult(CSlgWorld* world)
             unit = defender;
         } else {
             if (attacker->placement.actionState == unit_state::kRemoved || IsDestroyed(attacker, world) ||
-                IsComputerControlled(attacker))
+                !world->IsOnMap(attacker) || IsComputerControlled(attacker))
                 return out;
             out.levelBefore = attacker->status.level;
             const bool supportDefence = s[3].result.code != battle_result::kNothing;
@@ -275,6 +280,15 @@ BattleResultGains GrantBattleResult(CSlgWorld* world)
     world->SetVariable(world_var::kFpTotal,
                        ClampInt(std::min<i64>(static_cast<i64>(world->GetVariable(world_var::kFpTotal)) + out.gain.fp,
                                               kFpTotalCap)));
+    return out;
+}
+
+} // namespace
+
+BattleResultGains GrantBattleResult(CSlgWorld* world)
+{
+    BattleResultGains out = GrantAttackGains(world);
+    world->EndAttackResult();
     return out;
 }
 

@@ -64,7 +64,8 @@ struct BattleResultGains {
 };
 
 // The gains of the last exchange (or map weapon when variable -8 names one), applied to the
-// unit, its roster and the world's BP and FP totals and gained items.
+// unit, its roster and the world's BP and FP totals and gained items. The units the world held
+// for this result (deleted by the attack's own events) go afterwards.
 BattleResultGains GrantBattleResult(CSlgWorld* world);
 
 } // namespace VDR

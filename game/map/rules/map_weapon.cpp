@@ -50,6 +50,7 @@ void ExecuteMapWeapon(CSlgWorld* world, int direction)
 {
     CMapWeaponRecord& attack = world->mapWeaponRecord;
     attack.Reset();
+    world->BeginAttackResult();
     CBattleRecord* rec = world->battleRecord.get();
     // The figures read the battle record's activated skills: an earlier exchange's must not count.
     if (rec)

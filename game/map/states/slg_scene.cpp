@@ -220,6 +220,13 @@ void CSlgScene::Abort(const char* why, int result)
     SetState(slg_scene_state::kMapEnd);
 }
 
+void CSlgScene::AbortFreshStart(const char* why)
+{
+    CErrorLog::Instance().Out("map battle: %s; the map ends as lost, for the title", why);
+    MapEndResult{MapEndResult::kLeftForTitle}.Push(m_context);
+    SetState(slg_scene_state::kMapEnd);
+}
+
 bool CSlgScene::BuildScreen()
 {
     CSlgWorld& world = m_context;
@@ -280,12 +287,12 @@ void CSlgScene::StartBattle(CSceneContext& ctx)
     const int battle = world.GetVariable(world_var::kBattleNumber);
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
     if (!data) {
-        Abort("the battle list cannot be read");
+        AbortFreshStart("the battle list cannot be read");
         return;
     }
     world.SetBattleData(std::move(data));
     if (!BuildScreen()) {
-        Abort("the map file was refused");
+        AbortFreshStart("the map file was refused");
         return;
     }
     BuildStack(true, map_state::kTop);

@@ -143,6 +143,9 @@ private:
     // Ends the map after a start that could not be made: as the L key does (kLost, back to the
     // continue file), or with kLeftForTitle.
     void Abort(const char* why, int result = MapEndResult::kLost);
+    // Ends a fresh map that could not be set up: lost, for the title, under its own battle
+    // number. No continue file has a part in it, and playing it again would fail the same way.
+    void AbortFreshStart(const char* why);
     void FadeStep();
     // Puts the map's frame work in line, once per set-up: the screen parts left to their makers
     // (states use them), the states' panels, then the picture steps.

@@ -1815,5 +1815,110 @@ TEST(RuleScenarioMapScript, ACommandCountsAsItRuns)
 }
 #endif
 
+// An attack whose own battle-end event takes the struck enemy off the map, played through the
+// map's states from the player's clicks to the battle result. P (the player's own, level 10,
+// 500 or 1000 to its next level) on 13 strikes E (enemy, level 12, worth 450 experience, 40 BP
+// and 7 FP, carrying a MEDI) on 14; a far enemy on 29 keeps the map going. E is two levels
+// above P: factor 160.
+class CResultPlay {
+public:
+    // The id the other scenarios of this program give the character too.
+    static constexpr int kVargo = 150;
+    static constexpr int kFar = 15;
+
+    CResultPlay(int eHp, int pExpNext, const std::string& battleEnd)
+    {
+        GlobalTables().charaIds.Set("SCRIPT_VARGO", kVargo);
+        CCharaDefinition* d = characters.Insert(kVargo, std::make_unique<CCharaDefinition>());
+        d->id = kVargo;
+        d->battle[CBattleValues::kHp] = 2000;
+        auto owned = std::make_unique<CSlgBattleData>();
+        data = owned.get();
+        data->unitNames.Add("P", kP);
+        data->unitNames.Add("E", kE);
+        play.world.SetBattleData(std::move(owned));
+        play.world.databases.characters = &characters;
+        // The training record the change takes: far above P, worth far more than E.
+        const std::string list = R"(<?xml version="1.0"?><slg><map src="m"/><victory src="v"/>)"
+                                 R"(<train name="SCRIPT_VARGO"><lv value="30"/><exp value="990"/></train><id></id></slg>)";
+        std::size_t stop = 0;
+        EXPECT_TRUE(ParseSlgBattleText(*data, list, play.world, &stop)) << list.substr(stop);
+        p = play.Hand(play.Add({kP, kPlayer, 13, ai_type::NO}));
+        p->status.level = 10;
+        p->status.expNext = pExpNext;
+        e = play.Add({kE, kEnemy, 14, ai_type::NO, {}, eHp});
+        e->status.level = 12;
+        e->status.expNext = 450;
+        e->status.penalty = 40;
+        e->status.fp = 7;
+        medi = static_cast<int>(std::find(ItemKeys.begin(), ItemKeys.end(), std::string("MEDI")) - ItemKeys.begin());
+        e->status.items.emplace_back(medi, 1);
+        play.Add({kFar, kEnemy, 29, ai_type::NO});
+        data->DeclareFunction("BATTLE_END_EVENT");
+        std::size_t scriptStop = 0;
+        auto f = ScriptParse(play.world, *data, battleEnd, &scriptStop);
+        EXPECT_EQ(scriptStop, battleEnd.size()) << battleEnd.substr(scriptStop);
+        f->Append(new CReturnCommand());
+        data->RegisterFunction("BATTLE_END_EVENT", f);
+    }
+    // P strikes E and the battle result is applied (P has acted).
+    bool Strike()
+    {
+        play.Start();
+        if (!play.Play({play.OpenRing(13), play.ChooseCommand("ATK"), play.PickWeapon(1), play.PickTarget(14),
+                        play.StartBattle()}))
+            return false;
+        return play.RunUntil([this] { return p->placement.actionState == unit_state::kAfter; });
+    }
+
+    CCharaDatabase characters;
+    CRuleScenario play{10, 3};
+    CSlgBattleData* data = nullptr;
+    CMapUnit* p = nullptr;
+    CMapUnit* e = nullptr;
+    int medi = -1;
+};
+
+// The event changes E, struck but standing, into another character: the hit still earns what E
+// gave. Not destroyed: a tenth of 450, 45, at factor 160 is 72 experience, and no BP or FP. The
+// new E (level 30, 990) would have given 99 x 400 / 100. Once the result is applied the record
+// no longer reads the old E, and the new one stands in its place.
+TEST(RuleScenarioBattleResult, AHitEarnsFromTheEnemyItsOwnEventReplaced)
+{
+    CResultPlay r(1000, 500, R"(<change_chara slg="E" chara="SCRIPT_VARGO" train="0" flag="NORMAL"/>)");
+    ASSERT_TRUE(r.Strike());
+    const CBattleSide* s = r.play.world.battleRecord->sides;
+    EXPECT_GT(s[0].action.damage, 0);
+    EXPECT_EQ(s[0].action.destroyed, 0);
+    EXPECT_EQ(r.p->status.expNext, 500 - 72);
+    EXPECT_EQ(r.p->status.level, 10);
+    EXPECT_EQ(r.play.world.GetVariable(world_var::kBpTotal), 0);
+    EXPECT_EQ(r.play.world.GetVariable(world_var::kFpTotal), 0);
+    CMapUnit* changed = r.play.world.FindUnit(kE);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->status.id, CResultPlay::kVargo);
+    EXPECT_EQ(s[1].unit.get(), nullptr);
+}
+
+// E, destroyed, is deleted by its own battle-end event: its kill still counts. 450 at factor 160
+// is 720 experience (1000 to P's next level leaves 280); its 40 BP rise by a fifth (no chapter
+// threshold is reached) to 48; its 7 FP; P's kill count 1; its MEDI is collected. The unit stays
+// off the map: no exit is played on its id.
+TEST(RuleScenarioBattleResult, AKillEarnsFromTheEnemyItsOwnEventDeleted)
+{
+    CResultPlay r(100, 1000, R"(<delchara slg="E"/>)");
+    ASSERT_TRUE(r.Strike());
+    const CBattleSide* s = r.play.world.battleRecord->sides;
+    EXPECT_EQ(s[0].action.destroyed, 1);
+    EXPECT_EQ(r.p->status.expNext, 1000 - 720);
+    EXPECT_EQ(r.p->status.level, 10);
+    EXPECT_EQ(r.p->status.killCount, 1);
+    EXPECT_EQ(r.play.world.GetVariable(world_var::kBpTotal), 48);
+    EXPECT_EQ(r.play.world.GetVariable(world_var::kFpTotal), 7);
+    EXPECT_EQ(r.play.world.gainedItems, std::vector<std::int32_t>{r.medi});
+    EXPECT_EQ(r.play.world.FindUnit(kE), nullptr);
+    EXPECT_EQ(s[1].unit.get(), nullptr);
+}
+
 } // namespace
 } // namespace VDR::test::map_script_scenario

@@ -10,6 +10,7 @@
 #include "engine/core/error_log.h"
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
+#include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
@@ -18,6 +19,7 @@
 #include "game/map/command/command_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/command/sortie.h"
+#include "game/map/command/unit_list.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/state_table.h"
 #include "game/map/unit_sprite.h"
@@ -52,6 +54,22 @@ std::string SortieDefinitions(const testfixture::TempFolder& folder, bool withPa
         text += "<panel name=\"PANEL_SALLY_SELECT\"><widget name=\"PANEL_SYUTSUGEKI\"><panel name=\"PLACES\"/>"
                 "</widget></panel>";
     text += "<panel name=\"CHARA_STATUS\"></panel>";
+    // The unit list's panels, for the real list (its chips hold the placeholder button "BTN").
+    std::string rows, chips;
+    for (const char* key : {"ID", "LV", "HP", "EN", "SP", "MENTAL", "NEXT"})
+        rows += "<widget name=\"" + std::string(key) + "\"><panel name=\"VALUE\"/></widget>";
+    for (int c = 1; c <= 9; ++c)
+        chips += "<widget name=\"CHARACHIP" + std::to_string(c) + "\"><panel name=\"CHIPP\"/></widget>";
+    text += "<panel name=\"VALUE\"><widget name=\"NUM\"><num name=\"N\"/></widget></panel>"
+            "<panel name=\"ROWS\" type=\"CTRL\">" + rows + "</panel>"
+            "<panel name=\"CHIPP\"><widget name=\"CHIP\"><button name=\"BTN\"/></widget>"
+            "<widget name=\"SORT\"><panel name=\"ROWS\"/></widget></panel>"
+            "<panel name=\"CHARAS\">" + chips + "</panel>"
+            "<panel name=\"CHG\"><widget name=\"BUTTON\"><button name=\"BTN\"/></widget>"
+            "<widget name=\"PAGE\"><num name=\"N\"/></widget></panel>"
+            "<panel name=\"KENSAKU\"><widget name=\"SORT\"><obj/></widget><widget name=\"CHARAS\"><obj/></widget>"
+            "<widget name=\"PAGECHANGE\"><panel name=\"CHG\"/></widget>"
+            "<widget name=\"SP_KENSAKU\"><button name=\"BTN\"/></widget></panel>";
     text += "<panel name=\"YESNO\"><widget name=\"YES\"><button name=\"BTN\"/></widget>"
             "<widget name=\"NO\"><button name=\"BTN\"/></widget></panel></interface>";
     return text;
@@ -125,7 +143,10 @@ struct SortieStateTest : ::testing::Test {
         layer.SetYesNoDialog(dialog);
         world.effectLayer = &layer;
         services.makers[54] = [this](CSlgWorld& w) { return MakeSelectionState(54, w, sources); };
-        services.makers[45] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CChooseState>(&listModes, &listAnswer); };
+        if (realList)
+            services.makers[45] = [this](CSlgWorld& w) { return MakeSelectionState(45, w, sources); };
+        else
+            services.makers[45] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CChooseState>(&listModes, &listAnswer); };
         services.makers[60] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CArmState>(&armed); };
         services.makers[35] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CNoteState>(&statusCalls); };
         host = std::make_unique<test::CStackHost>(world);
@@ -212,6 +233,8 @@ struct SortieStateTest : ::testing::Test {
     CSlgWorld world;
     std::unique_ptr<test::CStackHost> host;
     CSortieState* state = nullptr;
+    // State 45 is the game's own unit list, not the double that answers listAnswer.
+    bool realList = false;
     std::vector<int> listModes;
     int listAnswer = -1;
     std::vector<int> armed;
@@ -307,6 +330,71 @@ TEST_F(SortieStateTest, PlacingFromTheListWithdrawingAndConfirming)
     EXPECT_FALSE(world.map->overlaySettings.moveRange);
     EXPECT_EQ(world.GetCell(1)->marks.routeCost, -1);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), -1);
+}
+
+// A map symbol file of the player's characters with the chip button "BUTTON_INTER" of 40 x 40.
+std::string WriteChipSymbols(const testfixture::TempFolder& folder)
+{
+    const std::string sprites = "<spritedef><sprite name=\"c\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" "
+                                "right=\"40\" bottom=\"40\"/></sprite></spritedef>";
+    folder.Write("chips.xml", {sprites.begin(), sprites.end()});
+    const std::string symbols = "<?xml version=\"1.0\"?><symbol><spritedef src=\"" + folder.Path("chips.xml") +
+                                "\"/><graphic name=\"C\"><sprite name=\"c\"/></graphic>"
+                                "<button name=\"BUTTON_INTER\"><range left=\"0\" top=\"0\" right=\"40\" bottom=\"40\"/>"
+                                "<symbol name=\"C\"/><symbol name=\"C\"/><symbol name=\"C\"/></button></symbol>";
+    folder.Write("chips.sym", {symbols.begin(), symbols.end()});
+    return folder.Path("chips.sym");
+}
+
+// With the game's own unit list: an empty placement cell opens it on the reserve, the two
+// characters the player owns and has not on the map. Each reserve chip is the character's
+// "BUTTON_INTER" (40 x 40; the list's placeholder button is 8 x 6); both characters draw on one
+// map file, which the second takes from the first as it is loaded once. Choosing a chip places
+// that unit.
+TEST_F(SortieStateTest, TheRealListShowsTheReserveByItsOwnChips)
+{
+    realList = true;
+    Build(true);
+    const std::string chips = WriteChipSymbols(folder);
+    characters.Find(1)->mapFile = chips;
+    characters.Find(2)->mapFile = chips;
+    progress.AddId(1);
+    progress.AddId(2);
+    Open({}, {4, 5}, 2);
+    ASSERT_EQ(state->GetState(), CSortieState::kSelecting);
+    Click(0, 4);
+    auto* list = dynamic_cast<CUnitListState*>(host->table->Find(45));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(host->stack->TopSceneId(), 45);
+    auto* page = dynamic_cast<IPanel*>(list->ChipPages());
+    ASSERT_NE(page, nullptr);
+    std::vector<int> shown;
+    for (int c = 1; c <= 2; ++c) {
+        SCOPED_TRACE(c);
+        auto* slot = dynamic_cast<IPanel*>(page->FindChild("CHARACHIP" + std::to_string(c)));
+        ASSERT_NE(slot, nullptr);
+        auto* chip = dynamic_cast<CStateButton*>(slot->FindChild("CHIP"));
+        ASSERT_NE(chip, nullptr);
+        int w = 0, h = 0;
+        chip->GetSize(w, h);
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 40);
+        ASSERT_TRUE(chip->GetEvent() ? true : false);
+        shown.push_back(chip->GetEvent()->value);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{kTopId - 1, kTopId}));
+    EXPECT_EQ(page->FindChild("CHARACHIP3"), nullptr);
+    CMapUnit* first = world.FindUnit(kTopId);
+    CMapUnit* second = world.FindUnit(kTopId - 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->mapSymbols.get(), second->mapSymbols.get());
+
+    // The chip of the second reserve unit places it on the cell.
+    auto* slot = dynamic_cast<IPanel*>(page->FindChild("CHARACHIP1"));
+    static_cast<CButton*>(slot->FindChild("CHIP"))->OnDecide(world);
+    Frames(4);
+    EXPECT_EQ(world.GetCell(4)->unitId, kTopId - 1);
+    EXPECT_EQ(state->GetState(), CSortieState::kSelecting);
 }
 
 TEST_F(SortieStateTest, MovingSwapsUnitsWithTheirPictures)

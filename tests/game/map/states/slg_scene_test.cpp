@@ -585,13 +585,37 @@ TEST_F(SlgSceneTest, TheBattleAnimationIsFramedByFades)
     EXPECT_FALSE(input.locked);
 }
 
-TEST_F(SlgSceneTest, ARefusedMapFileEndsTheMapAsTheLKeyDoes)
+// A fresh map whose battle list or map file is refused ends as lost, for the title, under its
+// own battle number: not as the L key does (back to the continue file), which would take an old
+// continue file of another map, here battle 6's, for this one. That file is left as it was.
+TEST_F(SlgSceneTest, ARefusedFreshMapEndsForTheTitleAndLeavesAnOldContinueFileAlone)
 {
-    CSlgScene* s = MakeScene({0, 5}, false);
-    EXPECT_EQ(s->GetState(), slg_scene_state::kMapEnd);
+    MakeScene({0, 6});
+    AddSides(scene->World());
+    ASSERT_EQ(scene->SaveInterruptedBattle(), 0);
+    orvascoEngine::FinishQueuedWrites();
+    const std::vector<std::uint8_t> old = ReadBytes(path);
+    ASSERT_FALSE(old.empty());
     services.dark = true;
-    Frame();
-    EXPECT_EQ(caller.valueStack, (std::deque<int>{1, -1}));
+    struct Row {
+        const char* what;
+        bool battleList, mapFile;
+    };
+    for (const Row& row : {Row{"the battle list", false, true}, Row{"the map file", true, false}}) {
+        SCOPED_TRACE(row.what);
+        services.battleDataMaker = [&](int) -> std::unique_ptr<IBattleData> {
+            if (!row.battleList)
+                return nullptr;
+            return std::make_unique<CSideCountBattleData>();
+        };
+        CSlgScene* s = MakeScene({0, 5}, row.mapFile);
+        EXPECT_EQ(s->GetState(), slg_scene_state::kMapEnd);
+        Frame();
+        EXPECT_EQ(caller.valueStack, (std::deque<int>{-1, 5}));
+        orvascoEngine::FinishQueuedWrites();
+        EXPECT_EQ(ReadBytes(path), old) << "the old continue file was changed or removed";
+    }
+    services.battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
 }
 
 TEST_F(SlgSceneTest, SaveThenResumeGivesTheSameBytes)
