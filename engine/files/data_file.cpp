@@ -767,8 +767,8 @@ bool CDataFile::WithinSizeLimit(const std::string& path, std::uint64_t size) con
         return true;
     if (m_logSizeRefusal)
         CErrorLog::Instance().Out("files: \"%s\" is %llu bytes, more than the %llu such a file can hold; not read",
-                              path.c_str(), static_cast<unsigned long long>(size),
-                              static_cast<unsigned long long>(m_sizeLimit));
+                                  path.c_str(), static_cast<unsigned long long>(size),
+                                  static_cast<unsigned long long>(m_sizeLimit));
     return false;
 }
 

@@ -124,7 +124,8 @@ void LogConfigStop(const std::string& fileName, const std::string& text, const s
     const std::size_t at = std::min(stop, text.size());
     // The line of that offset: the last one starting at or before it.
     auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), at);
-    const std::size_t index = after == lineStarts.begin() ? 0 : static_cast<std::size_t>(after - lineStarts.begin()) - 1;
+    const std::size_t index =
+        after == lineStarts.begin() ? 0 : static_cast<std::size_t>(after - lineStarts.begin()) - 1;
     const std::size_t lineStart = lineStarts.empty() ? 0 : lineStarts[index];
     const std::size_t lineEnd = index + 1 < lineStarts.size() ? lineStarts[index + 1] : text.size();
     // The word: up to a blank or the line's end, at most 32 bytes, whole double-byte characters.

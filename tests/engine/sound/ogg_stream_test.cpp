@@ -153,8 +153,9 @@ TEST_F(OggStreamTest, AFileFarLargerThanAnyTrackIsRefusedUnread)
         ref_ptr<IPcmStream> stream = factory.CreateStream(name);
         EXPECT_EQ(stream->GetFormat(), nullptr);
         const std::vector<std::string> texts = log.Texts();
+        const std::string named = std::string(name) + said;
         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                                [&](const std::string& t) { return t.find(std::string(name) + said) != std::string::npos; }),
+                                [&](const std::string& t) { return t.find(named) != std::string::npos; }),
                   1)
             << ::testing::PrintToString(texts);
         // A ".wav" is first looked at as plain PCM, read as it plays: that reader says it is none.

@@ -130,12 +130,14 @@ TEST_F(ConfigFiles, ADamagedKeyFileIsLoggedWithTheLineColumnAndWord)
         const char* where;
     };
     const Case cases[] = {
-        {"attributes in the wrong order", "\t<confinfo src=\"b\" id=\"B\"/>\r\n<confinfo id=\"C\" src=\"c\"/>\r\n</config>\r\n",
+        {"attributes in the wrong order",
+         "\t<confinfo src=\"b\" id=\"B\"/>\r\n<confinfo id=\"C\" src=\"c\"/>\r\n</config>\r\n",
          "line 4, column 2, at \"<confinfo\""},
         {"a word that is no element, after a double-byte one",
          "  \x95\x5c <confinfo id=\"B\" src=\"b\"/>\r\n</config>\r\n", "line 4, column 3, at \"\x95\x5c\""},
         {"an element broken over two lines, then damaged",
-         "<conf\r\ninfo id=\"B\" src=\"b\"/><confinfo id=\"C\"/>\r\n</config>\r\n", "line 5, column 22, at \"<confinfo\""},
+         "<conf\r\ninfo id=\"B\" src=\"b\"/><confinfo id=\"C\"/>\r\n</config>\r\n",
+         "line 5, column 22, at \"<confinfo\""},
         {"no closing element", "<confinfo id=\"B\" src=\"b\"/>", "line 4, column 27, at the end of the file"},
     };
     for (const Case& c : cases) {
