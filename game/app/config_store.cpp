@@ -136,8 +136,12 @@ void LogConfigStop(const std::string& fileName, const std::string& text, const s
             break;
         end += lead ? 2 : 1;
     }
-    const std::string word = at >= text.size() || text[at] == '\0' ? std::string("the end of the file")
-                                                                   : "\"" + text.substr(at, end - at) + "\"";
+    std::string word = "the end of the file";
+    if (at < text.size() && text[at] != '\0') {
+        word.assign(1, '"');
+        word.append(text, at, end - at);
+        word += '"';
+    }
     orvascoEngine::CErrorLog::Instance().Out(
         "key table \"%s\": reading stopped at line %zu, column %zu, at %s; no key from there on is read",
         fileName.c_str(), index + 1, at - lineStart + 1, word.c_str());
