@@ -239,18 +239,25 @@ void SetBaseFolder(const std::string& text)
         ResetBaseFolder();
         return;
     }
-    std::string folder = FoldSeparators(text, '/');
+    // The folder's own path is a name on this system, where a backslash is a letter like any
+    // other (a game started in a folder named "back\slash" stays there): only the names
+    // inside the folder have their separators turned (NormalizePath).
+    std::string folder = text;
     if (folder[0] == '"') {
         folder.erase(0, 1);
         if (folder.find('.') != std::string::npos) {
             // A quoted program path: its folder.
-            GetParentFolder(&folder);
+            const size_t slash = folder.rfind('/');
+            if (slash == std::string::npos)
+                folder += '/';
+            else
+                folder.resize(slash + 1);
             BaseFolder() = folder;
             platform::SetRootFolder(folder);
             return;
         }
     }
-    if (!EndsInSeparator(folder))
+    if (folder.empty() || folder.back() != '/')
         folder += '/';
     BaseFolder() = folder;
     // The files below it are reached through a handle on the folder taken now.
@@ -297,17 +304,23 @@ bool IsIn(const std::string& path, const std::string& folder)
 std::string NormalizePath(const std::string& path)
 {
     const std::string base = GetBaseFolder();
-    const std::string folded = FoldSeparators(path, '/');
     // A name reaches only files in the game's folder: a ".." above it, or an absolute path
     // elsewhere, names nothing.
     std::string collapsed;
     bool inside = false;
     if (!path.empty() && path[0] == '/') {
+        // The game's folder is taken as it is written; only what follows it is a name.
+        const size_t ownLength = base.size() - 1;
+        const bool underBase = path.compare(0, ownLength, base, 0, ownLength) == 0 &&
+                               (path.size() == ownLength || IsSeparator(path[ownLength]));
+        std::string folded = FoldSeparators(path, '/');
+        if (underBase)
+            folded = base.substr(0, ownLength) + FoldSeparators(path.substr(ownLength), '/');
         if (CollapseDots(folded.substr(1), &collapsed)) {
             collapsed.insert(0, "/");
             inside = IsIn(collapsed, base);
         }
-    } else if (CollapseDots(folded, &collapsed)) {
+    } else if (CollapseDots(FoldSeparators(path, '/'), &collapsed)) {
         collapsed.insert(0, base);
         inside = true;
     }
@@ -752,9 +765,10 @@ bool CDataFile::WithinSizeLimit(const std::string& path, std::uint64_t size) con
 {
     if (size <= m_sizeLimit)
         return true;
-    CErrorLog::Instance().Out("files: \"%s\" is %llu bytes, more than the %llu such a file can hold; not read",
-                              path.c_str(), static_cast<unsigned long long>(size),
-                              static_cast<unsigned long long>(m_sizeLimit));
+    if (m_logSizeRefusal)
+        CErrorLog::Instance().Out("files: \"%s\" is %llu bytes, more than the %llu such a file can hold; not read",
+                                  path.c_str(), static_cast<unsigned long long>(size),
+                                  static_cast<unsigned long long>(m_sizeLimit));
     return false;
 }
 

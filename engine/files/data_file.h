@@ -127,8 +127,13 @@ public:
 
     // The largest content (in bytes, as stored on disk or unpacked from an archive) that the
     // next reads accept; a larger file is refused with kTooLarge before it is read. No limit
-    // but the format's 4 GB until this is called.
-    void SetSizeLimit(std::uint64_t bytes) { m_sizeLimit = bytes; }
+    // but the format's 4 GB until this is called. logged: whether a refusal is logged (a
+    // reader that reads ahead leaves the log line to the load that then reads the file itself).
+    void SetSizeLimit(std::uint64_t bytes, bool logged = true)
+    {
+        m_sizeLimit = bytes;
+        m_logSizeRefusal = logged;
+    }
 
     bool IsScrambled() const { return m_scrambled; }
     bool IsFromArchive() const { return m_fromArchive; }
@@ -153,6 +158,7 @@ private:
     bool m_fromArchive = false;
     bool m_memory = false;
     std::uint64_t m_sizeLimit = 0xFFFFFFFEu;
+    bool m_logSizeRefusal = true;
 };
 
 // The largest text file the game reads whole (definition files, scripts, name lists, key

@@ -99,7 +99,11 @@ int CACMStream::Open(const char* fileName)
 {
     Close();
     std::string name = fileName ? fileName : "";
+    m_file.SetSizeLimit(kMaxTrackFileBytes);
     int r = m_file.Read(name);
+    // A file refused for its size has been named in the log already.
+    if (r == CDataFile::kTooLarge)
+        return 1;
     if (r != 0) {
         CErrorLog::Instance().Out(SJIS("CACMStream::Open ファイル読み込みに失敗(ret=%d) - %s").c_str(), r, name.c_str());
         return 1;

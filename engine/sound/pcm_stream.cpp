@@ -38,12 +38,16 @@ ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
             // read whole by the time Open returns (both go with Close). A file the game
             // cannot read is never named to it: the plug-in would look its path up itself.
             CDataFile source;
-            const int opened = source.Read(name) == 0 && source.CreateTemporary(false) == 0
-                                   ? stream->Open(source.GetName().c_str())
-                                   : 1;
+            source.SetSizeLimit(kMaxTrackFileBytes);
+            const int read = source.Read(name);
+            const int opened = read == 0 && source.CreateTemporary(false) == 0 ? stream->Open(source.GetName().c_str())
+                                                                              : 1;
             source.Close();
             if (opened == 0)
                 return stream;
+            // Refused for its size (logged): no other decoder reads it either.
+            if (read == CDataFile::kTooLarge)
+                return ref_ptr<IPcmStream>(new CSilentStream(), true);
         } else {
             delete object;
         }

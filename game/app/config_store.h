@@ -34,8 +34,9 @@ private:
 // The game's key table, empty until LoadConfig fills it at start.
 CConfigStore& ConfigStore();
 
-// Reads the key file and parses it into table. Entries before a syntax error stay; a
-// missing file leaves the table as it was. Nothing is reported.
+// Reads the key file and parses it into table. Entries before a syntax error stay, and the
+// error is logged once with the file's name, the line and column where the reading stopped
+// and the word there; a missing file leaves the table as it was. Nothing is returned.
 void LoadConfig(CConfigStore* table, const std::string& fileName);
 // The parse over joined text (the part of LoadConfig after reading); true when the whole
 // file matched.

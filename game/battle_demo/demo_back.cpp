@@ -89,26 +89,10 @@ CDrawState* CDemoBackTweenHolder::GetDrawState(CDrawState& out, bool world) cons
 
 CGuiObject* CDemoBackSymbolManager::CreateGraphic(const CSymbolDef& def)
 {
-    CGraphicObject* graphic = nullptr;
-    switch (def.subType) {
-    case kGraphicSize:
-        graphic = new CDemoBackGraphic<CSizeGraphic>();
-        break;
-    case kGraphicRotate:
-        graphic = new CDemoBackGraphic<CRotateGraphic>();
-        break;
-    case kGraphicRotate2:
-    case kGraphicRotate3:
-        graphic = new CDemoBackGraphic<CRotateAtGraphic>();
-        break;
-    case kGraphicMorph:
-        graphic = new CDemoBackGraphic<CMorphGraphic>();
-        break;
-    default:
-        // AFFINE walks its ancestors' own states, which are 16.16 here: drawn plain.
-        graphic = new CDemoBackGraphic<CGraphicObject>();
-        break;
-    }
+    // Every graphic of a background is a plain sprite graphic drawn at its rounded pixel,
+    // whatever kind its symbol file gives it: the strips are laid edge to edge in 16.16 and
+    // only move sideways; none of them is stretched or turned.
+    CGraphicObject* graphic = new CDemoBackGraphic<CGraphicObject>();
     graphic->SetSprite(Sprites().GetSprite(def.slots.empty() ? -1 : def.slots[0]));
     return graphic;
 }

@@ -83,6 +83,7 @@ int CDibSurface::SaveBmp(const std::string& fileName, const Rect* rect)
 int CDibSurface::LoadImageFile(const std::string& fileName, int bpp)
 {
     CDataFile file;
+    file.SetSizeLimit(kMaxPictureFileBytes);
     if (file.Read(fileName) != 0)
         return 1;
     ref_ptr<IImageLoader> loader = CImageLoaderFactory::CreateLoader();

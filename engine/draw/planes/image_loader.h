@@ -34,6 +34,11 @@ class CDeviceContext;
 // header cannot make it set aside more than 64 MiB before the pixels are checked.
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 24;
+// Largest picture file read: twice the 4-byte pixels of the largest picture loaded, so every
+// picture the loaders take fits whatever its format adds, while a file far beyond any picture
+// (a huge or sparse file under a picture's name) is refused, with a log line, before it is
+// read: reading it whole would hold the game thread for seconds and gigabytes.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 2 * 4 * static_cast<std::uint64_t>(kMaxImagePixels);
 
 // --- oxa: 24-byte header ("oxa\0", width, height, compressed, raw size, stored size), then the
 // stored data: width x height ARGB8888 pixels from the top row, plain or LZSS-compressed.

@@ -199,6 +199,8 @@ bool CPictureStore::Holds(const std::string& fileName) const
 bool CPictureStore::Decode(const std::string& name, SurfaceType type, CDecodedPicture* out)
 {
     CDataFile file;
+    // A file too large to be a picture is left to the plane's own load, which logs it.
+    file.SetSizeLimit(kMaxPictureFileBytes, false);
     if (file.Read(name) != 0)
         return false;
     CImageLoader loader;

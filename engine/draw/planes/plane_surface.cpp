@@ -102,6 +102,7 @@ int IPlaneSurface::LoadImageFile(const std::string& fileName, SurfaceType type)
         return TakeDecodedPicture(decoded);
     ref_ptr<IImageLoader> loader = CImageLoaderFactory::CreateLoader();
     CDataFile file;
+    file.SetSizeLimit(kMaxPictureFileBytes);
     if (file.Read(fileName) != 0)
         return -1;
     if (loader->Load(file) != 0)

@@ -209,6 +209,42 @@ TEST(FunctionCallback, BindInvokeAndUnbound)
     EXPECT_EQ(cb.Invoke(4, 5), 20);
 }
 
+// A callback binds the element its reference designates, and only while that element lies in
+// the block: an index at or past the element count (or below 0) leaves the callback unbound,
+// dropping what it held, and it then calls the do-nothing function.
+TEST(FunctionCallback, AnIndexOutsideTheBlockLeavesTheCallbackUnbound)
+{
+    struct Scaled {
+        int k;
+        int operator()(int a, int b) { return k * (a + b); }
+    };
+    struct Case {
+        int elements;
+        int index;
+        bool bound;
+        int result;  // of Invoke(1, 1)
+    };
+    const Case cases[] = {
+        {1, 0, true, 4}, {1, 1, false, 0}, {1, -1, false, 0}, {2, 1, true, 6}, {2, 2, false, 0}, {2, 7, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.elements << " elements, index " << c.index);
+        function_callback<int(int, int)> cb;
+        Adder adder{10};
+        cb.BindMember(&adder, &Adder::Add);
+        ASSERT_TRUE(cb.IsBound());
+        ref_ptr<Scaled> block;
+        if (c.elements == 1)
+            block.Attach(new Scaled{2}, true, 1, false, nullptr);
+        else
+            block.Attach(new Scaled[2]{{2}, {3}}, true, 2, true, nullptr);
+        block.SetIndex(c.index);
+        cb.Bind(block);
+        EXPECT_EQ(cb.IsBound(), c.bound);
+        EXPECT_EQ(cb.Invoke(1, 1), c.result);
+    }
+}
+
 TEST(HookFunction, PlainFormRefusesBind)
 {
     static int runs = 0;

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/key_value_store.h"
+#include "engine/files/write_queue.h"
 #include "engine/runtime/startup.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 
 namespace {
@@ -685,6 +687,48 @@ TEST_F(DataFileTest, SearchFoldersAreRetried)
     folders->clear();
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Content(f), "elsewhere");
+}
+
+// The game's folder is named as the system names it: a backslash in the folder's own name is
+// part of that name, while the names inside the folder may use either separator.
+TEST_F(DataFileTest, AGameFolderWhoseNameHoldsABackslashIsTheFolderUsed)
+{
+    const std::filesystem::path game = root / "back\\slash";
+    const std::filesystem::path decoy = root / "back" / "slash";
+    WriteFileBytes(game / "data1" / "gui" / "t.xml", Bytes("inside"));
+    WriteFileBytes(decoy / "data1" / "gui" / "t.xml", Bytes("beside"));
+    vdr_test::ScopedBaseFolder base(game.string());
+    const std::string folder = game.string() + "/";
+    EXPECT_EQ(orvascoEngine::GetBaseFolder(), folder);
+
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"data1\\gui\\t.xml", folder + "data1/gui/t.xml"},
+        {"data1/gui/../gui/t.xml", folder + "data1/gui/t.xml"},
+        {game.string() + "\\data1\\gui\\t.xml", folder + "data1/gui/t.xml"},
+        {game.string() + "/savedata", folder + "savedata"},
+        {game.string(), game.string()},
+        // The folder beside it, whose path differs only in that separator, is not the game's.
+        {decoy.string() + "/data1/gui/t.xml", ""},
+        {(root / "back").string() + "\\slashed/x", ""},
+    };
+    for (const Case& c : cases) {
+        orvascoEngine::test::CScopedLogCapture log;
+        EXPECT_EQ(orvascoEngine::NormalizePath(c.in), c.out) << c.in;
+    }
+
+    CDataFile f;
+    ASSERT_EQ(f.Read("data1\\gui\\t.xml"), 0);
+    EXPECT_EQ(Content(f), "inside");
+    std::filesystem::create_directories(game / "savedata");
+    std::vector<std::uint8_t> save = Bytes("saved");
+    ASSERT_EQ(f.WriteVector("savedata\\001.sav", save), 0);
+    orvascoEngine::FinishQueuedWrites();
+    EXPECT_TRUE(std::filesystem::exists(game / "savedata" / "001.sav"));
+    EXPECT_FALSE(std::filesystem::exists(decoy / "savedata"));
 }
 
 TEST(PathHelpers, NormalizePath)

@@ -99,6 +99,17 @@ TEST(KeyValueStore, ArchiveFormAndDamagedStreams)
     archive.SerializeObject(&back);
     EXPECT_EQ(back.GetMap(), store.GetMap());
 
+    // A stream that repeats a key (no store writes one, a damaged file may hold one): the
+    // key keeps the first value read, and every pair is read.
+    orvascoEngine::CSaveArchive repeated;
+    *repeated.GetBuffer() = {3, 0, 0, 0, 'k', 0, 'v', '1', 0, 'k', 0, 'v', '2', 0, 'z', 0, 'w', 0};
+    repeated.SetStoringFlag(false);
+    CKeyValueStore first;
+    first.Set("k", "old");
+    repeated.SerializeObject(&first);
+    EXPECT_FALSE(repeated.Failed());
+    EXPECT_EQ(first.GetMap(), (std::map<std::string, std::string>{{"k", "v1"}, {"z", "w"}}));
+
     // Cut short, or a count larger than the stream: refused, the store unchanged.
     for (std::vector<std::uint8_t> bad : {std::vector<std::uint8_t>{2, 0, 0, 0, 'a', 0, 0, 'k', 0},
                                           std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}}) {

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/object_creater.h"
+#include "engine/sound/compressed_stream.h"
 #include "engine/sound/sound_object_factory.h"
 #include "platform/vorbis_decoder.h"
 #include "tests/engine/sound/ogg_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -131,6 +134,39 @@ TEST_F(OggStreamTest, ChainedFilesPlayWholeOnlyWhenTheirLinksShareOneLayout)
         EXPECT_NE(changing.Open(file), 0) << what;
         EXPECT_FALSE(changing.IsOpen()) << what;
     }
+}
+
+// A track far larger than any (a sparse file one byte past the limit, so the test reads
+// nothing) is refused before it is read, with one log line that names it: no other decoder is
+// handed it after the refusal, and the music is silent.
+TEST_F(OggStreamTest, AFileFarLargerThanAnyTrackIsRefusedUnread)
+{
+    // 128 MiB and one byte.
+    const char* const said = "\" is 134217729 bytes";
+    for (const char* name : {"title.ogg", "title.mp3", "title.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteFixture(name, vdr_test::EncodeOggVorbis(Tone(4800, 48000), 1, 48000));
+        std::filesystem::resize_file(path, kMaxTrackFileBytes + 1);
+        orvascoEngine::test::CScopedLogCapture log;
+        CPcmStreamFactory factory;
+        factory.GetClassTable().Set("ogg", "CVorbisStream");
+        ref_ptr<IPcmStream> stream = factory.CreateStream(name);
+        EXPECT_EQ(stream->GetFormat(), nullptr);
+        const std::vector<std::string> texts = log.Texts();
+        const std::string named = std::string(name) + said;
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [&](const std::string& t) { return t.find(named) != std::string::npos; }),
+                  1)
+            << ::testing::PrintToString(texts);
+        // A ".wav" is first looked at as plain PCM, read as it plays: that reader says it is none.
+        EXPECT_EQ(texts.size(), std::string(name) == "title.wav" ? 2u : 1u) << ::testing::PrintToString(texts);
+    }
+    // The compressed-WAVE and MP3 reader refuses it on its own too.
+    orvascoEngine::test::CScopedLogCapture log;
+    CACMStream acm;
+    EXPECT_EQ(acm.Open("title.mp3"), 1);
+    EXPECT_FALSE(log.Texts().empty());
+    EXPECT_NE(log.Texts()[0].find(std::string("title.mp3") + said), std::string::npos) << log.Texts()[0];
 }
 
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)

@@ -4,6 +4,7 @@
 
 #include "game/defs/skip_comment.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace {
 
@@ -116,6 +117,50 @@ TEST_F(ConfigFiles, LoadConfigJoinsLinesWithoutSeparators)
     CConfigStore empty;
     VDR::LoadConfig(&empty, "data1/none.xml");
     EXPECT_EQ(empty.Get("MAP"), "");
+}
+
+// A damaged key file keeps the keys before the damage and says, in one line, where its
+// reading stopped: the file, the line and column as written (from 1) and the word there.
+TEST_F(ConfigFiles, ADamagedKeyFileIsLoggedWithTheLineColumnAndWord)
+{
+    const std::string head = std::string(kHeader) + "\r\n<config>\r\n<confinfo id=\"A\" src=\"a\"/>\r\n";
+    struct Case {
+        const char* what;
+        std::string rest;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"attributes in the wrong order",
+         "\t<confinfo src=\"b\" id=\"B\"/>\r\n<confinfo id=\"C\" src=\"c\"/>\r\n</config>\r\n",
+         "line 4, column 2, at \"<confinfo\""},
+        {"a word that is no element, after a double-byte one",
+         "  \x95\x5c <confinfo id=\"B\" src=\"b\"/>\r\n</config>\r\n", "line 4, column 3, at \"\x95\x5c\""},
+        {"an element broken over two lines, then damaged",
+         "<conf\r\ninfo id=\"B\" src=\"b\"/><confinfo id=\"C\"/>\r\n</config>\r\n",
+         "line 5, column 22, at \"<confinfo\""},
+        {"no closing element", "<confinfo id=\"B\" src=\"b\"/>", "line 4, column 27, at the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vdr_test::WriteFileBytes(root / "data1" / "config.xml", vdr_test::Bytes(head + c.rest));
+        orvascoEngine::test::CScopedLogCapture log;
+        CConfigStore table;
+        VDR::LoadConfig(&table, "data1/config.xml");
+        EXPECT_EQ(table.Get("A"), "a");
+        EXPECT_EQ(table.Get("C"), "");
+        const std::vector<std::string> texts = log.Texts();
+        ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+        EXPECT_NE(texts[0].find("\"data1/config.xml\""), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(c.where), std::string::npos) << texts[0];
+    }
+    // A whole file, and a missing one (its loaders say what is missing), log nothing here.
+    vdr_test::WriteFileBytes(root / "data1" / "config.xml", vdr_test::Bytes(head + "</config>\r\n"));
+    orvascoEngine::test::CScopedLogCapture log;
+    CConfigStore table;
+    VDR::LoadConfig(&table, "data1/config.xml");
+    VDR::LoadConfig(&table, "data1/none.xml");
+    EXPECT_EQ(table.Get("A"), "a");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -689,6 +689,37 @@ TEST_F(FrontEndPlayTest, AStillTitlePresentsOnlyWhenSomethingChangesAndAFadePres
     EXPECT_EQ(fadePresents, fadeFrames) << "a fade frame presented nothing";
 }
 
+// A frame late by three frame times or more lets the next frame skip its draw only while the
+// frame-skip option is on: with it off, every frame of the first fade is drawn and presented
+// although the clock jumps 200 ms (six frame times at 30 a second) within it.
+TEST_F(FrontEndPlayTest, ALateFrameSkipsADrawOnlyWhileFrameSkipIsOn)
+{
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "frame skip on" : "frame skip off");
+        CHeadlessPlayer run;
+        int lastCount = 0, fadeFrames = 0, fadePresents = 0;
+        run.watch = [&](CHeadlessPlayer& p, CGameMain& root, int) {
+            root.SetFrameSkip(skip);
+            const int count = root.GetDisplay()->PresentedFrames();
+            const bool presented = count != lastCount;
+            lastCount = count;
+            if (root.IsFadeIdle())
+                return fadeFrames > 0;
+            ++fadeFrames;
+            fadePresents += presented;
+            if (fadeFrames == 3)
+                p.Clock().Advance(200);
+            return false;
+        };
+        run.Run(SampleGameFolder());
+        ASSERT_GT(fadeFrames, 8);
+        if (skip)
+            EXPECT_LT(fadePresents, fadeFrames) << "the late frame skipped no draw";
+        else
+            EXPECT_EQ(fadePresents, fadeFrames) << "a draw was skipped with frame skip off";
+    }
+}
+
 // The sound effects are decoded ahead, one a frame from the boot on: an effect the title's menu
 // plays was loaded frames before it first played, every listed effect is loaded by the time the
 // title waits, and no effect's file is decoded twice (streams counted at the sound factory's

@@ -18,6 +18,10 @@
 #include "game/battle_demo/demo_damage_display.h"
 #include "game/battle_demo/demo_gauge_panel.h"
 #include "game/battle_demo/demo_message_window.h"
+#include "game/battle_demo/demo_quotes.h"
+#include "game/defs/face_source.h"
+#include "game/gui/graphic_object.h"
+#include "game/gui/symbol_manager.h"
 #include "game/battle_demo/demo_step_list.h"
 #include "game/data/weapon.h"
 #include "game/gui/movie_clip.h"
@@ -411,6 +415,118 @@ TEST_F(BattleDemoSceneTest, GaugeEventsMoveTheBarsAndCountTheLosses)
     s.OnGaugeEvent(19);
     s.OnGaugeEvent(-1);
     EXPECT_EQ(s.HpLost(1), 300);
+}
+
+// A blow runs the struck side's HP and EN bars down over 15 frames, a 15th of the way each
+// frame (1000 to 700 and 200 to 50: 20 HP and 10 EN a frame). A second blow while the bars
+// still move starts from the values they show, not from where the first would have ended.
+TEST_F(BattleDemoSceneTest, BarsRunDownOverFifteenFramesAndASecondBlowStartsFromWhatIsShown)
+{
+    PlainHit(1);
+    record.sides[0].action.enDamage = 150;
+    CBattleDemoScene& s = Start();
+    CDemoGaugePanel* defender = s.GaugePanel(0);
+    ASSERT_NE(defender->HpGauge(), nullptr);
+    ASSERT_NE(defender->EnGauge(), nullptr);
+    s.OnGaugeEvent(1);
+    for (int frame = 1; frame <= 15; ++frame) {
+        SCOPED_TRACE(frame);
+        defender->Update(s.GetContext());
+        EXPECT_EQ(defender->HpGauge()->GetValue(), 1000 - 20 * frame);
+        EXPECT_EQ(defender->EnGauge()->GetValue(), 200 - 10 * frame);
+        EXPECT_EQ(defender->GetState(), frame < 15 ? CDemoGaugePanel::kHpEn : CDemoGaugePanel::kIdle);
+    }
+
+    // A new exchange: five frames into the first blow (900 HP and 150 EN shown) the second
+    // comes, 300 and 150 more: 900 to 600 and 150 to 0, again over 15 frames.
+    CBattleDemoScene& again = Start();
+    defender = again.GaugePanel(0);
+    again.OnGaugeEvent(1);
+    for (int frame = 0; frame < 5; ++frame)
+        defender->Update(again.GetContext());
+    ASSERT_EQ(defender->HpGauge()->GetValue(), 900);
+    ASSERT_EQ(defender->EnGauge()->GetValue(), 150);
+    again.OnGaugeEvent(1);
+    for (int frame = 1; frame <= 15; ++frame) {
+        SCOPED_TRACE(frame);
+        defender->Update(again.GetContext());
+        EXPECT_EQ(defender->HpGauge()->GetValue(), 900 - 20 * frame);
+        EXPECT_EQ(defender->EnGauge()->GetValue(), 150 - 10 * frame);
+    }
+    EXPECT_EQ(defender->GetState(), CDemoGaugePanel::kIdle);
+}
+
+// The cancel button ends a map weapon's animation as it ends any other (only a script's staging
+// holds an animation to its end).
+TEST_F(BattleDemoSceneTest, TheCancelButtonEndsAMapWeaponsAnimation)
+{
+    PlainHit(1);
+    record.sides[0].action.weapon = Weapon(weapon_kind::MAGIC, true);
+    record.sides[1].unit = nullptr;
+    CBattleDemoScene& s = Start();
+    EndFade();
+    ASSERT_EQ(s.GetContext().variables[kDemoVarMapWeapon], 1);
+    Frame();
+    ASSERT_EQ(s.GetState(), CBattleDemoScene::kPlaying);
+    t.input.locked = false;
+    t.input.buttons[kButtonCancel] = kButtonReleased;
+    Frame();
+    t.input.buttons[kButtonCancel] = 0;
+    EXPECT_EQ(s.GetState(), CBattleDemoScene::kFadingOut);
+    EXPECT_FALSE(s.StepList()->IsFinished());
+    // The fade-out done, the next frame returns to the map.
+    EndFade();
+    Frame();
+    EXPECT_EQ(requests.returns, 1);
+}
+
+// A quote shows its speaker's name plate, or the unknown plate (face -1) when it is masked: the
+// name widget holds the face table's name sprite (50 x 9) or the overlay's "UNKNOWN_G" (11 x 7).
+TEST_F(BattleDemoSceneTest, AMaskedQuoteShowsTheUnknownNamePlate)
+{
+    class Faces : public IFaceSource {
+    public:
+        bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
+        bool FaceSpriteByName(std::int32_t, const std::string&, int, bool, CSpriteValue*) override { return false; }
+        bool NameSprite(std::int32_t face, CSpriteValue* out) override
+        {
+            if (face != 3)
+                return false;
+            out->rect = {0, 0, 50, 9};
+            return true;
+        }
+    };
+    class QuoteRoot : public DemoRoot {
+    public:
+        IFaceSource* GetFaceTable() override { return &faces; }
+        CSymbolManager* GetOverlaySymbols() override { return &overlay; }
+        Faces faces;
+        CSymbolManager overlay;
+    };
+    QuoteRoot quoteRoot;
+    const std::string plates = files.Add("<spritedef><sprite name=\"u\"><plane name=\"p\"/>"
+                                         "<rect left=\"0\" top=\"0\" right=\"11\" bottom=\"7\"/></sprite></spritedef>");
+    quoteRoot.overlay.LoadFile(files.Add("<symbol><spritedef src=\"" + plates +
+                                         "\"/><graphic name=\"UNKNOWN_G\"><sprite name=\"u\"/></graphic></symbol>"));
+    t.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&quoteRoot, false);
+    PlainHit();
+    CBattleDemoScene& s = Start();
+    CDemoMessageWindow* window = s.MessageWindow();
+    auto* name = dynamic_cast<CGraphicObject*>(window->Name());
+    ASSERT_NE(name, nullptr);
+    CDemoQuote open, masked;
+    open.faceNumber = masked.faceNumber = 3;
+    open.text = masked.text = "Hold";
+    masked.mask = true;
+    const int openIndex = window->AddQuote(&open);
+    const int maskedIndex = window->AddQuote(&masked);
+    window->ShowQuote(openIndex, s.GetContext());
+    EXPECT_EQ(name->GetSprite().rect, (orvascoEngine::Rect{0, 0, 50, 9}));
+    window->ShowQuote(maskedIndex, s.GetContext());
+    EXPECT_EQ(name->GetSprite().rect, (orvascoEngine::Rect{0, 0, 11, 7}));
+    window->ShowQuote(openIndex, s.GetContext());
+    EXPECT_EQ(name->GetSprite().rect, (orvascoEngine::Rect{0, 0, 50, 9}));
+    scene.reset();
 }
 
 TEST_F(BattleDemoSceneTest, TheSupportersHitLowersThePanelButNotTheDefendersCount)

@@ -8,6 +8,7 @@
 
 #include "game/gui/scene_context.h"
 #include "tests/game/battle_demo/demo_files.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace VDR {
 namespace {
@@ -229,6 +230,55 @@ TEST_F(DemoBackTest, GraphicsAndHoldersWorkInFixedPoint)
     clip->GetLayer(0)->GetKeyframe(0)->GetChild()->GetDrawState(world, true);
     EXPECT_EQ(world.x, -4);
     EXPECT_EQ(world.y, 14);
+}
+
+// Every graphic of the background's manager is a plain sprite graphic, whatever kind its symbol
+// file gives it: a scale or a turn of its draw state stretches and turns nothing, and it is
+// drawn whole at its rounded pixel.
+TEST_F(DemoBackTest, GraphicsOfEveryKindAreDrawnPlain)
+{
+    const char* const kinds[] = {"NORMAL", "SIZE", "ROTATE", "ROTATE2", "ROTATE3", "MORPH", "AFFINE"};
+    std::string body;
+    for (const char* kind : kinds)
+        body += std::string("<graphic name=\"") + kind + "\" type=\"" + kind + "\"><sprite name=\"strip\"/></graphic>";
+    const std::string sprites = files.Add("<spritedef><sprite name=\"strip\"><plane name=\"p\"/>"
+                                          "<rect left=\"0\" top=\"0\" right=\"8\" bottom=\"8\"/></sprite></spritedef>");
+    symbolFile = files.Add("<symbol><spritedef src=\"" + sprites + "\"/>" + body + "</symbol>");
+    test::TypedPlane source(orvascoEngine::ARGB8888);
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        CDemoBackSymbolManager manager;
+        CDemoBack back(&settings);
+        ASSERT_TRUE(ParseDemoBackText(back, manager,
+                                      File(0, 1, Line("BACK", 0, Copy(kind, "5") + Copy(kind, "-7"), Vel("1"))),
+                                      nullptr));
+        CDemoBackElement* element = back.Element(kDemoBackLayerBack, 0);
+        ASSERT_NE(element, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            auto* graphic = dynamic_cast<CGraphicObject*>(element->CopyAt(i).object);
+            ASSERT_NE(graphic, nullptr);
+            CSpriteValue sprite;
+            sprite.plane = orvascoEngine::CPlane(orvascoEngine::ref_ptr<orvascoEngine::IPlaneSurface>(&source, false));
+            sprite.rect = {0, 0, 8, 8};
+            graphic->SetSprite(sprite);
+            // Twice as wide, half as high, a quarter turn.
+            graphic->SetWidth(512);
+            graphic->SetHeight(128);
+            graphic->SetAngle(128);
+        }
+        test::TestContext t;
+        element->Process(t.Draw());
+        const std::vector<test::BlitCall>& calls = t.destination.calls;
+        ASSERT_EQ(calls.size(), 2u);
+        const orvascoEngine::Point at[] = {{5, 10}, {-7, 10}};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(calls[i].morph) << i;
+            EXPECT_FALSE(calls[i].size.has_value()) << i;
+            EXPECT_EQ(calls[i].at, at[i]) << i;
+            ASSERT_TRUE(calls[i].rect.has_value()) << i;
+            EXPECT_EQ(*calls[i].rect, (orvascoEngine::Rect{0, 0, 8, 8})) << i;
+        }
+    }
 }
 
 } // namespace

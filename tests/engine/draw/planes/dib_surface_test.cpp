@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/draw/planes/fast_plane.h"
+#include "engine/draw/planes/image_loader.h"
+#include "engine/draw/planes/picture_store.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "platform/fake_font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/platform/bmp_builder.h"
@@ -120,6 +125,43 @@ TEST(PlaneLoading, RefusedLockAndNullPlane)
     CNullPlane null;
     EXPECT_EQ(null.LoadImageFile(path, XRGB8888), -3);
     EXPECT_FALSE(null.GetSurfaceInfo()->initialised);
+}
+
+// A file far larger than any picture (here a sparse one, one byte past the limit, so the test
+// reads nothing) is refused before it is read, with one log line that names it; the worker
+// that decodes ahead leaves it, and the line, to the plane's own load.
+TEST(PlaneLoading, AFileFarLargerThanAnyPictureIsRefusedUnread)
+{
+    testfixture::ScopedDisplay screen(XRGB8888);
+    testfixture::TempFolder folder;
+    testfixture::BmpLayout s;
+    s.pixels = {1, 2, 3, 0};
+    const std::string path = folder.Write("title.bmp", testfixture::BuildBmp(s));
+    std::filesystem::resize_file(path, kMaxPictureFileBytes + 1);
+    // 128 MiB and one byte: twice the 4-byte pixels of the largest picture loaded, plus one.
+    const std::string said = "title.bmp\" is 134217729 bytes";
+    auto named = [&said](const std::vector<std::string>& texts) {
+        return texts.size() == 1 && texts[0].find(said) != std::string::npos;
+    };
+    {
+        orvascoEngine::test::CScopedLogCapture log;
+        CDibSurface dib;
+        EXPECT_EQ(dib.LoadImageFile(path, 24), 1);
+        EXPECT_TRUE(named(log.Texts())) << ::testing::PrintToString(log.Texts());
+    }
+    {
+        orvascoEngine::test::CScopedLogCapture log;
+        ASSERT_TRUE(CPictureStore::Instance().Request(path, XRGB8888));
+        CPictureStore::Instance().WaitUntilIdle();
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+        CFastPlane plane;
+        EXPECT_EQ(plane.LoadImageFile(path, XRGB8888), -1);
+        EXPECT_TRUE(named(log.Texts())) << ::testing::PrintToString(log.Texts());
+    }
+    // The same picture at its own size loads.
+    std::filesystem::resize_file(path, testfixture::BuildBmp(s).size());
+    CFastPlane plane;
+    EXPECT_EQ(plane.LoadImageFile(path, XRGB8888), 0);
 }
 
 } // namespace
