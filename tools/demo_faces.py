@@ -208,19 +208,31 @@ def portrait(look):
     return pixel
 
 
-def name_plate(words, bust):
-    """The bust over a dark plate with the name in the middle; the plate's corners are clear."""
+def plate(words, top=0):
+    """A dark plate of PLATE_W x PLATE_H from row top with the words in the middle; the plate's
+    corners, and everything right of it, are clear."""
     writing = demo_glyphs.Writing()
-    writing.add(words, 14, PLATE_W // 2, FACE_H + 3, (250, 240, 210), centre=True)
+    writing.add(words, 14, PLATE_W // 2, top + 3, (250, 240, 210), centre=True)
 
     def pixel(x, y):
-        if y < FACE_H:
-            return bust(x, y)
-        py = y - FACE_H
+        py = y - top
         if x >= PLATE_W or ((x < 2 or x >= PLATE_W - 2) and (py < 2 or py >= PLATE_H - 2)):
             return KEY
         edge = x == 0 or x == PLATE_W - 1 or py == 0 or py == PLATE_H - 1
         return writing.pixel(x, y, (170, 150, 110) if edge else mix((40, 44, 70), (20, 22, 36), py / PLATE_H))
+    return pixel
+
+
+# The plate of a unit the player does not know yet (the overlay's "UNKNOWN_G").
+UNKNOWN_NAME = "？？？"
+
+
+def name_plate(words, bust):
+    """The bust over the plate with its name."""
+    below = plate(words, FACE_H)
+
+    def pixel(x, y):
+        return bust(x, y) if y < FACE_H else below(x, y)
     return pixel
 
 

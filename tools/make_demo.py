@@ -92,14 +92,18 @@ def main():
     tone_wav("sound/se/click.wav", [880], 0.06)
     tone_wav("sound/se/decide.wav", [660, 990], 0.2)
 
-    # Overlay: the loading picture, the character dictionary's caution picture and the cursor.
+    # Overlay: the loading picture, the character dictionary's caution picture, the cursor and
+    # the name plate of a unit not known yet (drawn as the faces' name plates are).
     bmp24("data1/overlay/load.bmp", 640, 480, loading_picture)
     bmp24("data1/overlay/caution.bmp", 640, 480, dictionary_caution_picture())
     bmp24("data1/overlay/cursor.bmp", 24, 24, cursor)
+    bmp24("data1/overlay/unknown.bmp", demo_faces.PLATE_W, demo_faces.PLATE_H,
+          demo_faces.plate(demo_faces.UNKNOWN_NAME))
     text("data1/overlay/plane.xml", [XML, "<planedef>",
                                      '<plane name="LOAD" src="data1/overlay/load.bmp"/>',
                                      '<plane name="CAUTION" src="data1/overlay/caution.bmp"/>',
                                      '<plane name="CURSOR" src="data1/overlay/cursor.bmp"/>',
+                                     '<plane name="UNKNOWN" src="data1/overlay/unknown.bmp"/>',
                                      "</planedef>"])
     text("data1/overlay/sprite.xml", [XML, "<spritedef>", '<planedef src="data1/overlay/plane.xml"/>',
                                       '<sprite name="LOAD"><plane name="LOAD"/>'
@@ -108,11 +112,15 @@ def main():
                                       '<rect left="0" top="0" right="640" bottom="480"/></sprite>',
                                       '<sprite name="CURSOR"><plane name="CURSOR"/>'
                                       '<rect left="0" top="0" right="24" bottom="24"/></sprite>',
+                                      '<sprite name="UNKNOWN"><plane name="UNKNOWN"/>'
+                                      '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>'
+                                      % (demo_faces.PLATE_W, demo_faces.PLATE_H),
                                       "</spritedef>"])
     text("data1/overlay/symbol.xml", [XML, "<symbol>", '<spritedef src="data1/overlay/sprite.xml"/>',
                                       '<graphic name="BACK_LOAD_G"><sprite name="LOAD"/></graphic>',
                                       '<graphic name="JITEN_CAUTION_G"><sprite name="CAUTION"/></graphic>',
                                       '<graphic name="CURSOL_G"><sprite name="CURSOR"/></graphic>',
+                                      '<graphic name="UNKNOWN_G"><sprite name="UNKNOWN"/></graphic>',
                                       "</symbol>"])
 
     # Databases: the two leads, one weapon, a flag, chapter 01_C and two items.

@@ -44,13 +44,19 @@ void CFaceObject::ShowFace(int faceId, const std::string& selector, CSceneContex
 void CFaceObject::ShowFaceById(int faceId, CSceneContext& ctx, int x, int y)
 {
     IGameRoot* root = ctx.gameRoot.get();
+    if (!root)
+        return;
+    // A name plate that cannot be found shows no name: the one shown before would name another.
     if (faceId < 0) {
-        if (CSymbolManager* symbols = root ? root->GetOverlaySymbols() : nullptr)
-            symbols->SetGraphicByName(this, "UNKNOWN_G", x, y);
-    } else if (IFaceSource* faces = FaceSource(ctx)) {
+        CSymbolManager* symbols = root->GetOverlaySymbols();
+        if (!symbols || !symbols->SetGraphicByName(this, "UNKNOWN_G", x, y))
+            PlaceSprite(CSpriteValue(), x, y);
+    } else {
         CSpriteValue sprite;
-        if (faces->NameSprite(faceId, &sprite))
-            PlaceSprite(sprite, x, y);
+        IFaceSource* faces = FaceSource(ctx);
+        if (!faces || !faces->NameSprite(faceId, &sprite))
+            sprite = CSpriteValue();
+        PlaceSprite(sprite, x, y);
     }
     Sprite().offset.x = m_battle != 0 ? Sprite().Width() : 0;
 }

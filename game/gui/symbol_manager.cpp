@@ -337,21 +337,22 @@ void CSymbolManager::SetSpriteByName(CGraphicObject* graphic, const std::string&
     SetSpriteById(graphic, m_sprites.FindSpriteId(spriteName));
 }
 
-void CSymbolManager::SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y)
+bool CSymbolManager::SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y)
 {
     const CSymbolDef* def = FindDef(id);
     if (!def || def->kind != SymbolGraphic)
-        return;
+        return false;
     SetSpriteById(graphic, Slot(*def, 0));
     if (x != 0)
         graphic->SetX(x);
     if (y != 0)
         graphic->SetY(y);
+    return true;
 }
 
-void CSymbolManager::SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y)
+bool CSymbolManager::SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y)
 {
-    SetGraphicById(graphic, FindSymbolId(name), x, y);
+    return SetGraphicById(graphic, FindSymbolId(name), x, y);
 }
 
 void CSymbolManager::SetNumberGraphicsById(CNumberObject* number, std::int32_t id, int x, int y)

@@ -210,9 +210,9 @@ public:
     void SetSpriteById(CGraphicObject* graphic, std::int32_t spriteId);
     void SetSpriteByName(CGraphicObject* graphic, const std::string& spriteName);
     // The sprite of a graphic symbol; then x and y when they are not 0. A symbol of another
-    // kind leaves the graphic as it was.
-    void SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y);
-    void SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y);
+    // kind, or none, leaves the graphic as it was and answers false.
+    bool SetGraphicById(CGraphicObject* graphic, std::int32_t id, int x, int y);
+    bool SetGraphicByName(CGraphicObject* graphic, const std::string& name, int x, int y);
     // The twelve digit sprites of a number symbol; then x and y when they are not 0. A symbol
     // of another kind leaves the number as it was.
     void SetNumberGraphicsById(CNumberObject* number, std::int32_t id, int x, int y);

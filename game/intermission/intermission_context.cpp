@@ -368,11 +368,27 @@ void BuildUnits(CIntermissionContext& ctx)
     ctx.unitList.clear();
     ctx.current = ctx.unitList.end();
     CUnitBuild build{ctx, *ctx.databases.characters, 1, {}};
+    // The linked forms that a party member's unit brings with it, on its record: decided before
+    // any unit is made, so that a form whose id comes before its base's gets no unit of its own.
+    std::set<std::int32_t> formsOfOthers;
+    for (const auto& [id, record] : progress->Rosters()) {
+        if (id < 0 || !record || !progress->HasId(id) || !build.db.Find(id) || formsOfOthers.count(id))
+            continue;
+        if (const CLinkedFormRow* row = FindLinkedFormRow(build.db, id))
+            for (const char* key : row->linked)
+                if (const std::int32_t form = CharaIdByKey(key); form >= 0 && form != id && progress->HasId(form))
+                    formsOfOthers.insert(form);
+    }
     CInterUnit* ace = nullptr;
     std::int32_t aceId = -1;
     for (const auto& [id, record] : progress->Rosters()) {
         if (id < 0 || !record)
             continue;
+        if (formsOfOthers.count(id)) {
+            // Made with its base, on the base's record; this record's copies are held all the same.
+            build.WalkItems(nullptr, *record);
+            continue;
+        }
         CInterUnit* unit = build.MakeUnit(id, record.get(), ref_ptr<CStatusItemBonus>(new CStatusItemBonus, true));
         build.WalkItems(unit, *record);
         if (!unit)

@@ -469,6 +469,14 @@ bool CDemoOffState::PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip)
 {
     if (!half.panel || !half.serif || !obj)
         return false;
+    // One word clip serves both halves (a hit on each side of an exchange): it leaves the half it
+    // played on before, or it would be run and drawn there as well, twice a frame.
+    for (CDemoOffHalf& other : m_halves) {
+        if (&other != &half && other.panel && other.serif && other.panel->FindChild("SERIF") == obj) {
+            (void)other.panel->ReplaceChild(other.serif, "SERIF", false);
+            other.serif->SetDrawState(other.serifState);
+        }
+    }
     (void)half.panel->ReplaceChild(obj, "SERIF", false);
     obj->SetDrawState(atChip ? half.chipState : half.serifState);
     return true;

@@ -141,7 +141,9 @@ public:
     // Puts obj in the place of the half's "CHIP" or "SERIF" with the initial child's draw state;
     // nothing (false) when the half lacks that child: the object is then never run.
     bool PlaceChip(CDemoOffHalf& half, CGuiObject* obj);
-    // atChip: with the chip's draw state instead of the speech child's.
+    // atChip: with the chip's draw state instead of the speech child's. An object that was the
+    // other half's "SERIF" leaves it (that half gets its initial child back): it plays on one
+    // half at a time.
     bool PlaceSerif(CDemoOffHalf& half, CGuiObject* obj, bool atChip = false);
     void RestoreInitialChildren();
 

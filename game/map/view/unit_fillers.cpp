@@ -122,13 +122,17 @@ void ShowFaceName(CGuiObject* obj, int faceId, CSceneContext& ctx)
     IGameRoot* root = ctx.gameRoot.get();
     if (!graphic || !root)
         return;
+    // A plate that cannot be found shows no name rather than the unit shown before.
     if (faceId < 0) {
-        if (CSymbolManager* symbols = root->GetOverlaySymbols())
-            symbols->SetGraphicByName(graphic, "UNKNOWN_G", 0, 0);
-    } else if (IFaceSource* faces = root->GetFaceTable()) {
+        CSymbolManager* symbols = root->GetOverlaySymbols();
+        if (!symbols || !symbols->SetGraphicByName(graphic, "UNKNOWN_G", 0, 0))
+            graphic->SetSprite(CSpriteValue());
+    } else {
         CSpriteValue sprite;
-        if (faces->NameSprite(faceId, &sprite))
-            graphic->SetSprite(sprite);
+        IFaceSource* faces = root->GetFaceTable();
+        if (!faces || !faces->NameSprite(faceId, &sprite))
+            sprite = CSpriteValue();
+        graphic->SetSprite(sprite);
     }
 }
 

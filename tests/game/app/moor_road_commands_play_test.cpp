@@ -27,6 +27,9 @@
 #include "game/map/map_unit.h"
 #include "game/map/map_view.h"
 #include "game/map/states/state_table.h"
+#include "game/map/states/status_panel_state.h"
+#include "game/gui/graphic_object.h"
+#include "game/defs/face_source.h"
 #include "game/map/world.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/app/chapter_one_driver.h"
@@ -717,6 +720,126 @@ TEST_F(MoorRoadItemPlayTest, TheHerosMediIsOfferedOnlyWhenHeHasHpToRestore)
             EXPECT_EQ(stockAfter, stockBefore - 1);
         }
     }
+}
+
+// The status panel's name plate as a player meets it in the first player phase: a right click
+// on the hero shows his plate; closed, a right click on a raider the player knows nothing of yet
+// shows the unknown plate of the overlay ("？？？"), never the hero's name again.
+class MoorRoadStatusPlayTest : public MoorRoadCommandsPlayTest {};
+
+bool SamePicture(const CSpriteValue& a, const CSpriteValue& b)
+{
+    return a.plane.get() == b.plane.get() && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
+           a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom;
+}
+
+TEST_F(MoorRoadStatusPlayTest, AnUnknownRaidersStatusShowsTheUnknownPlateAfterTheHerosName)
+{
+    test::CChapterOneOpening opening(0);
+    test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
+    int nextInput = 0, helpFrames = 0, lookFrames = 0, raider = -1;
+    // 0 the hero to be right-clicked, 1 his panel, 2 the raider to be right-clicked, 3 its panel,
+    // 4 closing it.
+    int look = 0;
+    bool raiderRevealed = true;
+    CSpriteValue heroPlate, heroShown, unknownPlate, raiderShown;
+    player.maxFrames = 8000;
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    script.Then("the hero's status, then a raider's", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene || frame < nextInput)
+            return false;
+        CSlgWorld& world = scene->World();
+        if (test::HelpShown(root)) {
+            if (++helpFrames > 30) {
+                p.Click(frame + 1, 320, 240);
+                helpFrames = 0;
+                nextInput = frame + 20;
+            }
+            return false;
+        }
+        helpFrames = 0;
+        const int state = test::TopMapStateId(*scene);
+        // Done once the raider's panel is closed (its picture is written by then).
+        if (look == 4)
+            return state == map_state::kPlayerPhase;
+        if (look == 0 || look == 2) {
+            if (AnswerMapPrompt(p, root, sortie, state, frame, nextInput) || state != map_state::kPlayerPhase)
+                return false;
+            CMapUnit* unit = look == 0 ? FindLead(world, "DOVAN") : nullptr;
+            int x = 0, y = 0;
+            if (look == 2) {
+                // A raider on the screen that no one has met yet; the view is dragged towards one
+                // when none shows.
+                for (CMapUnit* enemy : Enemies(world))
+                    if (!unit && enemy->placement.revealed == 0 &&
+                        test::OnScreenCellPoint(world, enemy->placement.cell, &x, &y))
+                        unit = enemy;
+                if (!unit) {
+                    const std::vector<CMapUnit*> enemies = Enemies(world);
+                    const int after = enemies.empty() ? 0
+                                                      : test::DragViewTowards(p, frame + 1, world,
+                                                                              enemies.front()->placement.cell);
+                    if (after == 0) {
+                        script.Stop();
+                        return false;
+                    }
+                    nextInput = after + test::kMapSettleFrames;
+                    return false;
+                }
+                raider = unit->id;
+                raiderRevealed = unit->placement.revealed != 0;
+            } else if (!unit || !test::OnScreenCellPoint(world, unit->placement.cell, &x, &y)) {
+                script.Stop();
+                return false;
+            }
+            if (look == 0 && root.GetFaceTable())
+                root.GetFaceTable()->NameSprite(unit->status.faceNumber, &heroPlate);
+            p.Click(frame + 1, x, y, true);
+            ++look;
+            lookFrames = 0;
+            nextInput = frame + 4;
+            return false;
+        }
+        // The status panel, once it waits for the player.
+        auto* panel = dynamic_cast<CStatusPanel*>(test::TopMapState(*scene));
+        if (!panel || !root.GetInput() || root.GetInput()->IsLocked() || ++lookFrames < 12)
+            return false;
+        auto* name = panel->Detail() ? dynamic_cast<CGraphicObject*>(panel->Detail()->FindByPath("STATUS/STATUS/NAME"))
+                                     : nullptr;
+        if (!name) {
+            script.Stop();
+            return false;
+        }
+        if (look == 1) {
+            heroShown = name->GetSprite();
+            p.SaveFrame(frame + 1, FramePath("chapter1_status_panel_hero.png"));
+        } else {
+            raiderShown = name->GetSprite();
+            CGraphicObject unknown;
+            if (CSymbolManager* overlay = root.GetOverlaySymbols())
+                overlay->SetGraphicByName(&unknown, "UNKNOWN_G", 0, 0);
+            unknownPlate = unknown.GetSprite();
+            p.SaveFrame(frame + 1, FramePath("chapter1_status_panel_unknown.png"));
+        }
+        // A right click closes the panel.
+        p.Click(frame + 3, 320, 240, true);
+        nextInput = frame + 16;
+        ++look;
+        return false;
+    });
+    player.watch = std::ref(script);
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    ASSERT_GE(raider, 0);
+    EXPECT_FALSE(raiderRevealed);
+    ASSERT_GT(heroPlate.Width(), 0);
+    EXPECT_TRUE(SamePicture(heroShown, heroPlate));
+    // The sample game's overlay has the unknown plate, a picture of its own: the raider shows it.
+    EXPECT_GT(unknownPlate.Width(), 0);
+    EXPECT_TRUE(SamePicture(raiderShown, unknownPlate));
+    EXPECT_FALSE(SamePicture(raiderShown, heroPlate));
 }
 
 } // namespace

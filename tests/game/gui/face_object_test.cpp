@@ -97,14 +97,29 @@ TEST_F(FaceTest, PositionMovesOnlyForANonZeroX)
     EXPECT_EQ(s.y, 50);
 }
 
-TEST_F(FaceTest, AFaceTheTableLacksShowsNothingNew)
+// A face the table lacks leaves the expression shown as it was; its name plate, which would
+// name another, is not shown at all.
+TEST_F(FaceTest, AFaceTheTableLacksShowsNothingNewAndNoName)
 {
     CFaceObject face;
     face.ShowFaceExpression(0, 0, ctx, 0, 0);
     face.ShowFaceExpression(9, 0, ctx, 0, 0);
     EXPECT_EQ(face.GetSprite().Width(), 30);
+    face.ShowFaceById(0, ctx, 0, 0);
+    EXPECT_EQ(face.GetSprite().Width(), 40);
     face.ShowFaceById(9, ctx, 0, 0);
-    EXPECT_EQ(face.GetSprite().Width(), 30);
+    EXPECT_EQ(face.GetSprite().Width(), 0);
+}
+
+// Overlays without "UNKNOWN_G": an unknown name shows no plate, not the last one shown.
+TEST_F(FaceTest, AnUnknownNameWithoutItsGraphicShowsNoPlate)
+{
+    root.symbols.Clear();
+    CFaceObject face;
+    face.ShowFaceById(0, ctx, 0, 0);
+    ASSERT_EQ(face.GetSprite().Width(), 40);
+    face.ShowFaceById(-1, ctx, 0, 0);
+    EXPECT_EQ(face.GetSprite().Width(), 0);
 }
 
 TEST_F(FaceTest, ById)

@@ -143,7 +143,7 @@ TEST_F(SymbolManagerTest, FillHelpersMoveOnlyByNonZeroOffsetsAndCheckTheKind)
     CGraphicObject g;
     g.SetX(7);
     g.SetY(3);
-    manager.SetGraphicByName(&g, "X", 0, 5);
+    EXPECT_TRUE(manager.SetGraphicByName(&g, "X", 0, 5));
     CDrawState s;
     g.GetDrawState(s, false);
     EXPECT_EQ(s.x, 7);
@@ -153,8 +153,8 @@ TEST_F(SymbolManagerTest, FillHelpersMoveOnlyByNonZeroOffsetsAndCheckTheKind)
     // The wrong kind, or no symbol, leaves everything as it was.
     CGraphicObject h;
     manager.SetSpriteByName(&h, "s1");
-    manager.SetGraphicByName(&h, "B", 4, 4);
-    manager.SetGraphicById(&h, -1, 4, 4);
+    EXPECT_FALSE(manager.SetGraphicByName(&h, "B", 4, 4));
+    EXPECT_FALSE(manager.SetGraphicById(&h, -1, 4, 4));
     h.GetDrawState(s, false);
     EXPECT_EQ(s.x, 0);
     EXPECT_EQ(h.GetSprite().rect.Width(), 2);

@@ -214,6 +214,47 @@ TEST(InterUnitsTest, ALinkedFormWithItsOwnRecordIsNotMadeTwice)
     EXPECT_EQ(p.progress.Summary().ints[9], test::kKestrelEx);
 }
 
+// A linked form shares its base's record and follows it in the list whichever of the two has
+// the lower character id; its own record only holds its equipped copies.
+TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)
+{
+    struct Row {
+        const char* name;
+        int base, form;
+    };
+    const Row rows[] = {{"the form's id above its base's", test::kKestrelEx, test::kLossiaEx},
+                        {"the form's id below its base's", test::kKestrel, test::kLossia}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        InterParty p;
+        p.progress.AddItem(3);
+        p.Member(test::kMireth);
+        CRosterRecord* base = p.Member(r.base);
+        base->killCount = 2;
+        CRosterRecord* own = p.Member(r.form);
+        own->killCount = 30;
+        own->items = {{3, 0}};
+        p.Member(test::kPlainA);
+        p.Build();
+        EXPECT_EQ(p.List(), (Ids{test::kMireth, r.base, r.form, test::kPlainA}));
+        CInterUnit* baseUnit = p.ctx.GetUnit(r.base);
+        CInterUnit* formUnit = p.ctx.GetUnit(r.form);
+        ASSERT_NE(baseUnit, nullptr);
+        ASSERT_NE(formUnit, nullptr);
+        EXPECT_EQ(baseUnit->index, 2);
+        EXPECT_EQ(formUnit->index, 3);
+        EXPECT_EQ(p.ctx.GetUnit(test::kPlainA)->index, 4);
+        EXPECT_EQ(formUnit->status.roster.get(), base);
+        EXPECT_EQ(formUnit->status.bonus.get(), baseUnit->status.bonus.get());
+        // The form's own record stays in the store; its copy is held, under the form.
+        EXPECT_EQ(p.progress.GetRoster(r.form, false), own);
+        ASSERT_EQ(p.ctx.itemHolders.count(3), 1u);
+        EXPECT_EQ(p.ctx.itemHolders.at(3)->holders.count(r.form), 1u);
+        // A linked form is never the ace, whatever its own record counts.
+        EXPECT_EQ(p.progress.Summary().ints[9], r.base);
+    }
+}
+
 TEST(InterUnitsTest, ARecordWithoutDefinitionGetsNoUnitAndKeepsTheRecord)
 {
     InterParty p;

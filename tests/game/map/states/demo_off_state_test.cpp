@@ -65,11 +65,23 @@ std::string Clip(const std::string& name, int frames, bool once = true)
     return out + "</layer></movieclip>";
 }
 
+// The hit's word plays 10 frames of a graphic of its own (G2), so that where and how long it
+// is drawn can be told apart from every other clip.
+constexpr int kBashiSprite = 2, kBashiFrames = 10;
+
 std::string EffectSymbols()
 {
-    std::string s = "<symbol>" + Graphics(2);
-    for (const char* name : demo_effect::kNames)
-        s += Clip(name, 2);
+    std::string s = "<symbol>" + Graphics(3);
+    for (const char* name : demo_effect::kNames) {
+        if (std::string(name) != "BASHI") {
+            s += Clip(name, 2);
+            continue;
+        }
+        s += "<movieclip name=\"BASHI\" type=\"DEMO\"><layer>";
+        for (int i = 0; i < kBashiFrames; ++i)
+            s += Keyframe("G2");
+        s += "</layer></movieclip>";
+    }
     for (const char* name : demo_command::kEffectNames)
         if (std::string(name) != "DEFENCE")  // shared with the exchange's words below
             s += Clip(name, 2);
@@ -86,6 +98,9 @@ std::string UnitSymbols(bool loopingAttack)
     s += Clip("ATK", 4, !loopingAttack);
     return s + "</symbol>";
 }
+
+// The PLAYER half stands right of the ENEMY half (at x 0).
+constexpr int kPlayerHalfX = 300;
 
 CPanel* Half()
 {
@@ -112,6 +127,7 @@ protected:
     {
         BattleTest::SetUp();
         ASSERT_TRUE(effects.ParseText(EffectSymbols(), ""));
+        test::NumberGraphics(effects, 3);
         for (auto* m : {&unitSymbols, &loopingSymbols})
             ASSERT_TRUE(m->ParseText(UnitSymbols(m == &loopingSymbols), ""));
         world.symbols = &effects;
@@ -123,7 +139,9 @@ protected:
             auto state = orvascoEngine::make_ref<CDemoOffState>([](CSceneContext&) {
                 auto* panel = new CPanel;
                 panel->AddChild(Half(), "ENEMY");
-                panel->AddChild(Half(), "PLAYER");
+                CPanel* player = Half();
+                player->SetX(kPlayerHalfX);
+                panel->AddChild(player, "PLAYER");
                 return panel;
             });
             demo = state.get();
@@ -225,6 +243,40 @@ TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
     }
     // Unit clips are gone after the display.
     EXPECT_EQ(part->UnitClip(0, demo_clip::kStand), nullptr);
+}
+
+// An exchange where the attack and the counter both hit: the attack's BASHI plays on the
+// defender's (ENEMY) half, the counter's on the attacker's (PLAYER) half, each on its own half
+// alone and for all of its 10 frames.
+TEST_F(DemoOffStateTest, EachHalfsHitPlaysOnThatHalfAloneForTheWholeClip)
+{
+    PlainHit();
+    Record().sides[1].action.weapon = Weapon(11, d, weapon_kind::FIGHT, 100);
+    Record().sides[1].action.damage = 120;
+    Record().sides[0].result.code = battle_result::kHit;
+    // Per frame, a letter for each drawing of the hit's word: "E" on the ENEMY half, "P" on the
+    // PLAYER half.
+    std::vector<std::string> drawn;
+    effects.drawn.clear();
+    Show(0, [&](int) {
+        std::string where;
+        for (const test::DrawRecord& r : effects.drawn)
+            if (r.sprite == kBashiSprite)
+                where += r.world.x >= kPlayerHalfX ? "P" : "E";
+        drawn.push_back(where);
+        effects.drawn.clear();
+    });
+    // The runs of frames with the word drawn, as "where x frames".
+    std::vector<std::string> runs;
+    for (size_t i = 0; i < drawn.size();) {
+        size_t j = i;
+        while (j < drawn.size() && drawn[j] == drawn[i])
+            ++j;
+        if (!drawn[i].empty())
+            runs.push_back(drawn[i] + " x" + std::to_string(j - i));
+        i = j;
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"E x10", "P x10"}));
 }
 
 TEST_F(DemoOffStateTest, AMapWeaponTargetShowsOneHalfAndEndsElevenUpdatesAfterItsLastClip)

@@ -9,6 +9,9 @@
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
 #include "game/data/spirit_effects.h"
+#include "engine/files/data_file.h"
+#include "game/defs/face_source.h"
+#include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/gui_switch.h"
@@ -225,6 +228,81 @@ TEST(UnitFillers, AMapHeaderHidesWhatIsNotKnown)
         EXPECT_EQ(inner->FindChild("KIRYOKU")->IsVisible(), known);
     }
     EXPECT_EQ(static_cast<CNumberBase*>(inner->FindChild("LV"))->GetValue(), 7);
+}
+
+// A root whose face table knows the name plate of face 0 alone (40 pixels wide) and whose
+// overlay symbols hold "UNKNOWN_G" (a plate 7 pixels wide) or not.
+class NamePlateRoot : public IGameRoot, public IFaceSource {
+public:
+    explicit NamePlateRoot(bool unknownPlate)
+    {
+        m_sprites = "<spritedef><sprite name=\"UNKNOWN\"><plane name=\"p\"/>"
+                    "<rect left=\"0\" top=\"0\" right=\"7\" bottom=\"5\"/></sprite></spritedef>";
+        m_file = orvascoEngine::RegisterMemoryFile(m_sprites.data(), static_cast<std::uint32_t>(m_sprites.size()));
+        const std::string graphic = unknownPlate ? "<graphic name=\"UNKNOWN_G\"><sprite name=\"UNKNOWN\"/></graphic>"
+                                                 : "<graphic name=\"OTHER_G\"><sprite name=\"UNKNOWN\"/></graphic>";
+        EXPECT_TRUE(overlay.ParseText("<symbol><spritedef src=\"" + m_file + "\"/>" + graphic + "</symbol>", ""));
+    }
+    ~NamePlateRoot() override { orvascoEngine::UnregisterMemoryFile(m_file); }
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return this; }
+    CSymbolManager* GetOverlaySymbols() override { return &overlay; }
+    bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
+    bool FaceSpriteByName(std::int32_t, const std::string&, int, bool, CSpriteValue*) override { return false; }
+    bool NameSprite(std::int32_t face, CSpriteValue* out) override
+    {
+        if (face != 0)
+            return false;
+        out->rect = orvascoEngine::Rect{0, 0, 40, 22};
+        return true;
+    }
+    CSymbolManager overlay;
+
+private:
+    std::string m_sprites, m_file;
+};
+
+// The status header's name plate after a known unit's was shown: the next unit's plate, the
+// unknown plate for a unit not known, and no name at all where neither can be found, never the
+// plate shown before; the same on a face widget as on a plain graphic.
+TEST(UnitFillers, ANamePlateThatCannotBeFoundShowsNoNameRatherThanTheLastOne)
+{
+    struct Row {
+        const char* name;
+        bool unknownPlate;
+        bool known;
+        int face;
+        int width;  // of the plate shown after face 0's
+    };
+    const Row rows[] = {
+        {"a unit not known", true, false, 0, 7},
+        {"a unit not known, no unknown plate", false, false, 0, 0},
+        {"a known unit whose face has no plate", true, true, 5, 0},
+        {"a known unit", false, true, 0, 40},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        NamePlateRoot root(r.unknownPlate);
+        CSceneContext ctx;
+        ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+        std::unique_ptr<IPanel> panel(Header());
+        auto* name = static_cast<CGraphicObject*>(static_cast<IPanel*>(panel->FindChild("STATUS"))->FindChild("NAME"));
+        CMapUnit first, next;
+        first.status.faceNumber = 0;
+        next.status.faceNumber = r.face;
+        FillMapUnitHeader(*panel, first, ctx, true);
+        ASSERT_EQ(name->GetSprite().Width(), 40);
+        FillMapUnitHeader(*panel, next, ctx, r.known);
+        EXPECT_EQ(name->GetSprite().Width(), r.width);
+
+        CFaceObject face;
+        ShowFaceName(&face, 0, ctx);
+        ASSERT_EQ(face.GetSprite().Width(), 40);
+        ShowFaceName(&face, r.known ? r.face : -1, ctx);
+        EXPECT_EQ(face.GetSprite().Width(), r.width);
+    }
 }
 
 // A state that calls the panel and hears it return.
