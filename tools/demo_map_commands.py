@@ -354,22 +354,25 @@ def definitions():
                    [w(r, mark(r)) for r in raised], ctrl=True))
 
     def weapon_detail(name, x, y):
-        rows = [("HIT_REVISION", "命中"), ("CT_REVISION", "会心"), ("EN_SPEND", "EN"), ("TAMA_ALL", "弾数"),
-                ("KIRYOKU_WANT", "気力")]
-        # Every figure after its caption: attack and height on the right, the ranges under the name.
+        # Every figure after a caption of its own, the weapon's need over what the unit has: the
+        # hit and critical corrections, the EN it spends over the EN left, the morale it needs
+        # over the morale, and its full ammunition beside what is left of it (the words a
+        # status page's weapon details use).
+        cells = [("HIT_REVISION", "命中", 0, 0), ("CT_REVISION", "会心", 0, 1), ("TAMA_ALL", "最大弾", 0, 2),
+                 ("EN_SPEND", "消費EN", 1, 0), ("EN_MAX", "残EN", 1, 1), ("TAMA_NOW", "残弾", 1, 2),
+                 ("KIRYOKU_WANT", "必要気力", 2, 0), ("KIRYOKU_NOW", "気力", 2, 1)]
+        # Attack and height on the right, the ranges under the name.
         widgets = [w("BACK", sym("CMD_PLATE_M_G")), w("WEAPONNAME", txt("", 16), 12, 8),
                    w("ATK_T", txt("攻撃", 12), 180, 8), w("ATK", num(), 250, 20),
                    w("HEIGHT_T", txt("高低", 12), 180, 28), w("HEIGHT", num(), 250, 40),
                    w("CORE_RANGE_T", txt("射程", 12), 12, 40), w("CORE_RANGE", sub("CMD_RANGE"), 40, 40),
                    w("ALL_RANGE_T", txt("範囲", 12), 92, 40), w("ALL_RANGE", sub("CMD_RANGE"), 120, 40),
                    w("ETC1", sub("CMD_WEAPON_ETC"), 176, 44), w("ETC2", sub("CMD_WEAPON_ETC"), 206, 44)]
-        for i, (child, caption) in enumerate(rows):
-            col, row = i % 3, i // 3
-            widgets.append(w(child + "_T", txt(caption, 12), 12 + 88 * col, 62 + 26 * row))
-            widgets.append(w(child, txt("", 12), 56 + 88 * col, 62 + 26 * row))
-        # The third column's last figure ends 10 pixels inside the plate (280 wide).
-        widgets += [w("EN_MAX", txt("", 12), 56 + 88 * 2 + 20, 62), w("TAMA_NOW", txt("", 12), 56 + 20, 88),
-                    w("KIRYOKU_NOW", txt("", 12), 56 + 88 + 20, 88)]
+        # Three columns of 88, three rows of 20 under the ranges; the widest caption (four
+        # letters) ends 6 pixels short of its figure, and the last row 6 above the plate's foot.
+        for child, caption, col, row in cells:
+            widgets.append(w(child + "_T", txt(caption, 12), 12 + 88 * col, 60 + 20 * row))
+            widgets.append(w(child, txt("", 12), 66 + 88 * col, 60 + 20 * row))
         return panel(name, widgets, x, y)
 
     # 2: beside the attacker's ring (fixed); without 2: above the counter's chosen item.
@@ -471,7 +474,9 @@ def definitions():
                              w("YES", btn("YES"), -48, 18), w("NO", btn("NO"), 48, 18)]))
 
     # The unit's header: face, side, name, gauges, level, next and morale.
-    d.append(panel("CMD_UNIT_STATUS", [w("CRAN", sub("CMD_SIDE_COLOURS"), 0, 0), w("NAME", '<name toward="LEFT"/>', 30, 0),
+    # The side's mark and the name a little above the first gauge's row, so the mark keeps
+    # clear of its caption under it.
+    d.append(panel("CMD_UNIT_STATUS", [w("CRAN", sub("CMD_SIDE_COLOURS"), 0, -4), w("NAME", '<name toward="LEFT"/>', 30, -4),
                                        # Each gauge's numbers stand over its bar, clear of the bar above;
                                        # its caption stands level with the numbers, not with the bar.
                                        w("HP_T", txt("HP", 12), 0, 22), w("HP", gauge("CMD_GAGE_HP"), 30, 36),
@@ -568,7 +573,8 @@ def definitions():
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))
     # The weapon list of the status pages: three lines, each with its icon and its detail.
-    d.append(panel("CMD_WEAPON_LINE_ICON", [w("ICON", sub("CMD_WEAPON_ICONS")), w("PMT", sub("CMD_WEAPON_ATTRS"), 16, 14),
+    # The attribute's badge on the icon's lower left, clear of the first caption beside it.
+    d.append(panel("CMD_WEAPON_LINE_ICON", [w("ICON", sub("CMD_WEAPON_ICONS")), w("PMT", sub("CMD_WEAPON_ATTRS"), 11, 14),
                                             w("PEKE", mark("CROSS"))]))
     # A line: icon and name on the first row; each figure after its caption on the second, clear
     # of the icon's mark. The pointer anywhere on the line shows its details below the lines. The

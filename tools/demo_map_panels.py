@@ -555,7 +555,7 @@ def panels():
     # the header (the four exchange rows, then cure, spirit, item, refill), the unit's chip and
     # the word over it. The defender's row heads every exchange, countered or not: it names the
     # side, not a counter that may not come.
-    headers = [("ROW%d" % r, w) for r, w in enumerate(("攻撃", "防御側", "援護攻撃", "援護防御"))]
+    headers = [("ROW%d" % r, w) for r, w in enumerate(("攻撃側", "防御側", "援護攻撃", "援護防御"))]
     headers += [("CUR", "回復"), ("SPIRIT", "精神"), ("ITEM", "道具"), ("PIT", "補給")]
     for name, words in headers:
         body.append('<panel name="DEMOOFF_%s">' % name + label("WORD", words, 0, 0, 16, "#FFE8A0") + "</panel>")

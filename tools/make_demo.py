@@ -223,6 +223,9 @@ def backdrop(top, bottom, ground):
 # longest item name with its count, and a margin all round: as much under the last row as
 # above the heading.
 ITEM_PLATE = (200, 140)
+# The place name's plate (width, height): the longest place name (eight letters of 18 pixels)
+# with the margins a plate's words keep; dark, so a name reads on a pale sky as on a night one.
+PLACE_PLATE = (176, 36)
 
 
 def write_adventure():
@@ -248,17 +251,23 @@ def write_adventure():
     # that the picture behind does not show through its rows.
     oxa("data1/adv/item_plate.oxa", ITEM_PLATE[0], ITEM_PLATE[1],
         plate(ITEM_PLATE[0], ITEM_PLATE[1], (24, 26, 40), (150, 140, 110), 255))
+    oxa("data1/adv/place_plate.oxa", PLACE_PLATE[0], PLACE_PLATE[1],
+        plate(PLACE_PLATE[0], PLACE_PLATE[1], (24, 26, 40), (150, 140, 110), 230))
     text("data1/adv/gui_plane.xml", [XML, "<planedef>", '<plane name="ADV_WINDOW" src="data1/adv/window.oxa"/>',
-                                     '<plane name="ADV_ITEM_PLATE" src="data1/adv/item_plate.oxa"/>', "</planedef>"])
+                                     '<plane name="ADV_ITEM_PLATE" src="data1/adv/item_plate.oxa"/>',
+                                     '<plane name="ADV_PLACE_PLATE" src="data1/adv/place_plate.oxa"/>', "</planedef>"])
     text("data1/adv/gui_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/adv/gui_plane.xml"/>',
                                       '<sprite name="ADV_WINDOW"><plane name="ADV_WINDOW"/>'
                                       '<rect left="0" top="0" right="620" bottom="126"/></sprite>',
                                       '<sprite name="ADV_ITEM_PLATE"><plane name="ADV_ITEM_PLATE"/>'
                                       '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % ITEM_PLATE,
+                                      '<sprite name="ADV_PLACE_PLATE"><plane name="ADV_PLACE_PLATE"/>'
+                                      '<rect left="0" top="0" right="%d" bottom="%d"/></sprite>' % PLACE_PLATE,
                                       "</spritedef>"])
     text("data1/adv/gui_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/adv/gui_sprite.xml"/>',
                                       '<graphic name="ADV_WINDOW_G"><sprite name="ADV_WINDOW"/></graphic>',
                                       '<graphic name="ADV_ITEM_PLATE_G"><sprite name="ADV_ITEM_PLATE"/></graphic>',
+                                      '<graphic name="ADV_PLACE_PLATE_G"><sprite name="ADV_PLACE_PLATE"/></graphic>',
                                       "</symbol>"])
 
     def window(name, y, toward, face, words):
@@ -269,7 +278,9 @@ def write_adventure():
                 "</panel>" % (name, y, toward, face[0], face[1], toward, words, words))
     gui_file("data1/adv/gui.xml", "data1/adv/gui_symbol.xml", [
         window("MSG_LEFT", 344, "LEFT", (4, 122), 140), window("MSG_RIGHT", 50, "RIGHT", (506, 100), 16),
-        '<panel name="PLACE"><pos x="16" y="16"/>'
+        # The place's name on its plate in the top left corner, above the right window.
+        '<panel name="PLACE"><pos x="20" y="18"/>'
+        '<widget name="PLATE"><symbol name="ADV_PLACE_PLATE_G"/><pos x="-10" y="-8"/></widget>'
         '<widget name="MSG_TEXT"><text size="18" color="#FFFFFF"/></widget></panel>',
         '<panel name="PANEL_ITEMGET"><pos x="240" y="184"/>'
         '<widget name="BACK"><symbol name="ADV_ITEM_PLATE_G"/><pos x="-20" y="8"/></widget>'

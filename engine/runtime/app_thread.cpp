@@ -92,6 +92,9 @@ int CAppThread::OnMessage(platform::WindowHandle window, std::uint32_t message, 
         CErrorLog::Instance().Out("%s", wParam == platform::kEndDisplayLost
                                             ? SJIS("CAppThread::OnMessage ディスプレイとの接続が切れたので終了します").c_str()
                                             : SJIS("CAppThread::OnMessage ウィンドウが破棄されたので終了します").c_str());
+        // Said in English too, as the start says its own losses of the X server.
+        if (wParam == platform::kEndDisplayLost)
+            CErrorLog::Instance().Out("%s", "The connection to the X server was lost, so the game ends");
         m_closeConfirmed = true;
         m_thread.RequestStop();
         return 1;

@@ -14,8 +14,11 @@ using orvascoEngine::ClampToInt;
 
 std::int32_t DemoBackRound(std::int32_t fixed)
 {
-    std::int64_t v = fixed;
-    return static_cast<std::int32_t>(v < 0 ? (v - 1 + 32768) >> 16 : (v + 32768) >> 16);
+    // Halves round up on both sides of 0, so a whole-pixel step between two places survives the
+    // rounding: a strip's copies 640 apart are drawn 640 apart, with no bare column between
+    // them (rounding -0.5 away from 0, to -1, would put 639.5's twin at 640 and leave 639 empty).
+    const std::int64_t v = fixed;
+    return static_cast<std::int32_t>((v + 32768) >> 16);
 }
 
 bool DemoVelocityToFixed(double value, std::int32_t* fixed)

@@ -167,6 +167,9 @@ DemoOffPlan BuildMapWeaponEvents(const CMapWeaponHit& target, int weaponKind)
     plan.centreCell = target.unit->placement.cell;
     plan.halfShown[g ? demo_half::kEnemy : demo_half::kPlayer] = true;
     plan.playerDigitSet1 = !g;
+    // The target's clips sit in row 0, the attacker's, but the target is the side attacked:
+    // its half is headed as the defender's, not as the one who fired (who is not shown).
+    plan.headerPage = 1;
     CPlanBuilder b(plan);
     b.Add(g, 0, kStand, kGoOn);
     b.Add(g, 0, kStand, kPause, 5);

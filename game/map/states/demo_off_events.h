@@ -65,6 +65,8 @@ struct DemoOffPlan {
     bool playerDigitSet1 = false;
     // The cell the map view centres on first; -1: it stays.
     std::int32_t centreCell = -1;
+    // The header page every event shows; -1: the page of the event's row.
+    std::int32_t headerPage = -1;
 };
 
 // The half a unit of that side is shown on.

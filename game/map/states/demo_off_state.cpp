@@ -152,7 +152,7 @@ void CDemoOffExchangePart::RunEvents(CSceneContext& ctx)
         if (!m_owner->PlaceChip(half, unitClip))
             unitClip = nullptr;
         if (half.header)
-            half.header->Select(e.row);
+            half.header->Select(m_plan.headerPage >= 0 ? m_plan.headerPage : e.row);
         if (e.effect == demo_effect::kPause) {
             m_wait = e.wait;
             SetState(kPausing);

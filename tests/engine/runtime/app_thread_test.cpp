@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/sjis_text.h"
 #include "engine/runtime/app_main_base.h"
@@ -174,11 +176,23 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
 }
 
 // The window system gone (display lost, window destroyed by another program): nothing can ask,
-// so even an application that refuses closes stops, without its close hook.
+// so even an application that refuses closes stops, without its close hook. A lost display is
+// told in English too, as the start's own losses of the X server are.
 TEST_F(AppThreadTest, EndOfTheWindowSystemStopsWithoutAsking)
 {
-    for (const std::uintptr_t why : {platform::kEndDisplayLost, platform::kEndWindowLost}) {
+    struct End {
+        std::uintptr_t why;
+        std::vector<std::string> said;
+    };
+    const End ends[] = {
+        {platform::kEndDisplayLost,
+         {SJIS("CAppThread::OnMessage ディスプレイとの接続が切れたので終了します"),
+          "The connection to the X server was lost, so the game ends"}},
+        {platform::kEndWindowLost, {SJIS("CAppThread::OnMessage ウィンドウが破棄されたので終了します")}},
+    };
+    for (const auto& [why, said] : ends) {
         SCOPED_TRACE(why);
+        CScopedLogCapture log;
         record = std::make_shared<CFakeWindowRecord>();
         seen = std::make_shared<AppSeen>();
         CFakeAppWindow* window = Launch(CloseMode::Refuse);
@@ -191,6 +205,7 @@ TEST_F(AppThreadTest, EndOfTheWindowSystemStopsWithoutAsking)
         ASSERT_TRUE(stopped) << "the application kept running";
         EXPECT_EQ(seen->closes, 0);
         EXPECT_EQ(Dispatched(), (std::vector<std::uint32_t>{platform::kMessageEndSession, platform::kMessageDestroy}));
+        EXPECT_EQ(log.Texts(), said);
     }
 }
 

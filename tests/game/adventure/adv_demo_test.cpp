@@ -2,6 +2,8 @@
 // and its screen has every panel and child that the scene uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,11 @@
 #include "game/audio/se_helpers.h"
 #include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
+#include "engine/draw/planes/fast_plane.h"
+#include "game/adventure/back_table.h"
+#include "game/adventure/message_window.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 
 namespace VDR {
@@ -167,6 +174,80 @@ TEST_F(AdvDemoTest, TheItemPanelStandsOnAnOpaquePlateWithRoomUnderItsLastRow)
     const int roomBelow = plateTop + height - (lastRow + pitch);
     EXPECT_GE(roomBelow, roomAbove) << "plate " << plateTop << " + " << height << ", last row " << lastRow
                                     << ", rows " << pitch << " apart";
+}
+
+// The place's name over each backdrop the sample game's scripts show reads at a glance: the
+// letters (their full white) against what lies right round them keep a contrast ratio of at
+// least 4.5 (relative luminance, as for any small text), pale dawn skies included. What the
+// name is drawn on is read from the screen as drawn with the name and without it.
+TEST_F(AdvDemoTest, EveryPlaceNameStandsOutFromItsBackdrop)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef def;
+    def.LoadFile(ConfigStore().Get("ADV"));
+    CBackTable table;
+    for (const char* file : {"data1/adv/back.xml", "data1/adv/story_back.xml"})
+        ASSERT_EQ(LoadBackFile(&table, file), 0) << file;
+    CPlaceCaption caption;
+    caption.Attach(def);
+    CTextObject* text = caption.GetPlaceText();
+    ASSERT_NE(text, nullptr);
+    auto luminance = [](std::uint32_t c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16 & 255) + 0.7152 * channel(c >> 8 & 255) + 0.0722 * channel(c & 255);
+    };
+    int names = 0;
+    for (const auto& [number, entry] : table.Entries()) {
+        if (entry.placeName.empty())
+            continue;
+        ++names;
+        SCOPED_TRACE(entry.placeName);
+        ASSERT_TRUE(table.Show(&caption.Picture(), text, number));
+        text->RenderOpaque();
+        orvascoEngine::CFastPlane with, without;
+        for (auto* plane : {&with, &without}) {
+            ASSERT_EQ(plane->CreateSurface(640, 480, false), 0);
+            plane->SetFillColor(0);
+            plane->Clear(nullptr);
+            text->SetVisible(plane == &with);
+            test::TestContext t;
+            t.ctx.destination = plane;
+            caption.Process(t.Draw());
+        }
+        text->SetVisible(true);
+        auto at = [](orvascoEngine::CFastPlane& plane, int x, int y) {
+            std::uint32_t c = 0;
+            plane.GetSurfaceInfo()->GetPixel(x, y, &c);
+            return c & 0xFFFFFF;
+        };
+        const std::uint32_t ink = static_cast<std::uint32_t>(text->Renderer().GetTextColor()) & 0xFFFFFF;
+        // The name's letters: pixels of its full colour that the name drew; round them, within
+        // two pixels, what the name left as it was.
+        double letters = 0, round = 0;
+        int letterCount = 0, roundCount = 0;
+        for (int y = 2; y < 160; ++y)
+            for (int x = 2; x < 400; ++x) {
+                if (at(with, x, y) != ink || at(without, x, y) == ink)
+                    continue;
+                letters += luminance(ink);
+                ++letterCount;
+                for (int v = y - 2; v <= y + 2; ++v)
+                    for (int u = x - 2; u <= x + 2; ++u)
+                        if (at(with, u, v) == at(without, u, v)) {
+                            round += luminance(at(with, u, v));
+                            ++roundCount;
+                        }
+            }
+        ASSERT_GT(letterCount, 0) << "the name drew no letters";
+        ASSERT_GT(roundCount, 0);
+        const double a = letters / letterCount, b = round / roundCount;
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        EXPECT_GE(ratio, 4.5) << "letters " << a << " against " << b << " round them";
+    }
+    EXPECT_GE(names, 4);
 }
 
 } // namespace

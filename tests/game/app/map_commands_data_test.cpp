@@ -21,6 +21,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "engine/core/sjis_text.h"
 #include "game/gui/text_object.h"
 #include "game/map/unit_sprite.h"
 #include "game/tables/global_tables.h"
@@ -313,6 +314,40 @@ TEST_F(MapCommandsDataTest, PagesAreFiledInTheOrderTheStatesSelectThemBy)
     ASSERT_NE(icon, nullptr);
     for (int key = 0; key < 14; ++key)
         EXPECT_NE(dynamic_cast<CButton*>(icon->FindChildByKey(key)), nullptr) << key;
+}
+
+// The weapon selection's detail panel fills eight figures, two of them what the unit has beside
+// what the weapon needs; each figure has a caption of its own on its row, just left of it and
+// clear of it, saying which figure it is: "EN ---180" with one caption for two numbers read as
+// one figure.
+TEST_F(MapCommandsDataTest, EveryFigureOfTheWeaponDetailHasItsOwnCaption)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    const std::pair<const char*, const char*> figures[] = {
+        {"HIT_REVISION", "命中"}, {"CT_REVISION", "会心"},   {"EN_SPEND", "消費EN"},     {"EN_MAX", "残EN"},
+        {"TAMA_ALL", "最大弾"},   {"TAMA_NOW", "残弾"},     {"KIRYOKU_WANT", "必要気力"}, {"KIRYOKU_NOW", "気力"}};
+    for (const char* definition : {"PANEL_WEAPONSELECT", "PANEL_WEAPONSELECT2"}) {
+        std::unique_ptr<CGuiObject> detail(slg.CreateObject(definition));
+        ASSERT_NE(detail, nullptr) << definition;
+        for (const auto& [figure, words] : figures) {
+            SCOPED_TRACE(std::string(definition) + " " + figure);
+            auto* value = dynamic_cast<CTextObject*>(Walk(detail.get(), figure));
+            auto* caption = dynamic_cast<CTextObject*>(Walk(detail.get(), std::string(figure) + "_T"));
+            ASSERT_NE(value, nullptr);
+            ASSERT_NE(caption, nullptr) << "no caption of its own";
+            EXPECT_EQ(caption->GetLabelText(), orvascoEngine::Utf8ToSjis(words));
+            CDrawState v, c;
+            value->GetDrawState(v, false);
+            caption->GetDrawState(c, false);
+            int w = 0, h = 0;
+            caption->GetTextSize(w, h);
+            EXPECT_EQ(c.y, v.y) << "the caption stands off its figure's row";
+            EXPECT_GE(v.x - (c.x + w), 4) << "the caption runs into its figure";
+            EXPECT_LE(v.x - (c.x + w), 32) << "the caption stands far from its figure";
+        }
+    }
 }
 
 TEST_F(MapCommandsDataTest, ARangeFromToReadsAsTwoDistancesAndADash)

@@ -293,6 +293,15 @@ TEST_F(MapPanelsDataTest, TheAnnounceRowsAndTheCompactHeaderPagesSitUnderTheKeys
     ASSERT_NE(header, nullptr);
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(header->FindChildKey("ROW" + std::to_string(row)), row);
+    // The exchange's two sides are named alike, each with its side: the attacker's and the
+    // defender's (the map weapon's target heads its half with the defender's page).
+    const char* const sides[] = {"攻撃側", "防御側", "援護攻撃", "援護防御"};
+    for (int row = 0; row < 4; ++row) {
+        auto* page = dynamic_cast<IPanel*>(header->FindChildByKey(row));
+        auto* word = page ? dynamic_cast<CTextObject*>(page->FindChild("WORD")) : nullptr;
+        ASSERT_NE(word, nullptr) << row;
+        EXPECT_EQ(word->GetLabelText(), orvascoEngine::Utf8ToSjis(sides[row])) << row;
+    }
     // Chapter 1's conditions: page 0 of each list, the index its battle list sets.
     std::unique_ptr<CGuiObject> view(slg.CreateObject("PANEL_VICTORY"));
     for (const char* list : {"VICTORY", "LOSE", "EXPERT"}) {

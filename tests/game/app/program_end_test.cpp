@@ -431,6 +431,7 @@ struct StartMoment {
 
 const std::string kNoDisplay = "video: no display to show the game's window on (DISPLAY is ";
 constexpr const char* kEndedForTheDisplay = "ディスプレイとの接続が切れたので終了します";
+constexpr const char* kEndedForTheDisplayInEnglish = "The connection to the X server was lost, so the game ends";
 
 const char* const kLostWhileMadeTexts[] = {"The connection to the X server was lost while the window was being made",
                                            "The connection to the X server was lost while waiting for its answer"};
@@ -530,7 +531,8 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
         ExpectCleanErrors(errors);
         const bool lostWhileMade = WEXITSTATUS(*status) == 1 && SaysLostWhileMade(errors);
         const bool asAClose = WEXITSTATUS(*status) == 0 && fs::exists(copy.Options()) &&
-                              errors.find(kEndedForTheDisplay) != std::string::npos;
+                              errors.find(kEndedForTheDisplay) != std::string::npos &&
+                              errors.find(kEndedForTheDisplayInEnglish) != std::string::npos;
         switch (moment.outcome) {
         case Outcome::kNoWindow:
             // No connection to make a window on: the start fails as it does without a display,

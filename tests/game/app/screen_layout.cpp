@@ -68,6 +68,11 @@ constexpr int kColumnGap = 8;
 // far their middle may stand off the box's middle, up or down.
 constexpr int kBoxLabelReach = 10;
 constexpr int kBoxLabelSlack = 2;
+// How many pixels of clear ground a small picture of a panel (an icon, a badge) keeps from the
+// words of the panel beside it: nearer, its rim runs into the first letter.
+constexpr int kIconWordsGap = 3;
+// The least width and height of such a picture (smaller, it is a glyph among figures).
+constexpr int kIconLeast = 8;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -1013,6 +1018,54 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
             faults.push_back(where + "the picture " + DescribeObject(icon.who) + " " + BoxText(icon.box) +
                              " runs past the " + edge + " edge of its plate " + DescribeObject(plate->who) + " " +
                              BoxText(plate->box));
+        }
+    }
+    // An icon keeps clear of the words beside it: no ink of a text or number of the panel that
+    // holds the icon (or of a panel above it) lies within kIconWordsGap of the icon's ink, unless
+    // the words stand on the icon (its own letters). A badge pressed against a caption reads as
+    // part of the word. A picture smaller than a letter (the dash of a range "1-2") is one of
+    // the figures' own glyphs.
+    {
+        auto holds = [](const CGuiObject* panel, const CGuiObject* object) {
+            for (const CGuiObject* up = Holder(object); up; up = Holder(up))
+                if (up == panel)
+                    return true;
+            return false;
+        };
+        std::vector<std::pair<const CGuiObject*, const CGuiObject*>> reported;
+        for (const Drawn& icon : drawn) {
+            if (icon.map || IsReading(icon.who) || ButtonOf(icon.who) || RingItemOf(icon.who) ||
+                dynamic_cast<const CFaceObject*>(icon.who) || !Holder(icon.who) ||
+                icon.box.right - icon.box.left >= kPlateSide || icon.box.bottom - icon.box.top >= kPlateSide ||
+                icon.box.right - icon.box.left < kIconLeast || icon.box.bottom - icon.box.top < kIconLeast)
+                continue;
+            for (const Reading& r : readings) {
+                if (r.behind != icon.behind || !holds(Holder(r.who), icon.who) || Inside(r.box, icon.box) ||
+                    std::find(reported.begin(), reported.end(), std::pair{icon.who, r.who}) != reported.end())
+                    continue;
+                const LayoutBox near = Meet({icon.box.left - kIconWordsGap, icon.box.top - kIconWordsGap,
+                                             icon.box.right + kIconWordsGap, icon.box.bottom + kIconWordsGap},
+                                            r.box);
+                bool close = false;
+                for (std::size_t j = r.first; j < drawn.size() && !close; ++j) {
+                    if (drawn[j].who != r.who)
+                        continue;
+                    for (int y = near.top; y < near.bottom && !close; ++y)
+                        for (int x = near.left; x < near.right && !close; ++x) {
+                            if (!drawn[j].At(x, y))
+                                continue;
+                            for (int v = y - kIconWordsGap; v <= y + kIconWordsGap && !close; ++v)
+                                for (int u = x - kIconWordsGap; u <= x + kIconWordsGap && !close; ++u)
+                                    close = icon.At(u, v);
+                        }
+                }
+                if (!close)
+                    continue;
+                reported.emplace_back(icon.who, r.who);
+                faults.push_back(where + "the picture " + DescribeObject(icon.who) + " " + BoxText(icon.box) +
+                                 " stands within " + std::to_string(kIconWordsGap) + " pixels of " +
+                                 DescribeObject(r.who) + " " + BoxText(r.box) + ": it runs into the words");
+            }
         }
     }
     // Plates keep their contents clear of their frames: a button lying on a plate of its panels

@@ -58,6 +58,8 @@
 // - a tip on the screen whose hover area is hidden or no longer runs (a closed ring's item);
 // - a picture cut by the screen's edge (partly off it) that has not moved since the frame
 //   before: only what slides in or out stands partly off the screen.
+// - a small picture of a panel (an icon, a badge; not smaller than a letter) within 3 pixels of
+//   the ink of the words of its panel beside it (words standing on the picture aside).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once

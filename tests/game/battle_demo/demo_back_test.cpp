@@ -19,8 +19,10 @@ TEST(DemoBackFixed, RoundingVelocitiesAndComposition)
         std::int32_t fixed;
         std::int32_t pixel;
     };
-    const Round rounds[] = {{-32768, -1}, {-32767, 0}, {32768, 1}, {32767, 0}, {0, 0},
-                            {-65536, -1}, {-98304, -2}, {98304, 2}, {2147483647, 32768}, {-2147483647 - 1, -32768}};
+    // The nearest pixel, halves up on either side of 0 (-0.5 to 0, -1.5 to -1, as 0.5 to 1).
+    const Round rounds[] = {{-32768, 0}, {-32769, -1}, {-32767, 0}, {32768, 1}, {32767, 0}, {0, 0},
+                            {-65536, -1}, {-98304, -1}, {-98305, -2}, {98304, 2}, {2147483647, 32768},
+                            {-2147483647 - 1, -32768}};
     for (const Round& r : rounds)
         EXPECT_EQ(DemoBackRound(r.fixed), r.pixel) << r.fixed;
 
@@ -196,6 +198,32 @@ TEST_F(DemoBackTest, StripsScrollWithoutEndAtTheSharedSpeed)
     back.Process(ctx);
     EXPECT_EQ(element->CopyAt(0).position, 1340 * 65536);
     EXPECT_EQ(element->CopyAt(1).position, 700 * 65536);
+}
+
+// A strip's two copies are drawn edge to edge whatever fraction of a pixel the strip has
+// scrolled by: a copy at -0.5 and its twin at 639.5 must not leave the column between them
+// bare (a dark line through the sky while the scene fades). 0.125 a frame passes every eighth
+// of a pixel, halves among them, on both sides of the screen's left edge, both ways.
+TEST_F(DemoBackTest, TheTwoCopiesOfAStripAbutAtEveryFractionOfAPixel)
+{
+    CDemoBack back(&settings);
+    ASSERT_TRUE(ParseDemoBackText(back, symbols, File(0, 1, Line("BACK", 0, TwoCopies(), Vel("0.0625"))), nullptr));
+    CDemoBackElement* element = back.Element(kDemoBackLayerBack, 0);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->Velocity(kDemoSpeedStill - 1), 8192);
+    for (int index : {kDemoSpeedStill - 1, kDemoSpeedStill + 1}) {
+        settings.speedIndex = index;
+        for (int frame = 0; frame < 40; ++frame) {
+            ctx.isUpdatePass = true;
+            back.Process(ctx);
+            CDrawState a, b;
+            element->CopyAt(0).object->GetDrawState(a, true);
+            element->CopyAt(1).object->GetDrawState(b, true);
+            ASSERT_EQ(std::abs(b.x - a.x), 640)
+                << "index " << index << " frame " << frame << ": copies at " << element->CopyAt(0).position << " and "
+                << element->CopyAt(1).position << " drawn at " << a.x << " and " << b.x;
+        }
+    }
 }
 
 TEST_F(DemoBackTest, GraphicsAndHoldersWorkInFixedPoint)

@@ -2,6 +2,9 @@
 // and calls it; the display plays the clips of its panel and returns.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <string>
 #include <vector>
 
@@ -292,9 +295,15 @@ TEST_F(DemoOffStateTest, AMapWeaponTargetShowsOneHalfAndEndsElevenUpdatesAfterIt
     CDemoOffExchangePart* part = demo->ExchangePart();
     int bashiDone = -1;
     bool enemyShown = false, playerShown = false;
+    // The one struck is the side attacked: its half is headed by the defender's page all along,
+    // never the attacker's (the one who fired is not on the panel).
+    std::set<int> pages;
+    CCtrlPanel* header = demo->Half(false).header;
     const int frames = Show(0, [&](int frame) {
         enemyShown = enemyShown || HalfPanel(true)->IsContentVisible();
         playerShown = playerShown || HalfPanel(false)->IsContentVisible();
+        if (HalfPanel(false)->IsContentVisible() && part->GetState() != 0)
+            pages.insert(header->GetSelected());
         if (bashiDone < 0 && part->EffectClip(demo_effect::kBashi)->IsFinished() && part->GetState() != 0)
             bashiDone = frame;
     });
@@ -302,6 +311,7 @@ TEST_F(DemoOffStateTest, AMapWeaponTargetShowsOneHalfAndEndsElevenUpdatesAfterIt
     EXPECT_EQ(frames - 1 - bashiDone, 11);
     EXPECT_TRUE(playerShown);
     EXPECT_FALSE(enemyShown);
+    EXPECT_EQ(pages, std::set<int>{header->FindChildKey("ROW1")});
 }
 
 TEST_F(DemoOffStateTest, TheBattlePresentationShowsAnExchangeThroughTheDisplay)
