@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
+#include "engine/draw/planes/fast_plane.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/keyword_tables.h"
 #include "game/gui/button.h"
+#include "game/gui/weapon_fillers.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/unit_order_screen.h"
 #include "game/gui/circle_menu.h"
@@ -32,6 +37,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
+#include "tests/game/app/screen_layout.h"
 #include "tests/game/gui/gui_test_support.h"
 
 namespace {
@@ -211,6 +217,41 @@ TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
     EXPECT_NE(sortie->IntroClip(), nullptr);
     EXPECT_NE(sortie->Marker(), nullptr);
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+// The map's status page draws its chapter line (the sample's definitions) for a chapter whose
+// title runs to eight signs, with the level and a handed-over game's enemy training beside it:
+// the layout check finds no word of the line running into its neighbour.
+TEST_F(DemoMapScreensTest, TheStatusPagesChapterLineHoldsAnEightSignTitle)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    std::unique_ptr<CGuiObject> status(slg.CreateObject("CHARA_STATUS"));
+    auto* panel = dynamic_cast<IPanel*>(status.get());
+    ASSERT_NE(panel, nullptr);
+    auto* line = dynamic_cast<IPanel*>(panel->FindChild("CLEARTITLE"));
+    ASSERT_NE(line, nullptr);
+    CScenarioEntry entry;
+    entry.chapter = 3;
+    entry.title = SJIS("峠の向こうの古砦");
+    CProgressStore progress;
+    progress.SetFlag("VICTORY", 1);
+    progress.SetFlag("HANDOVER", 1);
+    progress.SetFlag("ENEMY_TRAIN", 12);
+    FillCampaignTotals(*line, &entry, &progress);
+    orvascoEngine::CFastPlane screen;
+    ASSERT_EQ(screen.CreateSurfaceOfType(640, 480, orvascoEngine::XRGB8888), 0);
+    test::CScreenLayoutWatch watch;
+    CSceneContext ctx;
+    ctx.destination = &screen;
+    ctx.isUpdatePass = false;
+    status->Process(ctx);
+    std::string overlaps;
+    for (const std::string& fault : watch.Check("status page", "chapter line"))
+        if (fault.find(" overlaps ") != std::string::npos)
+            overlaps += fault + "\n";
+    EXPECT_EQ(overlaps, "");
 }
 
 TEST_F(DemoMapScreensTest, TheRegistriesHaveButtonsForTheLeadsSpiritsAndTheirItem)
