@@ -22,6 +22,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/unit_order_screen.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/number_object.h"
@@ -252,6 +253,25 @@ TEST_F(DemoMapScreensTest, TheStatusPagesChapterLineHoldsAnEightSignTitle)
         if (fault.find(" overlaps ") != std::string::npos)
             overlaps += fault + "\n";
     EXPECT_EQ(overlaps, "");
+}
+
+// The intermission's status menu shows the unit's header as its filler writes it: the portrait,
+// the HP, EN and SP gauges and the level, next and morale (the sample's
+// definitions, as the status menu builds them).
+TEST_F(DemoMapScreensTest, TheIntermissionsStatusHeaderHoldsTheFaceAndTheGauges)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CGuiDef inter;
+    inter.LoadFile("data1/gui/intermission.xml");
+    std::unique_ptr<CGuiObject> status(inter.CreateObject("CHARA_STATUS"));
+    auto* panel = dynamic_cast<IPanel*>(status.get());
+    ASSERT_NE(panel, nullptr);
+    ChildAs<CFaceObject>(panel, "EASY_STATUS/FACE");
+    for (const char* gauge : {"HP", "EN", "SP"})
+        ChildAs<CGauge>(panel, std::string("EASY_STATUS/STATUS/") + gauge);
+    for (const char* number : {"LV", "NEXT", "KIRYOKU"})
+        ChildAs<CNumberObject>(panel, std::string("EASY_STATUS/STATUS/") + number);
 }
 
 TEST_F(DemoMapScreensTest, TheRegistriesHaveButtonsForTheLeadsSpiritsAndTheirItem)
