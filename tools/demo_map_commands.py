@@ -511,11 +511,14 @@ def definitions():
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
 
     # The status pages of state 35.
-    d.append(panel("CMD_CHAPTER_NUMBER", [w("CH%d" % n, txt("第%d章" % n, 14)) for n in range(1, 4)], ctrl=True))
+    # The chapter's number between its words, a page for one digit and one for two (the filler
+    # shows the page by the number's length and sets the number on it).
+    d.append(panel("CMD_CHAPTER_NUMBER", [w("1_DIGIT", num(), 30, 14), w("2_DIGIT", num(), 34, 14)], ctrl=True))
     d.append(panel("CMD_GAMELEVEL", [w("NORMAL", txt("普通", 12)), w("HARD", txt("難しい", 12))], ctrl=True))
     # The chapter with the level and the enemy training on the first line; the title on a line of
     # its own, room for sixteen signs before the turn ball; the four totals two a line under it.
-    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0),
+    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_T", txt("第", 14), 0, 0), w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0),
+                                      w("CHAPTER_T2", txt("章", 14), 40, 0),
                                       w("GAMELEVEL", sub("CMD_GAMELEVEL"), 64, 2), w("TEKI_YOUSEI", mark("ACTION"), 112, 8),
                                       w("TEKI_YOUSEI_NUM", txt("", 12), 124, 2), w("CHAPTER_TITLE", txt("", 14), 0, 18)] +
                    # The right column ends short of the turn ball.

@@ -241,6 +241,12 @@ TEST_F(DemoMapScreensTest, TheStatusPagesChapterLineHoldsAnEightSignTitle)
     progress.SetFlag("HANDOVER", 1);
     progress.SetFlag("ENEMY_TRAIN", 12);
     FillCampaignTotals(*line, &entry, &progress);
+    // The chapter's number shows on the page the filler chose.
+    auto* number = dynamic_cast<CCtrlPanel*>(line->FindChild("CHAPTER_NUMBER"));
+    ASSERT_NE(number, nullptr);
+    auto* shown = dynamic_cast<CNumberObject*>(number->GetCurrentPage());
+    ASSERT_NE(shown, nullptr) << "no page of CHAPTER_NUMBER shows the chapter";
+    EXPECT_EQ(shown->GetValue(), 3);
     orvascoEngine::CFastPlane screen;
     ASSERT_EQ(screen.CreateSurfaceOfType(640, 480, orvascoEngine::XRGB8888), 0);
     test::CScreenLayoutWatch watch;
