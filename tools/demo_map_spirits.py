@@ -423,12 +423,13 @@ def unit_list():
     # 300, 20 in the screen): its items stand 38 from the centre (twice the radius given), each
     # 32 across, so neighbouring keys keep apart and the whole ring keeps on the screen in the
     # unit list and in the intermission alike. In the intermission it lies within the face of
-    # the second chip of the top row: the top and bottom keys pass right of the name plates
-    # above and below, the side keys between that chip's own words and the third chip's, so no
-    # key hides whose chip it is or what it says. Each item reads its key and tells it in its tip.
+    # the second chip of the top row (the chips start under the help's banner, at 134): the top
+    # and bottom keys pass right of the name plates above and below, the side keys between that
+    # chip's own words and the third chip's, so no key hides whose chip it is or what it says.
+    # Each item reads its key and tells it in its tip.
     body += ['<button name="SPI_SORT_%s_B"><symbol name="SPI_SORT_%s_S"/><popup>%s</popup></button>'
              % (k, k, SORT_TIPS[k]) for k in SORT_KEYS]
-    body.append('<circle name="SORT_CIRCLE"><pos x="320" y="141"/><r value="19"/><frame intro="8" exit="5"/>' +
+    body.append('<circle name="SORT_CIRCLE"><pos x="320" y="190"/><r value="19"/><frame intro="8" exit="5"/>' +
                 "".join(widget(k, '<button name="SPI_SORT_%s_B"/>' % k) for k in SORT_KEYS) + "</circle>")
     body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
                 "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")
