@@ -22,6 +22,18 @@ def upgrade_digit_strip(x, y):
     return on if bold_digit_cell(x // 10, x % 10, y % 16, 10, 16) else (0, 0, 0, 0)
 
 
+# The skill page's prices: small digits (8 x 10 cells, a glyph of seven rows) that stand inside
+# their 20-pixel bar with room above, below and beside them.
+SMALL_DIGIT = (8, 10)
+
+
+def upgrade_small_digit_strip(x, y):
+    """Three rows of twelve cells of 8 x 10 in the colours of the upgrade digits."""
+    w, h = SMALL_DIGIT
+    on = UPGRADE_DIGIT_COLOURS[y // h] + (255,)
+    return on if bold_digit_cell(x // w, x % w, y % h, w, h) else (0, 0, 0, 0)
+
+
 def upgrade_mark(x, y):
     """Two marks of 12 x 12: a pending step (hollow) and a bought step (filled)."""
     cell, cx, cy = x // UP_MARK, x % UP_MARK, y
@@ -182,14 +194,19 @@ def write():
     text("data1/db/skill_icon.xml", [XML, "<interface>"] +
          ['<text name="%s_T">%s</text>' % (key, words) for key, words in SKILL_NAMES] + ["</interface>"])
     oxa("data1/gui/inter_up_digits.oxa", 120, 48, upgrade_digit_strip)
+    oxa("data1/gui/inter_up_small_digits.oxa", 12 * SMALL_DIGIT[0], 3 * SMALL_DIGIT[1], upgrade_small_digit_strip)
     oxa("data1/gui/inter_up_mark.oxa", 2 * UP_MARK, UP_MARK, upgrade_mark)
     button_planes, button_sprites, button_symbols = upgrade_buttons()
     text("data1/gui/inter_up_plane.xml", [XML, "<planedef>",
                                           '<plane name="INTER_UP_DIGITS" src="data1/gui/inter_up_digits.oxa"/>',
+                                          '<plane name="INTER_UP_SMALL_DIGITS" src="data1/gui/inter_up_small_digits.oxa"/>',
                                           '<plane name="INTER_UP_MARK" src="data1/gui/inter_up_mark.oxa"/>'] +
          button_planes + ["</planedef>"])
     sprites = [("UP_D%d_%d" % (row, i), "INTER_UP_DIGITS", 10 * i, 16 * row, 10 * i + 10, 16 * row + 16)
                for row in range(3) for i in range(12)]
+    sw, sh = SMALL_DIGIT
+    sprites += [("UP_S%d_%d" % (row, i), "INTER_UP_SMALL_DIGITS", sw * i, sh * row, sw * i + sw, sh * row + sh)
+                for row in range(3) for i in range(12)]
     sprites += [("UP_MARK_PENDING", "INTER_UP_MARK", 0, 0, UP_MARK, UP_MARK),
                 ("UP_MARK_BOUGHT", "INTER_UP_MARK", UP_MARK, 0, 2 * UP_MARK, UP_MARK)]
     text("data1/gui/inter_up_sprite.xml", [XML, "<spritedef>", '<planedef src="data1/gui/inter_up_plane.xml"/>'] +
@@ -197,6 +214,8 @@ def write():
           for s in sprites] + button_sprites + ["</spritedef>"])
     text("data1/gui/inter_up_symbol.xml", [XML, "<symbol>", '<spritedef src="data1/gui/inter_up_sprite.xml"/>'] +
          ['<num name="UP_DIGITS_%d">' % row + "".join('<sprite name="UP_D%d_%d"/>' % (row, i) for i in range(12)) + "</num>"
+          for row in range(3)] +
+         ['<num name="UP_SMALL_%d">' % row + "".join('<sprite name="UP_S%d_%d"/>' % (row, i) for i in range(12)) + "</num>"
           for row in range(3)] +
          ['<graphic name="UP_MARK_PENDING_G"><sprite name="UP_MARK_PENDING"/></graphic>',
           '<graphic name="UP_MARK_BOUGHT_G"><sprite name="UP_MARK_BOUGHT"/></graphic>'] + button_symbols + ["</symbol>"])
@@ -278,7 +297,11 @@ def write():
                 '<widget name="SKILLNAME"><text font="GOTHIC" size="12" color="#F0E0B0" type="POPUP"></text>'
                 '<pos x="8" y="4"/></widget>')
     body.append('<panel name="UP_SKILL_HELD_ROW">' + held_row + "</panel>")
-    body.append('<panel name="UP_SKILL_ROW">' + held_row + num("SKILLPOINT", 82, 2) + "</panel>")
+    # The price in small digits, ending 10 pixels short of the bar's right end and centred on
+    # its height (a number's position is its right and bottom edge).
+    body.append('<panel name="UP_SKILL_ROW">' + held_row +
+                '<widget name="SKILLPOINT"><num name="UP_SMALL_0" name="UP_SMALL_1" name="UP_SMALL_2"/>'
+                '<pos x="118" y="15"/></widget>' + "</panel>")
     body.append('<panel name="UP_SKILL_HAVE">' +
                 "".join('<widget name="ROW%d"><panel name="UP_SKILL_HELD_ROW"/><pos x="%d" y="%d"/></widget>'
                         % (i, 132 * ((i - 1) % 3), 20 * ((i - 1) // 3)) for i in range(1, 7)) + "</panel>")

@@ -71,11 +71,12 @@ MARKS = [("CROSS", "x", (220, 60, 50)), ("UNKNOWN", "?", (200, 200, 210)), ("P",
 
 # Plates: name, width, height, fill, edge, how much of its fill covers what is under it. Plates
 # that words stand on over the map (status panels, weapon panels, the forecast, the question
-# box) cover it wholly, so no tile or token shows through the letters; the large plate holds
-# the pages a player reads at length (status pages, level rise) and is nearly opaque.
+# box) cover it wholly, so no tile or token shows through the letters; so does the large plate
+# of the pages a player reads at length (status pages, level rise), where the grid and the units
+# seen faintly through it would run across the rows.
 PLATES = [("PLATE_S", 200, 64, (36, 44, 62), (176, 158, 112), 255),
           ("PLATE_M", 280, 120, (34, 40, 58), (168, 150, 108), 255),
-          ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 246),
+          ("PLATE_L", 300, 210, (30, 36, 52), (160, 144, 104), 255),
           # The question box: its words and buttons each keep clear of the frame.
           ("PLATE_ASK", 200, 76, (36, 44, 62), (176, 158, 112), 255),
           # The defender's prompt beside its reaction button, level with the buttons' row.
@@ -515,16 +516,20 @@ def definitions():
     d.append(panel("UNKNOWN_STATUS1", [w("BACK", sym("CMD_PLATE_S_G"), 310, 300), w("MARK", mark("UNKNOWN"), 410, 332)]))
 
     # The status pages of state 35.
-    d.append(panel("CMD_CHAPTER_NUMBER", [w("CH%d" % n, txt("第%d章" % n, 14)) for n in range(1, 4)], ctrl=True))
+    # The chapter's number between its words, a page for one digit and one for two (the filler
+    # shows the page by the number's length and sets the number on it).
+    d.append(panel("CMD_CHAPTER_NUMBER", [w("1_DIGIT", num(), 30, 14), w("2_DIGIT", num(), 34, 14)], ctrl=True))
     d.append(panel("CMD_GAMELEVEL", [w("NORMAL", txt("普通", 12)), w("HARD", txt("難しい", 12))], ctrl=True))
-    # The chapter, its title and the level on the first line; the four totals two a line under it.
-    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0), w("CHAPTER_TITLE", txt("", 14), 64, 0),
-                                      w("GAMELEVEL", sub("CMD_GAMELEVEL"), 180, 2), w("TEKI_YOUSEI", mark("ACTION"), 220, 8),
-                                      w("TEKI_YOUSEI_NUM", txt("", 12), 232, 2)] +
+    # The chapter with the level and the enemy training on the first line; the title on a line of
+    # its own, room for sixteen signs before the turn ball; the four totals two a line under it.
+    d.append(panel("CMD_CLEARTITLE", [w("CHAPTER_T", txt("第", 14), 0, 0), w("CHAPTER_NUMBER", sub("CMD_CHAPTER_NUMBER"), 0, 0),
+                                      w("CHAPTER_T2", txt("章", 14), 40, 0),
+                                      w("GAMELEVEL", sub("CMD_GAMELEVEL"), 64, 2), w("TEKI_YOUSEI", mark("ACTION"), 112, 8),
+                                      w("TEKI_YOUSEI_NUM", txt("", 12), 124, 2), w("CHAPTER_TITLE", txt("", 14), 0, 18)] +
                    # The right column ends short of the turn ball.
-                   [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 130 * (i % 2), 20 + 18 * (i // 2))
+                   [w(n + "_T", txt(CAPTIONS.get(n.split("_")[0], n.split("_")[0]), 12), 130 * (i % 2), 38 + 18 * (i // 2))
                     for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))] +
-                   [w(n, num(), 130 * (i % 2) + 100, 32 + 18 * (i // 2))
+                   [w(n, num(), 130 * (i % 2) + 100, 50 + 18 * (i // 2))
                     for i, n in enumerate(("BP_ALL", "FP_ALL", "TURN_ALL", "JUKUREN_ALL"))]))
     d.append(panel("CMD_NATURES", [w("N%d" % n, mark("NATURE")) for n in range(8)], ctrl=True))
     d.append(panel("CMD_BATTLE_STATUS", [w("BACK", sym("CMD_PLATE_M_G"))] +
@@ -569,7 +574,7 @@ def definitions():
     # The totals and the battle values' plate (280 wide) keep 10 pixels and more inside it.
     d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 332, 18),
                                     w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 16, 80),
-                                    w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 330, 84),
+                                    w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 330, 94),
                                     w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))
     # The weapon list of the status pages: three lines, each with its icon and its detail.

@@ -110,7 +110,7 @@ def pictures():
     oxa(GUI + "slg_spirits_plate.oxa", 220, 64, plate(220, 64, (30, 44, 80), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_short.oxa", 300, 84, plate(300, 84, (30, 44, 80), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_list.oxa", 520, 400, plate(520, 400, (24, 34, 60), (200, 180, 120), 255))
-    oxa(GUI + "slg_spirits_list_narrow.oxa", 500, 400, plate(500, 400, (24, 34, 60), (200, 180, 120), 255))
+    oxa(GUI + "slg_spirits_list_narrow.oxa", 500, 340, plate(500, 340, (24, 34, 60), (200, 180, 120), 255))
     oxa(GUI + "slg_spirits_button.oxa", 96 * 3, 24, strip(96, 24, 3, button_cell))
     oxa(GUI + "slg_spirits_digits.oxa", 10 * 12, 14, strip(10, 14, 12, digit_cell))
     oxa(GUI + "slg_spirits_mark.oxa", 32, 32, marker)
@@ -137,7 +137,7 @@ def pictures():
                 % (name, plane, l, t, r, b))
     sprites = [sprite("SPI_PLATE", "SPI_PLATE", 0, 0, 220, 64), sprite("SPI_SHORT_PLATE", "SPI_SHORT", 0, 0, 300, 84),
                sprite("SPI_LIST", "SPI_LIST", 0, 0, 520, 400),
-               sprite("SPI_LIST_NARROW", "SPI_LIST_NARROW", 0, 0, 500, 400),
+               sprite("SPI_LIST_NARROW", "SPI_LIST_NARROW", 0, 0, 500, 340),
                sprite("SPI_MARK", "SPI_MARK", 0, 0, 32, 32), sprite("SPI_CROSS", "SPI_CROSS", 0, 0, 32, 32),
                sprite("SPI_BANNER", "SPI_BANNER", 0, 0, 320, 48), sprite("SPI_BAR", "SPI_BAR", 0, 0, 100, 6)]
     sprites += [sprite("SPI_BUTTON%d" % i, "SPI_BUTTON", 96 * i, 0, 96 * i + 96, 24) for i in range(3)]
@@ -405,27 +405,31 @@ def unit_list():
     # The chip: the unit's own chip button (its face: who it is) and the value beside it.
     body.append('<panel name="SPI_CHIP">' + widget("CHIP", '<button name="SPI_RING_B"/>') +
                 widget("SORT", '<panel name="SPI_ROW"/>', 48, 0) + "</panel>")
+    # The chips start under the rows the help's title lays over the screen (86 to 130, up to 238
+    # across): its banner hides none of them.
     body.append('<panel name="CHARAS">' + "".join(
-        widget("CHARACHIP%d" % (i + 1), '<panel name="SPI_CHIP"/>', 20 + 160 * (i % 3), 60 + 48 * (i // 3))
+        widget("CHARACHIP%d" % (i + 1), '<panel name="SPI_CHIP"/>', 20 + 160 * (i % 3), 100 + 48 * (i // 3))
         for i in range(9)) + "</panel>")
     body.append('<panel name="SPI_PAGES">' + widget("BUTTON", '<button name="SPI_BTN"/>') +
                 widget("PAGE", '<num name="SPI_NUM"/>', 104, 6) + "</panel>")
-    # The list's plate keeps left of the turn ball (its disc from 569 across).
+    # The list's plate keeps left of the turn ball (its disc from 569 across) and ends above the
+    # help's text strip (from 386 down the screen), its buttons at its foot.
     body.append('<panel name="KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_NARROW_G"/>') +
                 widget("SORT", "<obj/>") + widget("CHARAS", "<obj/>") +
-                widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 360) +
-                widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 380, 360) +
-                caption("SP_KENSAKU_T", "精神検索", 428, 364, 14) + "</panel>")
+                widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 300) +
+                widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 380, 300) +
+                caption("SP_KENSAKU_T", "精神検索", 428, 304, 14) + "</panel>")
     # The order screen. The key ring opens under the key button (the panel "SORTUNIT" stands at
     # 300, 20 in the screen): its items stand 38 from the centre (twice the radius given), each
     # 32 across, so neighbouring keys keep apart and the whole ring keeps on the screen in the
     # unit list and in the intermission alike. In the intermission it lies within the face of
-    # the second chip of the top row: the top and bottom keys pass right of the name plates
-    # above and below, the side keys between that chip's own words and the third chip's, so no
-    # key hides whose chip it is or what it says. Each item reads its key and tells it in its tip.
+    # the second chip of the top row (the chips start under the help's banner, at 134): the top
+    # and bottom keys pass right of the name plates above and below, the side keys between that
+    # chip's own words and the third chip's, so no key hides whose chip it is or what it says.
+    # Each item reads its key and tells it in its tip.
     body += ['<button name="SPI_SORT_%s_B"><symbol name="SPI_SORT_%s_S"/><popup>%s</popup></button>'
              % (k, k, SORT_TIPS[k]) for k in SORT_KEYS]
-    body.append('<circle name="SORT_CIRCLE"><pos x="320" y="141"/><r value="19"/><frame intro="8" exit="5"/>' +
+    body.append('<circle name="SORT_CIRCLE"><pos x="320" y="190"/><r value="19"/><frame intro="8" exit="5"/>' +
                 "".join(widget(k, '<button name="SPI_SORT_%s_B"/>' % k) for k in SORT_KEYS) + "</circle>")
     body.append('<panel name="SPI_SORT_KEYS" type="CTRL">' +
                 "".join(widget(k, '<button name="SPI_BTN"/>') for k in SORT_KEYS) + "</panel>")

@@ -1712,7 +1712,7 @@ def intermission_screens():
                 label("LV_T", "レベル", 8, 30, 12) + num("LV", 62, 60) +
                 '<widget name="SORT"><panel name="SORT_ROWS"/><pos x="8" y="62"/></widget></panel>')
     body.append('<panel name="CHIPS_SORT">' +
-                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 104 * (i // 3))
+                "".join('<widget name="CHIP%d"><obj/><pos x="%d" y="%d"/></widget>' % (i + 1, 180 * (i % 3), 100 * (i // 3))
                         for i in range(9)) + "</panel>")
     body.append('<panel name="PAGE_CHANGER">' + button("BUTTON", "次の頁", 0, 0) + num("PAGE", 210, 8) + "</panel>")
     # A unit's header as the status fillers read it: the name, level, next and morale in "STATUS"
@@ -1739,41 +1739,56 @@ def intermission_screens():
                         % (i, 36 * (i % 2), 36 * (i // 2)) for i in range(4)) + "</panel>")
     body.append('<panel name="INTERMISSION"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="HEADER"><panel name="EMPTY"/></widget>' + label("CAPTION", "幕間", 24, 12, 28) +
-                # The chips' event marks stand 40 above them, clear of the caption.
-                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="84"/></widget>'
-                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="394"/></widget>'
+                # The chips start under the rows the help's title lays over the screen (86 to 130,
+                # up to 238 across), so that its banner hides no chip; their event marks stand 40
+                # above them. The buttons stand above those rows, clear of the help's text strip
+                # in the bottom right corner; the page turner at the foot, left of that strip.
+                '<widget name="CHIPS_SORT"><obj/><pos x="40" y="134"/></widget>'
+                '<widget name="PAGECHANGE"><panel name="PAGE_CHANGER"/><pos x="40" y="438"/></widget>'
                 # The order screen's own place is (300, 20) inside it.
                 '<widget name="SORTUNIT"><obj/><pos x="10" y="-8"/></widget>'
-                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="192"/></widget>' +
-                button("SAVE", "記録する", 10, 430) + button("TOTITLE", "タイトルへ", 220, 430) +
-                button("NEXTSTAGE", "次の章へ", 430, 430) + "</panel>")
-    # The way out stands at the screen's centre (320, 240), below the first row of chips (their
-    # plates end at 180), on an opaque plate of its own.
-    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_QUESTION_G"/><pos x="-150" y="-52"/></widget>' +
-                button("GOTITLE", "タイトルに戻る", -100, -22) + button("ENDGAME", "ゲームを終わる", -100, 38) + "</panel>")
+                # The short status under the first row of chips.
+                '<widget name="EASY_STATUS"><panel name="EASY_PLATE"/><pos x="320" y="234"/></widget>' +
+                button("SAVE", "記録する", 10, 46) + button("TOTITLE", "タイトルへ", 220, 46) +
+                button("NEXTSTAGE", "次の章へ", 430, 46) + "</panel>")
+    # The way out stands below the screen's centre (320, 240), under the first row of chips (their
+    # plates end at 230), on an opaque plate of its own.
+    body.append('<panel name="EXIT"><widget name="PLATE"><symbol name="INTER_QUESTION_G"/><pos x="-150" y="-4"/></widget>' +
+                button("GOTITLE", "タイトルに戻る", -100, 26) + button("ENDGAME", "ゲームを終わる", -100, 86) + "</panel>")
     # The status menu: unit arrows, page buttons, the page switch's place and two lists of weapons.
     pages = [("STATUS_BASE", "基本"), ("STATUS_WEAPON", "武器"), ("YOUSEI_FND", "鍛錬"), ("YOUSEI_SKILL", "技能"),
              ("YOUSEI_BATTLE", "戦闘"), ("YOUSEI_WEAPON", "武器鍛錬"), ("ITEM", "道具")]
-    body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 36) +
-                "".join(button(n, w, 0, 90 + 36 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
+    # The buttons close up (34 apart) so that the unit's portrait stands under them.
+    body.append('<panel name="STATUS_MENU">' + button("CHARALEFT", "前の人", 0, 0) + button("CHARARIGHT", "次の人", 0, 34) +
+                "".join(button(n, w, 0, 72 + 34 * i) for i, (n, w) in enumerate(pages)) + "</panel>")
     # The status menu's unit plate leaves free the rows under the help's title (86 to 130 on
-    # the screen, up to 238 across), which a page's help lays there: the name with the level,
-    # next and morale on a row above them, the battle values in two columns below.
+    # the screen, up to 238 across), which a page's help lays there: the name with the HP, EN
+    # and SP gauges on a row above them (each counter over its bar), the battle values with the
+    # level, next and morale in three columns below.
+    # A header gauge: its counter right-aligned over its bar (36 x 4) with the bar's right end.
+    body.append('<gage name="INTER_HEAD_GAGE"><current_gage name="INTER_BAR_G"/>'
+                '<remain name="INTER_REMAIN" x="36" y="-4"/></gage>')
     body.append('<panel name="INTER_PAGE_UNIT_STATUS"><widget name="NAME"><name toward="LEFT"/><pos x="0" y="0"/></widget>' +
-                "".join(label(n + "_T", words, 92 * i, 30, 14) + num(n, 92 * i + 80, 46)
+                "".join(label(n + "_T", words, 92 * i, 32, 14) +
+                        '<widget name="%s"><gage name="INTER_HEAD_GAGE"/><pos x="%d" y="50"/></widget>' % (n, 92 * i + 48)
+                        for i, (n, words) in enumerate((("HP", "HP"), ("EN", "EN"), ("SP", "SP")))) +
+                "".join(label(n + "_T", words, 92 * i, 158, 14) + num(n, 92 * i + 84, 174)
                         for i, (n, words) in enumerate((("LV", "レベル"), ("NEXT", "次まで"), ("KIRYOKU", "気力")))) +
                 "</panel>")
+    # The portrait stands on the screen's foot under the page buttons (a face is placed by its
+    # bottom left corner; the plate lies at 16, 16).
     body.append('<panel name="PAGE_PLATE"><widget name="PLATE"><symbol name="INTER_PANEL_G"/></widget>'
+                '<widget name="FACE"><face toward="LEFT" battle="false"/><pos x="454" y="464"/></widget>'
                 '<widget name="STATUS"><panel name="INTER_PAGE_UNIT_STATUS"/><pos x="16" y="12"/></widget></panel>')
     body.append('<panel name="INTER_PAGE_BATTLE_VALUES">' +
-                "".join(label(n + "_T", words, 140 * (i % 2), 22 * (i // 2), 14) +
-                        num(n, 140 * (i % 2) + 118, 16 + 22 * (i // 2)) for i, (n, words) in enumerate(battle_values)) +
+                "".join(label(n + "_T", words, 92 * (i % 3), 22 * (i // 3), 14) +
+                        num(n, 92 * (i % 3) + 84, 16 + 22 * (i // 3)) for i, (n, words) in enumerate(battle_values)) +
                 "</panel>")
     body.append('<panel name="CHARA_STATUS"><widget name="BACK"><symbol name="INTER_BACK_G"/></widget>'
                 '<widget name="CLEARTITLE"><panel name="EMPTY"/></widget>'
                 '<widget name="EASY_STATUS"><panel name="PAGE_PLATE"/><pos x="16" y="16"/></widget>'
                 '<widget name="BATTLE_STATUS"><panel name="INTER_PAGE_BATTLE_VALUES"/><pos x="32" y="142"/></widget>'
-                '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="16"/></widget>'
+                '<widget name="MENU"><panel name="STATUS_MENU"/><pos x="424" y="10"/></widget>'
                 '<widget name="CHARAPANEL"><obj/><pos x="16" y="226"/></widget></panel>')
     body.append('<panel name="PANEL_BASICSTATUS">' + label("CAPTION", "基本の能力", 0, 0, 20) +
                 '<widget name="BASIC"><panel name="INTER_BASIC_VALUES"/><pos x="0" y="30"/></widget>' +

@@ -125,7 +125,9 @@ bool CTurnMenu::CanCall(CSlgWorld& world, int id)
     return world.stateStack->GetFactory()->CanCreate(id);
 }
 
-void CTurnMenu::OnInit(CSceneContext& ctx)
+void CTurnMenu::OnInit(CSceneContext& ctx) { Open(ctx, false); }
+
+void CTurnMenu::Open(CSceneContext& ctx, bool again)
 {
     if (CGuiObject* watcher = FindChild(0))
         watcher->SetActive(true);
@@ -140,16 +142,21 @@ void CTurnMenu::OnInit(CSceneContext& ctx)
     if (CMapCell* cell = DrawnCell(*world, world->GetVariable(world_var::kCursorCell)); cell && cell->overlay)
         cell->overlay->SetState(kButtonNormal);
     // Around the focus, moved in as far as keeps every item on the screen. An item's opening
-    // turns it about a point on the circle, so it ends twice the radius from the middle.
-    const int reach = 2 * m_ring->GetRadius() + kItemReach;
-    m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
-    int y = std::clamp(world->focusY, reach, kScreenHeight - reach);
-    // The first time, when the ring's help will slide its strips in over the items, moved in
-    // from those strips as well; once that help was offered the ring opens where it was asked
-    // for, so the pointer stays on the cell the player clicked.
-    if (ctx.gameRoot && HelpOnceDue(kHelpTopic, *world))
-        y = ClearOfBands(y, 2 * m_ring->GetRadius() + kItemHalfHeight, kScreenHeight, ctx.gameRoot->HelpStripRows());
-    m_ring->SetY(y);
+    // turns it about a point on the circle, so it ends twice the radius from the middle. Opened
+    // again for the same call (a view it called has closed, the question was answered no), it
+    // stands where it stood: the player finds its items where they were.
+    if (!again) {
+        const int reach = 2 * m_ring->GetRadius() + kItemReach;
+        m_ring->SetX(std::clamp(world->focusX, reach, kScreenWidth - reach));
+        int y = std::clamp(world->focusY, reach, kScreenHeight - reach);
+        // The first time, when the ring's help will slide its strips in over the items, moved in
+        // from those strips as well; once that help was offered the ring opens where it was
+        // asked for, so the pointer stays on the cell the player clicked.
+        if (ctx.gameRoot && HelpOnceDue(kHelpTopic, *world))
+            y = ClearOfBands(y, 2 * m_ring->GetRadius() + kItemHalfHeight, kScreenHeight,
+                             ctx.gameRoot->HelpStripRows());
+        m_ring->SetY(y);
+    }
     m_ring->HideAll();
     for (int value = 0; value < static_cast<int>(ItemNames().size()); ++value) {
         const int target = StateOfItem(value);
@@ -273,7 +280,7 @@ void CTurnMenu::Update(CSceneContext& ctx)
     case kAnsweredNo:
         if (world)
             ShowDialog(*world, false);
-        OnInit(ctx);
+        Open(ctx, true);
         break;
     case kAnsweredYes:
         if (ctx.input)
@@ -298,17 +305,17 @@ void CTurnMenu::OnMessage(int id, CSceneContext& ctx)
         if (!chosen || !chosen->Cancelled())
             ReturnState();
         else
-            OnInit(ctx);
+            Open(ctx, true);
         break;
     }
     case map_state::kSaveLoad:
         if (SaveLoadResult::Pop(ctx).BackToMenu())
-            OnInit(ctx);
+            Open(ctx, true);
         else
             ReturnState();
         break;
     case map_state::kPhaseEndEvent: ReturnState(); break;
-    default: OnInit(ctx); break;
+    default: Open(ctx, true); break;
     }
 }
 

@@ -66,6 +66,9 @@ private:
         CTurnMenu& m_owner;
     };
 
+    // Shows the ring and plays its opening; again: opened once more for the same call, at the
+    // place it first opened.
+    void Open(CSceneContext& ctx, bool again);
     void EndPhase(CSlgWorld& world, CSceneContext& ctx);
     // An item shows only when the state it calls can be made: one that answered at once would
     // leave the menu waiting on a ring that never closes its own way.

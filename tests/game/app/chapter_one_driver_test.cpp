@@ -35,6 +35,8 @@
 #include "tests/game/app/frame_checks.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/intermission_driver.h"
+#include "game/app/overlay_manager.h"
+#include "game/gui/help_window.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/step_script.h"
@@ -938,8 +940,15 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     // The map is saved once in its first player phase and then won by playing on: the win
     // retires that continue file.
     bool savedOnMap = false, fileAfterSave = false, fileAtIntermission = true;
+    // The intermission's own first-time help over the chips, once it has slid in.
+    bool topHelpShot = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
         const std::filesystem::path continueFile = std::filesystem::path(p.RunFolder()) / "savedata" / "data4.con";
+        if (!topHelpShot && test::TopSceneId(root) == kSceneIntermission && root.GetOverlay()) {
+            auto* help = dynamic_cast<CHelpWindow*>(root.GetOverlay()->FindChild(COverlayManager::kLayerHelp));
+            if (help && help->GetState() == kHelpShown)
+                topHelpShot = WriteFramePng(p.LastFrame(), FramePath("intermission_help_over_top_menu.png"));
+        }
         if (!savedOnMap && run.driver.PassedSortie()) {
             if (auto* scene = test::TopSceneAs<CGameSlgScene>(root); scene && test::MapWaitsForPlayer(root)) {
                 savedOnMap = scene->SaveInterruptedBattle() == 0;
@@ -964,6 +973,7 @@ TEST_F(ChapterOneBattleTest, TheDriverWinsTheMoorRoadFromTheFixedSeedAndTheResul
     const int frames = player.Run(SampleGameFolder());
     const std::string trace = TraceText(run.driver);
     ASSERT_TRUE(run.mapEnded) << "stopped after " << frames << " frames\n" << trace;
+    EXPECT_TRUE(topHelpShot) << "the intermission's first-time help was not pictured";
     EXPECT_EQ(run.driver.ContinueAnswers(), 0) << trace;
     EXPECT_TRUE(run.driver.PassedSortie());
     EXPECT_TRUE(run.driver.UsedConcent());

@@ -9,14 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/sjis_text.h"
 #include "engine/core/text_util.h"
+#include "engine/draw/planes/fast_plane.h"
 #include "engine/files/data_file.h"
 #include "game/app/config_store.h"
 #include "game/data/keyword_tables.h"
 #include "game/gui/button.h"
+#include "game/gui/weapon_fillers.h"
+#include "game/data/progress_store.h"
+#include "game/data/scenario_table.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/unit_order_screen.h"
 #include "game/gui/circle_menu.h"
+#include "game/gui/face_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/movie_clip.h"
 #include "game/gui/number_object.h"
@@ -32,6 +38,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"
+#include "tests/game/app/screen_layout.h"
 #include "tests/game/gui/gui_test_support.h"
 
 namespace {
@@ -211,6 +218,66 @@ TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
     EXPECT_NE(sortie->IntroClip(), nullptr);
     EXPECT_NE(sortie->Marker(), nullptr);
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
+// The map's status page draws its chapter line (the sample's definitions) for a chapter whose
+// title runs to eight signs, with the level and a handed-over game's enemy training beside it:
+// the layout check finds no word of the line running into its neighbour.
+TEST_F(DemoMapScreensTest, TheStatusPagesChapterLineHoldsAnEightSignTitle)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef slg;
+    slg.LoadFile(ConfigStore().Get("SLG"));
+    std::unique_ptr<CGuiObject> status(slg.CreateObject("CHARA_STATUS"));
+    auto* panel = dynamic_cast<IPanel*>(status.get());
+    ASSERT_NE(panel, nullptr);
+    auto* line = dynamic_cast<IPanel*>(panel->FindChild("CLEARTITLE"));
+    ASSERT_NE(line, nullptr);
+    CScenarioEntry entry;
+    entry.chapter = 3;
+    entry.title = SJIS("峠の向こうの古砦");
+    CProgressStore progress;
+    progress.SetFlag("VICTORY", 1);
+    progress.SetFlag("HANDOVER", 1);
+    progress.SetFlag("ENEMY_TRAIN", 12);
+    FillCampaignTotals(*line, &entry, &progress);
+    // The chapter's number shows on the page the filler chose.
+    auto* number = dynamic_cast<CCtrlPanel*>(line->FindChild("CHAPTER_NUMBER"));
+    ASSERT_NE(number, nullptr);
+    auto* shown = dynamic_cast<CNumberObject*>(number->GetCurrentPage());
+    ASSERT_NE(shown, nullptr) << "no page of CHAPTER_NUMBER shows the chapter";
+    EXPECT_EQ(shown->GetValue(), 3);
+    orvascoEngine::CFastPlane screen;
+    ASSERT_EQ(screen.CreateSurfaceOfType(640, 480, orvascoEngine::XRGB8888), 0);
+    test::CScreenLayoutWatch watch;
+    CSceneContext ctx;
+    ctx.destination = &screen;
+    ctx.isUpdatePass = false;
+    status->Process(ctx);
+    std::string overlaps;
+    for (const std::string& fault : watch.Check("status page", "chapter line"))
+        if (fault.find(" overlaps ") != std::string::npos)
+            overlaps += fault + "\n";
+    EXPECT_EQ(overlaps, "");
+}
+
+// The intermission's status menu shows the unit's header as its filler writes it: the portrait,
+// the HP, EN and SP gauges and the level, next and morale (the sample's
+// definitions, as the status menu builds them).
+TEST_F(DemoMapScreensTest, TheIntermissionsStatusHeaderHoldsTheFaceAndTheGauges)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::ScopedLogCapture log;
+    CGuiDef inter;
+    inter.LoadFile("data1/gui/intermission.xml");
+    std::unique_ptr<CGuiObject> status(inter.CreateObject("CHARA_STATUS"));
+    auto* panel = dynamic_cast<IPanel*>(status.get());
+    ASSERT_NE(panel, nullptr);
+    ChildAs<CFaceObject>(panel, "EASY_STATUS/FACE");
+    for (const char* gauge : {"HP", "EN", "SP"})
+        ChildAs<CGauge>(panel, std::string("EASY_STATUS/STATUS/") + gauge);
+    for (const char* number : {"LV", "NEXT", "KIRYOKU"})
+        ChildAs<CNumberObject>(panel, std::string("EASY_STATUS/STATUS/") + number);
 }
 
 TEST_F(DemoMapScreensTest, TheRegistriesHaveButtonsForTheLeadsSpiritsAndTheirItem)

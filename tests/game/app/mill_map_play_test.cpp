@@ -116,6 +116,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     bool started = false, reachedMap = false, checked = false, conditionsPictured = false, itemsPictured = false;
     bool bannerPictured = false;
     int bannerHeld = 0, nextConditionsAsk = 0;
+    bool ringAgainPictured = false;
     int adventureFrames = 0, arrivalTurn = -1, ownTheme = -1, bossTheme = -1;
     // The jingle of the ally's joining: its kind of sound and how far it played.
     int joinType = -1, joinPlayedMs = -1;
@@ -226,6 +227,13 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
             !root.GetInput()->IsLocked()) {
             WriteFramePng(p.LastFrame(), FramePath("mill_conditions.png"));
             conditionsPictured = true;
+        }
+        // The turn menu's ring back once the conditions are closed, its opening played: the
+        // layout check holds it to the place it first opened at.
+        if (conditionsPictured && !ringAgainPictured && test::TopMapStateId(*scene) == map_state::kTurnMenu &&
+            !root.GetInput()->IsLocked() && !test::HelpShown(root) && test::FindShownRing(*scene)) {
+            WriteFramePng(p.LastFrame(), FramePath("mill_turn_ring_again.png"));
+            ringAgainPictured = true;
         }
         // The sortie's banner as it holds, pictured once before the driver clicks it away (the
         // layout check reads it against the places and the three units on them).
@@ -859,7 +867,7 @@ TEST(ScreenLayout, MillSpeeches)
     for (const std::string& fault : report.faults)
         faults += fault + "\n";
     for (const char* picture : {"mill_speech.png", "mill_leader_speech.png", "mill_item_get.png", "mill_conditions.png",
-                                "mill_sortie_banner.png"})
+                                "mill_turn_ring_again.png", "mill_sortie_banner.png"})
         EXPECT_NE(checked.find(picture), std::string::npos) << picture << " not checked:\n" << checked;
     EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " layout faults:\n" << faults;
 }

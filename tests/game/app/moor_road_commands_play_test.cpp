@@ -187,7 +187,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     int listLook = 0;
     bool listSortedByHp = false;
     std::string ringUnderStrips, checkUnderStrips;
-    bool checkHelpRead = false;
+    bool checkHelpRead = false, listHelpPictured = false;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
     const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
@@ -263,6 +263,11 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                         continue;
                     checkUnderStrips += RowsUnderHelpStrips(root, *button, name);
                 }
+            }
+            // The unit list's first-time help over its chips.
+            if (helpFrames == 20 && !listHelpPictured && test::TopMapStateId(*scene) == map_state::kUnitList) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_unit_list_help.png"));
+                listHelpPictured = true;
             }
             if (helpFrames > 30) {
                 p.Click(frame + 1, 320, 240);
@@ -508,6 +513,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     EXPECT_TRUE(turnRingRead);
     EXPECT_EQ(ringUnderStrips, "") << "turn ring items under the help's strips";
     EXPECT_TRUE(checkHelpRead) << "the attack check's first-time help was not read";
+    EXPECT_TRUE(listHelpPictured) << "the unit list's first-time help was not pictured";
     EXPECT_EQ(checkUnderStrips, "") << "attack check buttons under the help's strips";
 }
 

@@ -73,6 +73,13 @@ constexpr int kBoxLabelSlack = 2;
 constexpr int kIconWordsGap = 3;
 // The least width and height of such a picture (smaller, it is a glyph among figures).
 constexpr int kIconLeast = 8;
+// How far a number on a bar or a button's face keeps its ink inside the picture's outline (its
+// 2-pixel rim and a pixel or more of face between): nearer, the figure touches the frame.
+constexpr int kFigureClear = 4;
+// A map pixel under a plate is hidden when the plate (with what lies between) covers it at least
+// this much of 255; a plate over the map leaves at most kSeenThroughShare % of them seen through.
+constexpr int kHiddenCover = 253;
+constexpr int kSeenThroughShare = 5;
 CScreenLayoutWatch* g_active = nullptr;
 
 LayoutBox Meet(const LayoutBox& a, const LayoutBox& b)
@@ -202,6 +209,63 @@ void CScreenLayoutWatch::StartFrameIfDue()
     m_areas.clear();
     m_backdrops.clear();
     m_mapSpans.clear();
+}
+
+void CScreenLayoutWatch::FrameEnded()
+{
+    if (!m_stale)
+        NoteRings();
+    m_stale = true;
+}
+
+// A ring that the same state opens again for the same point stands where it first stood: the
+// player's eye and pointer are on its items (a view it called has closed, a question was
+// answered no), and a ring that comes back elsewhere reads as another ring.
+void CScreenLayoutWatch::NoteRings()
+{
+    auto* map = m_root && m_root->GetSceneControl()
+                    ? dynamic_cast<CSlgScene*>(m_root->GetSceneControl()->TopScene().get())
+                    : nullptr;
+    if (!map || !map->StateStack()) {
+        m_ringsOpened.clear();
+        return;
+    }
+    const int depth = map->StateStack()->Depth();
+    // A record lives as long as the state that opened its ring lies on the stack.
+    m_ringsOpened.erase(std::remove_if(m_ringsOpened.begin(), m_ringsOpened.end(),
+                                       [&](const RingOpening& r) { return depth < r.depth; }),
+                        m_ringsOpened.end());
+    std::vector<const CCircleMenu*> drawn;
+    for (const Blit& blit : m_blits)
+        for (const CGuiObject* up = blit.who; up; up = Parent(up))
+            if (auto* ring = dynamic_cast<const CCircleMenu*>(up)) {
+                if (std::find(drawn.begin(), drawn.end(), ring) == drawn.end())
+                    drawn.push_back(ring);
+                break;
+            }
+    const std::pair<int, int> asked{map->World().focusX, map->World().focusY};
+    for (RingOpening& r : m_ringsOpened)
+        if (std::find(drawn.begin(), drawn.end(), r.ring) == drawn.end())
+            r.shown = false;
+    for (const CCircleMenu* ring : drawn) {
+        CDrawState at;
+        const_cast<CCircleMenu*>(ring)->GetDrawState(at, true);
+        const std::pair<int, int> place{at.x, at.y};
+        auto record = std::find_if(m_ringsOpened.begin(), m_ringsOpened.end(), [&](const RingOpening& r) {
+            return r.ring == ring && r.asked == asked;
+        });
+        if (record == m_ringsOpened.end()) {
+            m_ringsOpened.push_back({ring, asked, place, depth, true});
+            continue;
+        }
+        if (!record->shown && record->place != place)
+            m_reopened.push_back("the ring " + DescribeObject(ring) + " opened again at " + std::to_string(place.first) +
+                                 "," + std::to_string(place.second) + " for the point " +
+                                 std::to_string(asked.first) + "," + std::to_string(asked.second) +
+                                 "; it first opened at " + std::to_string(record->place.first) + "," +
+                                 std::to_string(record->place.second) + " while its state stayed open");
+        record->shown = true;
+    }
 }
 
 void CScreenLayoutWatch::OnDraw(const CGuiObject* who, IPlaneSurface* destination, IPlaneSurface* source, int x, int y,
@@ -1512,6 +1576,122 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                              " edge and does not slide");
         }
     }
+    // A list's chip shows whose it is: no picture of another panel (a help's banner, a plate)
+    // is drawn over its face or its name, the face or name plate of the chip's panel or the
+    // chip's own picture. A ring opening over a chip leaves room between its items by design,
+    // and the pointer and a tip come and go.
+    {
+        auto isChip = [](const CButton* button) { return button && NameInPanel(button) == "CHIP"; };
+        std::vector<const CGuiObject*> reported;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const Drawn& face = drawn[k];
+            const CButton* chip = ButtonOf(face.who);
+            const CGuiObject* chipPanel = isChip(chip) ? Holder(chip) : nullptr;
+            if (!chipPanel && (dynamic_cast<const CFaceObject*>(face.who) || dynamic_cast<const CNameGraphic*>(face.who)))
+                for (const Drawn& d : drawn)
+                    if (isChip(ButtonOf(d.who)) && Holder(ButtonOf(d.who)) == Holder(face.who)) {
+                        chip = ButtonOf(d.who);
+                        chipPanel = Holder(chip);
+                        break;
+                    }
+            if (!chipPanel || IsReading(face.who) ||
+                std::find(reported.begin(), reported.end(), face.who) != reported.end())
+                continue;
+            for (std::size_t i = k + 1; i < drawn.size(); ++i) {
+                const Drawn& over = drawn[i];
+                if (over.map || over.behind != face.behind || !Holder(over.who) || holds(chipPanel, over.who) ||
+                    inRing(over.who) || dynamic_cast<const CTooltip*>(over.who) || Meet(over.box, face.box).Empty())
+                    continue;
+                const LayoutBox meet = Meet(over.box, face.box);
+                int shared = 0;
+                for (int y = meet.top; y < meet.bottom; ++y)
+                    for (int x = meet.left; x < meet.right; ++x)
+                        shared += face.At(x, y) && over.At(x, y) ? 1 : 0;
+                if (shared == 0)
+                    continue;
+                reported.push_back(face.who);
+                faults.push_back(where + DescribeObject(over.who) + " " + BoxText(over.box) + " covers " +
+                                 std::to_string(shared) + " pixels of " + DescribeObject(face.who) + " " +
+                                 BoxText(face.box) + ", the face or name of the chip " + DescribeObject(chip));
+                break;
+            }
+        }
+    }
+
+    // On the map a plate that words stand on hides the map behind it, not only behind its words:
+    // of the map pixels under it, at most kSeenThroughShare let the map through at all (the plate
+    // with what lies between it and the map covering less than kHiddenCover there). A plate a
+    // little short of opaque shows the grid and the units as faint shapes across its face.
+    for (const Drawn* plate : holding) {
+        if (plate->map)
+            continue;
+        const std::size_t index = static_cast<std::size_t>(plate - drawn.data());
+        long pixels = 0, seen = 0;
+        const LayoutBox b = Meet(plate->box, screen);
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) {
+                const std::size_t map = mapUnder[static_cast<std::size_t>(y) * kScreenWidth + x];
+                if (!map || map > index || !plate->At(x, y))
+                    continue;
+                double let = 1.0;
+                for (std::size_t i = map; i <= index; ++i)
+                    if (!drawn[i].map && drawn[i].At(x, y))
+                        let *= 1.0 - drawn[i].CoverAt(x, y) / 255.0;
+                ++pixels;
+                seen += std::lround(255.0 * (1.0 - let)) < kHiddenCover ? 1 : 0;
+            }
+        if (pixels == 0 || 100 * seen <= kSeenThroughShare * pixels)
+            continue;
+        faults.push_back(where + "the plate " + DescribeObject(plate->who) + " " + BoxText(plate->box) +
+                         " lets the map through: " + std::to_string(100 * seen / pixels) + " % of the " +
+                         std::to_string(pixels) + " map pixels under it show through (" +
+                         std::to_string(kSeenThroughShare) + " % at most)");
+    }
+
+    // A figure on a bar or a button's face stands clear of the frame: its ink keeps kFigureClear
+    // pixels inside the picture's outline and takes no more than two thirds of its height (a
+    // figure as high as its bar fills it edge to edge). Plates (as large as kPlateSide each way)
+    // keep their own padding, and gauges' counters stand over their bars by design.
+    for (const Reading& n : readings) {
+        if (!dynamic_cast<const CNumberObject*>(n.who) || inGauge(n.who))
+            continue;
+        for (std::size_t i = 0; i < n.first; ++i) {
+            const Drawn& d = drawn[i];
+            const bool small = d.box.right - d.box.left < kPlateSide || d.box.bottom - d.box.top < kPlateSide;
+            if (IsReading(d.who) || d.map || d.behind != n.behind || (!Holder(d.who) && !ButtonOf(d.who)) ||
+                dynamic_cast<const CFaceObject*>(d.who) || !Inside(n.box, d.box) || (!small && !ButtonOf(d.who)))
+                continue;
+            const char* why = nullptr;
+            for (std::size_t j = n.first; j < drawn.size() && !why; ++j) {
+                const Drawn& ink = drawn[j];
+                if (ink.who != n.who)
+                    continue;
+                for (int y = ink.box.top; y < ink.box.bottom && !why; ++y)
+                    for (int x = ink.box.left; x < ink.box.right && !why; ++x) {
+                        if (!ink.At(x, y) || !d.At(x, y))
+                            continue;
+                        for (int ny = y - kFigureClear; ny <= y + kFigureClear && !why; ++ny)
+                            for (int nx = x - kFigureClear; nx <= x + kFigureClear && !why; ++nx)
+                                if (!d.At(nx, ny))
+                                    why = "touches";
+                    }
+            }
+            if (!why && 3 * (n.box.bottom - n.box.top) > 2 * (d.box.bottom - d.box.top))
+                why = "fills";
+            if (!why)
+                continue;
+            faults.push_back(where + DescribeObject(n.who) + " " + BoxText(n.box) + " " + why + " the frame of " +
+                             DescribeObject(d.who) + " " + BoxText(d.box) +
+                             (std::string(why) == "fills" ? " (more than two thirds of its height)"
+                                                          : " (its ink within " + std::to_string(kFigureClear) +
+                                                                " pixels of the picture's outline)"));
+            break;
+        }
+    }
+
+    for (const std::string& reopened : m_reopened)
+        faults.push_back(where + reopened);
+    m_reopened.clear();
     m_counted = {readings.size(), buttons.size()};
     return faults;
 }

@@ -60,6 +60,15 @@
 //   before: only what slides in or out stands partly off the screen.
 // - a small picture of a panel (an icon, a badge; not smaller than a letter) within 3 pixels of
 //   the ink of the words of its panel beside it (words standing on the picture aside).
+// - a picture of another panel (a help's banner, a plate) drawn over the face or the name of a
+//   list's chip (a face or a name plate of the chip's panel, or the chip's own picture);
+// - on the map, a plate that words stand on letting the map through (covered less than 253 of
+//   255) at more than 5 % of the map pixels under it;
+// - a number on a small picture (a bar, a button's face) whose ink comes within kFigureClear of
+//   the picture's outline, or takes more than two thirds of its height;
+// - a ring that opens again, for the same point asked of it while the state that opened it
+//   stayed on the map's state stack, elsewhere than it first opened (reported with the next
+//   picture checked).
 // With VDR_SCREEN_LAYOUT set to a file, every headless player checks each picture a play writes
 // and appends the faults (and a "checked" line per picture) to that file.
 #pragma once
@@ -118,8 +127,9 @@ public:
 
     // The root whose frame was just presented (it names the scene in the faults).
     void SetRoot(CGameMain& root) { m_root = &root; }
-    // The frame has been seen: the next frame's first blit or area starts a new record.
-    void FrameEnded() { m_stale = true; }
+    // The frame has been seen: the next frame's first blit or area starts a new record. The rings
+    // it drew are noted with the places they opened at.
+    void FrameEnded();
 
     // The faults of the last frame drawn; scene and frame name it in each line. The objects of
     // that frame must still exist (call it right after the frame).
@@ -166,6 +176,18 @@ private:
     };
     std::vector<MapSpan> m_mapSpans;
     bool m_stale = false;
+    // Where each ring drawn on the map opened: the point asked of it (the world's focus), its
+    // place, the depth of the state stack that opened it and whether it drew in the last frame.
+    struct RingOpening {
+        const CGuiObject* ring;
+        std::pair<int, int> asked, place;
+        int depth;
+        bool shown;
+    };
+    std::vector<RingOpening> m_ringsOpened;
+    // Rings that opened again elsewhere, until the next check reports them.
+    std::vector<std::string> m_reopened;
+    void NoteRings();
     // The readings and the active buttons of the last check.
     std::pair<std::size_t, std::size_t> m_counted;
     CGameMain* m_root = nullptr;

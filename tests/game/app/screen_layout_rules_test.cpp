@@ -680,5 +680,131 @@ TEST_F(LayoutRules, NothingStandsCutByTheScreensEdgeButWhatSlides)
     }
 }
 
+// A picture of another panel over a chip's face or name hides whose chip it is: a banner laid
+// over the face is a fault naming both; the banner beside the chip, or the chip's own panel
+// drawing over it, is not.
+TEST_F(LayoutRules, NoOtherPanelCoversAChipsFaceOrName)
+{
+    struct Row {
+        const char* what;
+        int bannerX;
+        bool own;
+        bool fault;
+    } rows[] = {
+        {"another panel's banner over the face", 80, false, true},
+        {"the banner beside the chip", 200, false, false},
+        {"the chip's own panel drawing over its face", 80, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane chipCells, faceCells, bannerCells;
+        Fill(chipCells, 120, 60, ARGB8888, 0xFF303040);
+        Fill(faceCells, 40, 40, ARGB8888, 0xFFC09070);
+        Fill(bannerCells, 100, 30, ARGB8888, 0xFF182030);
+        CPanel chipPanel, helpPanel;
+        auto* chip = new CStateButton();
+        auto* face = new CFaceObject();
+        auto* banner = new CGraphicObject();
+        chipPanel.AddChild(chip, "CHIP");
+        chipPanel.AddChild(face, "FACE");
+        (r.own ? chipPanel : helpPanel).AddChild(banner, "PLATE");
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(chip, &screen, &chipCells, 60, 100, 255, nullptr, nullptr);
+        watch.OnDraw(face, &screen, &faceCells, 130, 110, 255, nullptr, nullptr);
+        watch.OnDraw(banner, &screen, &bannerCells, r.bannerX, 115, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "the face or name of the chip");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        // The banner covers the chip's plate and 40 x 30 of the face; the face is named once.
+        ASSERT_EQ(faults.size(), 2u);
+        EXPECT_NE(faults[1].find("CGraphicObject PLATE [80,115 - 180,145] covers 1200 pixels of CFaceObject FACE"),
+                  std::string::npos)
+            << faults[1];
+    }
+}
+
+// A plate that words stand on over the map hides the map as a whole, not only behind the words:
+// a plate a little short of opaque (246 of 255, as much as words may stand on) lets the tile
+// through all over, an opaque one does not, and without a map under it nothing is measured.
+TEST_F(LayoutRules, APlateOverTheMapHidesItAsAWhole)
+{
+    struct Row {
+        const char* what;
+        std::uint32_t plate;
+        bool map;
+        bool fault;
+    } rows[] = {
+        {"a plate of 246 of 255 over a tile", 0xF6202030, true, true},
+        {"an opaque plate over a tile", 0xFF202030, true, false},
+        {"the same thin plate with no map drawn", 0xF6202030, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane plateCells;
+        Fill(plateCells, 240, 120, ARGB8888, r.plate);
+        test::CScreenLayoutWatch watch;
+        if (r.map)
+            DrawMap(watch);
+        watch.OnDraw(plate, &screen, &plateCells, 80, 80, 255, nullptr, nullptr);
+        // The words stand on the plate beside the tile: their own pixels hide no map.
+        watch.OnDraw(text, &screen, &words, 200, 160, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "lets the map through");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        // Every one of the tile's 64 x 32 pixels shows through.
+        EXPECT_NE(faults[0].find("the plate CGraphicObject BACK [80,80 - 320,200] lets the map through: 100 % of the "
+                                 "2048 map pixels under it show through (5 % at most)"),
+                  std::string::npos)
+            << faults[0];
+    }
+}
+
+// A figure on a bar keeps clear of the bar's frame: digits pressed against its right end, or as
+// high as the bar, are faults; digits well inside it are not.
+TEST_F(LayoutRules, AFigureOnABarKeepsClearOfItsFrame)
+{
+    struct Row {
+        const char* what;
+        int barH, digitW, digitH, x, y;
+        const char* fault;
+        const char* bar;
+    } rows[] = {
+        {"small digits in the bar's middle", 20, 16, 10, 150, 105, nullptr, ""},
+        {"digits against the bar's right end", 20, 16, 10, 182, 105, "touches the frame",
+         "CGraphicObject BAR [100,100 - 200,120]"},
+        {"digits near the bar's top", 20, 16, 10, 150, 103, "touches the frame", "CGraphicObject BAR [100,100 - 200,120]"},
+        // 28 of 40 pixels, 7 clear above and below.
+        {"digits higher than two thirds of the bar", 40, 16, 28, 150, 106, "fills the frame",
+         "CGraphicObject BAR [100,100 - 200,140]"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CFastPlane barCells, digitCells;
+        Fill(barCells, 100, r.barH, ARGB8888, 0xFF504060);
+        Fill(digitCells, r.digitW, r.digitH, ARGB8888, 0xFFF0E0C0);
+        CPanel row;
+        auto* bar = new CGraphicObject();
+        auto* figure = new CNumberObject();
+        row.AddChild(bar, "BAR");
+        row.AddChild(figure, "COST");
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(bar, &screen, &barCells, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(figure, &screen, &digitCells, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "the frame of");
+        if (!r.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(r.fault), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find(r.bar), std::string::npos) << faults[0];
+    }
+}
+
 } // namespace
 } // namespace VDR
