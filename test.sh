@@ -91,6 +91,25 @@ pinned_rounds() {
   done < "$tree/thread_test_programs.txt"
 }
 
+# The same rounds on one core that a busy loop shares: the programs have half of the core, and
+# a thread that is woken waits for the loop's turn to end. A test that counts on being run soon
+# after what it waits for happened (rather than waiting on what it can observe) fails here far
+# more often than on an idle core, and so does a race that needs a switch at the wrong moment.
+# The loop is started here and killed however the rounds end; it also ends by itself once this
+# command is gone, as it asks after it on every turn.
+#   busy_core_rounds TREE ROUNDS CORE [NAME=VALUE...]
+busy_core_rounds() {
+  local tree=$1 rounds=$2 core=$3 loop status=0
+  shift 3
+  taskset -c "$core" sh -c 'while kill -0 "$1" 2>/dev/null; do :; done' busy_loop "$$" &
+  loop=$!
+  echo "a busy loop shares core $core"
+  pinned_rounds "$tree" "$rounds" "$core" "$@" || status=$?
+  kill "$loop" 2>/dev/null || true
+  wait "$loop" 2>/dev/null || true
+  return "$status"
+}
+
 # ThreadSanitizer: only the programs labelled "threads".
 cmake -S . -B build/tsan $(generator build/tsan) -DVDR_SANITIZE=thread "${flags[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target thread_tests
@@ -113,7 +132,8 @@ cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD
   nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
     > build/release-check.log 2>&1 || exit 1
   {
-    pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores"
+    pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores" &&
+      busy_core_rounds build/release-check 3 "$one_core"
   } > build/release-check/thread_rounds.log 2>&1 || exit 3
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
   nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \

@@ -631,6 +631,8 @@ std::string FolderText(const std::string& path)
 
 PosixFileSystem& RealFileSystem()
 {
+    // The cache it keeps is made first, so that it is ended after the file system at exit.
+    MissingPaths();
     static PosixFileSystem fs;
     return fs;
 }

@@ -34,11 +34,24 @@ std::uint64_t TakeChangeCounts()
 
 using surface_detail::t_watch;
 
-ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch)
+// The watches form a chain through their m_below, newest (t_watch) first: nothing to destroy
+// when the thread ends, whatever still stands then.
+void AddSurfaceWatch(ISurfaceWatch* watch)
 {
-    ISurfaceWatch* old = t_watch;
+    if (!watch)
+        return;
+    watch->m_below = t_watch;
     t_watch = watch;
-    return old;
+}
+
+void RemoveSurfaceWatch(ISurfaceWatch* watch)
+{
+    for (ISurfaceWatch** link = &t_watch; *link; link = &(*link)->m_below)
+        if (*link == watch) {
+            *link = watch->m_below;
+            watch->m_below = nullptr;
+            return;
+        }
 }
 
 CSurfaceInfo::CSurfaceInfo() : m_changeCount(surface_detail::NextChangeCount())

@@ -62,10 +62,19 @@ public:
 
 protected:
     ~ISurfaceWatch() = default;
+
+private:
+    friend void AddSurfaceWatch(ISurfaceWatch* watch);
+    friend void RemoveSurfaceWatch(ISurfaceWatch* watch);
+    // The watch added before this one on its thread, while this one stands.
+    ISurfaceWatch* m_below = nullptr;
 };
 
-// Installs the calling thread's watch (null removes it); returns the one it replaces.
-ISurfaceWatch* SetSurfaceWatch(ISurfaceWatch* watch);
+// Adds a watch on the calling thread, and removes it: the newest watch that stands is the one
+// told. A watch is removed wherever it stands, so that two displays on one thread may go in
+// either order and the one told is always one that lives.
+void AddSurfaceWatch(ISurfaceWatch* watch);
+void RemoveSurfaceWatch(ISurfaceWatch* watch);
 
 // What the lock protocol reads on every lock, kept here so that a blit's locks are inline.
 namespace surface_detail {

@@ -670,6 +670,14 @@ StampedLookup FindByStamp(const std::string& archivePath, const platform::IFile&
 
 } // namespace
 
+void MakeFileLayerTables()
+{
+    BaseFolder();
+    Memory();
+    GetSearchFolders();
+    ArchiveIndexes();
+}
+
 void ForgetArchiveIndex(const std::string& archivePath)
 {
     ArchiveIndexCache& cache = ArchiveIndexes();

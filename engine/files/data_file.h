@@ -250,5 +250,9 @@ void RegisterBaseFolderHook();
 int MakeTemporaryFileName(std::string* out);
 // The search folders that Read and Open retry; nothing in the program fills the list.
 ref_ptr<std::vector<std::string>> GetSearchFolders();
+// Makes the file layer's own tables now (the base folder, the memory files, the search folders,
+// the archive indexes): what uses the file layer to the program's very end (the write queue's
+// worker) calls it before it is made itself, so that those tables are ended after it.
+void MakeFileLayerTables();
 
 } // namespace orvascoEngine

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <deque>
+#include <exception>
 #include <new>
 
 #include "engine/core/error_log.h"
+#include "engine/core/exception.h"
 #include "engine/files/data_file.h"
 #include "platform/file_system.h"
 #include "platform/thread.h"
@@ -70,10 +72,12 @@ public:
 
     CWriteQueue()
     {
-        // Made before the queue, the file system and the log its worker uses are ended after
-        // it at exit, when it finishes the last writes.
+        // Made before the queue, the file system, the log and the file layer's own tables its
+        // worker uses are ended after it at exit, when it finishes the last writes. What a
+        // job uses beyond them is its program's to keep until the job is done.
         platform::FileSystem();
         CErrorLog::Instance();
+        MakeFileLayerTables();
         // Only the forking thread lives on in a forked child: no worker there. The lock is
         // held across the fork, so the child's copy of the queue is whole.
         pthread_atfork([] { Instance().m_lock.lock(); }, [] { Instance().m_lock.unlock(); },
@@ -169,6 +173,39 @@ private:
         return false;
     }
 
+    // A job (or write) that throws fails alone: it answers kQueuedJobFailed, the log is told,
+    // and the queue goes on with the next (an exception leaving the worker would end the
+    // process).
+    static int WriteWhole(const Job& job)
+    {
+        try {
+            if (!job.task)
+                return WriteBytes(job);
+            struct InJob {
+                InJob() { t_inQueuedJob = true; }
+                ~InJob() { t_inQueuedJob = false; }
+            } inJob;
+            return job.task();
+        } catch (const OTL::CException& e) {
+            LogJobFailure(job.write->Name(), e.what(), e.getMessage());
+        } catch (const std::exception& e) {
+            LogJobFailure(job.write->Name(), e.what(), std::string());
+        } catch (...) {
+            LogJobFailure(job.write->Name(), "an exception of no known kind", std::string());
+        }
+        return kQueuedJobFailed;
+    }
+
+    static void LogJobFailure(const std::string& name, const char* kind, const std::string& message)
+    {
+        // The log may be what failed (no sink to take the text): then nothing more is told.
+        try {
+            CErrorLog::Instance().Out("files: the job queued on \"%s\" threw %s%s%s; it failed, the queue goes on",
+                                      name.c_str(), kind, message.empty() ? "" : ": ", message.c_str());
+        } catch (...) {
+        }
+    }
+
     // Runs the queue's jobs on the calling thread; the lock is held.
     void RunInline()
     {
@@ -181,14 +218,8 @@ private:
         m_idle.notify_all();
     }
 
-    static int WriteWhole(const Job& job)
+    static int WriteBytes(const Job& job)
     {
-        if (job.task) {
-            t_inQueuedJob = true;
-            const int result = job.task();
-            t_inQueuedJob = false;
-            return result;
-        }
         if (job.bytes.size() > 0xFFFFFFFFu)
             return 2;
         CDataFile file;

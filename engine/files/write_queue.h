@@ -48,9 +48,14 @@ using QueuedWrite = std::shared_ptr<const CQueuedWrite>;
 // Queues a write of bytes to the file name (as CDataFile::Write names it). When the worker
 // cannot be started the write is done at once on the calling thread.
 QueuedWrite QueueFileWrite(const std::string& name, std::vector<std::uint8_t> bytes);
+// The answer of a queued job that threw: the exception is logged and ends only that job.
+inline constexpr int kQueuedJobFailed = -2;
+
 // Queues other work on the file name (a check and a removal, say) to be done on the worker in
 // the same order as the writes; its answer is the job's. The job may use the file layer as any
-// caller does (its reads and writes do not wait for the queue on the worker).
+// caller does (its reads and writes do not wait for the queue on the worker). Whatever the job
+// uses must outlive it: a program waits for its jobs (FinishQueuedWrites) before it lets go of
+// them, and before it ends.
 QueuedWrite QueueFileJob(const std::string& name, std::function<int()> job);
 
 // Waits until every write queued so far is done. Returns at once when none is queued, and on

@@ -7,6 +7,7 @@
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
+#include "engine/files/write_queue.h"
 #include "engine/runtime/app_manager.h"
 #include "engine/runtime/object_creater.h"
 #include "engine/runtime/single_instance_guard.h"
@@ -124,6 +125,10 @@ int RunGame(int argc, char** argv)
                                       GameTitle().c_str());
         first = folderTaken;
     }
+    // The game's thread has ended: whatever it queued last for the disk is done now, while
+    // everything the queued work uses still stands (the program's globals go after this) and
+    // the game folder is still this copy's.
+    orvascoEngine::FinishQueuedWrites();
     // Without a window the game never ran: a failed start, whose cause the window's log named.
     if (first && !g_gameRan.load())
         first = false;

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
 #if defined(__has_feature)
@@ -39,6 +41,35 @@ inline std::optional<int> WaitForChild(pid_t child, int seconds)
         if (waitpid(child, &status, WNOHANG) == child)
             return status;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+// The state letter of a process or thread from its stat file under /proc ('R' running, 'S'
+// asleep in a wait, 'D' in the disk, 'Z' ended); 0 when it cannot be read.
+inline char StateOf(const std::string& statPath)
+{
+    std::ifstream in(statPath);
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t end = stat.rfind(')');  // the name in brackets may hold anything
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 0;
+}
+
+// Waits for a forked child that only computes (one thread, nothing to wait for) to end and
+// returns its wait status. Such a child asleep waits for a lock that no thread of its own will
+// let go of: it is killed and nothing is returned. No clock is asked: a child that is only
+// slow to be given the processor (a loaded machine, one busy core) is waited for.
+inline std::optional<int> WaitForComputingChild(pid_t child)
+{
+    const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+    int status = 0;
+    while (StateOf(stat) != 'S') {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(child, SIGKILL);
     waitpid(child, &status, 0);

@@ -28,7 +28,7 @@ private:
 
 } // namespace
 
-CBackPlane::CBackPlane(IPlaneDisplay* owner) : CFastPlane(owner) { m_previousWatch = SetSurfaceWatch(this); }
+CBackPlane::CBackPlane(IPlaneDisplay* owner) : CFastPlane(owner) { AddSurfaceWatch(this); }
 
 CBackPlane::~CBackPlane()
 {
@@ -36,9 +36,7 @@ CBackPlane::~CBackPlane()
     m_frame.clear();
     ForgetKeptSources();
     m_deferred = false;
-    ISurfaceWatch* current = SetSurfaceWatch(m_previousWatch);
-    if (current != this)
-        SetSurfaceWatch(current);
+    RemoveSurfaceWatch(this);
 }
 
 void CBackPlane::ReadSource(Draw& draw, CSurfaceInfo* source)

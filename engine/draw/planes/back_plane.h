@@ -120,7 +120,6 @@ private:
     bool m_settled = false;
     bool m_running = false;
     bool m_rebuilding = false;
-    ISurfaceWatch* m_previousWatch = nullptr;
     std::size_t m_drawsVisitedOnWrites = 0;
     // Power-of-two many slots, at most half of them used; null is free.
     std::vector<CSurfaceInfo*> m_sourceSlots;

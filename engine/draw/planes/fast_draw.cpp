@@ -145,12 +145,21 @@ CFastDraw::~CFastDraw()
     // destroyed device, so the thread's entry goes when it is this one.
     if (!CFastDrawRegistry::IsAbsent() && CFastDrawRegistry::GetCurrent() == this)
         CFastDrawRegistry::SetCurrent(nullptr);
+    // So does the factory bound to it: the thread is left with none (a plane asked of it then is
+    // a misuse, not a plane of a device that went), and a factory kept elsewhere (a load cache's)
+    // makes planes of the thread's display of the moment.
+    if (m_factory) {
+        m_factory->ForgetDisplay(this);
+        if (CPlaneFactoryRegistry::GetFactory().get() == m_factory.get())
+            CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+    }
 }
 
 CFastDraw* CFastDraw::CreateForThread()
 {
     auto* draw = new CFastDraw();
-    CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>(new CFastPlaneFactory(draw), true));
+    draw->m_factory = ref_ptr<CFastPlaneFactory>(new CFastPlaneFactory(draw), true);
+    CPlaneFactoryRegistry::SetFactory(draw->m_factory);
     return draw;
 }
 

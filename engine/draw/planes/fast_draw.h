@@ -167,6 +167,9 @@ private:
     CFastPlane m_conversionPlane;
     CBackPlane m_backPlane;
     CCriticalSection m_changeLock;
+    // The factory CreateForThread installed for this device; told when the device goes, as are
+    // the thread's registry and whoever keeps the factory.
+    ref_ptr<CFastPlaneFactory> m_factory;
 };
 
 } // namespace orvascoEngine

@@ -115,6 +115,13 @@ public:
     explicit CFastPlaneFactory(IPlaneDisplay* display) : m_display(display) {}
     IPlaneSurface* CreatePlane() override;
     bool PrepareLoad(const std::string& fileName, bool forLife) override;
+    // The display goes: planes made later belong to the calling thread's display, as a plane
+    // made with no owner does.
+    void ForgetDisplay(IPlaneDisplay* display)
+    {
+        if (m_display == display)
+            m_display = nullptr;
+    }
 
 private:
     IPlaneDisplay* m_display;

@@ -59,6 +59,13 @@ CPixelMemoryPool& CPixelMemoryPool::Instance()
     return *pool;
 }
 
+namespace {
+// Made while the program starts, before any thread: made on a worker's first use instead, a
+// fork by another thread meanwhile would leave the child waiting for ever for a making whose
+// thread it does not have.
+[[maybe_unused]] const bool g_poolMadeAtStart = (CPixelMemoryPool::Instance(), true);
+} // namespace
+
 std::uint8_t* CPixelMemoryPool::Take(std::size_t bytes, bool zero, std::size_t* capacity)
 {
     if (bytes == 0)

@@ -1,8 +1,15 @@
 #include "engine/files/write_queue.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <stdexcept>
 #include <optional>
 #include <filesystem>
 #include <functional>
@@ -10,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/error_log.h"
+#include "engine/core/exception.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
 #include "platform/fake_file_system.h"
@@ -115,6 +124,70 @@ TEST_F(WriteQueueTest, AJobFollowsTheWritesBeforeItAndTheNextLookWaitsForIt)
     EXPECT_EQ(job->Result(), 7);
     EXPECT_EQ(seen, "saved") << "the job ran before the write it follows";
     EXPECT_TRUE(onWorker);
+}
+
+// Keeps the texts the log is given.
+class KeptTexts : public orvascoEngine::ILogSink {
+public:
+    int OutV(const char* format, va_list args) override
+    {
+        char text[600];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::lock_guard<std::mutex> hold(lock);
+        texts.emplace_back(text);
+        return 0;
+    }
+    bool Has(const std::string& part)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+// A job that throws (one of the engine's misuse exceptions, or any other) fails alone: it
+// answers kQueuedJobFailed, the log names its file and what was thrown, and the write queued
+// after it is done. A job whose own log line finds the log without a sink (as at the end of a
+// program) fails as quietly: nothing is left to tell.
+TEST_F(WriteQueueTest, AJobThatThrowsFailsAloneAndTheQueueGoesOn)
+{
+    using orvascoEngine::CErrorLog;
+    using orvascoEngine::ILogSink;
+    using orvascoEngine::ref_ptr;
+    struct Row {
+        const char* what;
+        std::function<int()> job;
+        const char* logged;  // a part of the log line; null: none can be written
+    };
+    const Row rows[] = {
+        {"an engine misuse", []() -> int { throw orvascoEngine::OTL::CIndexOutOfBoundsException(); }, "thrown.bin"},
+        {"a standard exception", []() -> int { throw std::runtime_error("the disk caught fire"); }, "the disk caught fire"},
+        {"a log without a sink",
+         [] {
+             CErrorLog::Instance().SetSink(ref_ptr<ILogSink>());
+             CErrorLog::Instance().Out("a line nobody takes");
+             return 0;
+         },
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ref_ptr<KeptTexts> kept(new KeptTexts, true);
+        CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(kept));
+        QueuedWrite thrown = orvascoEngine::QueueFileJob("thrown.bin", row.job);
+        QueuedWrite next = QueueFileWrite("after.bin", Bytes(row.what));
+        EXPECT_EQ(thrown->Wait(), orvascoEngine::kQueuedJobFailed);
+        EXPECT_EQ(next->Wait(), 0);
+        CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new orvascoEngine::CNullLogSink, true));
+        EXPECT_EQ(vdr_test::ReadFileBytes(root / "after.bin"), Bytes(row.what));
+        if (row.logged) {
+            EXPECT_TRUE(kept->Has(row.logged)) << "the log was not told";
+            EXPECT_TRUE(kept->Has("thrown.bin"));
+        } else {
+            EXPECT_TRUE(kept->texts.empty());
+        }
+    }
 }
 
 // A read of another file, or a look for one, does not wait for a save held at the disk (a scene
@@ -228,6 +301,56 @@ TEST_F(WriteQueueTest, AnEndingProgramFinishesTheQueuedWrites)
         ::testing::ExitedWithCode(0), "");
     unsetenv("VDR_QUEUE_TEST_FOLDER");
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "last.bin"), Bytes("kept"));
+}
+
+// Set at the program's end in the child below: lets its queued work go on.
+std::atomic<bool> g_endReached{false};
+
+// A job still queued when the program ends is done while what the file layer keeps stands,
+// the tables first used after the queue was made among them (here the search folders, by a
+// read of a file that is nowhere): its read answers as at any other time.
+TEST_F(WriteQueueTest, AJobLeftForTheProgramsEndFindsTheFileLayerWhole)
+{
+    // The child runs this test again from its start, in a folder of its own: it is told this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("VDR_QUEUE_TEST_FOLDER", root.c_str(), 0);
+    const std::string folder = std::getenv("VDR_QUEUE_TEST_FOLDER");
+    EXPECT_EXIT(
+        {
+            if (folder != root.string())
+                std::filesystem::remove_all(root);
+            orvascoEngine::SetBaseFolder(folder);
+            orvascoEngine::QueueFileJob("made.bin", [] { return 0; })->Wait();  // the queue is made
+            CDataFile first;
+            first.Read("nowhere.bin");  // the search folders are made, after the queue
+            orvascoEngine::QueueFileJob("held.bin", [] {
+                while (!g_endReached.load())
+                    std::this_thread::yield();
+                return 0;
+            });
+            const std::string answer = folder + "/answer.txt";
+            orvascoEngine::QueueFileJob("nowhere.bin", [answer] {
+                CDataFile f;
+                const std::string text = std::to_string(f.Read("nowhere.bin"));
+                const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    if (::write(fd, text.data(), text.size())) {
+                    }
+                    ::close(fd);
+                }
+                return 0;
+            });
+            // Run at exit before the program's globals go.
+            std::atexit([] { g_endReached = true; });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("VDR_QUEUE_TEST_FOLDER");
+    CDataFile here;
+    const int nowhere = here.Read("nowhere.bin");
+    EXPECT_NE(nowhere, 0);
+    const ByteVector answer = vdr_test::ReadFileBytes(root / "answer.txt");
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), std::to_string(nowhere));
 }
 
 // A process forked after the worker started (the whole-game soak runs the game in children of

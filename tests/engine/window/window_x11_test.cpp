@@ -75,7 +75,6 @@ public:
             }
         }
         draw.reset();
-        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
     }
 
 private:

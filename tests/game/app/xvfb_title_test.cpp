@@ -25,6 +25,7 @@
 #include "game/scene/scene_stack.h"
 #include "platform/single_instance.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/platform/xvfb_session.h"
 
 namespace VDR {
 namespace {
@@ -174,10 +175,17 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
             c = '?';
     platform::SingleInstance otherCopy;
     otherCopy.Create(lockName);
-    const std::string display = ":" + std::to_string(90 + getpid() % 100);
-    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_t server = Start({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {}, "");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A display number the server picks itself, and a server that accepts connections before
+    // the game starts: a number made up here can be another test's server, and a server given
+    // a second to start may not have.
+    testing_x11::XvfbSession server;
+    std::string error;
+    if (!server.Start(width, height, &error)) {
+        ADD_FAILURE() << "no X server: " << error;
+        std::filesystem::remove_all(folder);
+        return -1;
+    }
+    const std::string display = server.Display();
     pid_t game = Start({program}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                   "XDG_RUNTIME_DIR=" + runtime.string()}, (folder / "demo").string());
     // Boot, logo and the title's fade-in take about four seconds at 30 frames a second; a busy
@@ -204,7 +212,7 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
             break;
     }
     Stop(game);
-    Stop(server);
+    server.Stop();
     otherCopy.Release();
     std::filesystem::remove_all(folder);
     return different;

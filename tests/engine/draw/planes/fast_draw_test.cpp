@@ -37,14 +37,14 @@ protected:
     }
     void TearDown() override
     {
-        draw.reset();
-        CPlaneFactoryRegistry::SetFactory(ref_ptr<IPlaneFactory>());
+        draw.reset();  // takes its plane factory with it
         WindowFixture::TearDown();
     }
     // Writes the test pattern into every pixel of the back plane (XRGB8888).
-    void DrawPattern()
+    void DrawPattern() { DrawPatternInto(*draw); }
+    static void DrawPatternInto(CFastDraw& device)
     {
-        CSurfaceInfo* info = draw->GetBackPlane().GetSurfaceInfo();
+        CSurfaceInfo* info = device.GetBackPlane().GetSurfaceInfo();
         ASSERT_EQ(info->type, XRGB8888);
         for (int y = 0; y < info->height; ++y)
             for (int x = 0; x < info->width; ++x) {
@@ -115,6 +115,50 @@ TEST_F(FastDrawTest, DevicesFillTheByteTablesOncePerProcessAndNoFadeTables)
     EXPECT_EQ(after.fades, before.fades);
     EXPECT_EQ(BlendMulTable[128][200], 100);
     EXPECT_EQ(BlendInvMulTable[128][100], 49);
+}
+
+// A game started again in one process makes its new device before the old one goes (a
+// unique_ptr's reset). Whichever device goes first, the thread is left watched by a device
+// that lives, or by none: a surface that goes afterwards calls into no device that went.
+TEST_F(FastDrawTest, TwoDevicesOnOneThreadGoInEitherOrder)
+{
+    for (const bool olderFirst : {true, false}) {
+        SCOPED_TRACE(olderFirst ? "the older device goes first" : "the newer device goes first");
+        if (!draw)
+            draw.reset(new CFastDraw());
+        std::unique_ptr<CFastDraw> newer(new CFastDraw());
+        ASSERT_EQ(newer->SetDisplay(false, 0, 0, 0), 0);
+        if (olderFirst) {
+            draw.reset();
+            // The one left draws and shows as ever.
+            DrawPatternInto(*newer);
+            newer->Present(nullptr, true);
+            ASSERT_FALSE(fake.frames.empty());
+            EXPECT_EQ(Pixel32(fake.frames.back(), 17, 5), Pattern(17, 5));
+            newer.reset();
+        } else {
+            newer.reset();
+            draw.reset();
+        }
+        CSurfaceInfo record;  // tells the thread's watch, if any, when it goes
+    }
+}
+
+// The plane factory a device installs goes with it: the thread is left with none (asking it
+// for a plane is a misuse), and the factory kept by someone (a load cache keeps the one it was
+// made with) makes planes of the thread's display of the moment, never of the one that went.
+TEST_F(FastDrawTest, TheFactoryOfADeviceThatWentMakesNoPlaneOfIt)
+{
+    const ref_ptr<IPlaneFactory> kept = CPlaneFactoryRegistry::GetFactory();
+    ASSERT_TRUE(kept);
+    draw.reset();
+    EXPECT_FALSE(CPlaneFactoryRegistry::GetFactory());
+    EXPECT_THROW(CPlane{}, OTL::CRuntimeException);
+    draw.reset(new CFastDraw());  // a device that installs no factory of its own
+    ASSERT_EQ(draw->SetDisplay(false, 0, 0, 0), 0);
+    CPlane plane(kept->CreatePlane());
+    ASSERT_EQ(plane->Resize(8, 8), 0);  // memory in the display's layout
+    EXPECT_EQ(plane->GetSurfaceType(), XRGB8888);
 }
 
 TEST_F(FastDrawTest, TheFrameAfterAnActivationShowsNothing)

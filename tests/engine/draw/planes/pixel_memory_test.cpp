@@ -3,10 +3,17 @@
 // colour where the maker clears it), byte for byte.
 #include "engine/draw/planes/pixel_memory.h"
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -216,30 +223,32 @@ TEST(PixelMemoryPool, ReusedDibMemory)
         }
 }
 
-// Workers take and give blocks (the picture store's decodes into pool memory): a child forked
-// while another thread is inside the pool still takes and gives blocks of its own.
-TEST(PixelMemoryPool, AForkedChildUsesThePoolWhileAnotherThreadWasInIt)
+// Forks a child that takes and gives a block, 20 times over, while another thread takes and
+// gives blocks; how many children were seen waiting for ever, and how many failed.
+std::pair<int, int> ForkWhileAThreadUsesThePool()
 {
     std::atomic<bool> stop{false};
     std::thread busy([&stop] {
-        CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
         while (!stop.load(std::memory_order_relaxed)) {
             std::size_t capacity = 0;
-            std::uint8_t* block = pool.Take(CPixelMemoryPool::kMinPooledBytes, false, &capacity);
-            pool.Give(block, capacity);
+            std::uint8_t* block = CPixelMemoryPool::Instance().Take(CPixelMemoryPool::kMinPooledBytes, false, &capacity);
+            CPixelMemoryPool::Instance().Give(block, capacity);
         }
     });
     int hung = 0, failed = 0;
     for (int i = 0; i < 20 && hung == 0; ++i) {
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        if (child < 0) {
+            ++failed;
+            break;
+        }
         if (child == 0) {
             CPixelMemory memory;
             const bool ok = memory.Allocate(CPixelMemoryPool::kMinPooledBytes, true) && memory.get()[0] == 0;
             memory.reset();
             _exit(ok ? 0 : 1);
         }
-        const std::optional<int> status = vdr_test::WaitForChild(child, 5);
+        const std::optional<int> status = vdr_test::WaitForComputingChild(child);
         if (!status)
             ++hung;
         else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
@@ -247,8 +256,32 @@ TEST(PixelMemoryPool, AForkedChildUsesThePoolWhileAnotherThreadWasInIt)
     }
     stop = true;
     busy.join();
+    return {hung, failed};
+}
+
+// Workers take and give blocks (the picture store's decodes into pool memory): a child forked
+// while another thread is inside the pool still takes and gives blocks of its own.
+TEST(PixelMemoryPool, AForkedChildUsesThePoolWhileAnotherThreadWasInIt)
+{
+    const auto [hung, failed] = ForkWhileAThreadUsesThePool();
     EXPECT_EQ(hung, 0) << "a forked child waited for ever for the pool's lock";
     EXPECT_EQ(failed, 0);
+}
+
+// The forks of the case above in a fresh process, where the other thread's first take makes
+// the pool: a fork while that thread is inside the making leaves the child a pool, rather than
+// a making that never ends (its thread is not in the child).
+TEST(PixelMemoryPool, AForkWhileAnotherThreadFirstUsesThePoolLeavesTheChildAPool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto children = ForkWhileAThreadUsesThePool();  // hung, failed
+            if (children.first != 0)
+                std::fprintf(stderr, "a forked child waited for ever for the pool\n");
+            std::exit(children.first == 0 && children.second == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

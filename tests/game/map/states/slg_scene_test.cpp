@@ -115,6 +115,9 @@ private:
 
 class SlgSceneTest : public ::testing::Test {
 protected:
+    // A map that ends hands its continue file to the write queue's worker: the test waits for
+    // that work while its folder and the file are still its own.
+    ~SlgSceneTest() override { orvascoEngine::FinishQueuedWrites(); }
     // A scene on the small field; the caller's stack holds the arguments (top last).
     CSlgScene* MakeScene(std::vector<int> args, bool withMap = true)
     {
