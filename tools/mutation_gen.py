@@ -415,6 +415,8 @@ def mutants_of(rel: str, src: str):
         elif s in ("+", "-"):
             if prev is None or not is_value_end(prev):
                 continue
+            if prev.kind == "str" or (nxt is not None and nxt.kind == "str"):
+                continue  # a string joined: "-" does not build
             other = "-" if s == "+" else "+"
             add(s, t.pos, s, other)
             if nxt is not None and nxt.kind == "num" and nxt.text == "1":

@@ -102,10 +102,11 @@ def tests_of(src: Path):
     out = []
     for t in data["tests"]:
         cmd = t.get("command") or []
-        program = next((c for c in cmd if c.startswith(build) and "/tests/" in c and os.path.basename(c)
-                        and not c.endswith(".sh")), None)
-        if not program:
+        # tests/time_limit.sh LIMIT NAME PROGRAM ARGS...
+        at = next((i for i, c in enumerate(cmd) if c.endswith("/time_limit.sh")), None)
+        if at is None or at + 3 >= len(cmd) or not cmd[at + 3].startswith(build):
             continue
+        program = cmd[at + 3]
         env = {}
         for p in t.get("properties", []):
             if p["name"] == "ENVIRONMENT":
@@ -160,10 +161,10 @@ def file_hash(p: Path) -> str:
     return h.hexdigest()
 
 
-def outputs(build: Path):
+def outputs(build: Path, tests):
     """The shared libraries and test programs of a tree, with their modification times."""
     result = {}
-    for p in list(build.rglob("lib*.so")) + [q for q in (build / "tests").rglob("*_tests") if q.is_file()]:
+    for p in list(build.rglob("lib*.so")) + sorted({Path(t["program"]) for t in tests}):
         if p.is_file():
             result[p] = p.stat().st_mtime_ns
     return result
@@ -188,7 +189,7 @@ class Worker:
         """Build the unchanged sources; hash the outputs; time each test once (all must pass)."""
         if not self.ninja(log):
             raise SystemExit(f"{self.src}: the unchanged sources do not build")
-        self.mtimes = outputs(self.build)
+        self.mtimes = outputs(self.build, self.tests)
         self.hashes = {p: file_hash(p) for p in self.mtimes}
         self.links, self.libs = library_closure(self.src, self.tests)
 
@@ -419,6 +420,7 @@ def main() -> int:
     workers = [Worker(d, a.jobs, a.timeout_factor, log_dir) for d in trees]
     durations_file = OUT / "durations.json"
     durations = json.loads(durations_file.read_text()) if durations_file.exists() else {}
+    lock = threading.Lock()
     print(f"{len(trees)} trees; building the unchanged sources", flush=True)
     for w in workers:
         with open(log_dir / f"baseline-{w.src.name}.log", "w") as log:
@@ -426,18 +428,33 @@ def main() -> int:
     if not durations:
         # every test once on the unchanged sources: each must pass, and its time sets its limit
         w = workers[0]
-        with open(log_dir / "baseline-tests.log", "w") as log:
-            for t in w.tests:
-                code, secs = w.run_test(t, 1800, log)
-                if code != 0:
-                    raise SystemExit(f"{t['name']} fails on the unchanged sources (see {log.name})")
-                durations[t["name"]] = round(secs, 2)
+        queue = list(w.tests)
+        failed = []
+
+        def time_tests(k):
+            with open(log_dir / f"baseline-tests-{k}.log", "w") as log:
+                while True:
+                    with lock:
+                        if not queue:
+                            return
+                        t = queue.pop(0)
+                    code, secs = w.run_test(t, 1800, log)
+                    with lock:
+                        durations[t["name"]] = round(secs, 2)
+                        if code != 0:
+                            failed.append(t["name"])
+        pool = [threading.Thread(target=time_tests, args=(k,)) for k in range(len(workers))]
+        for t in pool:
+            t.start()
+        for t in pool:
+            t.join()
+        if failed:
+            raise SystemExit(f"failing on the unchanged sources: {', '.join(failed)} (see {log_dir})")
         durations_file.write_text(json.dumps(durations, indent=1))
         print(f"tests timed: {sum(durations.values()):.0f} s in all", flush=True)
 
     todo = [m for m in chosen if m.ident not in done]
     print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
-    lock = threading.Lock()
     stop = threading.Event()
     counter = [len(chosen) - len(todo)]
 

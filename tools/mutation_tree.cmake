@@ -1,6 +1,7 @@
 # Included by the generated mutation run's build tree (CMAKE_PROJECT_INCLUDE): the libraries
 # whose sources the run changes are built file by file, so a mutant recompiles its own file
-# and not the batch of eight it shares. The rest keeps the batches.
+# and not the batch of eight it shares, at -O1: the game's logic is light on the processor, and
+# its files' compile is what a mutant waits for. The rest keeps the batches and -O3.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _vdr_mutation_file_by_file ${CMAKE_SOURCE_DIR})
 
 function(_vdr_mutation_targets dir out)
@@ -24,6 +25,7 @@ function(_vdr_mutation_file_by_file root)
     foreach(folder ${VDR_MUTATION_FOLDERS})
       if(dir STREQUAL "${root}/${folder}")
         set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+        target_compile_options(${t} PRIVATE -O1)
       endif()
     endforeach()
   endforeach()
