@@ -338,6 +338,8 @@ def main() -> int:
     p.add_argument("--setup", type=int, metavar="N", help="make and build N scratch trees")
     p.add_argument("--name", default="m91", help="the scratch trees' name: /work/scratch-NAME-i")
     p.add_argument("--trees", type=int, default=None, help="how many scratch trees to use (default: all made)")
+    p.add_argument("--tree", type=int, help="use only scratch tree N (with --shard, one runner per tree)")
+    p.add_argument("--shard", help="i/n: run only every n-th chosen mutant from the i-th (0-based)")
     p.add_argument("--jobs", type=int, default=1, help="ninja jobs per tree")
     p.add_argument("--count", action="store_true", help="print the mutants per folder and stop")
     p.add_argument("--list", action="store_true", help="print every mutant and stop")
@@ -347,6 +349,8 @@ def main() -> int:
     p.add_argument("--all", action="store_true", help="run every mutant")
     p.add_argument("--only", help="comma-separated mutant names (as --list prints them)")
     p.add_argument("--folders", help="comma-separated folders to take mutants from")
+    p.add_argument("--headers", action="store_true",
+                   help="let a sample take mutants in headers too (each rebuilds every file that includes it)")
     p.add_argument("--fresh", action="store_true", help="forget the results of earlier runs")
     p.add_argument("--report", action="store_true", help="print the figures of the results so far")
     p.add_argument("--timeout-factor", type=float, default=5.0,
@@ -394,14 +398,21 @@ def main() -> int:
         seed = a.seed if a.seed is not None else random.randrange(1 << 30)
         print(f"seed {seed}", flush=True)
         chosen = interleave(mutants, seed)
+        if a.sample and not a.headers:
+            chosen = [m for m in chosen if not m.file.endswith(".h")]
         if a.sample:
             chosen = chosen[:a.sample]
     else:
         raise SystemExit("say --sample N, --all or --only")
+    if a.shard:
+        i, n = (int(x) for x in a.shard.split("/"))
+        chosen = chosen[i::n]
 
     trees = [d for d in scratch_dirs(a.name, 16) if (d / BUILD / "build.ninja").exists()]
     if a.trees:
         trees = trees[:a.trees]
+    if a.tree:
+        trees = [d for d in trees if d.name.endswith(f"-{a.tree}")]
     if not trees:
         raise SystemExit("no scratch tree: run --setup N first")
     head = sh(["git", "-C", str(ROOT), "rev-parse", "HEAD"]).strip()
@@ -443,7 +454,7 @@ def main() -> int:
                         durations[t["name"]] = round(secs, 2)
                         if code != 0:
                             failed.append(t["name"])
-        pool = [threading.Thread(target=time_tests, args=(k,)) for k in range(len(workers))]
+        pool = [threading.Thread(target=time_tests, args=(k,)) for k in range(3)]
         for t in pool:
             t.start()
         for t in pool:
