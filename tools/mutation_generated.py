@@ -353,6 +353,9 @@ def main() -> int:
                    help="let a sample take mutants in headers too (each rebuilds every file that includes it)")
     p.add_argument("--fresh", action="store_true", help="forget the results of earlier runs")
     p.add_argument("--report", action="store_true", help="print the figures of the results so far")
+    p.add_argument("--skip-tests", default=r"^game_soak_tests$",
+                   help="CTest names (a regular expression) no mutant runs: by default the long soak, "
+                        "which the short soak's same loop stands for")
     p.add_argument("--timeout-factor", type=float, default=5.0,
                    help="a test may run this many times its time on the unchanged sources (at least 60 s)")
     a = p.parse_args()
@@ -429,6 +432,9 @@ def main() -> int:
     log_dir = OUT / "logs"
     log_dir.mkdir(exist_ok=True)
     workers = [Worker(d, a.jobs, a.timeout_factor, log_dir) for d in trees]
+    if a.skip_tests:
+        for w in workers:
+            w.tests = [t for t in w.tests if not re.search(a.skip_tests, t["name"])]
     durations_file = OUT / "durations.json"
     durations = json.loads(durations_file.read_text()) if durations_file.exists() else {}
     lock = threading.Lock()
@@ -436,10 +442,10 @@ def main() -> int:
     for w in workers:
         with open(log_dir / f"baseline-{w.src.name}.log", "w") as log:
             w.baseline(log)
-    if not durations:
+    if any(t["name"] not in durations for t in workers[0].tests):
         # every test once on the unchanged sources: each must pass, and its time sets its limit
         w = workers[0]
-        queue = list(w.tests)
+        queue = [t for t in w.tests if t["name"] not in durations]
         failed = []
 
         def time_tests(k):
@@ -451,9 +457,11 @@ def main() -> int:
                         t = queue.pop(0)
                     code, secs = w.run_test(t, 1800, log)
                     with lock:
-                        durations[t["name"]] = round(secs, 2)
                         if code != 0:
                             failed.append(t["name"])
+                        else:
+                            durations[t["name"]] = round(secs, 2)
+                            durations_file.write_text(json.dumps(durations, indent=1))
         pool = [threading.Thread(target=time_tests, args=(k,)) for k in range(3)]
         for t in pool:
             t.start()
