@@ -172,6 +172,41 @@ def outputs(build: Path, tests):
 
 # --- one worker: one scratch tree -------------------------------------------------------------
 
+class Cancel:
+    """The running tests of one mutant, killed together once one of them fails."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.procs = set()
+        self.flag = False
+
+    def register(self, p):
+        with self.lock:
+            self.procs.add(p)
+            if self.flag:
+                self._kill(p)
+
+    def unregister(self, p):
+        with self.lock:
+            self.procs.discard(p)
+
+    def is_set(self):
+        return self.flag
+
+    def stop(self):
+        with self.lock:
+            self.flag = True
+            for p in self.procs:
+                self._kill(p)
+
+    @staticmethod
+    def _kill(p):
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 class Worker:
     def __init__(self, src: Path, jobs: int, timeout_factor: float, log_dir: Path):
         self.src, self.build = src, src / BUILD
@@ -179,6 +214,7 @@ class Worker:
         self.tests = tests_of(src)
         self.targets = sorted({Path(t["program"]).name for t in self.tests})
         self.proc = None
+        self.test_jobs = 1
 
     def ninja(self, log):
         cmd = ["nice", "-n", "15", "ninja", "-C", str(self.build), f"-j{self.jobs}"] + self.targets
@@ -193,16 +229,32 @@ class Worker:
         self.hashes = {p: file_hash(p) for p in self.mtimes}
         self.links, self.libs = library_closure(self.src, self.tests)
 
-    def run_test(self, t, limit, log):
+    def run_test(self, t, limit, log, cancel=None):
+        """Run one test under timeout; its exit code (-1 when cancelled) and its seconds."""
         env = dict(os.environ)
         env.update(t["env"])
         start = time.monotonic()
-        log.write(f"$ {t['name']} (limit {limit:.0f} s)\n")
-        log.flush()
+        out = log if cancel is None else subprocess.PIPE
+        if cancel is None:
+            log.write(f"$ {t['name']} (limit {limit:.0f} s)\n")
+            log.flush()
         try:
-            r = subprocess.run(["timeout", "-k", "10", str(int(limit))] + ["nice", "-n", "15"] + t["command"],
-                               cwd=t["cwd"], env=env, stdout=log, stderr=subprocess.STDOUT)
-            code = r.returncode
+            proc = subprocess.Popen(["timeout", "-k", "10", str(int(limit))] + ["nice", "-n", "15"] + t["command"],
+                                    cwd=t["cwd"], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                    start_new_session=True, text=cancel is not None)
+            if cancel is not None:
+                cancel.register(proc)
+            text, _ = proc.communicate()
+            code = proc.returncode
+            if cancel is not None:
+                cancel.unregister(proc)
+                if cancel.is_set() and code != 0:
+                    code = -1
+                with cancel.lock:
+                    log.write(f"$ {t['name']} (limit {limit:.0f} s): exit {code}\n")
+                    if code not in (0, -1):
+                        log.write(text or "")
+                    log.flush()
         except Exception as e:  # noqa: BLE001
             log.write(f"{e}\n")
             code = 1
@@ -213,7 +265,8 @@ class Worker:
         original = path.read_bytes()
         text = original.decode("latin-1")
         start = time.monotonic()
-        with open(self.log_dir / (re.sub(r"[^A-Za-z0-9_.-]+", "_", m.ident)[:180] + ".log"), "w") as log:
+        with open(self.log_dir / (re.sub(r"[^A-Za-z0-9_.-]+", "_", m.ident)[:160] + "-" +
+                       hashlib.sha1(m.ident.encode()).hexdigest()[:8] + ".log"), "w") as log:
             try:
                 path.write_bytes(m.apply(text).encode("latin-1"))
                 before = {p: p.stat().st_mtime_ns for p in self.mtimes if p.exists()}
@@ -233,19 +286,41 @@ class Worker:
                         chosen.sort(key=lambda t: durations.get(t["name"], 1e9))
                         outcome = {"status": "survived", "ran": [t["name"] for t in chosen],
                                    "libs": sorted(libs)}
-                        for t in chosen:
-                            limit = max(60.0, self.factor * durations.get(t["name"], 60.0))
-                            code, _ = self.run_test(t, limit, log)
-                            if code in (124, 137):
-                                outcome.update(status="caught", by=t["name"], how="timeout")
-                                break
-                            if code != 0:
-                                outcome.update(status="caught", by=t["name"], how="failed")
-                                break
+                        caught = self.run_tests(chosen, durations, log)
+                        if caught:
+                            outcome.update(status="caught", by=caught[0], how=caught[1])
             finally:
                 path.write_bytes(original)
         outcome["seconds"] = round(time.monotonic() - start, 1)
         return outcome
+
+    def run_tests(self, chosen, durations, log):
+        """Run the tests, test_jobs at a time in the given order; the first failure stops the rest.
+        Returns (test, "failed" or "timeout") or None when all passed."""
+        cancel = Cancel()
+        queue = list(chosen)
+        first = []
+
+        def one():
+            while True:
+                with cancel.lock:
+                    if not queue or cancel.is_set():
+                        return
+                    t = queue.pop(0)
+                limit = max(60.0, self.factor * durations.get(t["name"], 60.0))
+                code, _ = self.run_test(t, limit, log, cancel)
+                if code in (0, -1):
+                    continue
+                with cancel.lock:
+                    if not first:
+                        first.append((t["name"], "timeout" if code in (124, 137) else "failed"))
+                cancel.stop()
+        pool = [threading.Thread(target=one) for _ in range(self.test_jobs)]
+        for th in pool:
+            th.start()
+        for th in pool:
+            th.join()
+        return first[0] if first else None
 
     def restore_build(self):
         with open(self.log_dir / "restore.log", "a") as log:
@@ -340,6 +415,7 @@ def main() -> int:
     p.add_argument("--trees", type=int, default=None, help="how many scratch trees to use (default: all made)")
     p.add_argument("--tree", type=int, help="use only scratch tree N (with --shard, one runner per tree)")
     p.add_argument("--shard", help="i/n: run only every n-th chosen mutant from the i-th (0-based)")
+    p.add_argument("--test-jobs", type=int, default=1, help="tests run side by side for one mutant")
     p.add_argument("--jobs", type=int, default=1, help="ninja jobs per tree")
     p.add_argument("--count", action="store_true", help="print the mutants per folder and stop")
     p.add_argument("--list", action="store_true", help="print every mutant and stop")
@@ -432,6 +508,8 @@ def main() -> int:
     log_dir = OUT / "logs"
     log_dir.mkdir(exist_ok=True)
     workers = [Worker(d, a.jobs, a.timeout_factor, log_dir) for d in trees]
+    for w in workers:
+        w.test_jobs = a.test_jobs
     if a.skip_tests:
         for w in workers:
             w.tests = [t for t in w.tests if not re.search(a.skip_tests, t["name"])]
