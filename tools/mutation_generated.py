@@ -37,6 +37,7 @@ import random
 import re
 import shutil
 import signal
+import tempfile
 import subprocess
 import sys
 import threading
@@ -234,18 +235,24 @@ class Worker:
         env = dict(os.environ)
         env.update(t["env"])
         start = time.monotonic()
-        out = log if cancel is None else subprocess.PIPE
+        # a side-by-side test writes to a file of its own (a pipe would wait for any process of
+        # the test's that outlives it, a watchdog's sleep included)
+        out = log if cancel is None else tempfile.TemporaryFile("w+")
         if cancel is None:
             log.write(f"$ {t['name']} (limit {limit:.0f} s)\n")
             log.flush()
         try:
             proc = subprocess.Popen(["timeout", "-k", "10", str(int(limit))] + ["nice", "-n", "15"] + t["command"],
                                     cwd=t["cwd"], env=env, stdout=out, stderr=subprocess.STDOUT,
-                                    start_new_session=True, text=cancel is not None)
+                                    start_new_session=True)
             if cancel is not None:
                 cancel.register(proc)
-            text, _ = proc.communicate()
-            code = proc.returncode
+            code = proc.wait()
+            text = ""
+            if cancel is not None:
+                out.seek(0)
+                text = out.read()
+                out.close()
             if cancel is not None:
                 cancel.unregister(proc)
                 if cancel.is_set() and code != 0:
