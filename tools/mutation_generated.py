@@ -557,7 +557,8 @@ def main() -> int:
         durations_file.write_text(json.dumps(durations, indent=1))
         print(f"tests timed: {sum(durations.values()):.0f} s in all", flush=True)
 
-    todo = [m for m in chosen if m.ident not in done]
+    # named mutants run again (after a test was added for them); the newest result counts
+    todo = [m for m in chosen if a.only or m.ident not in done]
     print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
     stop = threading.Event()
     counter = [len(chosen) - len(todo)]
