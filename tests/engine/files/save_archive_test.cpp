@@ -175,6 +175,18 @@ TEST(SaveArchive, VectorsThatFillTheRestExactlyLoad)
     EXPECT_FALSE(flags.Failed());
 }
 
+// Items of no known size bound nothing: a count is then refused only for its sign.
+TEST(SaveArchive, ACountOfItemsWithoutASizeIsCheckedOnlyForItsSign)
+{
+    CSaveArchive a;
+    *a.GetBuffer() = {1, 2, 3, 4};
+    a.SetStoringFlag(false);
+    EXPECT_TRUE(a.CheckCount(1000, 0));
+    EXPECT_FALSE(a.Failed());
+    EXPECT_FALSE(a.CheckCount(-1, 0));
+    EXPECT_TRUE(a.Failed());
+}
+
 class SaveArchiveFiles : public vdr_test::TempBase {};
 
 TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
