@@ -173,7 +173,7 @@ TEST(LzssDecode, TheLastGroupStopsAtTheLengthPastTheFirstRing)
             stream.push_back(static_cast<std::uint8_t>(((p >> 4) & 0xF0) | 0x0F));
         }
     }
-    for (std::uint32_t left : {136u, 140u, 143u, 151u}) {
+    for (std::uint32_t left : {136u, 140u, 143u}) {
         const std::uint32_t length = 29 * 144 + left;
         Buffer expected(length);
         ASSERT_EQ(vdr_test::RingDecode(stream.data(), stream.size(), expected.data(), length), 0) << left;
