@@ -23,6 +23,10 @@ Run it on demand from the work tree, after configuring build/asan as docs/tests.
   tools/mutation_run.py --list
 
 It is no part of the test command: a full run builds and runs the programs once per mutation.
+
+The hand-picked list measures the list. `tools/mutation_run.py --generated ...` (or
+tools/mutation_generated.py itself) runs the generated mutants instead: one per operator
+occurrence in the rules' folders, built in scratch copies of the sources (see that script).
 """
 
 import argparse
@@ -299,6 +303,8 @@ def run_stage(build_dir: Path, args, jobs: int, timeout: int, log) -> bool:
 
 
 def main() -> int:
+    if len(sys.argv) > 1 and sys.argv[1] == "--generated":
+        os.execv(sys.executable, [sys.executable, str(ROOT / "tools" / "mutation_generated.py")] + sys.argv[2:])
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build-dir", default="build/asan")
     p.add_argument("--only", help="comma-separated mutation names")

@@ -6,6 +6,7 @@
 #include "game/map/events/message_history_state.h"
 #include "game/map/events/scripted_battle_state.h"
 #include "game/map/events/unit_change_states.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/script/script_builders.h"
 
 namespace VDR {

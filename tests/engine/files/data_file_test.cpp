@@ -731,6 +731,33 @@ TEST_F(DataFileTest, AGameFolderWhoseNameHoldsABackslashIsTheFolderUsed)
     EXPECT_FALSE(std::filesystem::exists(decoy / "savedata"));
 }
 
+// Open (the writing stream) takes the game's folder first and goes to the search folders only
+// for a name not there: what is written lands in the file it found.
+TEST_F(DataFileTest, OpenTriesTheSearchFoldersAfterTheGameFolder)
+{
+    WriteFileBytes(root / "both.txt", Bytes("here\n"));
+    WriteFileBytes(root / "extra" / "both.txt", Bytes("elsewhere\n"));
+    WriteFileBytes(root / "extra" / "only.txt", Bytes("only there\n"));
+    auto folders = orvascoEngine::GetSearchFolders();
+    folders->push_back((root / "extra").string());
+    CDataFile a;
+    const int openedBoth = a.Open("both.txt", "r+b");
+    if (openedBoth == 0)
+        a.WriteString("HERE");
+    a.Close();
+    CDataFile b;
+    const int openedOnly = b.Open("only.txt", "r+b");
+    if (openedOnly == 0)
+        b.WriteString("ONLY");
+    b.Close();
+    folders->clear();
+    EXPECT_EQ(openedBoth, 0);
+    EXPECT_EQ(openedOnly, 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "both.txt"), Bytes("HERE\n"));
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "extra" / "both.txt"), Bytes("elsewhere\n"));
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "extra" / "only.txt"), Bytes("ONLY there\n"));
+}
+
 TEST(PathHelpers, NormalizePath)
 {
     orvascoEngine::SetBaseFolder("/game/data");

@@ -159,6 +159,32 @@ TEST(LzssDecode, DirectDecodingEqualsTheRingDecoder)
 }
 
 // Every input of the fuzz corpus, read the way the fuzz target reads it.
+// Past the first 4 KB, a last group of eight longest references (144 bytes) with fewer bytes
+// left to write: the output stops at its length, as the ring decoder's does, and not one byte
+// after it is written.
+TEST(LzssDecode, TheLastGroupStopsAtTheLengthPastTheFirstRing)
+{
+    Buffer stream;
+    for (int group = 0; group < 30; ++group) {
+        stream.push_back(0x00);
+        for (int item = 0; item < 8; ++item) {
+            const unsigned p = static_cast<unsigned>(group * 37 + item * 11) & 4095u;
+            stream.push_back(static_cast<std::uint8_t>(p));
+            stream.push_back(static_cast<std::uint8_t>(((p >> 4) & 0xF0) | 0x0F));
+        }
+    }
+    for (std::uint32_t left : {136u, 140u, 143u}) {
+        const std::uint32_t length = 29 * 144 + left;
+        Buffer expected(length);
+        ASSERT_EQ(vdr_test::RingDecode(stream.data(), stream.size(), expected.data(), length), 0) << left;
+        Buffer out(length + 16, 0xEE);
+        CLzssCodec codec;
+        EXPECT_EQ(codec.Decode(stream.data(), stream.size(), out.data(), length), 0) << left;
+        EXPECT_EQ(Buffer(out.begin(), out.begin() + length), expected) << left;
+        EXPECT_EQ(Buffer(out.begin() + length, out.end()), Buffer(16, 0xEE)) << left;
+    }
+}
+
 TEST(LzssDecode, FuzzCorpusDecodesAsTheRingDecoder)
 {
     const char* sourceDir = std::getenv("VDR_SOURCE_DIR");

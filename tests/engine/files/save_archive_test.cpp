@@ -154,6 +154,39 @@ TEST(SaveArchive, HugeVectorCountsAreRefusedBeforeAllocation)
     EXPECT_TRUE(strings.Failed());
 }
 
+// The count check's bound is what is left: items that fill the rest of the stream to its last
+// byte load; the refused cases above are one item short of that.
+TEST(SaveArchive, VectorsThatFillTheRestExactlyLoad)
+{
+    CSaveArchive ints;
+    *ints.GetBuffer() = {2, 0, 0, 0, 5, 0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF};
+    ints.SetStoringFlag(false);
+    std::vector<std::int32_t> v;
+    ints.SerializeIntVector(&v);
+    EXPECT_EQ(v, (std::vector<std::int32_t>{5, -6}));
+    EXPECT_FALSE(ints.Failed());
+
+    CSaveArchive flags;
+    *flags.GetBuffer() = {3, 0, 0, 0, 1, 0, 1};
+    flags.SetStoringFlag(false);
+    std::vector<bool> b;
+    flags.SerializeBoolVector(&b);
+    EXPECT_EQ(b, (std::vector<bool>{true, false, true}));
+    EXPECT_FALSE(flags.Failed());
+}
+
+// Items of no known size bound nothing: a count is then refused only for its sign.
+TEST(SaveArchive, ACountOfItemsWithoutASizeIsCheckedOnlyForItsSign)
+{
+    CSaveArchive a;
+    *a.GetBuffer() = {1, 2, 3, 4};
+    a.SetStoringFlag(false);
+    EXPECT_TRUE(a.CheckCount(1000, 0));
+    EXPECT_FALSE(a.Failed());
+    EXPECT_FALSE(a.CheckCount(-1, 0));
+    EXPECT_TRUE(a.Failed());
+}
+
 class SaveArchiveFiles : public vdr_test::TempBase {};
 
 TEST_F(SaveArchiveFiles, SaveAndLoadARecord)

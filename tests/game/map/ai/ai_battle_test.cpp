@@ -314,6 +314,18 @@ TEST_F(AiPhaseTest, EachUnitThinksMovesAttacksAndEndsInListOrder)
                                              "unit-end 12", "check 12", "phase-end 12"}));
 }
 
+// A map's weapon instances are numbered from 0: the first unit placed holds weapon 0, and after
+// its move it attacks with it as with any other.
+TEST_F(AiPhaseTest, WeaponZeroIsAWeaponAfterAMove)
+{
+    CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
+    Scripted(a, {{0, 1, 14}});
+    Start();
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"move 11", "attack 11", "end 11", "unit-end 11", "check 11",
+                                             "phase-end 11"}));
+}
+
 // The aim of the map weapon a unit chose is the world's when its attack runs, and stays the
 // world's until another unit chooses one.
 TEST_F(AiPhaseTest, TheChosenMapWeaponsAimIsTheWorldsUntilAnotherIsChosen)

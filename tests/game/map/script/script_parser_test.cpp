@@ -118,6 +118,8 @@ TEST(ScriptParserTest, UnitsAndTheirAi)
          "PUSH 4; POP->-7; PUSH 0; POP->-10; PUSH 0; PUSH 3; PUSH 1; PUSH 0; PUSH -1; CALL 58", true},
         {R"(<addmap no="4" index="3" on="RIGHT" way="TOP" effect="NO"/>)", "", false},
         {R"(<delchara slg="GRUNT"/><delchara no="7"/>)", "PUSH 2; POP->-7; CALL 56; PUSH 7; POP->-7; CALL 56", true},
+        // unit number 0 is a unit like any other, not the by-name form
+        {R"(<delchara no="0"/>)", "PUSH 0; POP->-7; CALL 56", true},
         {R"(<delmap slg="BOSS" effect="DEATH"/>)", "PUSH 1; POP->-7; PUSH 0; CALL 59", true},
         {R"(<setweapon slg="NOBODY"/>)", "PUSH -1; POP->-7; CALL 60", true},
         {R"(<chara target="ENEMY" kind="HP" type="RATIO_MAX" value="-50"/>)", "PARAM -2 0 1 -50", true},

@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""The generated mutation run: every operator of the rules' sources changed once, and the tests asked.
+
+tools/mutation_gen.py makes the mutants (one per operator occurrence in the folders it lists).
+This script builds each in a scratch copy of the sources and runs the test programs that link
+the changed library, fastest first, stopping at the first that fails. A mutant's outcome is one
+of:
+
+  equivalent   the rebuilt libraries are byte for byte those of the unchanged sources: the
+               compiler proved the change changes nothing (counted, never run)
+  not built    the change does not compile (a template's bracket taken for a comparison...)
+  caught       a test program failed (its name is kept), or ran past its time ("timeout")
+  survived     every test program that links the changed library passed
+  listed       the mutant is in tools/mutation_equivalents.txt: shown equivalent by a probe
+
+The scratch copies are detached git work trees of the current commit (`--setup N` makes them
+under /work/scratch-<name>-<i>, each with a Release tree, shared libraries and ccache), so the
+work tree being edited is never touched. Each copy runs one mutant at a time; the copies run
+side by side. Every test runs under `timeout`: a mutant can make a test loop forever.
+
+  tools/mutation_generated.py --setup 3                       # make and build the scratch trees
+  tools/mutation_generated.py --count                         # mutants per folder
+  nice -n 15 tools/mutation_generated.py --sample 300 --seed 7   # a sample (the seed is printed)
+  nice -n 15 tools/mutation_generated.py --all                # every mutant
+  tools/mutation_generated.py --report                        # the figures of the last run
+  tools/mutation_generated.py --show game/map/rules/reach.cpp:120:14:<-><=   # a mutant's diff
+
+Results are appended, one JSON line per mutant, to build/mutation/results.jsonl in this work
+tree; a run started again skips the mutants it already has (--fresh starts over).
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import tempfile
+import subprocess
+import sys
+import threading
+import time
+from collections import defaultdict
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import mutation_gen as gen  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT = ROOT / "build" / "mutation"
+EQUIVALENTS = ROOT / "tools" / "mutation_equivalents.txt"
+BUILD = "build/mut"
+
+
+def sh(cmd, **kw):
+    return subprocess.run(cmd, check=True, text=True, capture_output=True, **kw).stdout
+
+
+# --- the scratch trees ----------------------------------------------------------------------
+
+def scratch_dirs(name: str, n: int):
+    return [Path(f"/work/scratch-{name}-{i}") for i in range(1, n + 1)]
+
+
+def configure(src: Path):
+    cmd = ["cmake", "-S", str(src), "-B", str(src / BUILD), "-GNinja", "-DCMAKE_BUILD_TYPE=Release",
+           "-DVDR_TEST_PER_CASE=OFF", "-DBUILD_SHARED_LIBS=ON", "-DVDR_BENCH=OFF",
+           "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++",
+           "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld", "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld",
+           # a rebuilt library does not relink the programs above it
+           "-DCMAKE_LINK_DEPENDS_NO_SHARED=ON",
+           f"-DCMAKE_PROJECT_INCLUDE={src / 'tools' / 'mutation_tree.cmake'}",
+           "-DVDR_MUTATION_FOLDERS=" + ";".join(gen.FOLDERS)]
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
+def setup(name: str, n: int, jobs: int):
+    head = sh(["git", "-C", str(ROOT), "rev-parse", "HEAD"]).strip()
+    for d in scratch_dirs(name, n):
+        if not d.exists():
+            subprocess.run(["git", "-C", str(ROOT), "worktree", "add", "--detach", str(d), head], check=True)
+        else:
+            subprocess.run(["git", "-C", str(d), "checkout", "--detach", "-f", head], check=True)
+        configure(d)
+        print(f"building {d / BUILD}", flush=True)
+        subprocess.run(["nice", "-n", "15", "ninja", "-C", str(d / BUILD), f"-j{jobs}"] + test_targets(d),
+                       check=True)
+
+
+def test_targets(src: Path):
+    """The test programs' target names, from the tree's CTest list."""
+    return sorted({Path(t["program"]).name for t in tests_of(src)})
+
+
+# --- the tests and what they link -------------------------------------------------------------
+
+def tests_of(src: Path):
+    """Each CTest test: name, the command, its environment, the program it runs."""
+    data = json.loads(sh(["ctest", "--test-dir", str(src / BUILD), "--show-only=json-v1"]))
+    build = str(src / BUILD)
+    out = []
+    for t in data["tests"]:
+        cmd = t.get("command") or []
+        # tests/time_limit.sh LIMIT NAME PROGRAM ARGS...
+        at = next((i for i, c in enumerate(cmd) if c.endswith("/time_limit.sh")), None)
+        if at is None or at + 3 >= len(cmd) or not cmd[at + 3].startswith(build):
+            continue
+        program = cmd[at + 3]
+        env = {}
+        for p in t.get("properties", []):
+            if p["name"] == "ENVIRONMENT":
+                for kv in p["value"]:
+                    k, _, v = kv.partition("=")
+                    env[k] = v
+        wd = next((p["value"] for p in t.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), build)
+        out.append({"name": t["name"], "command": cmd, "env": env, "cwd": wd, "program": program})
+    return out
+
+
+def needed(path: Path):
+    out = sh(["readelf", "-d", str(path)])
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", out)
+
+
+def library_closure(src: Path, tests):
+    """For each test program, the build tree's shared libraries it loads (by file name)."""
+    build = src / BUILD
+    libs = {p.name: p for p in build.rglob("lib*.so") if p.is_file()}
+    memo = {}
+
+    def closure(name):
+        if name in memo:
+            return memo[name]
+        memo[name] = set()
+        result = {name}
+        for n in needed(libs[name]):
+            if n in libs:
+                result |= closure(n)
+        memo[name] = result
+        return result
+
+    progs = {}
+    for t in tests:
+        p = Path(t["program"])
+        if p.name in progs:
+            continue
+        s = set()
+        for n in needed(p):
+            if n in libs:
+                s |= closure(n)
+        progs[p.name] = s
+    return progs, libs
+
+
+def file_hash(p: Path) -> str:
+    h = hashlib.sha1()
+    with open(p, "rb") as f:
+        for chunk in iter(lambda: f.read(1 << 20), b""):
+            h.update(chunk)
+    return h.hexdigest()
+
+
+def outputs(build: Path, tests):
+    """The shared libraries and test programs of a tree, with their modification times."""
+    result = {}
+    for p in list(build.rglob("lib*.so")) + sorted({Path(t["program"]) for t in tests}):
+        if p.is_file():
+            result[p] = p.stat().st_mtime_ns
+    return result
+
+
+# --- one worker: one scratch tree -------------------------------------------------------------
+
+class Cancel:
+    """The running tests of one mutant, killed together once one of them fails."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.procs = set()
+        self.flag = False
+
+    def register(self, p):
+        with self.lock:
+            self.procs.add(p)
+            if self.flag:
+                self._kill(p)
+
+    def unregister(self, p):
+        with self.lock:
+            self.procs.discard(p)
+
+    def is_set(self):
+        return self.flag
+
+    def stop(self):
+        with self.lock:
+            self.flag = True
+            for p in self.procs:
+                self._kill(p)
+
+    @staticmethod
+    def _kill(p):
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+class Worker:
+    def __init__(self, src: Path, jobs: int, timeout_factor: float, log_dir: Path):
+        self.src, self.build = src, src / BUILD
+        self.jobs, self.factor, self.log_dir = jobs, timeout_factor, log_dir
+        self.tests = tests_of(src)
+        self.targets = sorted({Path(t["program"]).name for t in self.tests})
+        self.proc = None
+        self.test_jobs = 1
+
+    def ninja(self, log):
+        cmd = ["nice", "-n", "15", "ninja", "-C", str(self.build), f"-j{self.jobs}"] + self.targets
+        r = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT)
+        return r.returncode == 0
+
+    def baseline(self, log):
+        """Build the unchanged sources; hash the outputs; time each test once (all must pass)."""
+        if not self.ninja(log):
+            raise SystemExit(f"{self.src}: the unchanged sources do not build")
+        self.mtimes = outputs(self.build, self.tests)
+        self.hashes = {p: file_hash(p) for p in self.mtimes}
+        self.links, self.libs = library_closure(self.src, self.tests)
+
+    def run_test(self, t, limit, log, cancel=None):
+        """Run one test under timeout; its exit code (-1 when cancelled) and its seconds."""
+        env = dict(os.environ)
+        env.update(t["env"])
+        start = time.monotonic()
+        # a side-by-side test writes to a file of its own (a pipe would wait for any process of
+        # the test's that outlives it, a watchdog's sleep included)
+        out = log if cancel is None else tempfile.TemporaryFile("w+")
+        if cancel is None:
+            log.write(f"$ {t['name']} (limit {limit:.0f} s)\n")
+            log.flush()
+        try:
+            proc = subprocess.Popen(["timeout", "-k", "10", str(int(limit))] + ["nice", "-n", "15"] + t["command"],
+                                    cwd=t["cwd"], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+            if cancel is not None:
+                cancel.register(proc)
+            code = proc.wait()
+            text = ""
+            if cancel is not None:
+                out.seek(0)
+                text = out.read()
+                out.close()
+            if cancel is not None:
+                cancel.unregister(proc)
+                if cancel.is_set() and code != 0:
+                    code = -1
+                with cancel.lock:
+                    log.write(f"$ {t['name']} (limit {limit:.0f} s): exit {code}\n")
+                    if code not in (0, -1):
+                        log.write(text or "")
+                    log.flush()
+        except Exception as e:  # noqa: BLE001
+            log.write(f"{e}\n")
+            code = 1
+        return code, time.monotonic() - start
+
+    def run_mutant(self, m: gen.Mutant, durations):
+        path = self.src / m.file
+        original = path.read_bytes()
+        text = original.decode("latin-1")
+        start = time.monotonic()
+        with open(self.log_dir / (re.sub(r"[^A-Za-z0-9_.-]+", "_", m.ident)[:160] + "-" +
+                       hashlib.sha1(m.ident.encode()).hexdigest()[:8] + ".log"), "w") as log:
+            try:
+                path.write_bytes(m.apply(text).encode("latin-1"))
+                before = {p: p.stat().st_mtime_ns for p in self.mtimes if p.exists()}
+                built = self.ninja(log)
+                changed = [p for p in self.mtimes if p.exists() and p.stat().st_mtime_ns != before.get(p)]
+                if not built:
+                    outcome = {"status": "not built"}
+                else:
+                    differing = [p for p in changed if file_hash(p) != self.hashes[p]]
+                    if not differing:
+                        outcome = {"status": "equivalent"}
+                    else:
+                        libs = {p.name for p in differing if p.name.endswith(".so")}
+                        progs = {p.name for p in differing if not p.name.endswith(".so")}
+                        chosen = [t for t in self.tests
+                                  if Path(t["program"]).name in progs or self.links[Path(t["program"]).name] & libs]
+                        chosen.sort(key=lambda t: durations.get(t["name"], 1e9))
+                        outcome = {"status": "survived", "ran": [t["name"] for t in chosen],
+                                   "libs": sorted(libs)}
+                        caught = self.run_tests(chosen, durations, log)
+                        if caught:
+                            outcome.update(status="caught", by=caught[0], how=caught[1])
+            finally:
+                path.write_bytes(original)
+        outcome["seconds"] = round(time.monotonic() - start, 1)
+        return outcome
+
+    def run_tests(self, chosen, durations, log):
+        """Run the tests, test_jobs at a time in the given order; the first failure stops the rest.
+        Returns (test, "failed" or "timeout") or None when all passed."""
+        cancel = Cancel()
+        queue = list(chosen)
+        first = []
+
+        def one():
+            while True:
+                with cancel.lock:
+                    if not queue or cancel.is_set():
+                        return
+                    t = queue.pop(0)
+                limit = max(60.0, self.factor * durations.get(t["name"], 60.0))
+                code, _ = self.run_test(t, limit, log, cancel)
+                if code in (0, -1):
+                    continue
+                with cancel.lock:
+                    if not first:
+                        first.append((t["name"], "timeout" if code in (124, 137) else "failed"))
+                cancel.stop()
+        pool = [threading.Thread(target=one) for _ in range(self.test_jobs)]
+        for th in pool:
+            th.start()
+        for th in pool:
+            th.join()
+        return first[0] if first else None
+
+    def restore_build(self):
+        with open(self.log_dir / "restore.log", "a") as log:
+            self.ninja(log)
+
+
+# --- the run ---------------------------------------------------------------------------------
+
+def load_equivalents():
+    keys = {}
+    if EQUIVALENTS.exists():
+        for line in EQUIVALENTS.read_text(encoding="utf-8").splitlines():
+            if not line.strip() or line.startswith("#"):
+                continue
+            key, _, reason = line.partition(" ## ")
+            keys[key.strip()] = reason.strip()
+    return keys
+
+
+def interleave(mutants, seed):
+    """The mutants in a seeded random order that takes each folder in turn."""
+    rng = random.Random(seed)
+    by_folder = defaultdict(list)
+    for m in mutants:
+        by_folder[m.folder()].append(m)
+    for f in by_folder:
+        rng.shuffle(by_folder[f])
+    order = []
+    while any(by_folder.values()):
+        for f in gen.FOLDERS:
+            if by_folder.get(f):
+                order.append(by_folder[f].pop())
+    return order
+
+
+def results_file():
+    return OUT / "results.jsonl"
+
+
+def read_results():
+    res = {}
+    if results_file().exists():
+        for line in results_file().read_text().splitlines():
+            if line.strip():
+                r = json.loads(line)
+                res[r["id"]] = r
+    return res
+
+
+def report(results, all_mutants):
+    folders = {f: defaultdict(int) for f in gen.FOLDERS}
+    generated = defaultdict(int)
+    for m in all_mutants:
+        generated[m.folder()] += 1
+    catchers = defaultdict(lambda: defaultdict(int))
+    for r in results.values():
+        f = folders[r["folder"]]
+        f["tried"] += 1
+        f[r["status"]] += 1
+        if r["status"] == "caught":
+            catchers[r["folder"]][r["by"] + (" (timeout)" if r.get("how") == "timeout" else "")] += 1
+    cols = ["generated", "tried", "not built", "equivalent", "listed", "built", "caught", "survived"]
+    lines = ["| folder | " + " | ".join(cols) + " |", "|---" * (len(cols) + 1) + "|"]
+    total = defaultdict(int)
+    for name in gen.FOLDERS:
+        f = folders[name]
+        f["generated"] = generated[name]
+        f["built"] = f["caught"] + f["survived"]
+        for c in cols:
+            total[c] += f[c]
+        lines.append(f"| {name} | " + " | ".join(str(f[c]) for c in cols) + " |")
+    lines.append("| all | " + " | ".join(str(total[c]) for c in cols) + " |")
+    lines.append("")
+    lines.append("Caught by (test: mutants):")
+    for name in gen.FOLDERS:
+        if catchers[name]:
+            lines.append(f"  {name}: " + ", ".join(f"{k} {v}" for k, v in
+                                                    sorted(catchers[name].items(), key=lambda kv: -kv[1])))
+    surv = [r for r in results.values() if r["status"] == "survived"]
+    if surv:
+        lines.append("")
+        lines.append(f"Survived ({len(surv)}):")
+        for r in sorted(surv, key=lambda r: r["id"]):
+            lines.append(f"  {r['id']}    {r['text']}")
+    return "\n".join(lines)
+
+
+def main() -> int:
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--setup", type=int, metavar="N", help="make and build N scratch trees")
+    p.add_argument("--name", default="m91", help="the scratch trees' name: /work/scratch-NAME-i")
+    p.add_argument("--trees", type=int, default=None, help="how many scratch trees to use (default: all made)")
+    p.add_argument("--tree", type=int, help="use only scratch tree N (with --shard, one runner per tree)")
+    p.add_argument("--shard", help="i/n: run only every n-th chosen mutant from the i-th (0-based)")
+    p.add_argument("--test-jobs", type=int, default=1, help="tests run side by side for one mutant")
+    p.add_argument("--jobs", type=int, default=1, help="ninja jobs per tree")
+    p.add_argument("--count", action="store_true", help="print the mutants per folder and stop")
+    p.add_argument("--list", action="store_true", help="print every mutant and stop")
+    p.add_argument("--show", help="print one mutant's line before and after")
+    p.add_argument("--sample", type=int, help="run this many mutants, taken at random in turn from each folder")
+    p.add_argument("--seed", type=int, help="the sample's seed (printed; a random one when not given)")
+    p.add_argument("--all", action="store_true", help="run every mutant")
+    p.add_argument("--only", help="comma-separated mutant names (as --list prints them)")
+    p.add_argument("--folders", help="comma-separated folders to take mutants from")
+    p.add_argument("--headers", action="store_true",
+                   help="let a sample take mutants in headers too (each rebuilds every file that includes it)")
+    p.add_argument("--fresh", action="store_true", help="forget the results of earlier runs")
+    p.add_argument("--report", action="store_true", help="print the figures of the results so far")
+    p.add_argument("--skip-tests", default=r"^game_soak_tests$",
+                   help="CTest names (a regular expression) no mutant runs: by default the long soak, "
+                        "which the short soak's same loop stands for")
+    p.add_argument("--timeout-factor", type=float, default=5.0,
+                   help="a test may run this many times its time on the unchanged sources (at least 60 s)")
+    a = p.parse_args()
+
+    if a.setup:
+        setup(a.name, a.setup, max(a.jobs, 3))
+        return 0
+
+    folders = a.folders.split(",") if a.folders else gen.FOLDERS
+    mutants = gen.generate(ROOT, folders)
+    listed = load_equivalents()
+    if a.count or a.list:
+        counts = defaultdict(int)
+        for m in mutants:
+            counts[m.folder()] += 1
+            if a.list:
+                print(f"{m.ident}    {m.text}")
+        for f in folders:
+            print(f"{f:22} {counts[f]:6}")
+        print(f"{'all':22} {len(mutants):6}")
+        return 0
+    if a.show:
+        m = next((m for m in mutants if m.ident == a.show), None)
+        if not m:
+            raise SystemExit(f"no mutant {a.show}")
+        src = (ROOT / m.file).read_bytes().decode("latin-1")
+        after = m.apply(src)
+        print(f"- {src.splitlines()[m.line - 1].strip()}\n+ {after.splitlines()[m.line - 1].strip()}")
+        print(f"key: {m.key}")
+        return 0
+    OUT.mkdir(parents=True, exist_ok=True)
+    if a.report:
+        print(report(read_results(), mutants))
+        return 0
+    if a.fresh and results_file().exists():
+        results_file().unlink()
+    done = read_results()
+
+    if a.only:
+        names = set(a.only.split(","))
+        chosen = [m for m in mutants if m.ident in names]
+    elif a.all or a.sample:
+        seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+        print(f"seed {seed}", flush=True)
+        chosen = interleave(mutants, seed)
+        if a.sample and not a.headers:
+            chosen = [m for m in chosen if not m.file.endswith(".h")]
+        if a.sample:
+            chosen = chosen[:a.sample]
+    else:
+        raise SystemExit("say --sample N, --all or --only")
+    if a.shard:
+        i, n = (int(x) for x in a.shard.split("/"))
+        chosen = chosen[i::n]
+
+    trees = [d for d in scratch_dirs(a.name, 16) if (d / BUILD / "build.ninja").exists()]
+    if a.trees:
+        trees = trees[:a.trees]
+    if a.tree:
+        trees = [d for d in trees if d.name.endswith(f"-{a.tree}")]
+    if not trees:
+        raise SystemExit("no scratch tree: run --setup N first")
+    head = sh(["git", "-C", str(ROOT), "rev-parse", "HEAD"]).strip()
+    for d in trees:
+        if sh(["git", "-C", str(d), "rev-parse", "HEAD"]).strip() != head or \
+                sh(["git", "-C", str(ROOT), "status", "--porcelain", "--", *gen.FOLDERS]).strip():
+            print(f"note: {d} is at {sh(['git', '-C', str(d), 'rev-parse', '--short', 'HEAD']).strip()}, "
+                  f"this tree at {head[:8]} (run --setup again to follow)", flush=True)
+        # the mutants are made from this tree's text: the scratch tree must hold the same
+        for f in {m.file for m in chosen}:
+            if (d / f).read_bytes() != (ROOT / f).read_bytes():
+                raise SystemExit(f"{d / f} differs from {ROOT / f}: run --setup again")
+
+    log_dir = OUT / "logs"
+    log_dir.mkdir(exist_ok=True)
+    workers = [Worker(d, a.jobs, a.timeout_factor, log_dir) for d in trees]
+    for w in workers:
+        w.test_jobs = a.test_jobs
+    if a.skip_tests:
+        for w in workers:
+            w.tests = [t for t in w.tests if not re.search(a.skip_tests, t["name"])]
+    durations_file = OUT / "durations.json"
+    durations = json.loads(durations_file.read_text()) if durations_file.exists() else {}
+    lock = threading.Lock()
+    print(f"{len(trees)} trees; building the unchanged sources", flush=True)
+    for w in workers:
+        with open(log_dir / f"baseline-{w.src.name}.log", "w") as log:
+            w.baseline(log)
+    if any(t["name"] not in durations for t in workers[0].tests):
+        # every test once on the unchanged sources: each must pass, and its time sets its limit
+        w = workers[0]
+        queue = [t for t in w.tests if t["name"] not in durations]
+        failed = []
+
+        def time_tests(k):
+            with open(log_dir / f"baseline-tests-{k}.log", "w") as log:
+                while True:
+                    with lock:
+                        if not queue:
+                            return
+                        t = queue.pop(0)
+                    code, secs = w.run_test(t, 1800, log)
+                    with lock:
+                        if code != 0:
+                            failed.append(t["name"])
+                        else:
+                            durations[t["name"]] = round(secs, 2)
+                            durations_file.write_text(json.dumps(durations, indent=1))
+        pool = [threading.Thread(target=time_tests, args=(k,)) for k in range(3)]
+        for t in pool:
+            t.start()
+        for t in pool:
+            t.join()
+        if failed:
+            raise SystemExit(f"failing on the unchanged sources: {', '.join(failed)} (see {log_dir})")
+        durations_file.write_text(json.dumps(durations, indent=1))
+        print(f"tests timed: {sum(durations.values()):.0f} s in all", flush=True)
+
+    # named mutants run again (after a test was added for them); the newest result counts
+    todo = [m for m in chosen if a.only or m.ident not in done]
+    print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
+    stop = threading.Event()
+    counter = [len(chosen) - len(todo)]
+
+    def take():
+        with lock:
+            return todo.pop(0) if todo and not stop.is_set() else None
+
+    def work(w: Worker):
+        while True:
+            m = take()
+            if m is None:
+                return
+            if m.key in listed:
+                outcome = {"status": "listed", "reason": listed[m.key], "seconds": 0}
+            else:
+                outcome = w.run_mutant(m, durations)
+            r = {"id": m.ident, "folder": m.folder(), "key": m.key, "text": m.text, **outcome}
+            with lock:
+                done[m.ident] = r
+                with open(results_file(), "a") as f:
+                    f.write(json.dumps(r) + "\n")
+                counter[0] += 1
+                by = f" by {r['by']}" + (" (timeout)" if r.get("how") == "timeout" else "") if "by" in r else ""
+                print(f"[{counter[0]}/{len(chosen)}] {r['status']}{by} ({r['seconds']:.0f} s) {m.ident}", flush=True)
+
+    def on_signal(signum, frame):
+        stop.set()
+
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    threads = [threading.Thread(target=work, args=(w,)) for w in workers]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for w in workers:
+        w.restore_build()
+    text = report(done, mutants)
+    (OUT / "report.txt").write_text(text + "\n")
+    print()
+    print(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
