@@ -14,7 +14,7 @@ of:
   listed       the mutant is in tools/mutation_equivalents.txt: shown equivalent by a probe
 
 The scratch copies are detached git work trees of the current commit (`--setup N` makes them
-under /work/scratch-<name>-<i>, each with a Release tree, shared libraries and ccache), so the
+beside this work tree, as <work tree>-scratch-<name>-<i>, each with a Release tree, shared libraries and ccache), so the
 work tree being edited is never touched. Each copy runs one mutant at a time; the copies run
 side by side. Every test runs under `timeout`: a mutant can make a test loop forever.
 
@@ -61,7 +61,7 @@ def sh(cmd, **kw):
 # --- the scratch trees ----------------------------------------------------------------------
 
 def scratch_dirs(name: str, n: int):
-    return [Path(f"/work/scratch-{name}-{i}") for i in range(1, n + 1)]
+    return [ROOT.parent / f"{ROOT.name}-scratch-{name}-{i}" for i in range(1, n + 1)]
 
 
 def configure(src: Path):
@@ -418,7 +418,7 @@ def report(results, all_mutants):
 def main() -> int:
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--setup", type=int, metavar="N", help="make and build N scratch trees")
-    p.add_argument("--name", default="m91", help="the scratch trees' name: /work/scratch-NAME-i")
+    p.add_argument("--name", default="rules", help="the scratch trees' name: <work tree>-scratch-NAME-i")
     p.add_argument("--trees", type=int, default=None, help="how many scratch trees to use (default: all made)")
     p.add_argument("--tree", type=int, help="use only scratch tree N (with --shard, one runner per tree)")
     p.add_argument("--shard", help="i/n: run only every n-th chosen mutant from the i-th (0-based)")
