@@ -33,7 +33,7 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
     struct definition {
         sp::rule<ScannerT> file, declaration, value, symboldef, msgdef, include, section, symbol, msgCond, cond,
             condValue;
-        sp::symbols<std::int32_t> condTypes;
+        KeywordTable condTypes;
 
         explicit definition(const CDemoDefParser& self)
         {

@@ -82,7 +82,7 @@ struct CDemoMsgParser : sp::grammar<CDemoMsgParser> {
     template <class ScannerT>
     struct definition {
         sp::rule<ScannerT> file, declaration, msglist, msg;
-        sp::symbols<std::int32_t> sides;
+        KeywordTable sides;
         BoolKeywords trueFalse;
 
         explicit definition(const CDemoMsgParser& self)

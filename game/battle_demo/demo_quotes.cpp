@@ -102,9 +102,10 @@ void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContex
         orvascoEngine::CErrorLog::Instance().Out("quote file \"%s\" cannot be read", name.c_str());
         return;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseDemoQuoteText(set, text, ctx, &stop))
-        LogDefinitionStop("quote", name, lineStarts, stop);
+        LogDefinitionStop("quote", name, lineStarts, watch.Stop(stop));
 }
 
 } // namespace VDR

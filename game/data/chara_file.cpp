@@ -53,7 +53,7 @@ struct CCharaParser : sp::grammar<CCharaParser> {
         sp::rule<ScannerT> file, declaration, root, include, character, init, face, map, demo, bgm, nature,
             growthType, penalty, fp, battle, skillCounts, talent, weapon, weaponCost, item, growth, spirit,
             learnSkill;
-        sp::symbols<std::int32_t> natureKeys, growthKeys, spiritKeys, skillKeys, rankKeys;
+        KeywordTable natureKeys, growthKeys, spiritKeys, skillKeys, rankKeys;
         fund_grammar fund;
 
         explicit definition(const CCharaParser& self) : fund(self.state.values.fund)
@@ -205,9 +205,10 @@ int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeC
         orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
         result = 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseCharaText(database, text, chain, &stop)) {
-        LogDefinitionStop("character", path, lineStarts, stop);
+        LogDefinitionStop("character", path, lineStarts, watch.Stop(stop));
         result = result ? result : 2;
     }
     chain->Leave();

@@ -26,6 +26,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "game/defs/parse_watch.h"
+
 namespace VDR {
 
 struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
@@ -35,8 +37,9 @@ struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
 
         explicit definition(const skip_comment&)
         {
-            using namespace boost::spirit::classic;
-            skip = space_p | (str_p("<!--") >> *(anychar_p - str_p("-->")) >> str_p("-->"));
+            // Spirit's own primitives: the skipper's failures are not the author's (parse_watch.h).
+            namespace sp = boost::spirit::classic;
+            skip = sp::space_p | (sp::str_p("<!--") >> *(sp::anychar_p - sp::str_p("-->")) >> sp::str_p("-->"));
         }
         const boost::spirit::classic::rule<ScannerT>& start() const { return skip; }
     };

@@ -151,7 +151,7 @@ TEST(ReadDefinitionTextTest, AFileAboveTheTextCapIsRefusedUnread)
 }
 
 // Keyword values: `v="WORD"` with a table.
-int ParseKeyword(const boost::spirit::classic::symbols<int>& table, const std::string& text)
+int ParseKeyword(const KeywordTable& table, const std::string& text)
 {
     namespace sp = boost::spirit::classic;
     int value = -1;
