@@ -99,7 +99,7 @@ void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneCon
     }
     CParseWatch watch(text);
     std::size_t stop = 0;
-    if (!ParseDemoDefinitionText(def, text, ctx, &stop))
+    if (!ParseDemoDefinitionText(def, text, ctx, &stop, name, &lineStarts))
         LogDefinitionStop("battle animation", name, lineStarts, watch.Stop(stop));
 }
 

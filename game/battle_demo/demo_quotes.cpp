@@ -49,6 +49,7 @@ CDemoQuoteList* CDemoQuoteSet::AddList(std::int32_t number, const std::string& n
     if (!added)
         return nullptr;
     it->second = std::make_unique<CDemoQuoteList>();
+    it->second->SetName(name);
     return it->second.get();
 }
 
@@ -104,7 +105,7 @@ void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContex
     }
     CParseWatch watch(text);
     std::size_t stop = 0;
-    if (!ParseDemoQuoteText(set, text, ctx, &stop))
+    if (!ParseDemoQuoteText(set, text, ctx, &stop, name, &lineStarts))
         LogDefinitionStop("quote", name, lineStarts, watch.Stop(stop));
 }
 
