@@ -95,8 +95,11 @@ struct watched_parser : boost::spirit::classic::parser<watched_parser<SubjectT>>
         scan.at_end();
         const typename ScannerT::iterator_t at = scan.first;
         auto hit = subject.parse(scan);
-        if constexpr (std::is_convertible_v<typename ScannerT::iterator_t, const char*>) {
-            if (!hit)
+        if (!hit) {
+            // A literal matched in part leaves the scanner inside the word; back to its start,
+            // so that a parse stopping here stops at the word.
+            scan.first = at;
+            if constexpr (std::is_convertible_v<typename ScannerT::iterator_t, const char*>)
                 NoteParseFailure(at, expect);
         }
         return hit;
