@@ -164,7 +164,7 @@ TEST_F(DemoDefinitionTest, AMisspeltSymbolIsLoggedAtLoadWithItsPlace)
     testfixture::ScopedLogCapture log;
     LoadDemoDefinition(def, name, ctx);
     // "<attack><symbol name=\"" is 22 bytes: the name starts in column 23 of line 3.
-    ASSERT_EQ(log.Texts().size(), 1u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     EXPECT_EQ(log.Texts()[0], "battle animation file \"" + name + "\", line 3, column 23: symbol \"SLSH_A\" is not "
                               "in the symbol files read (\"" + symbols + "\"); its step is empty");
     std::unique_ptr<CMovieClip> clip(def.SelectSymbol("ATTACK", 50));

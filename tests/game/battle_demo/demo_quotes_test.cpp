@@ -160,7 +160,7 @@ TEST_F(DemoQuoteTest, UnknownSpeakersAndOversizedListsAreLoggedAndTheRestIsRead)
     testfixture::ScopedLogCapture log;
     CDemoQuoteSet set;
     LoadDemoQuoteFile(set, name, ctx);
-    ASSERT_EQ(log.Texts().size(), 2u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     // Line 4: the key starts after `<msg side="LEFT" chara="`, in column 25.
     EXPECT_EQ(log.Texts()[0], "quote file \"" + name + "\", line 4, column 25: face \"QUOTE_HREO\" is not in the "
                               "face map; the quote shows without face or name plate");

@@ -126,7 +126,7 @@ TEST_F(AuthorMistakeTest, AnUnknownFaceAndARepeatedCharacterAreLogged)
     testfixture::ScopedLogCapture log;
     CCharaDatabase db;
     LoadCharaFile(&db, path);
-    ASSERT_EQ(log.Texts().size(), 2u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     // Line 3: `<character id="KESTREL"><init name="x"><face id="` is 49 bytes.
     EXPECT_EQ(log.Texts()[0], "character file \"" + path + "\", line 3, column 50: face \"FACE_KESTRLE\" is not in the "
                               "face map; the character has no face and no name plate");

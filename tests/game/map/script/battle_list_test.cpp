@@ -369,7 +369,7 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
     world.SetVariable(-24, 1);
     testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(data, path, world);
-    ASSERT_EQ(log.Texts().size(), 1u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     // The place of the element that failed, the word there, the first commands a script takes
     // there and that the rest of the script is not compiled.
     EXPECT_EQ(log.Texts()[0].rfind("battle list file \"" + path +
@@ -415,14 +415,14 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
     testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(data, path, world);
     const std::string where = "map script ARRIVE, file \"" + path + "\", ";
-    ASSERT_EQ(log.Texts().size(), 2u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     EXPECT_EQ(log.Texts()[0], where + "line 6, column 3: <addchara> names character \"WLOF\", which the character "
                                       "list does not hold; no unit is added");
     EXPECT_EQ(log.Texts()[1], where + "line 8, column 4: <addmap> names unit \"PAKC\", which the battle list's <id> "
                                       "does not hold; no unit is placed");
     // A map of 140 cells: 139 is its last, 140 and 500 are past it.
     data.CheckPlaces(140);
-    ASSERT_EQ(log.Texts().size(), 4u) << log.Texts().back();
+    ASSERT_EQ(log.Texts().size(), 4u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     EXPECT_EQ(log.Texts()[2], where + "line 9, column 1: <addmap> places its unit on cell 500, outside the map's "
                                       "140 cells (0 to 139); the unit stays off the map");
     EXPECT_EQ(log.Texts()[3], where + "line 11, column 1: <addmap> places its unit on cell 140, outside the map's "
