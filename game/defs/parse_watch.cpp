@@ -31,10 +31,20 @@ bool SameExpect(const CParseExpect& a, const CParseExpect& b)
 std::string Describe(const CParseExpect& e)
 {
     switch (e.kind) {
-    case CParseExpect::Literal:
-        return "\"" + std::string(e.first, e.last) + "\"";
-    case CParseExpect::Char:
-        return std::string("\"") + e.ch + "\"";
+    // Built by appending: GCC 12 takes `"x" + std::string(...)` for an overlapping copy.
+    case CParseExpect::Literal: {
+        std::string text(1, '"');
+        text.append(e.first, e.last);
+        text += '"';
+        return text;
+    }
+    case CParseExpect::Char: {
+        // A character in single quotes, so that a quote expected reads '"'.
+        std::string text(1, '\'');
+        text += e.ch;
+        text += '\'';
+        return text;
+    }
     case CParseExpect::Number:
         return "a number";
     case CParseExpect::Words: {
@@ -43,7 +53,8 @@ std::string Describe(const CParseExpect& e)
             const std::size_t cut = words.rfind(", ", kMaxWordListBytes);
             words = words.substr(0, cut == std::string::npos ? kMaxWordListBytes : cut) + ", ...";
         }
-        return "one of " + words;
+        words.insert(0, "one of ");
+        return words;
     }
     }
     return std::string();

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <boost/spirit/include/classic_core.hpp>
+#include "game/defs/spirit_classic.h"
 
 namespace VDR {
 
