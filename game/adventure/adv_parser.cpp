@@ -39,7 +39,7 @@ inline constexpr std::array<const char*, 2> BoolKeywords = {"false", "true"};
 // How deep <cond> blocks may nest inside bodies that compile.
 constexpr int kMaxCondDepth = 32;
 
-using Symbols = sp::symbols<std::int32_t>;
+using Symbols = KeywordTable;
 
 template <size_t N>
 Symbols MakeSymbols(const std::array<const char*, N>& table)
@@ -479,10 +479,11 @@ bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext
         orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
         return false;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     bool includesWhole = true;
     if (!CompileAdvScript(table, text, ctx, path, chain, &stop, &includesWhole, &lineStarts)) {
-        LogDefinitionStop("adventure script", path, lineStarts, stop);
+        LogDefinitionStop("adventure script", path, lineStarts, watch.Stop(stop));
         return false;
     }
     return includesWhole;

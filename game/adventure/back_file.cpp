@@ -152,9 +152,10 @@ int LoadBackFile(CBackTable* table, const std::string& path)
         orvascoEngine::CErrorLog::Instance().Out("background file %s cannot be read", path.c_str());
         return 1;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseBackText(table, text, &stop)) {
-        LogDefinitionStop("background", path, lineStarts, stop);
+        LogDefinitionStop("background", path, lineStarts, watch.Stop(stop));
         return 2;
     }
     return 0;

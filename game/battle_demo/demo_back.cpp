@@ -240,9 +240,10 @@ CDemoBack* LoadDemoBackFile(CDemoBackSymbolManager& symbols, const std::string& 
         orvascoEngine::CErrorLog::Instance().Out("battle background file \"%s\" cannot be read", name.c_str());
         return back;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseDemoBackText(*back, symbols, text, &stop))
-        LogDefinitionStop("battle background", name, lineStarts, stop);
+        LogDefinitionStop("battle background", name, lineStarts, watch.Stop(stop));
     return back;
 }
 

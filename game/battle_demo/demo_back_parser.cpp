@@ -52,7 +52,7 @@ struct CDemoBackParser : sp::grammar<CDemoBackParser> {
     template <class ScannerT>
     struct definition {
         sp::rule<ScannerT> file, declaration, value, pixel, line, symbol, vel, entries[10];
-        sp::symbols<std::int32_t> layers;
+        KeywordTable layers;
 
         explicit definition(const CDemoBackParser& self)
         {

@@ -1,5 +1,6 @@
 // The battle animation definition grammar (see demo_definition.h for the layout of a file).
 #include "game/battle_demo/demo_definition.h"
+#include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
 #include "game/defs/definition_keywords.h"
 #include "game/tables/global_tables.h"
@@ -19,6 +20,11 @@ struct CDefParseState {
     CDemoQuoteCondList* group = nullptr;
     std::string value;
     std::int32_t number = 0;
+    // The file read, its text's start and line starts, for messages.
+    std::string file;
+    std::string symbolFile;  // the symbol file this file loads, when it loads one
+    const char* begin = nullptr;
+    const std::vector<std::size_t>* lineStarts = nullptr;
 
     CDemoSymbolEntry& Entry() { return def.SectionList(section).back(); }
     CDemoQuoteCondition& Condition() { return group->conditions.back(); }
@@ -33,7 +39,7 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
     struct definition {
         sp::rule<ScannerT> file, declaration, value, symboldef, msgdef, include, section, symbol, msgCond, cond,
             condValue;
-        sp::symbols<std::int32_t> condTypes;
+        KeywordTable condTypes;
 
         explicit definition(const CDemoDefParser& self)
         {
@@ -42,7 +48,10 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
             FillKeywordSymbols(condTypes, DemoQuoteCondKeywords);
 
             auto setValue = [&s](const char* a, const char* b) { s.value = DefinitionValue(a, b); };
-            auto loadSymbols = [&s](const char*, const char*) { s.def.Symbols().LoadFile(s.value); };
+            auto loadSymbols = [&s](const char*, const char*) {
+                s.symbolFile = s.value;
+                s.def.Symbols().LoadFile(s.value);
+            };
             auto loadQuotes = [&s](const char*, const char*) {
                 // Through the same chain as the includes: a quote file is opened like them.
                 std::string name = s.value;
@@ -55,8 +64,15 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
                 LoadDemoDefinition(s.def, name, s.ctx);
             };
             auto newEntry = [&s](const char*, const char*) { s.def.SectionList(s.section).emplace_back(); };
-            auto setSymbol = [&s](const char*, const char*) {
+            auto setSymbol = [&s](const char* at, const char*) {
                 s.Entry().symbolId = s.def.Symbols().FindDemoSymbolId(s.value);
+                // Said here, once per load: the step that plays it can only say that it is empty.
+                if (s.Entry().symbolId == kDemoNoSymbol)
+                    orvascoEngine::CErrorLog::Instance().Out(
+                        "battle animation %s: symbol \"%s\" is not in the symbol files read%s%s%s; its step is empty",
+                        CDefinitionPlace{s.file, s.lineStarts, 0}.Describe(static_cast<std::size_t>(at - s.begin)).c_str(),
+                        s.value.c_str(), s.symbolFile.empty() ? "" : " (\"", s.symbolFile.c_str(),
+                        s.symbolFile.empty() ? "" : "\")");
             };
             auto setRatio = [&s](std::int32_t n) { s.Entry().ratio = n; };
             auto newGroup = [&s](const char*, const char*) { s.group = s.def.AddGroup(s.value); };
@@ -103,9 +119,13 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
 
 } // namespace
 
-bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop)
+bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop,
+                             const std::string& file, const std::vector<std::size_t>* lineStarts)
 {
     CDefParseState state(def, ctx);
+    state.file = file;
+    state.begin = text.c_str();
+    state.lineStarts = lineStarts;
     CDemoDefParser parser(state);
     const char* first = text.c_str();
     sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());

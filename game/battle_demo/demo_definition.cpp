@@ -97,9 +97,10 @@ void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneCon
         orvascoEngine::CErrorLog::Instance().Out("battle animation file \"%s\" cannot be read", name.c_str());
         return;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
-    if (!ParseDemoDefinitionText(def, text, ctx, &stop))
-        LogDefinitionStop("battle animation", name, lineStarts, stop);
+    if (!ParseDemoDefinitionText(def, text, ctx, &stop, name, &lineStarts))
+        LogDefinitionStop("battle animation", name, lineStarts, watch.Stop(stop));
 }
 
 } // namespace VDR

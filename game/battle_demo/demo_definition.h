@@ -103,6 +103,8 @@ private:
 void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneContext& ctx);
 // The definition grammar over text (up to its first 0 byte); true when it read up to its
 // closing tag (text after it is not looked at).
-bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop);
+// file and lineStarts (of the joined text) place the messages of names that resolve to nothing.
+bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSceneContext& ctx, std::size_t* stop,
+                             const std::string& file = {}, const std::vector<std::size_t>* lineStarts = nullptr);
 
 } // namespace VDR

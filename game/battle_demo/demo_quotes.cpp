@@ -49,6 +49,7 @@ CDemoQuoteList* CDemoQuoteSet::AddList(std::int32_t number, const std::string& n
     if (!added)
         return nullptr;
     it->second = std::make_unique<CDemoQuoteList>();
+    it->second->SetName(name);
     return it->second.get();
 }
 
@@ -102,9 +103,10 @@ void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContex
         orvascoEngine::CErrorLog::Instance().Out("quote file \"%s\" cannot be read", name.c_str());
         return;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
-    if (!ParseDemoQuoteText(set, text, ctx, &stop))
-        LogDefinitionStop("quote", name, lineStarts, stop);
+    if (!ParseDemoQuoteText(set, text, ctx, &stop, name, &lineStarts))
+        LogDefinitionStop("quote", name, lineStarts, watch.Stop(stop));
 }
 
 } // namespace VDR

@@ -47,8 +47,12 @@ public:
     void Resize(int size) { m_slots.resize(static_cast<size_t>(size)); }
     // Puts the quote into the slot; false (quote dropped) for a slot outside the list.
     bool Put(int slot, std::unique_ptr<CDemoQuote> quote);
+    // The name the file gave the list, for messages.
+    const std::string& Name() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
 
 private:
+    std::string m_name;
     std::vector<std::unique_ptr<CDemoQuote>> m_slots;
 };
 
@@ -104,6 +108,9 @@ std::int32_t DemoHpPercent(std::int64_t currentHp, std::int64_t damage, std::int
 void LoadDemoQuoteFile(CDemoQuoteSet& set, const std::string& name, CSceneContext& ctx);
 // The quote grammar over text (up to its first 0 byte); true when it read up to its closing
 // tag (text after it is not looked at). The place where it stopped goes to *stop when given.
-bool ParseDemoQuoteText(CDemoQuoteSet& set, const std::string& text, CSceneContext& ctx, std::size_t* stop);
+// file and lineStarts (of the joined text) place the messages of a face key that no table
+// holds and of a refused list.
+bool ParseDemoQuoteText(CDemoQuoteSet& set, const std::string& text, CSceneContext& ctx, std::size_t* stop,
+                        const std::string& file = {}, const std::vector<std::size_t>* lineStarts = nullptr);
 
 } // namespace VDR

@@ -62,6 +62,11 @@ CGuiObject* CDemoSymbolManager::CreateCommand(int type, const CKeyframeDef& def)
         // The quote is fixed now, from the list chosen before this clip was built.
         int index = -1;
         const CDemoQuote* quote = m_quoteList ? m_quoteList->Get(def.draw.x) : nullptr;
+        if (m_quoteList && (def.draw.x < 0 || def.draw.x >= m_quoteList->Size()) &&
+            m_pastEndLogged.insert({m_quoteList, def.draw.x}).second)
+            orvascoEngine::CErrorLog::Instance().Out("battle animation: quote %d of list \"%s\" is past its end (size "
+                                                     "%d); the window shows no quote",
+                                                     def.draw.x, m_quoteList->Name().c_str(), m_quoteList->Size());
         if (quote && m_window)
             index = m_window->AddQuote(quote);
         return new CDemoQuoteCommand(index);
@@ -79,6 +84,10 @@ CMovieClip* CDemoSymbolManager::CreateDemoClip(std::int32_t id, const std::strin
     const auto* def = dynamic_cast<const CMovieClipDef*>(FindDef(id));
     if (def && def->kind == SymbolMovieClip)
         AttachLayers(clip, *def);
+    else if (id == kDemoNoSymbol)
+        // Its name was not found: logged with the name when the definition was read.
+        orvascoEngine::CErrorLog::Instance().Out("battle animation %s: its symbol was not found, the step is empty",
+                                                 what.c_str());
     else
         orvascoEngine::CErrorLog::Instance().Out("battle animation %s: no movie clip (id %d), the step is empty",
                                                  what.c_str(), id);

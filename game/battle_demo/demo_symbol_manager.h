@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/core/ref_ptr.h"
 #include "game/gui/symbol_manager.h"
@@ -70,6 +72,8 @@ public:
 
 private:
     const CDemoQuoteList* m_quoteList = nullptr;
+    // The quote numbers past their list's end already logged: each is said once.
+    std::set<std::pair<const CDemoQuoteList*, int>> m_pastEndLogged;
     orvascoEngine::ref_ptr<CDemoSymbolManager> m_opponent;
     CDemoMessageWindow* m_window = nullptr;
 };

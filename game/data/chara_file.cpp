@@ -34,6 +34,17 @@ struct CharaParseState {
     CSkillLearning skill;
     CIdValue talent;
     std::string text;
+    // The file read and its text's start and line starts, for the messages of names that
+    // resolve to nothing (an empty file: a text from no file).
+    std::string file;
+    const char* begin = nullptr;
+    const std::vector<std::size_t>* lineStarts = nullptr;
+
+    // "character file \"x\", line l, column c: " of a place in the text.
+    std::string Where(const char* at) const
+    {
+        return "character " + CDefinitionPlace{file, lineStarts, 0}.Describe(static_cast<std::size_t>(at - begin)) + ": ";
+    }
 };
 
 std::string Value(const char* first, const char* last)
@@ -53,7 +64,7 @@ struct CCharaParser : sp::grammar<CCharaParser> {
         sp::rule<ScannerT> file, declaration, root, include, character, init, face, map, demo, bgm, nature,
             growthType, penalty, fp, battle, skillCounts, talent, weapon, weaponCost, item, growth, spirit,
             learnSkill;
-        sp::symbols<std::int32_t> natureKeys, growthKeys, spiritKeys, skillKeys, rankKeys;
+        KeywordTable natureKeys, growthKeys, spiritKeys, skillKeys, rankKeys;
         fund_grammar fund;
 
         explicit definition(const CCharaParser& self) : fund(self.state.values.fund)
@@ -72,7 +83,7 @@ struct CCharaParser : sp::grammar<CCharaParser> {
                 return int_p[([&target](int v) { target = v; })] >> ch_p('"');
             };
 
-            auto beginCharacter = [&s](const char*, const char*) {
+            auto beginCharacter = [&s](const char* at, const char*) {
                 std::int32_t id = GlobalTables().charaIds.Find(s.text);
                 auto definition = std::make_unique<CCharaDefinition>();
                 definition->id = id;
@@ -80,6 +91,10 @@ struct CCharaParser : sp::grammar<CCharaParser> {
                 s.orphan.reset();
                 if (s.database->Find(id)) {
                     // The first definition of an id stays; this one is read and dropped.
+                    if (id >= 0)
+                        orvascoEngine::CErrorLog::Instance().Out(
+                            "%scharacter \"%s\" is defined again; the first definition stays, this one is not used",
+                            s.Where(at).c_str(), s.text.c_str());
                     s.orphan = std::move(definition);
                 } else {
                     s.database->Insert(id, std::move(definition));
@@ -128,7 +143,14 @@ struct CCharaParser : sp::grammar<CCharaParser> {
                    !bgm >> !nature >> !growthType >> !penalty >> !fp >> !fund >> !battle >> !skillCounts >>
                    *talent >> *weapon >> !weaponCost >> !item >> str_p("</init>")[endInit];
             face = str_p("<face") >> str_p("id=\"") >>
-                   string[([&v, &s](const char*, const char*) { v.faceNumber = GlobalTables().faceNames.Find(s.text); })] >>
+                   string[([&v, &s](const char* at, const char*) {
+                       v.faceNumber = GlobalTables().faceNames.Find(s.text);
+                       // Without a face map (a file read alone) there is nothing to look a key up in.
+                       if (v.faceNumber < 0 && GlobalTables().faceNames.Size() > 0)
+                           orvascoEngine::CErrorLog::Instance().Out(
+                               "%sface \"%s\" is not in the face map; the character has no face and no name plate",
+                               s.Where(at).c_str(), s.text.c_str());
+                   })] >>
                    str_p("/>");
             map = str_p("<map") >> str_p("src=\"") >> string[([&v, &s](const char*, const char*) { v.mapFile = s.text; })] >>
                   str_p("/>");
@@ -179,12 +201,18 @@ struct CCharaParser : sp::grammar<CCharaParser> {
 
 } // namespace
 
-bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeChain* chain, size_t* stop)
+namespace {
+
+bool ParseCharaTextOf(CCharaDatabase* database, const std::string& text, CIncludeChain* chain, size_t* stop,
+                      const std::string& file, const std::vector<std::size_t>* lineStarts)
 {
     CIncludeChain own;
     CharaParseState state;
     state.database = database;
     state.chain = chain ? chain : &own;
+    state.file = file;
+    state.begin = text.c_str();
+    state.lineStarts = lineStarts;
     CCharaParser parser(state);
     // The text ends at its first 0 byte.
     const char* first = text.c_str();
@@ -192,6 +220,13 @@ bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeC
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;
+}
+
+} // namespace
+
+bool ParseCharaText(CCharaDatabase* database, const std::string& text, CIncludeChain* chain, size_t* stop)
+{
+    return ParseCharaTextOf(database, text, chain, stop, std::string(), nullptr);
 }
 
 int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeChain* chain)
@@ -205,9 +240,10 @@ int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeC
         orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
         result = 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
-    if (!ParseCharaText(database, text, chain, &stop)) {
-        LogDefinitionStop("character", path, lineStarts, stop);
+    if (!ParseCharaTextOf(database, text, chain, &stop, path, &lineStarts)) {
+        LogDefinitionStop("character", path, lineStarts, watch.Stop(stop));
         result = result ? result : 2;
     }
     chain->Leave();

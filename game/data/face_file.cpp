@@ -83,9 +83,10 @@ int LoadFaceFile(CFaceEntry* entry, const std::string& path)
         orvascoEngine::CErrorLog::Instance().Out("face file %s cannot be read", path.c_str());
         return 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseFaceText(entry, text, &stop)) {
-        LogDefinitionStop("face", path, lineStarts, stop);
+        LogDefinitionStop("face", path, lineStarts, watch.Stop(stop));
         return 2;
     }
     return 0;

@@ -80,9 +80,10 @@ int LoadFaceMap(CFaceTable* table, const std::string& path)
         orvascoEngine::CErrorLog::Instance().Out("face map %s cannot be read", path.c_str());
         return 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseFaceMapText(table, text, &stop)) {
-        LogDefinitionStop("face map", path, lineStarts, stop);
+        LogDefinitionStop("face map", path, lineStarts, watch.Stop(stop));
         return 2;
     }
     return 0;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/defs/skip_comment.h"
+#include "game/defs/definition_keywords.h"
 
 #include <boost/spirit/include/classic_symbols.hpp>
 
@@ -15,6 +15,13 @@ namespace VDR {
 template <size_t N>
 void FillKeywordSymbols(boost::spirit::classic::symbols<std::int32_t>& symbols,
                         const std::array<const char*, N>& table)
+{
+    for (size_t i = 0; i < N; ++i)
+        symbols.add(table[i], static_cast<std::int32_t>(i));
+}
+
+template <size_t N>
+void FillKeywordSymbols(KeywordTable& symbols, const std::array<const char*, N>& table)
 {
     for (size_t i = 0; i < N; ++i)
         symbols.add(table[i], static_cast<std::int32_t>(i));

@@ -112,9 +112,10 @@ int LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeC
         orvascoEngine::CErrorLog::Instance().Out("scenario file %s cannot be read", path.c_str());
         return 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseScenarioText(table, text, chain, &stop)) {
-        LogDefinitionStop("scenario", path, lineStarts, stop);
+        LogDefinitionStop("scenario", path, lineStarts, watch.Stop(stop));
         return 2;
     }
     return 0;

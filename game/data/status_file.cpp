@@ -27,7 +27,7 @@ struct CStatusParser : sp::grammar<CStatusParser> {
     template <class ScannerT>
     struct definition {
         sp::rule<ScannerT> file, declaration, root, growth, growthInfo;
-        sp::symbols<std::int32_t> growthKeys;
+        KeywordTable growthKeys;
         fund_grammar fund;
 
         explicit definition(const CStatusParser& self) : fund(self.state.entry.increments)
@@ -79,9 +79,10 @@ int LoadStatusFile(CCharaDatabase* database, const std::string& path)
         orvascoEngine::CErrorLog::Instance().Out("status file %s cannot be read", path.c_str());
         return 1;
     }
+    CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseStatusText(database, text, &stop)) {
-        LogDefinitionStop("status", path, lineStarts, stop);
+        LogDefinitionStop("status", path, lineStarts, watch.Stop(stop));
         return 2;
     }
     return 0;

@@ -21,7 +21,7 @@ struct train_grammar : boost::spirit::classic::grammar<train_grammar> {
     struct definition {
         boost::spirit::classic::rule<ScannerT> block, name, level, exp, penalty, fp, kill, battle, weapon, skill,
             talent, item;
-        boost::spirit::classic::symbols<std::int32_t> skillKeys, itemKeys;
+        KeywordTable skillKeys, itemKeys;
         CFundValues fundValues;
         fund_grammar fund;
         CIdValue entry;

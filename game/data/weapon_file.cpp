@@ -44,7 +44,7 @@ std::int32_t FindName(const orvascoEngine::CNameTable* names, const std::string&
     return names ? names->Find(key) : -1;
 }
 
-struct RankSymbols : sp::symbols<int> {
+struct RankSymbols : KeywordTable {
     RankSymbols() { FillKeywordSymbols(*this, RankKeys); }
 };
 
@@ -80,7 +80,7 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
             auto intField = [g](const char* literal, std::int32_t CWeaponInfo::*field) {
                 return str_p(literal) >> int_p[([g, field](int v) { g->current->*field = v; })] >> ch_p('"');
             };
-            auto keyField = [g](const char* literal, sp::symbols<int>& keys, std::int32_t CWeaponInfo::*field) {
+            auto keyField = [g](const char* literal, KeywordTable& keys, std::int32_t CWeaponInfo::*field) {
                 return str_p(literal) >> keys[([g, field](int v) { g->current->*field = v; })] >> ch_p('"');
             };
             auto boolField = [g, this](const char* literal, bool CWeaponInfo::*field) {
@@ -178,9 +178,10 @@ void LoadInto(WeaponLoad& load, const std::string& path)
         orvascoEngine::CErrorLog::Instance().Out("weapon file \"%s\" is empty: no weapons", path.c_str());
         return;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseInto(load, text, &stop))
-        LogDefinitionStop("weapon", path, lineStarts, stop);
+        LogDefinitionStop("weapon", path, lineStarts, watch.Stop(stop));
 }
 
 } // namespace

@@ -52,23 +52,44 @@ std::string CDefinitionPlace::Describe(std::size_t offsetInPiece) const
     return "file \"" + file + "\"" + where;
 }
 
-void LogParseStop(const char* kind, const CDefinitionPlace& place, std::size_t offsetInPiece, const std::string& what)
+std::string DescribeParseStop(const CDefinitionPlace& place, const CParseStop& stop, const std::string& what)
 {
-    const std::size_t at = place.offset + offsetInPiece;
+    const std::size_t at = place.offset + stop.offset;
     std::size_t line = 1, column = at + 1;
     if (place.lineStarts)
         DefinitionTextPosition(*place.lineStarts, at, &line, &column);
-    if (place.file.empty())
-        CErrorLog::Instance().Out("%s: %s stopped at line %zu, column %zu", kind, what.c_str(), line, column);
+    char where[64];
+    std::snprintf(where, sizeof where, " stopped at line %zu, column %zu", line, column);
+    std::string text = what + where;
+    if (stop.openComment)
+        text += ": the comment \"<!--\" there is not closed by \"-->\"";
     else
-        CErrorLog::Instance().Out("%s file \"%s\": %s stopped at line %zu, column %zu", kind, place.file.c_str(),
-                                  what.c_str(), line, column);
+        text += (stop.word.empty() ? std::string(" at the end of the text") : " at \"" + stop.word + "\"") +
+            (stop.expected.empty() ? std::string() : ": expected " + stop.expected);
+    return text + "; what follows was not read";
+}
+
+void LogParseStop(const char* kind, const CDefinitionPlace& place, const CParseStop& stop, const std::string& what)
+{
+    const std::string text = DescribeParseStop(place, stop, what);
+    if (place.file.empty())
+        CErrorLog::Instance().Out("%s: %s", kind, text.c_str());
+    else
+        CErrorLog::Instance().Out("%s file \"%s\": %s", kind, place.file.c_str(), text.c_str());
+}
+
+void LogParseStop(const char* kind, const CDefinitionPlace& place, std::size_t offsetInPiece, const std::string& what)
+{
+    CParseStop stop;
+    stop.offset = offsetInPiece;
+    stop.word = "";
+    LogParseStop(kind, place, stop, what);
 }
 
 void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
-                       std::size_t offset)
+                       const CParseStop& stop)
 {
-    LogParseStop(kind, CDefinitionPlace{name, &lineStarts, 0}, offset);
+    LogParseStop(kind, CDefinitionPlace{name, &lineStarts, 0}, stop);
 }
 
 std::vector<std::size_t> TextLineStarts(const std::string& text)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "game/defs/parse_watch.h"
+
 namespace VDR {
 
 // Coordinates and radii read from definition files (a sprite's rectangle and anchor, a ring
@@ -47,16 +49,24 @@ struct CDefinitionPlace {
 };
 
 // The one report of a parse that stopped short, for every grammar: the kind of file, its name,
-// what stopped and the line and column (from 1) where, as
-// "<kind> file \"name\": <what> stopped at line l, column c". A piece of a file (a map script,
-// an effect) names itself as what; a text from no file (an empty place.file) is reported as
-// "<kind>: <what> stopped at line l, column c".
+// what stopped, the line and column (from 1) where the grammar failed, the word there and what
+// was expected, as
+// "<kind> file \"name\": <what> stopped at line l, column c at \"word\": expected <what it
+// takes>; what follows was not read". A comment left open there is said so in place of the
+// expectation. A piece of a file (a map script, an effect) names itself as what; a text from no
+// file (an empty place.file) is reported as "<kind>: <what> stopped at ...".
+void LogParseStop(const char* kind, const CDefinitionPlace& place, const CParseStop& stop,
+                  const std::string& what = "parse");
+// The same, from Spirit's stop alone (no word, no expectation): for a parse run without a watch.
 void LogParseStop(const char* kind, const CDefinitionPlace& place, std::size_t offsetInPiece,
                   const std::string& what = "parse");
 // LogParseStop of a whole definition file whose text did not match to its end (lineStarts from
 // ReadDefinitionText).
 void LogDefinitionStop(const char* kind, const std::string& name, const std::vector<std::size_t>& lineStarts,
-                       std::size_t offset);
+                       const CParseStop& stop);
+// The text of that report, without the kind and file ("parse stopped at line l, column c at ...").
+std::string DescribeParseStop(const CDefinitionPlace& place, const CParseStop& stop,
+                              const std::string& what = "parse");
 // Where the lines of a text start, counting its own line feeds (for a text read from no file).
 std::vector<std::size_t> TextLineStarts(const std::string& text);
 

@@ -79,9 +79,10 @@ int CPlaneDb::LoadFile(const std::string& name, const std::string& prefix, bool 
         scope.Unread();
         return 1;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParsePlanes(text, prefix, &stop))
-        LogDefinitionStop("plane definition", name, lineStarts, stop);
+        LogDefinitionStop("plane definition", name, lineStarts, watch.Stop(stop));
     m_loadNeeded = false;
     return 0;
 }

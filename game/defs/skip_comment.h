@@ -9,22 +9,8 @@
 #include <string>
 #include <vector>
 
-// GCC 12 takes the boost::optional inside Spirit classic's match<char> for uninitialised
-// wherever a grammar is instantiated; every grammar includes this header, so it is said once.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-// GCC 12 also reports a use after free inside Spirit's grammar helper, whose constructor hands
-// the helper to a shared pointer: a false report on the library's code, silenced for Spirit's
-// headers only.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
-#include <boost/spirit/include/classic_core.hpp>
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic pop
-#endif
+#include "game/defs/spirit_classic.h"
+#include "game/defs/parse_watch.h"
 
 namespace VDR {
 
@@ -35,8 +21,9 @@ struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
 
         explicit definition(const skip_comment&)
         {
-            using namespace boost::spirit::classic;
-            skip = space_p | (str_p("<!--") >> *(anychar_p - str_p("-->")) >> str_p("-->"));
+            // Spirit's own primitives: the skipper's failures are not the author's (parse_watch.h).
+            namespace sp = boost::spirit::classic;
+            skip = sp::space_p | (sp::str_p("<!--") >> *(sp::anychar_p - sp::str_p("-->")) >> sp::str_p("-->"));
         }
         const boost::spirit::classic::rule<ScannerT>& start() const { return skip; }
     };

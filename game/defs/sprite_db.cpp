@@ -98,9 +98,10 @@ void CSpriteDb::LoadFile(const std::string& name, const std::string& prefix)
         orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read", name.c_str());
         scope.Unread();
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseSprites(text, prefix, &stop))
-        LogDefinitionStop("sprite definition", name, lineStarts, stop);
+        LogDefinitionStop("sprite definition", name, lineStarts, watch.Stop(stop));
 }
 
 int CSpriteDb::Clear()

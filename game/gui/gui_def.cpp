@@ -20,9 +20,10 @@ void CGuiDef::LoadFile(const std::string& name)
         orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read", name.c_str());
         scope.Unread();
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!Parse(text, &stop))
-        LogDefinitionStop("GUI definition", name, lineStarts, stop);
+        LogDefinitionStop("GUI definition", name, lineStarts, watch.Stop(stop));
 }
 
 bool CGuiDef::Insert(const std::string& name, std::unique_ptr<CGuiDefNode>& record)

@@ -40,8 +40,9 @@ void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::stri
                 scope.Unread();
             // An included file names itself in the log while it is read.
             std::string outer = std::exchange(m_readingFile, path);
+            CParseWatch watch(text);
             if (!ParseText(text, prefix))
-                LogDefinitionStop("symbol", path, lineStarts, m_stopOffset);
+                LogDefinitionStop("symbol", path, lineStarts, watch.Stop(m_stopOffset));
             m_readingFile = std::move(outer);
         }
     }

@@ -112,7 +112,7 @@ struct CSymbolParser : sp::grammar<CSymbolParser> {
 
             // A keyword attribute: the literal, one word of the table (its value kept in
             // s->keyword), the closing quote.
-            auto keywordAttr = [s](const char* literal, sp::symbols<int>& table) {
+            auto keywordAttr = [s](const char* literal, const auto& table) {
                 return str_p(literal) >> lexeme_d[table[assign_a(s->keyword)]] >> ch_p('"');
             };
             auto intAttr = [](const char* literal, std::int32_t& target) {

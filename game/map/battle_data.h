@@ -44,6 +44,9 @@ public:
     // Adds the faces the scripts may show (their messages' speakers and the characters they
     // add), so that the map can load their pictures while it opens; none by default.
     virtual void CollectScriptFaces(std::set<std::int32_t>* faces) const {}
+    // Logs each cell the scripts place a unit on that lies outside a map of cellCount cells
+    // (the map is read after the battle list); none by default.
+    virtual void CheckPlaces(int cellCount) const {}
 };
 
 } // namespace VDR

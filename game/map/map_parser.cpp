@@ -1,5 +1,6 @@
 // The map-file grammar (its own translation unit, as every definition grammar).
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/error_log.h"
 #include "game/defs/definition_keywords.h"
@@ -239,9 +240,19 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
     const char* begin = text.c_str();
     draft.begin = begin;
     CMapParser parser(draft);
+    CParseWatch watch(begin, begin + std::strlen(begin));
     sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
-    if (draft.error.empty() && !info.hit)
-        draft.Refuse("no end of map", info.stop);
+    if (draft.error.empty() && !info.hit) {
+        // Where the grammar failed, the word there and what it expected, as every grammar says it.
+        const CParseStop stop = watch.Stop(static_cast<std::size_t>(info.stop - begin));
+        const std::string what =
+            "no end of map: " +
+            (stop.openComment ? std::string("the comment \"<!--\" there is not closed by \"-->\"")
+                              : (stop.word.empty() ? std::string("at the end of the text") : "at \"" + stop.word + "\"") +
+                     (stop.expected.empty() ? std::string() : ", expected " + stop.expected)) +
+            ", what follows was not read";
+        draft.Refuse(what.c_str(), begin + stop.offset);
+    }
     if (draft.error.empty()) {
         for (int i = 0; i < draft.size; ++i) {
             if (!draft.cells[static_cast<size_t>(i)]) {

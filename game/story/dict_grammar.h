@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/error_log.h"
+#include "game/defs/definition_reader.h"
 #include "game/defs/skip_comment.h"
 
 namespace VDR::Dict {
@@ -24,20 +25,21 @@ auto TextElement(const char* open, const char* close, Setter setter)
         TrimValueEnd(&text);
         setter(text);
     };
-    return sp::str_p(open) >> (sp::lexeme_d[*(sp::anychar_p - sp::str_p(close))] >> sp::str_p(close))[store];
+    return str_p(open) >> (sp::lexeme_d[*(sp::anychar_p - sp::str_p(close))] >> str_p(close))[store];
 }
 
 // Parses text with grammar and the comment skipper, never reading past the text; a fault is
-// logged with source and the offset where the reading stopped.
+// logged with source, the line and column where the grammar failed and what it expected there.
 template <class Grammar>
 bool ParseDictionary(const std::string& text, const Grammar& grammar, const char* kind, const std::string& source)
 {
     const char* first = text.data();
     const char* last = first + text.size();
+    CParseWatch watch(first, last);
     sp::parse_info<const char*> info = sp::parse(first, last, grammar, skip_comment());
     if (!info.full) {
-        orvascoEngine::CErrorLog::Instance().Out("%s \"%s\": unreadable from offset %lld", kind, source.c_str(),
-                                                 static_cast<long long>(info.stop - first));
+        const std::vector<std::size_t> lines = TextLineStarts(text);
+        LogParseStop(kind, CDefinitionPlace{source, &lines, 0}, watch.Stop(static_cast<std::size_t>(info.stop - first)));
     }
     return info.full;
 }

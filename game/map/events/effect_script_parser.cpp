@@ -85,7 +85,7 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
     struct definition {
         sp::rule<ScannerT> text, element, value, load, addevent, addmap, del, wait, ctrl, nop, scroll, back, mapchip,
             skip, help, xy;
-        sp::symbols<std::int32_t> sources, targets, mapTargets, ctrls, scrolls, chipTypes, chipCtrls, skipFlags, helps;
+        KeywordTable sources, targets, mapTargets, ctrls, scrolls, chipTypes, chipCtrls, skipFlags, helps;
         BoolKeywords bools;
 
         explicit definition(const CSlgEffectScriptParser& self)
@@ -255,9 +255,10 @@ void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& 
         return;
     EffectCompile compile{world, list, help, dynamic_cast<CSlgBattleData*>(world.BattleData())};
     CSlgEffectScriptParser parser(compile);
+    CParseWatch watch(text);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
     if (!info.full) {
-        const std::size_t at = static_cast<std::size_t>(info.stop - text.c_str());
+        const CParseStop at = watch.Stop(static_cast<std::size_t>(info.stop - text.c_str()));
         // An effect is a piece of a map script in the battle list; one read from no file is
         // placed by its own lines.
         if (place) {

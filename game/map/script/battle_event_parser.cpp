@@ -43,7 +43,7 @@ struct CBattleEventParser : sp::grammar<CBattleEventParser> {
     template <class ScannerT>
     struct definition {
         sp::rule<ScannerT> text, record, atk, def, common, value;
-        sp::symbols<std::int32_t> reactions, damageTypes, skills;
+        KeywordTable reactions, damageTypes, skills;
         BoolKeywords bools;
 
         explicit definition(const CBattleEventParser& self)
@@ -119,7 +119,11 @@ std::shared_ptr<BattleEventSet> BattleEventParse(const CSlgBattleData& data, con
     auto set = std::make_shared<BattleEventSet>();
     EventCompile compile{data, *set};
     CBattleEventParser parser(compile);
+    CParseWatch watch(text);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    if (!info.full)
+        LogParseStop("battle list", data.place, watch.Stop(static_cast<std::size_t>(info.stop - text.c_str())),
+                     "battle events");
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return set;

@@ -76,9 +76,9 @@ struct BattleListRead {
     }
     // The rest of the function is not compiled: said with the place of the first element that
     // did not match.
-    void LogScriptStop(std::size_t offset)
+    void LogScriptStop(std::size_t bodyOffset, const CParseStop& stop)
     {
-        LogParseStop("battle list", CDefinitionPlace{file, lineStarts, 0}, offset, "map script " + name);
+        LogParseStop("battle list", CDefinitionPlace{file, lineStarts, bodyOffset}, stop, "map script " + name);
     }
     void SetIndex(int value, bool hard)
     {
@@ -106,7 +106,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
         sp::rule<ScannerT> file, declaration, factory, map, victory, effect, trainBlock, expertSection, flagBlock,
             flagEntry, idBlock, idEntry, defBlock, defEntry, conditionLists, vic, lose, expert, listAttributes,
             check, battle, fun, value;
-        sp::symbols<std::int32_t> factoryKeys, expertKeys;
+        KeywordTable factoryKeys, expertKeys;
         train_grammar train;
 
         explicit definition(const CSlgParser& self) : train(self.r.trainTarget)
@@ -217,6 +217,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
             battle = str_p("<battle") >> str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
                      lexeme_d[*(anychar_p - str_p("</battle>"))][([&r, &data](const char* f, const char* l) {
                          std::shared_ptr<BattleEventSet> set;
+                         data.place.offset = static_cast<std::size_t>(f - r.begin);
                          if (data.compilers.battleEvents)
                              set = data.compilers.battleEvents(data, std::string(f, l));
                          data.AddBattleEvents(r.name, std::move(set));
@@ -230,13 +231,16 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                           const std::string body(f, l);
                           std::size_t stop = body.size();
                           data.place.offset = static_cast<std::size_t>(f - r.begin);
+                          CParseWatch watch(body);
+                          data.scriptName = r.name;
                           r.function = data.compilers.script(r.world, data, body, &stop);
+                          data.scriptName.clear();
                           // Only white space and comments after the stop: the script compiled whole.
                           if (stop < body.size())
                               stop = static_cast<std::size_t>(sp::parse(body.c_str() + stop, *skip_comment()).stop -
                                                               body.c_str());
                           if (stop < body.size())
-                              r.LogScriptStop(static_cast<std::size_t>(f - r.begin) + stop);
+                              r.LogScriptStop(static_cast<std::size_t>(f - r.begin), watch.Stop(stop));
                       }
                       if (!r.function)
                           r.function = ref_ptr<CCommandList>(new CCommandList, true);
@@ -283,9 +287,10 @@ bool LoadSlgBattleFile(CSlgBattleData& data, const std::string& path, CSlgWorld&
         orvascoEngine::CErrorLog::Instance().Out("battle list \"%s\" cannot be read", path.c_str());
         return false;
     }
+    CParseWatch watch(text);
     std::size_t stop = 0;
     if (!ParseSlgBattleText(data, text, world, &stop, path, &lineStarts))
-        LogDefinitionStop("battle list", path, lineStarts, stop);
+        LogDefinitionStop("battle list", path, lineStarts, watch.Stop(stop));
     return true;
 }
 

@@ -148,7 +148,7 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
     struct definition {
         sp::rule<ScannerT> text, cond, flag, phase, deathLive, death, chara, battle, victory, orGroup, andGroup,
             notGroup, value, charaThird;
-        sp::symbols<std::int32_t> sides, unitKinds, battleKinds, flagOps, sideTests, compares, listKinds;
+        KeywordTable sides, unitKinds, battleKinds, flagOps, sideTests, compares, listKinds;
 
         explicit definition(const CSlgCondParser& self)
         {
@@ -260,7 +260,11 @@ std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::strin
     CondCompile& compile = kept.GetCompile();
     compile.Begin(data, root.get());
     // The text ends at its first 0 byte.
+    CParseWatch watch(text);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
+    if (!info.full && !compile.tooDeep)
+        LogParseStop("battle list", data.place, watch.Stop(static_cast<std::size_t>(info.stop - text.c_str())),
+                     "condition");
     if (compile.tooDeep)
         orvascoEngine::CErrorLog::Instance().Out(
             "condition: nested deeper than %d levels in %s", kMaxConditionLevels,

@@ -185,6 +185,14 @@ void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& da
         }
     }
     const int unitId = UnitOf(r.unitId, r.unitName, data);
+    if (CharaId(r.chara) < 0 && !r.where.empty())
+        orvascoEngine::CErrorLog::Instance().Out("%s: <addchara> names character \"%s\", which the character "
+                                                 "list does not hold; no unit is added",
+                                                 r.where.c_str(), r.chara.c_str());
+    if (unitId < 0 && r.unitId < 0 && !r.where.empty())
+        orvascoEngine::CErrorLog::Instance().Out("%s: <addchara> names unit \"%s\", which the battle list's <id> "
+                                                 "does not hold",
+                                                 r.where.c_str(), r.unitName.c_str());
     int target = -1;
     if (r.ai.targetName == "CHANGE")
         target = -2;
@@ -193,9 +201,17 @@ void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& da
     AppendArrivalCommands(unitId, r.train, CharaId(r.chara), r.side, r.ai.type, r.ai.params, list, target);
 }
 
-void BuildAddMap(const AddMapRecord& r, const CSlgBattleData& data, CCommandList* list)
+void BuildAddMap(const AddMapRecord& r, CSlgBattleData& data, CCommandList* list)
 {
     const int referenceId = r.referenceName.empty() ? -1 : data.FindUnitId(r.referenceName);
+    if (!r.where.empty()) {
+        if (r.unitId < 0 && data.FindUnitId(r.unitName) < 0)
+            orvascoEngine::CErrorLog::Instance().Out("%s: <addmap> names unit \"%s\", which the battle list's <id> "
+                                                     "does not hold; no unit is placed",
+                                                     r.where.c_str(), r.unitName.c_str());
+        if (r.referenceFlag == 0)
+            data.placedCells.push_back({r.cell, r.where});
+    }
     AppendPlaceCommands(UnitOf(r.unitId, r.unitName, data), r.cell, r.facing, r.cutIn, r.referenceFlag, referenceId,
                         r.direction, list);
 }

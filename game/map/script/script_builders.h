@@ -75,6 +75,9 @@ struct AddCharaRecord {
     std::string chara;
     int side = 0;
     ScriptAiRecord ai;
+    // Where the element stands, for the messages of a name that resolves to nothing
+    // ("map script F, file \"x\", line l, column c"; empty: not said).
+    std::string where;
 };
 
 struct AddMapRecord {
@@ -86,6 +89,7 @@ struct AddMapRecord {
     int direction = -1;
     int cell = 0;
     int facing = 0;
+    std::string where;  // as AddCharaRecord's
 };
 
 struct ExitRecord {
@@ -154,7 +158,9 @@ int ResolveUnitReference(const std::string& name, const CSlgBattleData& data);
 void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMapEventCommands* events,
                   CCommandList* list);
 void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& data, CCommandList* list);
-void BuildAddMap(const AddMapRecord& r, const CSlgBattleData& data, CCommandList* list);
+// An unknown character or unit name is logged with r.where; a cell is kept in data.placedCells
+// for the check against the map once it is read.
+void BuildAddMap(const AddMapRecord& r, CSlgBattleData& data, CCommandList* list);
 void BuildExit(const ExitRecord& r, const CSlgBattleData& data, CCommandList* list);
 void BuildDeleteUnitByName(const std::string& name, const CSlgBattleData& data, CCommandList* list);
 void BuildSetWeaponByName(const std::string& name, const CSlgBattleData& data, CCommandList* list);

@@ -72,6 +72,15 @@ struct ScriptCompile {
     const char* condAt = nullptr;
     // The start of the script text being compiled.
     const char* begin = nullptr;
+    // The start of the element being read, for its messages.
+    const char* elementAt = nullptr;
+
+    // "map script F, file \"x\", line l, column c" of the element being read.
+    std::string Where() const
+    {
+        const std::string place = data->place.Describe(begin && elementAt ? static_cast<std::size_t>(elementAt - begin) : 0);
+        return data->scriptName.empty() ? place : "map script " + data->scriptName + ", " + place;
+    }
     // Results of the "<cond" sections being read, innermost last.
     std::vector<bool> sections;
     bool tooDeep = false;
@@ -143,7 +152,7 @@ std::string ValueOf(const char* first, const char* last)
 }
 
 template <size_t N>
-void FillPairs(sp::symbols<std::int32_t>& symbols, const std::array<KeywordPair, N>& table)
+void FillPairs(KeywordTable& symbols, const std::array<KeywordPair, N>& table)
 {
     for (const KeywordPair& p : table)
         symbols.add(p.word, p.value);
@@ -196,7 +205,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
         sp::rule<ScannerT> statements, statement, msg, state, bgm, se, fade, wait, cursol, call, condCall, addChara,
             addMap, delChara, delMap, setWeapon, chara, charaTail, cond, battle, effect, vic, phase, sally, changeChara,
             slgEnd, slg2Valid, unitRef, aiAttributes, value;
-        sp::symbols<std::int32_t> sides, waitKinds, fadeDirs, fadeColors, experts, heroes, unitSides, aiTypes,
+        KeywordTable sides, waitKinds, fadeDirs, fadeColors, experts, heroes, unitSides, aiTypes,
             moveModes, evalRanges, evalHps, directions, cutIns, exitKinds, unitParams, amountModes, commandFlags,
             actionStates, levelModes;
         BoolKeywords bools;
@@ -384,8 +393,9 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                        })];
 
             AddCharaRecord& ac = c.addChara;
-            addChara = str_p("<addchara")[([&c](const char*, const char*) {
+            addChara = str_p("<addchara")[([&c](const char* f, const char*) {
                            c.ResetUnit();
+                           c.elementAt = f;
                            c.addChara = AddCharaRecord();
                            c.ai = &c.addChara.ai;
                        })] >>
@@ -394,6 +404,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                        aiAttributes >> str_p("/>")[([&c](const char*, const char*) {
                            c.addChara.unitId = c.unitNumber;
                            c.addChara.unitName = c.unitName;
+                           c.addChara.where = c.Where();
                            BuildAddChara(c.addChara, *c.world, *c.data, c.list);
                        })];
 
@@ -416,8 +427,9 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                 *(str_p("param=\"") >> int_p[addParam] >> quote);
 
             AddMapRecord& am = c.addMap;
-            addMap = str_p("<addmap")[([&c](const char*, const char*) {
+            addMap = str_p("<addmap")[([&c](const char* f, const char*) {
                          c.ResetUnit();
+                         c.elementAt = f;
                          c.addMap = AddMapRecord();
                      })] >>
                      unitRef >>
@@ -435,6 +447,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                      cutIns[setInt(am.cutIn)] >> quote >> str_p("/>")[([&c](const char*, const char*) {
                          c.addMap.unitId = c.unitNumber;
                          c.addMap.unitName = c.unitName;
+                         c.addMap.where = c.Where();
                          BuildAddMap(c.addMap, *c.data, c.list);
                      })];
 

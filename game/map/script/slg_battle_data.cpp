@@ -61,6 +61,7 @@ void CSlgBattleData::Clear()
     effectFile.clear();
     messageFaces.clear();
     scriptFaces.clear();
+    placedCells.clear();
     unitNames.Clear();
     variableNames.Clear();
     for (int kind = 0; kind < kListCount; ++kind) {
@@ -68,6 +69,15 @@ void CSlgBattleData::Clear()
         m_reportedLoop[kind] = false;
     }
     SetPresets();
+}
+
+void CSlgBattleData::CheckPlaces(int cellCount) const
+{
+    for (const PlacedCell& placed : placedCells)
+        if (placed.cell < 0 || placed.cell >= cellCount)
+            orvascoEngine::CErrorLog::Instance().Out("%s: <addmap> places its unit on cell %d, outside the map's "
+                                                     "%d cells (0 to %d); the unit stays off the map",
+                                                     placed.where.c_str(), placed.cell, cellCount, cellCount - 1);
 }
 
 bool CSlgBattleData::Reload(int battleNumber, CSlgWorld* world)

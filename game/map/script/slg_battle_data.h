@@ -99,6 +99,16 @@ public:
     // line starts only while the file is read): the compilers' and the lists' messages name it.
     CDefinitionPlace place;
     std::string SourceFile() const override { return place.file; }
+    // The name of the map script being compiled, for messages (empty outside one).
+    std::string scriptName;
+    // The cells the scripts' "<addmap" elements place units on, with where each element stands:
+    // the map is read after the battle list, so they are checked against it then.
+    struct PlacedCell {
+        int cell;
+        std::string where;
+    };
+    std::vector<PlacedCell> placedCells;
+    void CheckPlaces(int cellCount) const override;
     int mapKind = -1;
     std::map<int, orvascoEngine::ref_ptr<CCommandList>> functions;
     orvascoEngine::CNameTable functionNames;

@@ -295,6 +295,8 @@ void CSlgScene::StartBattle(CSceneContext& ctx)
         AbortFreshStart("the map file was refused");
         return;
     }
+    if (world.BattleData())
+        world.BattleData()->CheckPlaces(world.CellCount());
     BuildStack(true, map_state::kTop);
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
     if (store) {
@@ -334,6 +336,8 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         Abort("the map file of the resumed map was refused", MapEndResult::kLeftForTitle);
         return;
     }
+    if (world.BattleData())
+        world.BattleData()->CheckPlaces(world.CellCount());
     // The units stand on their cells again.
     for (const auto* list : {&world.playerIds, &world.enemyIds, &world.neutralIds}) {
         for (std::int32_t id : *list)

@@ -194,8 +194,11 @@ TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutsi
         // What came before the error stays; nothing after it is compiled, not even the END.
         EXPECT_EQ(fresh.Main(), (Lines{"PUSH 1", "CALL 6"}));
         ASSERT_EQ(log.Texts().size(), 1u);
-        // The place of the element that failed, not of the <main> that gave way with it.
-        const std::string place = "parse stopped at line 1, column " + std::to_string(text.find(c.bad) + 1);
+        // The place where the grammar failed (the value of a wait that is no number, the name of
+        // an element it does not know), not of the <main> that gave way with it.
+        const std::size_t bad = text.find(c.bad) + (c.bad[1] == 'w' ? std::strlen("<wait frame=\"") : 0);
+        const std::string place = "parse stopped at line 1, column " + std::to_string(bad + 1) + " at \"" +
+                                  (c.bad[1] == 'w' ? "x\": expected a number" : "<bogus\"");
         EXPECT_NE(log.Texts()[0].find(place), std::string::npos) << log.Texts()[0];
     }
     // Blocks that hold and close keep nesting right however many there are.
@@ -208,9 +211,9 @@ TEST_F(AdvCompilerTest, ASyntaxErrorEndsTheCompilationInsideAHoldingBlockAsOutsi
     EXPECT_EQ(h.Main()[80], "PUSH 2");
 }
 
-// The log names the line and column of the stop in the file as written (CR LF lines): the
-// first character of the element that failed, after its line's indent, or the end of a file cut
-// inside <main>.
+// The log names the line and column of the stop in the file as written (CR LF lines): where
+// the grammar failed (the letter in a number, the misspelt element name), or the end of a file
+// cut inside <main>.
 TEST_F(AdvCompilerTest, AStopIsLoggedWithItsLineAndColumn)
 {
     testfixture::TempFolder folder;
@@ -223,7 +226,7 @@ TEST_F(AdvCompilerTest, AStopIsLoggedWithItsLineAndColumn)
     const Case cases[] = {
         {"a mistyped value", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <wait frame=\"1\"/>\r\n"
                              "  <wait frame=\"1O\"/>\r\n</main>\r\n</adv>\r\n",
-         "line 5, column 3", false},
+         "line 5, column 17 at \"O\": expected '\"'", false},
         {"a cut <main>", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n<wait frame=\"1\"/>\r\n",
          "line 4, column 18", false},
         {"a mistyped element name", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n\t<wiat frame=\"1\"/>\r\n</main>\r\n"

@@ -541,8 +541,9 @@ TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToT
     std::filesystem::remove_all(game);
     ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
     EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
+    // `  <wait frame="2` is 16 bytes: the letter O where the number should go on is column 17.
     EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
-                                          ", column 3"),
+                                          ", column 17 at \"O\": expected '\"'"),
               1)
         << Joined(log.Texts());
     EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\" does not compile whole; back to the caller"), 1)

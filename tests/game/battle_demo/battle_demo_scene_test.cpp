@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/face_table.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/battle_demo/demo_back.h"
 #include "game/battle_demo/demo_commands.h"
@@ -757,6 +758,9 @@ TEST_P(SampleExchangeTest, PlaysWithoutAMissingPart)
         u->status.demoFile = GetParam().actor;
     record.backgroundName = MoorRoadBackground();
     KeepSampleDisplay();
+    // The sample's face map: every quote's speaker is one of its faces, so none is logged.
+    CFaceTable faces;
+    ASSERT_EQ(LoadFaceMap(&faces, "data1/db/facemap.xml"), 0);
     orvascoEngine::test::CScopedLogCapture log;
     CBattleDemoScene& s = Start("data1/demo/gui.xml");
     EXPECT_EQ(log.Texts(), std::vector<std::string>{});

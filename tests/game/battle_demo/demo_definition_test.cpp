@@ -154,6 +154,54 @@ TEST_F(DemoDefinitionTest, UnknownNamesAndEmptySectionsGiveAClipThatEndsAtOnce)
     }
 }
 
+// A misspelt symbol name is said when the file is read, with the file, line, column and the
+// name, once; the step that plays it later says only that it is empty, without a made-up id.
+TEST_F(DemoDefinitionTest, AMisspeltSymbolIsLoggedAtLoadWithItsPlace)
+{
+    const std::string name = files.Add(std::string(kDeclaration) + "\r\n<demodef><symboldef src=\"" + symbols +
+                                       "\"/>\r\n<attack>" + Symbol("SLSH_A", 100) + "</attack>\r\n<hit>" +
+                                       Symbol("SLASH_B", 100) + "</hit>\r\n</demodef>\r\n");
+    testfixture::ScopedLogCapture log;
+    LoadDemoDefinition(def, name, ctx);
+    // "<attack><symbol name=\"" is 22 bytes: the name starts in column 23 of line 3.
+    ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
+    EXPECT_EQ(log.Texts()[0], "battle animation file \"" + name + "\", line 3, column 23: symbol \"SLSH_A\" is not "
+                              "in the symbol files read (\"" + symbols + "\"); its step is empty");
+    std::unique_ptr<CMovieClip> clip(def.SelectSymbol("ATTACK", 50));
+    ASSERT_EQ(log.Texts().size(), 2u);
+    EXPECT_EQ(log.Texts()[1], "battle animation \"" + name + "\" step ATTACK: its symbol was not found, the step is "
+                              "empty");
+    // The step whose name was found logs nothing.
+    std::unique_ptr<CMovieClip> hit(def.SelectSymbol("HIT", 50));
+    EXPECT_EQ(log.Texts().size(), 2u);
+}
+
+// A quote number past the end of the actor's list shows an empty window: said once per list
+// and number, however many clips ask for it.
+TEST_F(DemoDefinitionTest, AQuoteNumberPastItsListIsLoggedOnce)
+{
+    CDemoQuoteSet set;
+    ASSERT_TRUE(ParseDemoQuoteText(set,
+                                   "<?xml version=\"1.0\"?><demo_msg><msglist name=\"TAUNT\" size=\"2\">"
+                                   "<msg side=\"LEFT\" chara=\"X\" face=\"Y\">one</msg></msglist></demo_msg>",
+                                   ctx, nullptr));
+    CDemoSymbolManager& manager = def.Symbols();
+    manager.SetCurrentQuoteList(set.Find(0));
+    testfixture::ScopedLogCapture log;
+    CKeyframeDef key;
+    key.content = ScriptMessage;
+    for (int number : {1, 2, 2, 5}) {
+        key.draw.x = number;
+        std::unique_ptr<CGuiObject> command(manager.CreateCommand(ScriptMessage, key));
+    }
+    // 1 is inside the list (an empty slot); 2 is its size, past the last slot.
+    ASSERT_EQ(log.Texts().size(), 2u);
+    EXPECT_EQ(log.Texts()[0], "battle animation: quote 2 of list \"TAUNT\" is past its end (size 2); the window "
+                              "shows no quote");
+    EXPECT_EQ(log.Texts()[1], "battle animation: quote 5 of list \"TAUNT\" is past its end (size 2); the window "
+                              "shows no quote");
+}
+
 TEST_F(DemoDefinitionTest, IncludesAppendAndTheGuardStopsLoops)
 {
     std::string included = files.Add(std::string(kDeclaration) + "<demodef><attack>" + Symbol("SLASH_B", 100) +

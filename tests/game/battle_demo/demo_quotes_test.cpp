@@ -8,6 +8,7 @@
 #include "game/battle_demo/demo_definition.h"
 #include "game/map/map_unit.h"
 #include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/map/script/data_root.h"
 
@@ -94,7 +95,8 @@ TEST_F(DemoQuoteTest, SizeLimitsAndOverflow)
         int listSize;
     };
     const Case cases[] = {
-        {"-1", false, 1, 0}, {"257", false, 1, 0}, {"256", true, 2, 256}, {"0", true, 2, 0}, {"2", true, 2, 2},
+        // A size outside 0..256 refuses its list alone (empty), and list B after it is read.
+        {"-1", true, 2, 0}, {"257", true, 2, 0}, {"256", true, 2, 256}, {"0", true, 2, 0}, {"2", true, 2, 2},
     };
     for (const Case& c : cases) {
         CDemoQuoteSet set;
@@ -140,6 +142,40 @@ TEST_F(DemoQuoteTest, LoadingJoinsLinesAndKeepsWhatCameBeforeAStop)
     CDemoQuoteSet none;
     LoadDemoQuoteFile(none, "no_such_quote_file.xml", ctx);
     EXPECT_EQ(none.ListCount(), 0);
+}
+
+// An author's quote file: a speaker key no face table holds and a list sized past the bound.
+// Each is logged once with the file, line, column and the key or number; the refused list is
+// empty and the list after it is read.
+TEST_F(DemoQuoteTest, UnknownSpeakersAndOversizedListsAreLoggedAndTheRestIsRead)
+{
+    test::CMemoryFiles files;
+    const std::string name = files.Add(
+        "<?xml version=\"1.0\"?>\r\n<demo_msg>\r\n<msglist name=\"OPEN\" size=\"1\">\r\n"
+        "<msg side=\"LEFT\" chara=\"QUOTE_HREO\" face=\"SMILE\">Hold</msg></msglist>\r\n"
+        "<msglist name=\"HUGE\" size=\"300\">\r\n"
+        "<msg side=\"LEFT\" chara=\"QUOTE_HERO\" face=\"SMILE\">lost</msg></msglist>\r\n"
+        "<msglist name=\"LATER\" size=\"1\"><msg side=\"RIGHT\" chara=\"QUOTE_HERO\" face=\"GRIM\">kept</msg>"
+        "</msglist>\r\n</demo_msg>\r\n");
+    testfixture::ScopedLogCapture log;
+    CDemoQuoteSet set;
+    LoadDemoQuoteFile(set, name, ctx);
+    ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
+    // Line 4: the key starts after `<msg side="LEFT" chara="`, in column 25.
+    EXPECT_EQ(log.Texts()[0], "quote file \"" + name + "\", line 4, column 25: face \"QUOTE_HREO\" is not in the "
+                              "face map; the quote shows without face or name plate");
+    // Line 5: the size starts after `<msglist name="HUGE" size="`, in column 28.
+    EXPECT_EQ(log.Texts()[1], "quote file \"" + name + "\", line 5, column 28: list \"HUGE\" has size 300, outside "
+                              "0..256; the list is refused, the lists after it are read");
+    EXPECT_EQ(set.ListCount(), 3);
+    ASSERT_NE(set.Find(set.FindNumber("OPEN"))->Get(0), nullptr);
+    EXPECT_EQ(set.Find(set.FindNumber("OPEN"))->Get(0)->faceNumber, -1);
+    EXPECT_EQ(set.Find(set.FindNumber("HUGE"))->Size(), 0);
+    const CDemoQuoteList* later = set.Find(set.FindNumber("LATER"));
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(later->Get(0), nullptr);
+    EXPECT_EQ(later->Get(0)->text, "kept");
+    EXPECT_EQ(later->Get(0)->faceNumber, heroFace);
 }
 
 TEST_F(DemoQuoteTest, ASecondFileInOneSetKeepsItsOwnLists)

@@ -151,7 +151,7 @@ TEST(ReadDefinitionTextTest, AFileAboveTheTextCapIsRefusedUnread)
 }
 
 // Keyword values: `v="WORD"` with a table.
-int ParseKeyword(const boost::spirit::classic::symbols<int>& table, const std::string& text)
+int ParseKeyword(const KeywordTable& table, const std::string& text)
 {
     namespace sp = boost::spirit::classic;
     int value = -1;
@@ -173,6 +173,85 @@ TEST(KeywordTest, BoolAndTableWords)
     EXPECT_EQ(ParseKeyword(sides, "v=\" CENTERED \""), 3);
     EXPECT_EQ(ParseKeyword(sides, "v=\"center\""), -1);
     EXPECT_EQ(ParseKeyword(sides, "v=\"LEFTX\""), -1);
+}
+
+// The one reporter of a parse stop, on a small grammar: `<a n="` a number `">` then one of the
+// keywords, then `</a>`. The stop is the furthest place any primitive failed, with the word
+// there and what each primitive failing there would have taken.
+CParseStop StopOf(const std::string& text)
+{
+    namespace sp = boost::spirit::classic;
+    KeywordTable words{"NORTH", "SOUTH"};
+    sp::rule<sp::phrase_scanner_t> rule;
+    rule = VDR::str_p("<a n=\"") >> VDR::int_p >> VDR::str_p("\">") >> words >> VDR::str_p("</a>");
+    sp::rule<sp::phrase_scanner_t> file = *rule >> VDR::str_p("<end/>");
+    CParseWatch watch(text);
+    sp::parse_info<const char*> info = sp::parse(text.c_str(), file, sp::space_p);
+    EXPECT_FALSE(info.full) << text;
+    return watch.Stop(static_cast<std::size_t>(info.stop - text.c_str()));
+}
+
+TEST(ParseStopTest, TheFurthestFailureWithItsWordAndExpectations)
+{
+    struct Case {
+        std::string text;
+        std::size_t offset;
+        const char* word;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<a n=\"1\">NORTH</a>\n<a n=\"x2\">SOUTH</a>", 25, "x2", "a number"},
+        {"<a n=\"1\">NORHT</a>", 9, "NORHT", "one of NORTH, SOUTH"},
+        {"<a n=\"1\">NORTH</b><end/>", 14, "</b", "\"</a>\""},
+        // A literal matched in part: the word is where it starts, not where it went wrong.
+        {"<a n=\"1\">SOUTH</a><en/>", 18, "<en", "\"<a n=\"\" or \"<end/>\""},
+        {"<a n=\"1\">SOUTH", 14, "", "\"</a>\""},
+    };
+    for (const Case& c : cases) {
+        const CParseStop stop = StopOf(c.text);
+        EXPECT_EQ(stop.offset, c.offset) << c.text;
+        EXPECT_EQ(stop.word, c.word) << c.text;
+        EXPECT_EQ(stop.expected, c.expected) << c.text;
+        EXPECT_FALSE(stop.openComment) << c.text;
+    }
+}
+
+TEST(ParseStopTest, TheLogLineNamesFileLineColumnWordAndExpectation)
+{
+    const std::string text = "<a n=\"1\">NORTH</a>\n  <a n=\"1\">WEST</a>";
+    const std::vector<std::size_t> lines = TextLineStarts(text);
+    testfixture::ScopedLogCapture log;
+    LogParseStop("compass", CDefinitionPlace{"c.xml", &lines, 0}, StopOf(text));
+    CParseStop atEnd;
+    atEnd.offset = 3;
+    atEnd.expected = "\"</a>\"";
+    LogParseStop("compass", CDefinitionPlace{std::string(), nullptr, 0}, atEnd, "piece");
+    ASSERT_EQ(log.Texts().size(), 2u);
+    EXPECT_EQ(log.Texts()[0], "compass file \"c.xml\": parse stopped at line 2, column 12 at \"WEST\": expected one "
+                              "of NORTH, SOUTH; what follows was not read");
+    EXPECT_EQ(log.Texts()[1], "compass: piece stopped at line 1, column 4 at the end of the text: expected \"</a>\"; "
+                              "what follows was not read");
+}
+
+// A piece parsed apart (a copy of a script's body) is not noted by the watch of its file, and a
+// place with more alternatives than a line can hold says there are others.
+TEST(ParseStopTest, NestedWatchesAndManyAlternatives)
+{
+    namespace sp = boost::spirit::classic;
+    const std::string outer = "<b/> <c/>";
+    CParseWatch watch(outer);
+    // Failures in another text, under this watch and under one of its own: neither is noted here.
+    const std::string piece = "<a n=\"1\">SOUTH</a> <a n=\"1\">SOUTH</a> <a n=\"zz";
+    EXPECT_FALSE(sp::parse(piece.c_str(), VDR::str_p("<a n=\"1\">SOUTH</a> <b/>"), sp::space_p).full);
+    StopOf(piece);
+    sp::rule<sp::phrase_scanner_t> many = VDR::str_p("<b/>") >>
+        (VDR::str_p("<1/>") | VDR::str_p("<2/>") | VDR::str_p("<3/>") | VDR::str_p("<4/>") | VDR::str_p("<5/>") |
+         VDR::str_p("<6/>") | VDR::str_p("<7/>"));
+    const sp::parse_info<const char*> info = sp::parse(outer.c_str(), many, sp::space_p);
+    const CParseStop stop = watch.Stop(static_cast<std::size_t>(info.stop - outer.c_str()));
+    EXPECT_EQ(stop.offset, 5u);
+    EXPECT_EQ(stop.word, "<c");
+    EXPECT_EQ(stop.expected, "\"<1/>\" or \"<2/>\" or \"<3/>\" or \"<4/>\" or \"<5/>\" or \"<6/>\" or another");
 }
 
 TEST(IncludeChainTest, RefusesOpenFilesAndDepthBeyondSixteen)

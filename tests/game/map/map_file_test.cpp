@@ -176,6 +176,31 @@ TEST(MapFile, RefusedFilesLeaveNoCells)
     }
 }
 
+// A map file whose grammar stops is refused with the word where it stopped and what it
+// expected there, not the start of the element around it.
+TEST(MapFile, AStopNamesTheWordAndWhatWasExpected)
+{
+    testfixture::TempFolder folder;
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<map size=\"3\"><spritedef src=\"missing_sprites.def\"/>"
+                             "<back><demo src=\"demo_bg\"/></back><rect left=\"-100\" top=\"-50\" bottom=\"400\" right=\"700\"/>\r\n" +
+                             Chip(0) + "\r\n" + Chip(1) + "\r\n" + Chip(2) + "\r\n  </mpa>\r\n";
+    const std::string path = folder.Write("misspelt_end.map", std::vector<std::uint8_t>(text.begin(), text.end()));
+    testfixture::ScopedLogCapture log;
+    CSlgMap map;
+    EXPECT_FALSE(map.Load(path));
+    std::vector<std::string> refusals;
+    for (const std::string& line : log.Texts())
+        if (line.find("map refused") != std::string::npos)
+            refusals.push_back(line);
+    ASSERT_EQ(refusals.size(), 1u) << ::testing::PrintToString(log.Texts());
+    // Line 6 holds two spaces and the misspelt end tag.
+    EXPECT_EQ(refusals[0].rfind("map file \"" + path + "\", line 6, column 3: no end of map: at \"</mpa\", expected ", 0),
+              0u)
+        << refusals[0];
+    EXPECT_NE(refusals[0].find("\"</map>\""), std::string::npos) << refusals[0];
+    EXPECT_NE(refusals[0].find(", what follows was not read"), std::string::npos) << refusals[0];
+}
+
 // A refused map file is named with the line (and column) of the refusal in the file as written.
 TEST(MapFile, ARefusalNamesTheFileAndLine)
 {

@@ -409,7 +409,12 @@ TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
     // "<bogus/>" opens line 8 after four spaces.
     const std::vector<std::string> texts = log.Texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "battle list file \"" + path + "\": effect script stopped at line 8, column 5");
+    EXPECT_EQ(texts[0].rfind("battle list file \"" + path +
+                                 "\": effect script stopped at line 8, column 5 at \"<bogus\": expected \"<load\" or ",
+                             0),
+              0u)
+        << texts[0];
+    EXPECT_NE(texts[0].find("; what follows was not read"), std::string::npos) << texts[0];
 }
 
 // A script given as text from no file is placed by its own lines, never by a byte offset.
@@ -420,7 +425,8 @@ TEST(EffectScriptLogTest, AStopInATextFromNoFileNamesItsOwnLineAndColumn)
     testfixture::ScopedLogCapture log;
     EffectScriptParse(world, &list, "<wait no=\"1\"/>\n<wait no=\"1\"/>\n   <bogus/>\n");
     ASSERT_EQ(log.Texts().size(), 1u);
-    EXPECT_EQ(log.Texts()[0], "effect script: parse stopped at line 3, column 4");
+    EXPECT_EQ(log.Texts()[0].rfind("effect script: parse stopped at line 3, column 4 at \"<bogus\": expected ", 0), 0u)
+        << log.Texts()[0];
 }
 
 } // namespace

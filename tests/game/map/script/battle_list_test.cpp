@@ -369,11 +369,65 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
     world.SetVariable(-24, 1);
     testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(data, path, world);
-    ASSERT_EQ(log.Texts().size(), 1u) << log.Texts().back();
-    EXPECT_EQ(log.Texts()[0], "battle list file \"" + path + "\": map script F stopped at line 7, column 3");
+    ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
+    // The place of the element that failed, the word there, the first commands a script takes
+    // there and that the rest of the script is not compiled.
+    EXPECT_EQ(log.Texts()[0].rfind("battle list file \"" + path +
+                                       "\": map script F stopped at line 7, column 3 at \"<bogus\": expected \"<msg\" or ",
+                                   0),
+              0u)
+        << log.Texts()[0];
+    EXPECT_NE(log.Texts()[0].find(" or another; what follows was not read"), std::string::npos) << log.Texts()[0];
     // What came before the stop is kept; a script that compiles whole says nothing.
     EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("F"))), "BGM 0; END");
     EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("G"))), "BGM 0; END");
+}
+
+// An author's unit lines whose names resolve to nothing: each is logged once, at load, with the
+// script, the file, the line and column of its element and the name at fault; a cell past the
+// map's last is logged once the map's size is known.
+TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
+{
+    testfixture::TempFolder folder;
+    GlobalTables().charaIds.Clear();
+    GlobalTables().charaIds.Add("KESTREL", 0);
+    GlobalTables().charaIds.Add("WOLF", 1);
+    const std::vector<std::string> lines = {
+        R"(<?xml version="1.0"?>)",
+        R"(<slg><map src="m"/><victory src="v"/>)",
+        R"(<id><map slg="PACK"/><map slg="SCOUT"/></id>)",
+        R"(<def><fun name="ARRIVE"/></def>)",
+        R"(<fun name="ARRIVE">)",
+        R"(  <addchara slg="PACK" train="0" chara="WLOF" phase="ENEMY" action="NORMAL"/>)",
+        R"(  <addchara slg="SCOUT" train="0" chara="WOLF" phase="ENEMY" action="NORMAL"/>)",
+        R"(   <addmap slg="PAKC" index="12" way="LEFT" effect="NO"/>)",
+        R"(<addmap slg="SCOUT" index="500" way="LEFT" effect="NO"/>)",
+        R"(<addmap slg="PACK" index="139" way="LEFT" effect="NO"/>)",
+        R"(<addmap slg="PACK" index="140" way="LEFT" effect="NO"/>)",
+        "</fun>",
+        "</slg>"};
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    CSlgWorld world;
+    CSlgBattleData data;
+    testfixture::ScopedLogCapture log;
+    LoadSlgBattleFile(data, path, world);
+    const std::string where = "map script ARRIVE, file \"" + path + "\", ";
+    ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
+    EXPECT_EQ(log.Texts()[0], where + "line 6, column 3: <addchara> names character \"WLOF\", which the character "
+                                      "list does not hold; no unit is added");
+    EXPECT_EQ(log.Texts()[1], where + "line 8, column 4: <addmap> names unit \"PAKC\", which the battle list's <id> "
+                                      "does not hold; no unit is placed");
+    // A map of 140 cells: 139 is its last, 140 and 500 are past it.
+    data.CheckPlaces(140);
+    ASSERT_EQ(log.Texts().size(), 4u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
+    EXPECT_EQ(log.Texts()[2], where + "line 9, column 1: <addmap> places its unit on cell 500, outside the map's "
+                                      "140 cells (0 to 139); the unit stays off the map");
+    EXPECT_EQ(log.Texts()[3], where + "line 11, column 1: <addmap> places its unit on cell 140, outside the map's "
+                                      "140 cells (0 to 139); the unit stays off the map");
+    GlobalTables().charaIds.Clear();
 }
 
 TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
