@@ -334,6 +334,10 @@ bool SdlWindowSystem::Translate(const void* raw, Message* out)
             out->message = kMessageActivateApp;
             out->wParam = 0;
             return true;
+        // No motion event follows the pointer while it is away: the engine is told it left.
+        case SDL_WINDOWEVENT_LEAVE:
+            out->message = kMessageMouseLeave;
+            return true;
         // Whatever may have lost the window's picture asks for it again.
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

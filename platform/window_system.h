@@ -23,6 +23,8 @@ constexpr std::uint32_t kMessageLButtonDown = 0x0201;
 constexpr std::uint32_t kMessageLButtonUp = 0x0202;
 constexpr std::uint32_t kMessageRButtonDown = 0x0204;
 constexpr std::uint32_t kMessageRButtonUp = 0x0205;
+// The pointer left the client area; no message follows it until it comes back (a move).
+constexpr std::uint32_t kMessageMouseLeave = 0x02A3;
 constexpr std::uint32_t kMessagePaletteChanged = 0x0311;
 
 constexpr std::uintptr_t kSizeRestored = 0;

@@ -18,19 +18,27 @@ int CMouseButtonHook::OnMessage(platform::WindowHandle window, std::uint32_t mes
                                 std::intptr_t lParam)
 {
     switch (message) {
+    case platform::kMessageMouseLeave:
+        m_away = true;
+        break;
     case platform::kMessageMouseMove:
+        m_away = false;
         Keep((wParam & platform::kMouseLeft) != 0, (wParam & platform::kMouseRight) != 0);
         break;
     case platform::kMessageLButtonDown:
+        m_away = false;
         Keep(true, m_right);
         break;
     case platform::kMessageLButtonUp:
+        m_away = false;
         Keep(false, m_right);
         break;
     case platform::kMessageRButtonDown:
+        m_away = false;
         Keep(m_left, true);
         break;
     case platform::kMessageRButtonUp:
+        m_away = false;
         Keep(m_left, false);
         break;
     default:
@@ -47,7 +55,7 @@ void CMouseButtonHook::Keep(bool left, bool right)
     m_right = right;
     // The pointer as the window's message left it: where this change happened.
     Change change{left, right, 0, 0};
-    m_system.GetPointerPos(&change.x, &change.y);
+    ReadPointer(&change.x, &change.y);
     if (m_kept.size() >= kKeptLimit)
         m_kept.pop_front();
     m_kept.push_back(change);
@@ -67,9 +75,18 @@ bool CMouseButtonHook::IsOutside(int x, int y) const
     return x < 0 || x >= width || y < 0 || y >= height;
 }
 
-int CMouseButtonHook::GetPos(int* x, int* y)
+void CMouseButtonHook::ReadPointer(int* x, int* y) const
 {
     m_system.GetPointerPos(x, y);
+    // The window's last mouse message left the pointer where it crossed the border, but it is
+    // no longer there: it is read far outside, over no panel and no cell.
+    if (m_away)
+        *x = *y = kAwayPos;
+}
+
+int CMouseButtonHook::GetPos(int* x, int* y)
+{
+    ReadPointer(x, y);
     if (IsOutside(*x, *y)) {
         m_left = false;
         m_right = false;
@@ -110,6 +127,8 @@ void CMouseButtonHook::ResetEdges()
 void CMouseButtonHook::SetPos(int x, int y)
 {
     // Full screen and window alike: the platform's pointer is in the client's logical space.
+    // Placed by the program, the pointer is in the window again.
+    m_away = false;
     m_system.SetPointerPos(x, y);
 }
 

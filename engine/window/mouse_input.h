@@ -42,7 +42,9 @@ public:
                   std::intptr_t lParam) override;
 
     // Client coordinates; in a window a pointer outside the client area forces both buttons up
-    // unless buttons are kept outside. Full screen reports the position unchecked.
+    // unless buttons are kept outside. Full screen reports the position unchecked. After the
+    // window said the pointer left, it reads kAwayPos on both axes until a mouse message or
+    // SetPos brings it back.
     int GetPos(int* x, int* y) override;
     bool IsRightDown() override { return m_right; }
     bool IsLeftDown() override { return m_left; }
@@ -57,6 +59,9 @@ public:
 
     // Changes kept beyond this many drop the oldest (no reader is taking them).
     static constexpr std::size_t kKeptLimit = 16;
+    // Where a pointer that left the window is read: far outside the client area, so that a
+    // picture drawn at the pointer lies off the screen as well.
+    static constexpr int kAwayPos = -32768;
 
 private:
     struct Change {
@@ -66,6 +71,7 @@ private:
         int y;
     };
     void Keep(bool left, bool right);
+    void ReadPointer(int* x, int* y) const;
     bool IsOutside(int x, int y) const;
 
     platform::IWindowSystem& m_system;
@@ -74,6 +80,8 @@ private:
     bool m_previousRight = false;
     bool m_previousLeft = false;
     bool m_keepOutside = false;
+    // The pointer left the window and no mouse message has come since.
+    bool m_away = false;
     std::deque<Change> m_kept;
 };
 

@@ -71,6 +71,22 @@ protected:
         event.motion.y = y;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
+    // The pointer crossing the window's border (SDL_WINDOWEVENT_LEAVE or _ENTER).
+    void Crossing(Uint8 what)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = windowId;
+        event.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    // Whether the game reads the pointer outside the 640 x 480 client area.
+    bool PointerOutside()
+    {
+        int x = 0, y = 0;
+        mouse->GetPos(&x, &y);
+        return x < 0 || x >= 640 || y < 0 || y >= 480;
+    }
 
     // One frame: the window takes its messages, then the mouse is read. What the game sees of
     // the left button, and where.
@@ -160,6 +176,47 @@ TEST_F(SdlMouseTest, ThePointerIsWhereTheWindowsLastEventPutIt)
     Motion(700, 400, SDL_BUTTON_LMASK);
     Button(false, 700, 400);
     EXPECT_EQ(Frame(), "released@700,400");
+}
+
+TEST_F(SdlMouseTest, APointerThatLeftTheWindowIsOutsideItUntilItComesBack)
+{
+    // No motion event comes while the pointer is away, so the last one must not stand for it:
+    // the game would go on hovering whatever lay under the pointer's last place.
+    Motion(300, 200, 0);
+    EXPECT_EQ(Frame(), "up@300,200");
+    Crossing(SDL_WINDOWEVENT_LEAVE);
+    Frame();
+    EXPECT_TRUE(PointerOutside());
+    Frame();
+    EXPECT_TRUE(PointerOutside()) << "still away a frame later";
+    // Back in: the first motion places it again.
+    Crossing(SDL_WINDOWEVENT_ENTER);
+    Motion(20, 470, 0);
+    EXPECT_EQ(Frame(), "up@20,470");
+
+    // A release just before leaving is still seen, and the button stays up while away; a click
+    // after coming back is a click where it is made.
+    Button(true, 100, 100);
+    EXPECT_EQ(Frame(), "pushed@100,100");
+    Button(false, 100, 100);
+    Crossing(SDL_WINDOWEVENT_LEAVE);
+    EXPECT_EQ(Frame(), "released@100,100");
+    Frame();
+    EXPECT_TRUE(PointerOutside());
+    EXPECT_FALSE(mouse->IsLeftDown());
+    Crossing(SDL_WINDOWEVENT_ENTER);
+    Motion(400, 300, 0);
+    Button(true, 400, 300);
+    EXPECT_EQ(Frame(), "pushed@400,300");
+
+    // The program placing the pointer puts it back in the window.
+    Button(false, 400, 300);
+    EXPECT_EQ(Frame(), "released@400,300");
+    Crossing(SDL_WINDOWEVENT_LEAVE);
+    Frame();
+    EXPECT_TRUE(PointerOutside());
+    mouse->SetPos(250, 90);
+    EXPECT_EQ(Frame(), "up@250,90");
 }
 
 } // namespace

@@ -848,5 +848,98 @@ TEST_F(MoorRoadStatusPlayTest, AnUnknownRaidersStatusShowsTheUnknownPlateAfterTh
     EXPECT_FALSE(SamePicture(raiderShown, heroPlate));
 }
 
+
+// The pointer rests on a raider's token in the player's phase and then leaves the window (no
+// mouse message follows it while it is away): the map no longer holds the raider's cell under
+// the pointer, the cell's highlight goes and the game's own arrow is off the picture, until the
+// pointer comes back and rests on a cell again.
+class MoorRoadPointerLeavesPlayTest : public MoorRoadCommandsPlayTest {};
+
+TEST_F(MoorRoadPointerLeavesPlayTest, APointerThatLeavesTheWindowHoversNothingUntilItComesBack)
+{
+    test::CChapterOneOpening opening(0);
+    test::CChapterOneDriver sortie(test::CChapterOneDriver::Play::kEndPhases);
+    int nextInput = 0, helpFrames = 0, raiderCell = -1, step = 0;
+    int rx = 0, ry = 0;
+    // What the map held at each look: the pointer cell, and whether the raider's cell was lit.
+    int cellHovered = -2, cellAway = -2, cellBack = -2;
+    bool litHovered = false, litAway = true, litBack = false;
+    int arrowX = 0, arrowY = 0;
+    player.maxFrames = 6000;
+    auto lit = [](CSlgWorld& world, int cell) {
+        CMapCell* c = world.map ? world.map->GetCell(cell) : nullptr;
+        return c && c->overlay && c->overlay->GetState() != kButtonNormal;
+    };
+    test::CStepScript script;
+    script.Then("the map", [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+    script.Then("hover, leave, come back", [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        const int state = test::TopMapStateId(*scene);
+        if (frame < nextInput)
+            return false;
+        if (step == 0) {
+            if (test::HelpShown(root)) {
+                if (++helpFrames > 30) {
+                    p.Click(frame + 1, 320, 240);
+                    helpFrames = 0;
+                    nextInput = frame + 20;
+                }
+                return false;
+            }
+            helpFrames = 0;
+            if (AnswerMapPrompt(p, root, sortie, state, frame, nextInput) || state != map_state::kPlayerPhase)
+                return false;
+            for (const auto& [id, unit] : world.units)
+                if (unit->side == unit_side::kEnemy && unit->IsActive() && unit->placement.cell >= 0 &&
+                    test::OnScreenCellPoint(world, unit->placement.cell, &rx, &ry)) {
+                    raiderCell = unit->placement.cell;
+                    break;
+                }
+            if (raiderCell < 0) {
+                script.Stop();  // no raider on the screen: the asserts below say so
+                return false;
+            }
+            p.MoveTo(frame + 1, rx, ry);
+            p.SaveFrame(frame + 20, FramePath("chapter1_pointer_on_raider.png"));
+            nextInput = frame + 20;
+            step = 1;
+        } else if (step == 1) {
+            cellHovered = world.map->overlaySettings.pointerCell;
+            litHovered = lit(world, raiderCell);
+            p.At(frame + 1, [](platform::FakeWindowSystem& w) { w.Script(platform::kMessageMouseLeave); });
+            p.SaveFrame(frame + 20, FramePath("chapter1_pointer_left_window.png"));
+            nextInput = frame + 20;
+            step = 2;
+        } else if (step == 2) {
+            cellAway = world.map->overlaySettings.pointerCell;
+            litAway = lit(world, raiderCell);
+            root.GetInput()->GetPointerPos(&arrowX, &arrowY);
+            // Back in, onto the same token.
+            p.MoveTo(frame + 1, rx, ry);
+            nextInput = frame + 20;
+            step = 3;
+        } else {
+            cellBack = world.map->overlaySettings.pointerCell;
+            litBack = lit(world, raiderCell);
+            return true;
+        }
+        return false;
+    });
+    player.watch = std::ref(script);
+    const int frames = player.Run(SampleGameFolder());
+    ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    ASSERT_GE(raiderCell, 0);
+    EXPECT_EQ(cellHovered, raiderCell);
+    EXPECT_TRUE(litHovered);
+    EXPECT_EQ(cellAway, -1) << "the raider's cell is still under a pointer that left the window";
+    EXPECT_FALSE(litAway) << "the raider's cell stays lit after the pointer left the window";
+    EXPECT_TRUE(arrowX < -100 && arrowY < -100) << "the arrow is drawn at " << arrowX << "," << arrowY;
+    EXPECT_EQ(cellBack, raiderCell);
+    EXPECT_TRUE(litBack);
+}
+
 } // namespace
 } // namespace VDR
