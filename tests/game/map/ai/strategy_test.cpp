@@ -476,6 +476,9 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         Think(me);
         if (!r.fires) {
             EXPECT_NE(Ai(me)->weapon, 5000);
+            // A declined aim leaves no blast behind: its cells carry no steps from a centre.
+            for (int c : {at(2, 0), at(3, 0), at(4, 0), at(3, 1)})
+                EXPECT_EQ(world.GetCell(c)->marks.routeCost, -1) << c << " destination " << Ai(me)->destination;
             continue;
         }
         EXPECT_EQ(Ai(me)->weapon, 5000);
