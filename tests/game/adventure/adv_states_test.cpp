@@ -169,6 +169,88 @@ TEST_F(AdvStatesTest, HistoryPagesBackAndRestoresTheWindows)
     EXPECT_EQ(h.right.Text()->Renderer().GetTextColor(), 0x112233u);
 }
 
+// Name plates 10 + the face number pixels wide; no faces, and no overlays for the masked plate.
+class CNamePlates : public IFaceSource {
+public:
+    bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
+    bool FaceSpriteByName(std::int32_t, const std::string&, int, bool, CSpriteValue*) override { return false; }
+    bool NameSprite(std::int32_t face, CSpriteValue* out) override
+    {
+        out->rect = orvascoEngine::Rect{0, 0, 10 + face, 4};
+        return true;
+    }
+};
+
+class CNamePlateRoot : public IGameRoot {
+public:
+    void RequestQuit() override {}
+    void ShowTip(CTooltipArea*, CSceneContext&) override {}
+    void HideTip() override {}
+    IFaceSource* GetFaceTable() override { return &plates; }
+    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    CNamePlates plates;
+};
+
+// A history of its own: the two windows, the entries (newest first) and their texts.
+class CHistoryBook : public IMessageHistorySource {
+public:
+    const std::deque<CMessageHistoryEntry>& HistoryEntries() const override { return entries; }
+    std::string GetMessageText(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(index)] : "";
+    }
+    CMessageWindow* GetMessageWindow(int side) const override
+    {
+        return side == 0 || side == 1 ? windows[side].get() : nullptr;
+    }
+    std::deque<CMessageHistoryEntry> entries;
+    std::vector<std::string> texts{"now", "before"};
+    std::unique_ptr<CMessageWindow> windows[2] = {std::make_unique<CMessageWindow>(0), std::make_unique<CMessageWindow>(1)};
+};
+
+// The entry shown when the history opens names its speaker on its window's name plate, or no
+// one when the entry was masked (the masked plate is the overlays', which this root lacks).
+TEST(AdvHistoryNames, AMaskedEntryHidesTheSpeakersNameAndAnOpenOneShowsIt)
+{
+    CGuiDef def;
+    ASSERT_TRUE(def.Parse(
+        "<interface>"
+        "<panel name=\"MSG_LEFT\"><widget name=\"FACE\"><face toward=\"LEFT\" battle=\"false\"/></widget>"
+        "<widget name=\"NAME\"><face toward=\"LEFT\" battle=\"false\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+        "<panel name=\"MSG_RIGHT\"><widget name=\"FACE\"><face toward=\"RIGHT\" battle=\"false\"/></widget>"
+        "<widget name=\"NAME\"><face toward=\"RIGHT\" battle=\"false\"/></widget><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+        "</interface>"));
+    CNamePlateRoot root;
+    CSceneContext ctx;
+    ctx.gameRoot.Reset(&root);
+    struct Row {
+        int mask;
+        int side;
+        int plateWidth;  // of the entry's window
+    };
+    for (const Row& r : {Row{1, 1, 0}, Row{0, 1, 13}, Row{1, 0, 0}, Row{0, 0, 13}}) {
+        SCOPED_TRACE(testing::Message() << "mask " << r.mask << " side " << r.side);
+        CHistoryBook book;
+        for (auto& w : book.windows)
+            w->Attach(def);
+        ASSERT_NE(book.windows[r.side]->Name(), nullptr);
+        // The other window's plate shows someone else, and stays so.
+        book.windows[1 - r.side]->Name()->Sprite().rect = orvascoEngine::Rect{0, 0, 7, 4};
+        // Newest first: the message on screen (another speaker), then the one the history opens at.
+        book.entries.push_back({0, 0, 0, 5, 1 - r.side});
+        book.entries.push_back({r.mask, 1, 0, 3, r.side});
+        auto history = std::make_unique<CMessageHistoryState>();
+        history->SetSource(&book);
+        history->OnInit(ctx);
+        EXPECT_EQ(history->GetCurrent(), 1u);
+        EXPECT_EQ(book.windows[r.side]->Text()->GetLabelText(), "before");
+        EXPECT_TRUE(book.windows[r.side]->IsSpeaking());
+        EXPECT_EQ(book.windows[r.side]->Name()->GetSprite().Width(), r.plateWidth);
+        EXPECT_EQ(book.windows[1 - r.side]->Name()->GetSprite().Width(), 7);
+    }
+    ctx.gameRoot.Release();
+}
+
 TEST_F(AdvStatesTest, HistoryWithOneEntryReturnsAtOnce)
 {
     Run(Msg("LEFT", 0) + "<wait kind=\"INPUT\"/>");

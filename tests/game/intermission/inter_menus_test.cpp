@@ -404,10 +404,14 @@ public:
     CGuiObject* MakePage(int key, const Notify& n, CSceneContext&) override
     {
         notify = n;
+        if (onlyKey >= 0 && key != onlyKey)
+            return nullptr;
         const bool leaves = key == CInterStatusMenu::kPageExchange && exchangeLeaves;
         return new CRecordingPage(key, &log, leaves ? &notify : nullptr);
     }
     bool exchangeLeaves = false;
+    // The one key the game has a page for; -1 every key.
+    int onlyKey = -1;
     int Resets(int key) const { return static_cast<int>(std::count(log.begin(), log.end(), "reset " + std::to_string(key))); }
     Notify notify;
     std::vector<std::string> log;
@@ -490,6 +494,36 @@ TEST_F(StatusFixture, HelpIsOfferedOncePerPageAndTheExchangePageLocksTheRest)
         maker->notify.Invoke(code, h.Own());
     EXPECT_EQ(maker->log, (std::vector<std::string>{"remain 4", "remain 5", "remain 2", "remain 3", "reset 4",
                                                     "values 6 of 100", "reset 4", "reset 5"}));
+}
+
+// Screens without the two status pages and a game whose only page is the exchange: the
+// exchange page is the switch's first page, key 0, and still locks the arrows while shown.
+TEST_F(StatusFixture, AnExchangePageUnderKeyZeroLocksTheArrowsAsAnyOther)
+{
+    AddMembers(h, 2);
+    std::string screens = test::InterGui();
+    for (const std::string name : {"\"PANEL_BASICSTATUS\"", "\"PANEL_WEAPONSTATUS\""}) {
+        const std::size_t at = screens.find(name);
+        ASSERT_NE(at, std::string::npos);
+        screens.replace(at, name.size(), "\"UNUSED_" + name.substr(1));
+    }
+    h.factory->screens = screens;
+    auto maker = std::make_shared<CRecordingMaker>();
+    maker->onlyKey = CInterStatusMenu::kPageExchange;
+    CInterStatusMenu menu;
+    OpenRecorded(menu, maker);
+    menu.Reset(h.Own());
+    ASSERT_EQ(menu.PageSwitch()->FindChildKey("STATUS_BASE"), -1);
+    ASSERT_EQ(menu.PageSwitch()->FindChildKey("STATUS_WEAPON"), -1);
+    ASSERT_EQ(menu.ExchangePageKey(), 0);
+
+    maker->notify.Invoke(5, h.Own());
+    ASSERT_EQ(menu.PageSwitch()->GetSelected(), 0);
+    for (int arrow : {CInterStatusMenu::kRight, CInterStatusMenu::kLeft}) {
+        menu.OnArrowButton(CInterHarness::Event(kEventDecide, arrow), h.Own());
+        EXPECT_EQ(h.Own().GetVariable(CIntermissionContext::kVarUnit), 100) << arrow;
+        EXPECT_EQ(menu.PageSwitch()->GetSelected(), 0) << arrow;
+    }
 }
 
 // The opening fills the page it shows; the other pages follow one a frame, in the menu's order,

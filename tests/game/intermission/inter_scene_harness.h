@@ -147,7 +147,7 @@ public:
         if (type == 9) {
             scene = new CIntermissionScene;
             if (definitionFile.empty())
-                scene->GetGuiDef().Parse(InterGui());
+                scene->GetGuiDef().Parse(screens.empty() ? InterGui() : screens);
             else
                 scene->definitionFile = definitionFile;
             if (!extraGui.empty())
@@ -164,6 +164,9 @@ public:
     bool withSave = true;
     // A definition file the scene reads in place of the test screens (a game's own).
     std::string definitionFile;
+    // Definitions (a whole "<interface>" text) read in place of InterGui(): the test screens
+    // with a panel left out.
+    std::string screens;
     // Further definitions (a whole "<interface>" text) read after the screens' own.
     std::string extraGui;
     CCallerScene* caller = nullptr;

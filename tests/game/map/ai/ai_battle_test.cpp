@@ -515,6 +515,28 @@ TEST_F(AiPhaseTest, AnArrivalRestartsTheWalkAtTheFirstUnit)
     EXPECT_EQ(Only("end"), (std::vector<std::string>{"end 11", "end 11", "end 12"}));
 }
 
+// Without an arrival the walk only goes on: a unit that the end-of-unit event of a later unit
+// makes ready again does not act again in this phase.
+TEST_F(AiPhaseTest, WithoutAnArrivalTheWalkNeverGoesBack)
+{
+    CMapUnit* a = AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL);
+    AddFighter(run.world, 12, 1, 23, 100, 30, ai_type::NORMAL);
+    Scripted(a, {{-1, -1, -1}, {-1, -1, -1}});
+    Scripted(run.world.FindUnit(12), {{-1, -1, -1}});
+    bool once = false;
+    unitEndAct = [&](CSlgWorld& w) {
+        if (!once && w.GetVariable(world_var::kActingUnit) == 12) {
+            once = true;
+            w.FindUnit(11)->placement.actionState = unit_state::kBefore;
+        }
+    };
+    Start();
+    EXPECT_EQ(RunPhase(), -1);
+    EXPECT_TRUE(once);
+    EXPECT_EQ(Only("end"), (std::vector<std::string>{"end 11", "end 12"}));
+    EXPECT_EQ(log.back(), "phase-end 12");
+}
+
 TEST_F(AiPhaseTest, AnActingUnitRemovedDuringItsAttackDoesNotMakeTheWalkSkipTheNext)
 {
     for (int id : {11, 12, 13})

@@ -40,6 +40,64 @@ TEST(StrategyMoraleTest, PersonalityTableStaysWithinBounds)
     EXPECT_EQ(PersonalityMorale(3, 8), 0);
 }
 
+// The scores, worked by hand for a target of HP 700 (HP / 50 = 14) and a weapon whose core
+// range is 2..3. Standard: 1000 in the core range + 25 a remaining move + 20 a step of distance
+// - HP / 50. EVAL: the move weight (30, -30 with its switch) a remaining move, the distance
+// weight (-20, 20 with its switch) a step, 1000 in the core range, and the HP sign (1, -1 with
+// its switch) times HP / 50 taken off; its score in place: -(sign x HP / 50) + 1000 in the core
+// range - distance x distance weight.
+TEST(StrategyScoreTest, TheCoreRangeMovesDistanceAndHpWeighAsSet)
+{
+    CMapUnit target;
+    target.status.battle[0] = 760;
+    target.status.used[0] = 60;
+    CWeapon weapon;
+    weapon.definition.coreRangeMin = 2;
+    weapon.definition.coreRangeMax = 3;
+    const CStandardAi standard(ai_type::NORMAL, 0, 0, -1);
+    const CEvalAi plain(ai_type::NORMAL_EVAL, 0, 0, -1, false, false, false);
+    const CEvalAi switched(ai_type::NORMAL_EVAL, 0, 0, -1, true, true, true);
+    struct Row {
+        const CStandardAi* ai;
+        int remainingMove;
+        int distance;
+        bool armed;
+        std::int64_t score;
+    };
+    const Row rows[] = {
+        {&standard, 4, 2, true, 1000 + 100 + 40 - 14},
+        {&standard, 4, 4, true, 100 + 80 - 14},
+        {&standard, 0, 1, true, 20 - 14},
+        {&plain, 4, 2, true, 120 - 40 + 1000 - 14},
+        {&plain, 0, 3, true, -60 + 1000 - 14},
+        {&plain, 4, 4, true, 120 - 80 - 14},
+        {&plain, 2, 1, true, 60 - 20 - 14},
+        {&plain, 2, 2, false, 60 - 40 - 14},
+        {&switched, 4, 2, true, -120 + 40 + 1000 + 14},
+        {&switched, 1, 3, false, -30 + 60 + 14},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.ai->Score(&target, r.remainingMove, r.distance, r.armed ? &weapon : nullptr), r.score)
+            << r.remainingMove << " " << r.distance << " " << r.armed;
+
+    struct AltRow {
+        const CEvalAi* ai;
+        int distance;
+        bool armed;
+        std::int64_t score;
+    };
+    const AltRow alts[] = {
+        {&plain, 2, true, -14 + 1000 + 40},
+        {&plain, 3, true, -14 + 1000 + 60},
+        {&plain, 4, true, -14 + 80},
+        {&plain, 1, true, -14 + 20},
+        {&switched, 2, true, 14 + 1000 - 40},
+        {&switched, 3, false, 14 - 60},
+    };
+    for (const AltRow& r : alts)
+        EXPECT_EQ(r.ai->ScoreAlt(&target, r.distance, r.armed ? &weapon : nullptr), r.score) << r.distance << " " << r.armed;
+}
+
 TEST(StrategyFactoryTest, TypesParametersAndFallbacks)
 {
     // Every type 0..11 is built whatever the number of its parameters (the map script leaves
@@ -418,6 +476,9 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
         Think(me);
         if (!r.fires) {
             EXPECT_NE(Ai(me)->weapon, 5000);
+            // A declined aim leaves no blast behind: its cells carry no steps from a centre.
+            for (int c : {at(2, 0), at(3, 0), at(4, 0), at(3, 1)})
+                EXPECT_EQ(world.GetCell(c)->marks.routeCost, -1) << c << " destination " << Ai(me)->destination;
             continue;
         }
         EXPECT_EQ(Ai(me)->weapon, 5000);

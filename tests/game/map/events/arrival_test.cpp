@@ -321,6 +321,27 @@ TEST_F(ArrivalStateTest, AComputerControlledPlayerUnitIsListedOnce)
     EXPECT_EQ(world.computerPlayerIds, std::vector<std::int32_t>{7});
 }
 
+// The cut-in's clip lookup, open to the arrival states built on it.
+class CCutInKinds : public CArrivalState {
+public:
+    using CArrivalCutIn::ClipOfKind;
+};
+
+// Kinds 0..2 each have a clip; the value one past them, like -1, is no kind: nothing is made for
+// it and the clips made stay as they are.
+TEST_F(ArrivalStateTest, OnlyTheThreeKindsHaveACutInClip)
+{
+    CCutInKinds cutIn;
+    cutIn.Reset(world);
+    CClipState* first = cutIn.ClipOfKind(0, world);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CArrivalCutIn::ClipName(CArrivalCutIn::kKinds), nullptr);
+    EXPECT_EQ(cutIn.ClipOfKind(CArrivalCutIn::kKinds, world), nullptr);
+    EXPECT_EQ(cutIn.ClipOfKind(-1, world), nullptr);
+    EXPECT_EQ(cutIn.ClipOfKind(0, world), first);
+    EXPECT_EQ(cutIn.Clip(0), first);
+}
+
 TEST_F(ArrivalStateTest, TheStateTableMakesTheArrivalStates)
 {
     for (int id : {55, 57, 58})

@@ -184,6 +184,9 @@ TEST(ScriptParserTest, CondSections)
               R"(<cond expert="HARD"><condhero="DOVAN"></cond><bgm ctrl="PLAY"/><condexpert="HARD"></cond></cond><bgm ctrl="STOP"/>)",
               "BGM 0", true},
              {"unclosed failing section", 0, 0, -1, R"(<cond expert="HARD"><bgm ctrl="STOP"/>)", "", false},
+             // An opening one byte from the end leaves no room for a closing tag after it.
+             {"unclosed failing section ending in an opening", 0, 0, -1,
+              R"(<cond expert="HARD"><bgm ctrl="STOP"/><cond )", "", false},
          }) {
         ScriptFixture f;
         f.world.SetVariable(-3, c.expertOff);
