@@ -28,10 +28,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "bench/arith_plain_loops.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_spread.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_cpu.h"
 #include "engine/draw/surface_info.h"
@@ -251,7 +253,9 @@ enum class Who { Engine, Portable, EngineAvx2, Sdl, SdlRle, Pixman, Memcpy, Plai
 // The form the engine runs for each of its entries.
 BlitCpu FormOf(Who who)
 {
-    return who == Who::Portable ? BlitCpu::Portable : who == Who::EngineAvx2 ? BlitCpu::Avx2 : BlitCpu::Avx512;
+    return who == Who::Portable                                    ? BlitCpu::Portable
+           : who == Who::EngineAvx2 || who == Who::PlainLoopAvx2 ? BlitCpu::Avx2
+                                                                   : BlitCpu::Avx512;
 }
 
 struct Scene {
@@ -268,8 +272,10 @@ struct Scene {
 
 class Runner {
 public:
-    Runner(const Scene& scene, Who who)
-        : m_scene(scene), m_who(who), m_src(scene.src, SourceWidth(scene), SourceHeight(scene), scene.srcOffset),
+    Runner(const Scene& scene, Who who) : Runner(scene, who, FormOf(who)) {}
+    // The engine's entries run held to `form`; the plain loops are those built for it.
+    Runner(const Scene& scene, Who who, BlitCpu form)
+        : m_scene(scene), m_who(who), m_form(form), m_src(scene.src, SourceWidth(scene), SourceHeight(scene), scene.srcOffset),
           m_dst(scene.dst, kW, kH, scene.dstOffset)
     {
         switch (scene.input) {
@@ -336,8 +342,7 @@ public:
         }
         if (m_who == Who::PlainLoop || m_who == Who::PlainLoopAvx2) {
             // Whole frames of one layout only (Cases sees to it).
-            const vdr_bench::PlainLoops& loops =
-                m_who == Who::PlainLoop ? Widest() : *vdr_bench::PlainLoopsOf(BlitCpu::Avx2);
+            const vdr_bench::PlainLoops& loops = *vdr_bench::PlainLoopsOf(std::min(m_form, ProbedBlitCpu()));
             const bool sub = m_scene.kind == BlitSubSat;
             std::uint8_t* d = m_dst.pixels.data();
             const std::uint8_t* s = m_src.pixels.data();
@@ -352,7 +357,7 @@ public:
             return;
         }
         const int w = m_src.width, h = m_src.height;
-        const BlitCpu before = LimitBlitCpu(FormOf(m_who));
+        const BlitCpu before = LimitBlitCpu(m_form);
         for (const Point& pt : m_at) {
             switch (m_who) {
             case Who::Engine:
@@ -394,6 +399,7 @@ private:
 
     Scene m_scene;
     Who m_who;
+    BlitCpu m_form;
     Buffer m_src, m_dst;
     std::vector<std::uint8_t> m_start;
     std::vector<Point> m_at;
@@ -716,6 +722,137 @@ bool CheckL1Pictures()
     return ok;
 }
 
+// ---- the sums at each distance between source and destination --------------------------------
+// A sub-rectangle puts its source and destination rows anywhere on their cache lines. The whole-
+// frame sums and differences run with the destination 0, 16, 32 and 48 bytes past the source's
+// 64-byte boundary, and with the source 16 and 48 bytes past the destination's, in every form
+// the processor runs, each beside the plain loops built for that form and memcpy of the same
+// bytes. Each round times a few frames of the engine and then of each peer (the order turned
+// every round), by the thread's CPU time, so that the two sides of a ratio meet the same load
+// of a shared machine; the ratios' median, minimum and maximum are over the rounds.
+struct Distance {
+    const char* name;
+    int srcOffset, dstOffset;
+};
+
+const Distance kDistances[] = {{"dst+0", 0, 0},   {"dst+16", 0, 16}, {"dst+32", 0, 32},
+                               {"dst+48", 0, 48}, {"src+16", 16, 0}, {"src+48", 48, 0}};
+
+struct DistanceCase {
+    const char* name;
+    int kind;
+    SurfaceType type;
+    Input input;
+};
+
+const DistanceCase kDistanceCases[] = {
+    {"dense_add_xrgb8888", BlitAddSat, XRGB8888, Input::DenseLayer},
+    {"noise_sub_xrgb8888", BlitSubSat, XRGB8888, Input::Noise},
+    {"light_add_xrgb8888", BlitAddSat, XRGB8888, Input::LightLayer},
+    {"dense_add_rgb565", BlitAddSat, RGB565, Input::DenseLayer},
+    {"dense_sub_rgb565", BlitSubSat, RGB565, Input::DenseLayer},
+};
+
+// The processor forms with rows of their own that this processor runs, narrowest first.
+std::vector<BlitCpu> RowForms()
+{
+    std::vector<BlitCpu> forms;
+    for (BlitCpu form : {BlitCpu::Sse2, BlitCpu::Avx2, BlitCpu::Avx512})
+        if (form <= ProbedBlitCpu())
+            forms.push_back(form);
+    return forms;
+}
+
+Scene DistanceScene(const DistanceCase& c, const Distance& at)
+{
+    Scene s{c.kind, 0, 0, c.type, c.type, c.input, 0, 0};
+    s.srcOffset = at.srcOffset;
+    s.dstOffset = at.dstOffset;
+    return s;
+}
+
+// Every form's picture at every distance is the portable rows' byte for byte and the plain
+// loop's (built for that form) in every colour byte.
+bool CheckDistancePictures()
+{
+    bool ok = true;
+    for (BlitCpu form : RowForms())
+        for (const DistanceCase& c : kDistanceCases)
+            for (const Distance& at : kDistances) {
+                const Scene scene = DistanceScene(c, at);
+                Runner engine(scene, Who::Engine, form), portable(scene, Who::Portable), loop(scene, Who::PlainLoop, form);
+                engine.Draw();
+                portable.Draw();
+                loop.Draw();
+                int worst = 0;
+                const bool same = engine.Pixels() == portable.Pixels();
+                const bool within = Within(engine.Pixels(), loop.Pixels(), GetSurfaceCellBytes(c.type),
+                                           std::vector<int>(static_cast<std::size_t>(kW) * kH, 1), 0, &worst);
+                if (!same || !within) {
+                    std::printf("  %-6s %-20s %-7s %s  <-- DIFFERENT\n", BlitCpuName(form), c.name, at.name,
+                                !same ? "portable bytes differ" : "plain loop differs");
+                    ok = false;
+                }
+            }
+    return ok;
+}
+
+double ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+struct Spread {
+    double median, min, max;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size();
+    return {m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2, v.front(), v.back()};
+}
+
+void RunDistances()
+{
+    const int rounds = vdr_bench::Counts(101), frames = vdr_bench::Counts(4);
+    std::printf("\nthe sums at each distance between source and destination, %d rounds of %d frames each way,\n"
+                "thread CPU time; peer time / engine time per round (above 1: the engine is faster):\n",
+                rounds, frames);
+    std::printf("  %-6s %-20s %-7s %9s  %-24s %-24s\n", "form", "case", "offset", "engine us", "plain loop / engine",
+                "memcpy / engine");
+    for (BlitCpu form : RowForms())
+        for (const DistanceCase& c : kDistanceCases)
+            for (const Distance& at : kDistances) {
+                const Scene scene = DistanceScene(c, at);
+                Runner engine(scene, Who::Engine, form), loop(scene, Who::PlainLoop, form), copy(scene, Who::Memcpy);
+                Runner* sides[3] = {&engine, &loop, &copy};
+                for (Runner* r : sides)
+                    r->Draw();  // warm
+                std::vector<double> engineNs, loopRatio, copyRatio;
+                for (int round = 0; round < rounds; ++round) {
+                    double ns[3] = {};
+                    for (int k = 0; k < 3; ++k) {
+                        const int who = round % 2 ? 2 - k : k;
+                        const double t0 = ThreadCpuNs();
+                        for (int f = 0; f < frames; ++f) {
+                            sides[who]->Draw();
+                            benchmark::ClobberMemory();
+                        }
+                        ns[who] = (ThreadCpuNs() - t0) / frames;
+                    }
+                    engineNs.push_back(ns[0]);
+                    loopRatio.push_back(ns[1] / ns[0]);
+                    copyRatio.push_back(ns[2] / ns[0]);
+                }
+                const Spread e = SpreadOf(engineNs), l = SpreadOf(loopRatio), m = SpreadOf(copyRatio);
+                std::printf("  %-6s %-20s %-7s %9.1f  %5.2f [%4.2f-%4.2f]%7s %5.2f [%4.2f-%4.2f]\n", BlitCpuName(form),
+                            c.name, at.name, e.median * 1e-3, l.median, l.min, l.max, "", m.median, m.min, m.max);
+            }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -723,7 +860,7 @@ int main(int argc, char** argv)
     EnsureBlendTables();
     benchmark::Initialize(&argc, argv);
     const std::vector<Case> cases = Cases();
-    if (!CheckPictures(cases) || !CheckL1Pictures()) {
+    if (!CheckPictures(cases) || !CheckL1Pictures() || !CheckDistancePictures()) {
         std::fprintf(stderr, "engine and peer pictures differ: no timing\n");
         return 1;
     }
@@ -747,6 +884,7 @@ int main(int argc, char** argv)
             reporter.engineOf[c.name + "/plain_loop_avx2"] = c.name + "/engine_avx2";
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
+    RunDistances();
 
     // The memory limit: engine time over the faster of memcpy and read-read-write of the same
     // bytes (medians; 1.0 is the limit, the goal is at most 1.2). The 32-bit fades sit near it.

@@ -83,11 +83,16 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
 // by the source). Groups that overlap give the overlapped pixels the
 // same bytes, as each is worked out from the destination read before any store: the second
 // and the last group are read first.
-template <class V, int Cell, class Op, class Kept>
-inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept)
+// No cheaper operation for any step (UniformRow's last two arguments).
+struct NoPlainSteps {};
+
+template <class V, int Cell, class Op, class Kept, class PlainWhen = NoPlainSteps, class Plain = NoPlainSteps>
+inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept, PlainWhen plainWhen = {},
+                      Plain plain = {})
 {
     using T = typename V::T;
     constexpr int kGroup = V::kBytes / Cell;
+    constexpr bool kPlainSteps = !std::is_same_v<Plain, NoPlainSteps>;
     if (count < kGroup) {
         if constexpr (V::kMaskedTail) {
             // The pixels past the row are neither read nor written (their lanes read as 0).
@@ -101,18 +106,27 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         }
         return 0;
     }
-    std::uint8_t* const lastTo = d + Cell * (count - kGroup);
-    const T lastS = V::Load(s + Cell * (count - kGroup));
-    const bool lastKept = kept(lastS);
-    const T last = lastKept ? lastS : op(lastS, V::Load(lastTo));
     // The boundary the steps start from: the destination's, or the source's for a pair apart.
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(d);
     if constexpr (V::kSourceBoundaryApart)
         if (((at - reinterpret_cast<std::uintptr_t>(s)) & (V::kBytes - 1)) != 0)
             at = reinterpret_cast<std::uintptr_t>(s);
     const int head = (at & (Cell - 1)) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / Cell;
+    const bool fromBoundary = head != 0 && count >= 8 * kGroup;
+    // Every step is whole groups from where the steps start; a row that ends off that grid ends
+    // with the overlapping last group, read before anything is written.
+    const bool withLast = (count - (fromBoundary ? head : 0)) % kGroup != 0;
+    std::uint8_t* const lastTo = d + Cell * (count - kGroup);
+    T last{};
+    bool lastKept = true;
+    if (withLast) {
+        const T lastS = V::Load(s + Cell * (count - kGroup));
+        lastKept = kept(lastS);
+        if (!lastKept)
+            last = op(lastS, V::Load(lastTo));
+    }
     int i = 0;
-    if (head != 0 && count >= 8 * kGroup) {
+    if (fromBoundary) {
         const T s0 = V::Load(s), d0 = V::Load(d);
         const T s1 = V::Load(s + Cell * head), d1 = V::Load(d + Cell * head);
         V::Store(d, op(s0, d0));
@@ -124,6 +138,15 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         if (kept(s0) && kept(s1))
             return;
         std::uint8_t* to = d + Cell * i;
+        if constexpr (kPlainSteps) {
+            if (plainWhen(V::Or(s0, s1))) {
+                // Each destination vector read right where it is added: one operation with
+                // its load, where the full step's needs the load apart.
+                V::Store(to, plain(s0, V::Load(to)));
+                V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
+                return;
+            }
+        }
         const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
         V::Store(to, op(s0, d0));
         V::Store(to + V::kBytes, op(s1, d1));
@@ -155,9 +178,33 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
                 joined([](T a, T b, T index) { return V::Join16(a, b, index); }, V::JoinIndex16(skew / 2));
         }
     }
+    if constexpr (kPlainSteps) {
+        // Four groups a step: one test for the cheaper operation serves four vectors.
+        for (; i + 4 * kGroup <= count; i += 4 * kGroup) {
+            std::uint8_t* to = d + Cell * i;
+            const std::uint8_t* from = s + Cell * i;
+            const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+            const T s2 = V::Load(from + 2 * V::kBytes), s3 = V::Load(from + 3 * V::kBytes);
+            if (kept(s0) && kept(s1) && kept(s2) && kept(s3))
+                continue;
+            if (plainWhen(V::Or(V::Or(s0, s1), V::Or(s2, s3)))) {
+                V::Store(to, plain(s0, V::Load(to)));
+                V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
+                V::Store(to + 2 * V::kBytes, plain(s2, V::Load(to + 2 * V::kBytes)));
+                V::Store(to + 3 * V::kBytes, plain(s3, V::Load(to + 3 * V::kBytes)));
+                continue;
+            }
+            const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
+            const T d2 = V::Load(to + 2 * V::kBytes), d3 = V::Load(to + 3 * V::kBytes);
+            V::Store(to, op(s0, d0));
+            V::Store(to + V::kBytes, op(s1, d1));
+            V::Store(to + 2 * V::kBytes, op(s2, d2));
+            V::Store(to + 3 * V::kBytes, op(s3, d3));
+        }
+    }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup)
         step(i, V::Load(s + Cell * i), V::Load(s + Cell * i + V::kBytes));
-    if (i + kGroup < count) {
+    if (withLast ? i + kGroup < count : i + kGroup <= count) {
         const T s0 = V::Load(s + Cell * i);
         if (!kept(s0))
             V::Store(d + Cell * i, op(s0, V::Load(d + Cell * i)));
@@ -296,10 +343,20 @@ int Row32(std::uint8_t* d, const std::uint8_t* s, int count, const BlitKindState
         // stores from a vector boundary whatever the source's alignment. The colour bytes
         // saturate; the spare byte wraps, so it is added or taken after the saturating step, in
         // which its source byte is 0.
-        return UniformRow<V, 4>(d, s, count, [&](T sv, T dv) {
+        const auto op = [&](T sv, T dv) {
             const T sat = kSub ? V::SubsU8(dv, V::And(sv, colour)) : V::AddsU8(dv, V::And(sv, colour));
             return kSub ? V::Sub8(sat, V::And(sv, spare)) : V::Add8(sat, V::And(sv, spare));
-        }, [](T) { return false; });
+        };
+        const auto never = [](T) { return false; };
+        if constexpr (V::kBytes <= 32) {
+            // Where no source pixel of a step has a spare byte set, as in a picture whose
+            // spare bytes are 0, a step is the plain saturating operation: with the
+            // destination off its cache lines every vector operation a step saves counts
+            // (four a vector made it 0.85 of a plain loop's speed there, one 0.95).
+            return UniformRow<V, 4>(d, s, count, op, never, [&](T sv) { return V::IsZero(V::And(sv, spare)); },
+                                    [](T sv, T dv) { return kSub ? V::SubsU8(dv, sv) : V::AddsU8(dv, sv); });
+        }
+        return UniformRow<V, 4>(d, s, count, op, never);
     }
     for (; i + kGroup <= count; i += kGroup) {
         std::uint8_t* to = d + 4 * i;

@@ -283,6 +283,88 @@ TEST_P(ArithRows, RowsGiveThePortableBytesFromEveryDestinationAddress)
     }
 }
 
+// A sub-rectangle's rows put the source and the destination at any distance from each other's
+// cache lines. Each row of a layout onto itself, with the destination at every whole cell of a
+// 64-byte line and the source at every whole cell apart from it, gives the portable bytes at
+// lengths around where the rows start their steps from a boundary and with every kind of end
+// (a last group whole, one pixel short, one pixel past). The source's spare and alpha bytes
+// are 0 (as in most pictures) but for a short run that moves along the row, so steps with and
+// without them meet, and the bytes around the row stay as they were.
+TEST_P(ArithRows, RowsGiveThePortableBytesAtEveryDistanceBetweenSourceAndDestination)
+{
+    std::mt19937 rng(43);
+    BlitKindState states[2];
+    states[0].level = 77;
+    states[0].ratio = 77;
+    states[0].factor1 = 100;
+    states[0].factor2 = 155;
+    states[1].level = 255;
+    states[1].ratio = 255;
+    states[1].factor1 = 255;
+    states[1].factor2 = 254;
+    int rows = 0;
+    for (const RowCase& c : WideRowCases()) {
+        if (c.src != c.dst)
+            continue;
+        const int cell = GetSurfaceCellBytes(c.dst);
+        const int group = VectorBytes() / cell;
+        const int lengths[] = {8 * group - 1, 8 * group,      8 * group + 1,      9 * group + group / 2,
+                               12 * group - 1, 12 * group,    16 * group + group - 1, 16 * group + 2};
+        const int longest = 17 * group;
+        const bool weighed = IsLevelBlitKind(c.kind) || IsDualFactorBlitKind(c.kind) || IsRatioBlitKind(c.kind);
+        const std::uint32_t key = MakeKeyPixel(c.src, c.dst, 0x00C08040u);
+        const ArithRowFn row = FindArithRowOf(c.kind, c.src, c.dst, form);
+        for (BlitKindState state : states) {
+            if (!weighed && state.level != states[0].level)
+                continue;
+            state.key = key;
+            for (int dOff = 0; dOff < 64; dOff += cell) {
+                for (int apart = 0; apart < 64; apart += cell) {
+                    std::vector<std::uint8_t> sMem(longest * cell + 192), dMem(longest * cell + 192);
+                    const auto line = [](std::vector<std::uint8_t>& m) {
+                        const auto at = reinterpret_cast<std::uintptr_t>(m.data());
+                        return m.data() + 64 + ((64 - at % 64) % 64);
+                    };
+                    std::uint8_t* s = line(sMem) + (dOff + apart) % 64;
+                    std::uint8_t* d0 = line(dMem) + dOff;
+                    FillRow(rng, c.src, s, longest, key, true);
+                    FillRow(rng, c.dst, d0, longest, key, false);
+                    if (cell == 4) {
+                        const int run = (dOff * 7 + apart * 3) % longest;
+                        for (int k = 0; k < longest; ++k)
+                            if (k < run || k >= run + 5)
+                                s[4 * k + 3] = 0;
+                    }
+                    if (IsRatioBlitKind(c.kind))
+                        CopySomeWords(rng, d0, s, cell, longest);
+                    std::vector<std::uint8_t> want(d0, d0 + longest * cell);
+                    PortableTail(c.kind, c.src, c.dst, want.data(), s, longest, 0, state);
+                    for (int n : lengths) {
+                        std::vector<std::uint8_t> got(dMem);
+                        std::uint8_t* d = got.data() + (d0 - dMem.data());
+                        const int done = row(d, s, n, state);
+                        ASSERT_GE(done, n - Group16() + 1) << "the row leaves more than a group";
+                        PortableTail(c.kind, c.src, c.dst, d, s, n, done, state);
+                        ++rows;
+                        const auto [at, wantAt] = std::mismatch(d, d + n * cell, want.begin());
+                        ASSERT_TRUE(at == d + n * cell)
+                            << "kind " << c.kind << " " << c.src << "->" << c.dst << " " << BlitCpuName(form)
+                            << " level " << int(state.level) << " factors " << int(state.factor1) << ","
+                            << int(state.factor2) << " count " << n << " destination at " << dOff
+                            << " past a line, source " << apart << " bytes past it: byte " << (at - d) << " is "
+                            << int(*at) << ", not " << int(*wantAt);
+                        ASSERT_TRUE(std::equal(got.data(), d, dMem.data())) << "a byte before the row changed";
+                        ASSERT_TRUE(std::equal(d + n * cell, got.data() + got.size(), d0 + n * cell))
+                            << "a byte after the row changed";
+                    }
+                }
+            }
+        }
+    }
+    // Every layout onto itself: XRGB8888, ARGB8888 and RGB565.
+    EXPECT_GT(rows, 0);
+}
+
 // Keyed rows skip groups of key pixels: rows all key but for one pixel, at every place (or
 // none), give the portable bytes at every length up to 67, so no group holding a pixel to draw
 // is passed over.
