@@ -68,8 +68,13 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
     return V::Or(even, odd);
 }
 
+// No cheaper operation for any step (UniformRow's last two arguments).
+struct NoPlainSteps {};
+
 // Runs out = op(source group, destination group) over every pixel of a row of Cell-byte pixels
-// (2 or 4) at least a group long, two groups a step; groups whose source `kept` says leave
+// (2 or 4) at least a group long, two groups a step (four where `plain` is given: a step whose
+// sources `plainWhen` accepts, given them joined by or, runs `plain` instead, a cheaper
+// operation with the same result for such sources); groups whose source `kept` says leave
 // every pixel as it is (key or black pixels) are neither read nor written where the step
 // allows. Where the destination's pixels are aligned to their size and the row is long (a
 // sprite's short rows would pay more for the extra group than they gain), the first group goes
@@ -78,14 +83,11 @@ inline typename V::T WeighColourBytes(typename V::T v, typename V::T c)
 // boundaries and is not read joined, whichever of the two is aligned the other is read (or
 // written) across cache lines: where V says so (kSourceBoundaryApart, the 32-byte form) the
 // boundary is then the source's, whose loads splitting cost more than the destination's read
-// and write (measured with a sub-rectangle's destination 16
-// bytes past its source: about 0.85 of a plain loop's speed aligned by the destination, 1.1-1.2
-// by the source). Groups that overlap give the overlapped pixels the
-// same bytes, as each is worked out from the destination read before any store: the second
-// and the last group are read first.
-// No cheaper operation for any step (UniformRow's last two arguments).
-struct NoPlainSteps {};
-
+// and write (measured on a processor with AVX-512, a sub-rectangle's destination 16 bytes past
+// its source: about 0.85 of a plain loop's speed aligned by the destination, 1.1-1.2 by the
+// source), but for the rows with cheaper steps, which keep the destination's. Groups that
+// overlap give the overlapped pixels the same bytes, as each is worked out from the destination
+// read before any store: the second and the last group are read first.
 template <class V, int Cell, class Op, class Kept, class PlainWhen = NoPlainSteps, class Plain = NoPlainSteps>
 inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, Kept kept, PlainWhen plainWhen = {},
                       Plain plain = {})
@@ -106,16 +108,19 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         }
         return 0;
     }
-    // The boundary the steps start from: the destination's, or the source's for a pair apart.
+    // The boundary the steps start from: the destination's, or the source's for a pair apart
+    // (the rows with cheaper steps keep the destination's: their source loads split instead
+    // ran at 0.94-1.0 of a plain loop, their stores 0.86-0.92).
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(d);
-    if constexpr (V::kSourceBoundaryApart)
+    if constexpr (V::kSourceBoundaryApart && !kPlainSteps)
         if (((at - reinterpret_cast<std::uintptr_t>(s)) & (V::kBytes - 1)) != 0)
             at = reinterpret_cast<std::uintptr_t>(s);
     const int head = (at & (Cell - 1)) ? 0 : static_cast<int>((0 - at) & (V::kBytes - 1)) / Cell;
     const bool fromBoundary = head != 0 && count >= 8 * kGroup;
     // Every step is whole groups from where the steps start; a row that ends off that grid ends
-    // with the overlapping last group, read before anything is written.
-    const bool withLast = (count - (fromBoundary ? head : 0)) % kGroup != 0;
+    // with the overlapping last group, read before anything is written. (The 64-byte form,
+    // not measured on a processor that has it since, keeps its last group on every row.)
+    const bool withLast = V::kBytes > 32 || (count - (fromBoundary ? head : 0)) % kGroup != 0;
     std::uint8_t* const lastTo = d + Cell * (count - kGroup);
     T last{};
     bool lastKept = true;
@@ -179,27 +184,33 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         }
     }
     if constexpr (kPlainSteps) {
-        // Four groups a step: one test for the cheaper operation serves four vectors.
-        for (; i + 4 * kGroup <= count; i += 4 * kGroup) {
+        // Four groups a step: one test for the cheaper operation serves them all (eight
+        // measured no faster).
+        constexpr int kSteps = 4;
+        for (; i + kSteps * kGroup <= count; i += kSteps * kGroup) {
             std::uint8_t* to = d + Cell * i;
             const std::uint8_t* from = s + Cell * i;
-            const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
-            const T s2 = V::Load(from + 2 * V::kBytes), s3 = V::Load(from + 3 * V::kBytes);
-            if (kept(s0) && kept(s1) && kept(s2) && kept(s3))
+            T sv[kSteps];
+            bool allKept = true;
+            for (int k = 0; k < kSteps; ++k) {
+                sv[k] = V::Load(from + k * V::kBytes);
+                allKept = allKept && kept(sv[k]);
+            }
+            if (allKept)
                 continue;
-            if (plainWhen(V::Or(V::Or(s0, s1), V::Or(s2, s3)))) {
-                V::Store(to, plain(s0, V::Load(to)));
-                V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
-                V::Store(to + 2 * V::kBytes, plain(s2, V::Load(to + 2 * V::kBytes)));
-                V::Store(to + 3 * V::kBytes, plain(s3, V::Load(to + 3 * V::kBytes)));
+            T any = sv[0];
+            for (int k = 1; k < kSteps; ++k)
+                any = V::Or(any, sv[k]);
+            if (plainWhen(any)) {
+                for (int k = 0; k < kSteps; ++k)
+                    V::Store(to + k * V::kBytes, plain(sv[k], V::Load(to + k * V::kBytes)));
                 continue;
             }
-            const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
-            const T d2 = V::Load(to + 2 * V::kBytes), d3 = V::Load(to + 3 * V::kBytes);
-            V::Store(to, op(s0, d0));
-            V::Store(to + V::kBytes, op(s1, d1));
-            V::Store(to + 2 * V::kBytes, op(s2, d2));
-            V::Store(to + 3 * V::kBytes, op(s3, d3));
+            T dv[kSteps];
+            for (int k = 0; k < kSteps; ++k)
+                dv[k] = V::Load(to + k * V::kBytes);
+            for (int k = 0; k < kSteps; ++k)
+                V::Store(to + k * V::kBytes, op(sv[k], dv[k]));
         }
     }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup)
