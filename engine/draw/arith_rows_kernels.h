@@ -185,7 +185,7 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
     }
     if constexpr (kPlainSteps) {
         // Four groups a step: one test for the cheaper operation serves them all (eight
-        // measured no faster).
+        // measured no faster, in the 32-byte form or the 16-byte one).
         constexpr int kSteps = 4;
         for (; i + kSteps * kGroup <= count; i += kSteps * kGroup) {
             std::uint8_t* to = d + Cell * i;
