@@ -185,32 +185,28 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
     }
     if constexpr (kPlainSteps) {
         // Four groups a step: one test for the cheaper operation serves them all (eight
-        // measured no faster, in the 32-byte form or the 16-byte one).
-        constexpr int kSteps = 4;
-        for (; i + kSteps * kGroup <= count; i += kSteps * kGroup) {
+        // measured no faster, in the 32-byte form or the 16-byte one). Written out, not as
+        // arrays: GCC keeps arrays of vectors in memory.
+        for (; i + 4 * kGroup <= count; i += 4 * kGroup) {
             std::uint8_t* to = d + Cell * i;
             const std::uint8_t* from = s + Cell * i;
-            T sv[kSteps];
-            bool allKept = true;
-            for (int k = 0; k < kSteps; ++k) {
-                sv[k] = V::Load(from + k * V::kBytes);
-                allKept = allKept && kept(sv[k]);
-            }
-            if (allKept)
+            const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+            const T s2 = V::Load(from + 2 * V::kBytes), s3 = V::Load(from + 3 * V::kBytes);
+            if (kept(s0) && kept(s1) && kept(s2) && kept(s3))
                 continue;
-            T any = sv[0];
-            for (int k = 1; k < kSteps; ++k)
-                any = V::Or(any, sv[k]);
-            if (plainWhen(any)) {
-                for (int k = 0; k < kSteps; ++k)
-                    V::Store(to + k * V::kBytes, plain(sv[k], V::Load(to + k * V::kBytes)));
+            if (plainWhen(V::Or(V::Or(s0, s1), V::Or(s2, s3)))) {
+                V::Store(to, plain(s0, V::Load(to)));
+                V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
+                V::Store(to + 2 * V::kBytes, plain(s2, V::Load(to + 2 * V::kBytes)));
+                V::Store(to + 3 * V::kBytes, plain(s3, V::Load(to + 3 * V::kBytes)));
                 continue;
             }
-            T dv[kSteps];
-            for (int k = 0; k < kSteps; ++k)
-                dv[k] = V::Load(to + k * V::kBytes);
-            for (int k = 0; k < kSteps; ++k)
-                V::Store(to + k * V::kBytes, op(sv[k], dv[k]));
+            const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
+            const T d2 = V::Load(to + 2 * V::kBytes), d3 = V::Load(to + 3 * V::kBytes);
+            V::Store(to, op(s0, d0));
+            V::Store(to + V::kBytes, op(s1, d1));
+            V::Store(to + 2 * V::kBytes, op(s2, d2));
+            V::Store(to + 3 * V::kBytes, op(s3, d3));
         }
     }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup)
