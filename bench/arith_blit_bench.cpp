@@ -7,7 +7,9 @@
 // rows) and the memory limit of the same bytes (memcpy, and a loop that reads both planes and
 // writes one), with every buffer on a 64-byte boundary and again with the source 16 bytes past
 // one; the fade and dual-factor rows are also timed alone, on one row of each plane kept in the
-// first-level cache, beside a read-read-write there.
+// first-level cache, beside a read-read-write there. A last table sets the whole-frame sums and
+// differences at each distance between source and destination (0-48 bytes either way) in every
+// processor form, beside that form's plain loops and memcpy, timed in paired rounds.
 // Realistic inputs: a light layer (black with soft glows and a few saturated highlights; mostly
 // zero) and a dense layer (a soft tint over every pixel) over a game-like picture, glow sprites
 // (soft discs, alpha mostly 0 or 255) and keyed sprites with disc-shaped masks; and, beside them,
@@ -804,11 +806,11 @@ double ThreadCpuNs()
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-struct Spread {
+struct RoundSpread {
     double median, min, max;
 };
 
-Spread SpreadOf(std::vector<double> v)
+RoundSpread SpreadOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     const std::size_t m = v.size();
@@ -847,7 +849,7 @@ void RunDistances()
                     loopRatio.push_back(ns[1] / ns[0]);
                     copyRatio.push_back(ns[2] / ns[0]);
                 }
-                const Spread e = SpreadOf(engineNs), l = SpreadOf(loopRatio), m = SpreadOf(copyRatio);
+                const RoundSpread e = SpreadOf(engineNs), l = SpreadOf(loopRatio), m = SpreadOf(copyRatio);
                 std::printf("  %-6s %-20s %-7s %9.1f  %5.2f [%4.2f-%4.2f]%7s %5.2f [%4.2f-%4.2f]\n", BlitCpuName(form),
                             c.name, at.name, e.median * 1e-3, l.median, l.min, l.max, "", m.median, m.min, m.max);
             }
