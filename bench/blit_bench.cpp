@@ -21,6 +21,7 @@
 #include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_cpu.h"
+#include "engine/draw/blit_dispatch.h"
 #include "engine/draw/surface_info.h"
 
 namespace {
@@ -747,6 +748,8 @@ template <const WholeScene& Scene>
 class WholeEngine {
 public:
     static constexpr int kDraws = 1;
+    static constexpr int kKind = Scene.kind;
+    static constexpr SurfaceType kSrc = Scene.src, kDst = Scene.dst;
     WholeEngine() : m_src(Scene.src, kW * 10 / Scene.tenths, kH * 10 / Scene.tenths), m_dst(Scene.dst, kW, kH)
     {
         if (Scene.paint == Paint::KeyThird)
@@ -785,6 +788,8 @@ const WholeScene kAlphaDiscs16{BlitAlpha, ARGB4565, RGB565, 10, Paint::SoftDiscs
 class NoiseSpritesEngine {
 public:
     static constexpr int kDraws = 1;
+    static constexpr int kKind = BlitKeyCopy;
+    static constexpr SurfaceType kSrc = XRGB8888, kDst = XRGB8888;
     NoiseSpritesEngine() : m_sprite(XRGB8888, 32, 32), m_dst(XRGB8888, kW, kH), m_at(SpritePositions())
     {
         PaintKey(m_sprite);
@@ -812,6 +817,8 @@ template <const KeyScene& Scene>
 class KeySceneEngine : public KeyRunner {
 public:
     static constexpr int kDraws = 1;
+    static constexpr int kKind = BlitKeyCopy;
+    static constexpr SurfaceType kSrc = Scene.type, kDst = Scene.type;
     KeySceneEngine() : KeyRunner(Scene, Peer::Engine) {}
     void Count(benchmark::State& state) const
     {
@@ -824,6 +831,9 @@ template <int Kind, int Size>
 class SmallEngine {
 public:
     static constexpr int kDraws = 64;
+    static constexpr int kKind = Kind;
+    static constexpr SurfaceType kSrc = kSmallSource<Kind>, kDst = XRGB8888;
+    static constexpr bool kOnePixelWide = Size == 1;
     void Draw() { m_scene.Engine(m_scene.at[m_next++ & 63]); }
     void Count(benchmark::State& state) const { state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations())); }
     const std::vector<std::uint8_t>& Pixels() const { return m_scene.dst.pixels; }
@@ -865,10 +875,36 @@ std::vector<std::uint8_t> EnginePicture(BlitCpu form)
     return runner.Pixels();
 }
 
+// Whether every form runs the same code for the runner's blits: one instance in every form (a
+// copy between equal layouts is the same bytes' copy in each), or blits one pixel wide, which
+// go a pixel a row and never reach a form's rows. Its forms differ only by the machine's noise.
+template <class Runner>
+bool SameCodeInEveryForm()
+{
+    if constexpr (requires { Runner::kOnePixelWide; }) {
+        if (Runner::kOnePixelWide)
+            return true;
+    }
+    if constexpr (requires { Runner::kKind; }) {
+        BlitInstanceFn first = nullptr;
+        for (BlitCpu form : FormsHere()) {
+            const FormHold hold(form);
+            const BlitInstanceFn fn = FindBlitInstance(Runner::kKind, Runner::kSrc, Runner::kDst);
+            if (first && fn != first)
+                return false;
+            first = fn;
+        }
+        return true;
+    } else {
+        return false;
+    }
+}
+
 struct EngineCase {
     const char* group;
     void (*timed)(benchmark::State&, BlitCpu);
     std::vector<std::uint8_t> (*picture)(BlitCpu);
+    bool (*sameCode)();
     bool keyCopy;  // held to the key copy's goal beside SDL2
     // The narrowest form whose picture every wider one must give byte for byte: the portable
     // form, but for the blend of XRGB8888 onto itself, which the processor forms do by their
@@ -879,7 +915,7 @@ struct EngineCase {
 template <class Runner>
 constexpr EngineCase Case(const char* group, bool keyCopy = false, BlitCpu sameFrom = BlitCpu::Portable)
 {
-    return {group, &TimedEngine<Runner>, &EnginePicture<Runner>, keyCopy, sameFrom};
+    return {group, &TimedEngine<Runner>, &EnginePicture<Runner>, &SameCodeInEveryForm<Runner>, keyCopy, sameFrom};
 }
 
 const EngineCase kEngineCases[] = {
@@ -955,7 +991,8 @@ std::vector<double> PairedRatios(const std::vector<double>& a, const std::vector
 
 // Per case: each form's CPU time per iteration, the fastest form by median, and each narrower
 // form's time over the default form's from the same repetition (below 1: the narrower form
-// ran faster); then the key copies beside SDL2 and the busy frame beside both peers.
+// ran faster); a narrower form more than 5 % faster by that median is listed, unless every form
+// runs the same code. Then the key copies beside SDL2 and the busy frame beside both peers.
 void PrintForms(const CFormsReporter& reporter)
 {
     const std::vector<BlitCpu> forms = FormsHere();
@@ -964,6 +1001,9 @@ void PrintForms(const CFormsReporter& reporter)
                 FormTag(DefaultForm()).c_str());
     std::vector<std::string> slower;
     for (const EngineCase& c : kEngineCases) {
+        if (!reporter.Times(EngineName(c.group, DefaultForm())))
+            continue;
+        const bool sameCode = c.sameCode();
         std::printf("  %-30s", c.group);
         double best = 0;
         BlitCpu fastest = DefaultForm();
@@ -990,12 +1030,12 @@ void PrintForms(const CFormsReporter& reporter)
                 continue;
             const Spread r = SpreadOf(PairedRatios(*t, *atDefault));
             std::printf("  %s/default %.2f [%.2f-%.2f]", FormTag(form).c_str(), r.median, r.min, r.max);
-            if (r.median < 1)
+            if (r.median < 0.95 && !sameCode)
                 slower.push_back(std::string(c.group) + " (" + FormTag(form) + ")");
         }
-        std::printf("\n");
+        std::printf(sameCode ? "  (same code in every form)\n" : "\n");
     }
-    std::printf("default form slower than a narrower one (paired median below 1):");
+    std::printf("default form slower than a narrower one (paired median below 0.95):");
     for (const std::string& s : slower)
         std::printf(" %s", s.c_str());
     std::printf(slower.empty() ? " none\n" : "\n");
