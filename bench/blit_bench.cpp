@@ -1,6 +1,8 @@
 // The common blits on a 640 x 480 back plane, side by side with memcpy, SDL2's software
-// blitter and pixman on the same buffers. After the runs it prints peer time / engine time
-// for every case (above 1: the engine is faster) from every repetition (bench_ratio.h).
+// blitter and pixman on the same buffers, the engine in every processor form this machine has
+// (portable, SSE2, AVX2, AVX-512). After the runs it prints peer time / engine time for every
+// case (above 1: the engine is faster) from every repetition (bench_ratio.h), then each form's
+// time per case, the fastest form, and the key copies beside SDL2.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -18,6 +20,8 @@
 
 #include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
+#include "engine/draw/blit_dispatch.h"
 #include "engine/draw/surface_info.h"
 
 namespace {
@@ -85,16 +89,6 @@ void SetBytes(benchmark::State& state, const Buffer& b)
 // ---- copies ----------------------------------------------------------------------------
 
 template <SurfaceType T>
-void CopyEngine(benchmark::State& state)
-{
-    Buffer src(T, kW, kH), dst(T, kW, kH);
-    BlitParams p;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr));
-    SetBytes(state, dst);
-}
-
-template <SurfaceType T>
 void CopyMemcpy(benchmark::State& state)
 {
     Buffer src(T, kW, kH), dst(T, kW, kH);
@@ -126,11 +120,9 @@ void CopyPixman(benchmark::State& state)
     SetBytes(state, dst);
 }
 
-BENCHMARK(CopyEngine<XRGB8888>)->Name("copy_xrgb8888/engine");
 BENCHMARK(CopyMemcpy<XRGB8888>)->Name("copy_xrgb8888/memcpy");
 BENCHMARK(CopySdl<XRGB8888>)->Name("copy_xrgb8888/sdl2");
 BENCHMARK(CopyPixman<XRGB8888>)->Name("copy_xrgb8888/pixman");
-BENCHMARK(CopyEngine<RGB565>)->Name("copy_rgb565/engine");
 BENCHMARK(CopyMemcpy<RGB565>)->Name("copy_rgb565/memcpy");
 BENCHMARK(CopySdl<RGB565>)->Name("copy_rgb565/sdl2");
 BENCHMARK(CopyPixman<RGB565>)->Name("copy_rgb565/pixman");
@@ -160,17 +152,6 @@ void PaintKey(Buffer& b)
 }
 
 template <SurfaceType T>
-void KeyEngine(benchmark::State& state)
-{
-    Buffer src(T, kW, kH), dst(T, kW, kH);
-    PaintKey(src);
-    BlitParams p;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitKeyCopy, src.info, &p, nullptr));
-    SetBytes(state, dst);
-}
-
-template <SurfaceType T>
 void KeySdl(benchmark::State& state)
 {
     Buffer src(T, kW, kH), dst(T, kW, kH);
@@ -181,21 +162,10 @@ void KeySdl(benchmark::State& state)
     SetBytes(state, dst);
 }
 
-BENCHMARK(KeyEngine<XRGB8888>)->Name("keycopy_xrgb8888/engine");
 BENCHMARK(KeySdl<XRGB8888>)->Name("keycopy_xrgb8888/sdl2");
-BENCHMARK(KeyEngine<RGB565>)->Name("keycopy_rgb565/engine");
 BENCHMARK(KeySdl<RGB565>)->Name("keycopy_rgb565/sdl2");
 
 // ---- alpha ARGB8888 onto XRGB8888 ------------------------------------------------------
-
-void AlphaEngine(benchmark::State& state)
-{
-    Buffer src(ARGB8888, kW, kH), dst(XRGB8888, kW, kH);
-    BlitParams p;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitAlpha, src.info, &p, nullptr));
-    SetBytes(state, dst);
-}
 
 void AlphaSdl(benchmark::State& state)
 {
@@ -217,21 +187,10 @@ void AlphaPixman(benchmark::State& state)
     SetBytes(state, dst);
 }
 
-BENCHMARK(AlphaEngine)->Name("alpha_argb8888_xrgb8888/engine");
 BENCHMARK(AlphaSdl)->Name("alpha_argb8888_xrgb8888/sdl2");
 BENCHMARK(AlphaPixman)->Name("alpha_argb8888_xrgb8888/pixman");
 
 // ---- blend by ratio XRGB8888 onto XRGB8888 --------------------------------------------
-
-void BlendEngine(benchmark::State& state)
-{
-    Buffer src(XRGB8888, kW, kH), dst(XRGB8888, kW, kH);
-    BlitParams p;
-    int ratio = 128;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitBlend, src.info, &p, &ratio));
-    SetBytes(state, dst);
-}
 
 void BlendSdl(benchmark::State& state)
 {
@@ -256,25 +215,12 @@ void BlendPixman(benchmark::State& state)
     SetBytes(state, dst);
 }
 
-BENCHMARK(BlendEngine)->Name("blend_ratio_xrgb8888/engine");
 BENCHMARK(BlendSdl)->Name("blend_ratio_xrgb8888/sdl2");
 BENCHMARK(BlendPixman)->Name("blend_ratio_xrgb8888/pixman");
 
 // ---- stretch (nearest) by 1.5 and 0.5 -------------------------------------------------
 
 // Source sized so that the stretched picture fills the 640 x 480 back plane (scale in tenths).
-template <int Tenths>
-void StretchEngine(benchmark::State& state)
-{
-    Buffer src(XRGB8888, kW * 10 / Tenths, kH * 10 / Tenths), dst(XRGB8888, kW, kH);
-    const Size size{kW, kH};
-    BlitParams p;
-    p.dstSize = &size;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr));
-    SetBytes(state, dst);
-}
-
 template <int Tenths>
 void StretchSdl(benchmark::State& state)
 {
@@ -301,10 +247,8 @@ void StretchPixman(benchmark::State& state)
     SetBytes(state, dst);
 }
 
-BENCHMARK(StretchEngine<15>)->Name("stretch_1.5/engine");
 BENCHMARK(StretchSdl<15>)->Name("stretch_1.5/sdl2");
 BENCHMARK(StretchPixman<15>)->Name("stretch_1.5/pixman");
-BENCHMARK(StretchEngine<5>)->Name("stretch_0.5/engine");
 BENCHMARK(StretchSdl<5>)->Name("stretch_0.5/sdl2");
 BENCHMARK(StretchPixman<5>)->Name("stretch_0.5/pixman");
 
@@ -319,21 +263,6 @@ std::vector<Point> SpritePositions()
     for (auto& p : at)
         p = Point{static_cast<int>(rng() % (kW + 32)) - 16, static_cast<int>(rng() % (kH + 32)) - 16};
     return at;
-}
-
-void SpritesEngine(benchmark::State& state)
-{
-    Buffer sprite(XRGB8888, 32, 32), dst(XRGB8888, kW, kH);
-    PaintKey(sprite);
-    const std::vector<Point> at = SpritePositions();
-    for (auto _ : state) {
-        for (const Point& pt : at) {
-            BlitParams p;
-            p.dstPoint = &pt;
-            benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitKeyCopy, sprite.info, &p, nullptr));
-        }
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSprites);
 }
 
 void SpritesSdl(benchmark::State& state)
@@ -364,7 +293,6 @@ void SpritesPixman(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSprites);
 }
 
-BENCHMARK(SpritesEngine)->Name("sprites_2000_key_32x32/engine");
 BENCHMARK(SpritesSdl)->Name("sprites_2000_key_32x32/sdl2");
 BENCHMARK(SpritesPixman)->Name("sprites_2000_copy_32x32/pixman");
 
@@ -559,16 +487,12 @@ void KeyScenes(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Scene.count);
 }
 
-BENCHMARK(KeyScenes<kFrameDiscs32, Peer::Engine>)->Name("keycopy_discs_xrgb8888/engine");
 BENCHMARK(KeyScenes<kFrameDiscs32, Peer::Sdl>)->Name("keycopy_discs_xrgb8888/sdl2");
 BENCHMARK(KeyScenes<kFrameDiscs32, Peer::SdlRle>)->Name("keycopy_discs_xrgb8888/sdl2_rle");
-BENCHMARK(KeyScenes<kFrameDiscs16, Peer::Engine>)->Name("keycopy_discs_rgb565/engine");
 BENCHMARK(KeyScenes<kFrameDiscs16, Peer::Sdl>)->Name("keycopy_discs_rgb565/sdl2");
 BENCHMARK(KeyScenes<kFrameDiscs16, Peer::SdlRle>)->Name("keycopy_discs_rgb565/sdl2_rle");
-BENCHMARK(KeyScenes<kSprites32, Peer::Engine>)->Name("sprites_2000_key_discs_32x32/engine");
 BENCHMARK(KeyScenes<kSprites32, Peer::Sdl>)->Name("sprites_2000_key_discs_32x32/sdl2");
 BENCHMARK(KeyScenes<kSprites32, Peer::SdlRle>)->Name("sprites_2000_key_discs_32x32/sdl2_rle");
-BENCHMARK(KeyScenes<kGlyphs16, Peer::Engine>)->Name("glyphs_1200_key_16x16/engine");
 BENCHMARK(KeyScenes<kGlyphs16, Peer::Sdl>)->Name("glyphs_1200_key_16x16/sdl2");
 BENCHMARK(KeyScenes<kGlyphs16, Peer::SdlRle>)->Name("glyphs_1200_key_16x16/sdl2_rle");
 
@@ -632,16 +556,6 @@ int SmallDifference()
 }
 
 template <int Kind, int Size>
-void SmallEngine(benchmark::State& state)
-{
-    SmallScene<Kind, Size> scene;
-    std::size_t k = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scene.Engine(scene.at[k++ & 63]));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-
-template <int Kind, int Size>
 void SmallSdl(benchmark::State& state)
 {
     SmallScene<Kind, Size> scene;
@@ -652,35 +566,16 @@ void SmallSdl(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-BENCHMARK(SmallEngine<BlitCopy, 1>)->Name("small_copy_1x1/engine");
 BENCHMARK(SmallSdl<BlitCopy, 1>)->Name("small_copy_1x1/sdl2");
-BENCHMARK(SmallEngine<BlitCopy, 4>)->Name("small_copy_4x4/engine");
 BENCHMARK(SmallSdl<BlitCopy, 4>)->Name("small_copy_4x4/sdl2");
-BENCHMARK(SmallEngine<BlitCopy, 8>)->Name("small_copy_8x8/engine");
 BENCHMARK(SmallSdl<BlitCopy, 8>)->Name("small_copy_8x8/sdl2");
-BENCHMARK(SmallEngine<BlitKeyCopy, 1>)->Name("small_keycopy_1x1/engine");
 BENCHMARK(SmallSdl<BlitKeyCopy, 1>)->Name("small_keycopy_1x1/sdl2");
-BENCHMARK(SmallEngine<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/engine");
 BENCHMARK(SmallSdl<BlitKeyCopy, 8>)->Name("small_keycopy_8x8/sdl2");
-BENCHMARK(SmallEngine<BlitAlpha, 1>)->Name("small_alpha_1x1/engine");
 BENCHMARK(SmallSdl<BlitAlpha, 1>)->Name("small_alpha_1x1/sdl2");
-BENCHMARK(SmallEngine<BlitAlpha, 8>)->Name("small_alpha_8x8/engine");
 BENCHMARK(SmallSdl<BlitAlpha, 8>)->Name("small_alpha_8x8/sdl2");
 
 // -- 16-bit alpha beside the 32-bit path, on soft-edged discs --
 
-template <SurfaceType S, SurfaceType D>
-void AlphaDiscs(benchmark::State& state)
-{
-    Buffer src(S, kW, kH), dst(D, kW, kH);
-    PaintSoftDiscs(src, 64);
-    BlitParams p;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.info.GeneralBlitDispatch(BlitAlpha, src.info, &p, nullptr));
-    SetBytes(state, dst);
-}
-BENCHMARK(AlphaDiscs<ARGB8888, XRGB8888>)->Name("alpha_discs_argb8888_xrgb8888/engine");
-BENCHMARK(AlphaDiscs<ARGB4565, RGB565>)->Name("alpha_discs_argb4565_rgb565/engine");
 
 // -- one frame of a busy map: background, 200 alpha sprites 64 x 64, 2,000 keyed sprites 32 x 32,
 // a page of text (1,200 glyphs 16 x 16), each frame drawn over a restored background --
@@ -785,9 +680,384 @@ void BusyFrame(benchmark::State& state)
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BusyFrame<Peer::Engine>)->Name("frame_busy_map/engine");
 BENCHMARK(BusyFrame<Peer::Sdl>)->Name("frame_busy_map/sdl2");
 BENCHMARK(BusyFrame<Peer::Pixman>)->Name("frame_busy_map/pixman");
+
+// ---- the engine's side of every case, once per processor form ---------------------------
+//
+// Each engine case is a runner: it sets its scene up, draws it (Draw) and shows the result
+// (Pixels). Every form the processor has runs each case in this one process, held to it by
+// LimitBlitCpu (every blit reads the chosen form as it starts), so that all forms time the
+// same buffers, and their repetitions interleave with the peers' under the same load; the
+// default form (the widest, as the game runs) is "<case>/engine", the narrower ones
+// "<case>/engine_<form>". Before any timing, every form's picture must equal the portable
+// form's byte for byte.
+
+class FormHold {
+public:
+    explicit FormHold(BlitCpu form) : m_before(LimitBlitCpu(form)) {}
+    ~FormHold() { LimitBlitCpu(m_before); }
+    FormHold(const FormHold&) = delete;
+    FormHold& operator=(const FormHold&) = delete;
+
+private:
+    BlitCpu m_before;
+};
+
+// The form the game runs here (VDR_BLIT_CPU may hold it narrower), and every form up to it.
+BlitCpu DefaultForm() { return ProbedBlitCpu(); }
+
+std::vector<BlitCpu> FormsHere()
+{
+    std::vector<BlitCpu> forms;
+    for (BlitCpu form : kBlitCpus)
+        if (form <= DefaultForm())
+            forms.push_back(form);
+    return forms;
+}
+
+// "portable", "sse2", "avx2", "avx512": as VDR_BLIT_CPU names them.
+std::string FormTag(BlitCpu form)
+{
+    switch (form) {
+    case BlitCpu::Portable: return "portable";
+    case BlitCpu::Sse2: return "sse2";
+    case BlitCpu::Avx2: return "avx2";
+    case BlitCpu::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+std::string EngineName(const std::string& group, BlitCpu form)
+{
+    return group + (form == DefaultForm() ? "/engine" : "/engine_" + FormTag(form));
+}
+
+enum class Paint { Noise, KeyThird, SoftDiscs };
+
+// One blit of a whole source onto the 640 x 480 plane (stretched to fill it unless tenths is 10).
+struct WholeScene {
+    int kind;
+    SurfaceType src;
+    SurfaceType dst;
+    int tenths;
+    Paint paint;
+};
+
+template <const WholeScene& Scene>
+class WholeEngine {
+public:
+    static constexpr int kDraws = 1;
+    static constexpr int kKind = Scene.kind;
+    static constexpr SurfaceType kSrc = Scene.src, kDst = Scene.dst;
+    WholeEngine() : m_src(Scene.src, kW * 10 / Scene.tenths, kH * 10 / Scene.tenths), m_dst(Scene.dst, kW, kH)
+    {
+        if (Scene.paint == Paint::KeyThird)
+            PaintKey(m_src);
+        else if (Scene.paint == Paint::SoftDiscs)
+            PaintSoftDiscs(m_src, 64);
+        if (Scene.tenths != 10)
+            m_params.dstSize = &m_full;
+    }
+    void Draw()
+    {
+        const int ratio = 128;
+        m_dst.info.GeneralBlitDispatch(Scene.kind, m_src.info, &m_params, &ratio);
+    }
+    void Count(benchmark::State& state) const { SetBytes(state, m_dst); }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+
+private:
+    Buffer m_src, m_dst;
+    Size m_full{kW, kH};
+    BlitParams m_params;
+};
+
+const WholeScene kCopy32{BlitCopy, XRGB8888, XRGB8888, 10, Paint::Noise};
+const WholeScene kCopy16{BlitCopy, RGB565, RGB565, 10, Paint::Noise};
+const WholeScene kKeyNoise32{BlitKeyCopy, XRGB8888, XRGB8888, 10, Paint::KeyThird};
+const WholeScene kKeyNoise16{BlitKeyCopy, RGB565, RGB565, 10, Paint::KeyThird};
+const WholeScene kAlphaNoise{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::Noise};
+const WholeScene kBlendNoise{BlitBlend, XRGB8888, XRGB8888, 10, Paint::Noise};
+const WholeScene kStretchUp{BlitCopy, XRGB8888, XRGB8888, 15, Paint::Noise};
+const WholeScene kStretchDown{BlitCopy, XRGB8888, XRGB8888, 5, Paint::Noise};
+const WholeScene kAlphaDiscs32{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::SoftDiscs};
+const WholeScene kAlphaDiscs16{BlitAlpha, ARGB4565, RGB565, 10, Paint::SoftDiscs};
+
+// 2,000 white-noise keyed sprites of 32 x 32.
+class NoiseSpritesEngine {
+public:
+    static constexpr int kDraws = 1;
+    static constexpr int kKind = BlitKeyCopy;
+    static constexpr SurfaceType kSrc = XRGB8888, kDst = XRGB8888;
+    NoiseSpritesEngine() : m_sprite(XRGB8888, 32, 32), m_dst(XRGB8888, kW, kH), m_at(SpritePositions())
+    {
+        PaintKey(m_sprite);
+    }
+    void Draw()
+    {
+        for (const Point& pt : m_at) {
+            BlitParams p;
+            p.dstPoint = &pt;
+            m_dst.info.GeneralBlitDispatch(BlitKeyCopy, m_sprite.info, &p, nullptr);
+        }
+    }
+    void Count(benchmark::State& state) const
+    {
+        state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSprites);
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return m_dst.pixels; }
+
+private:
+    Buffer m_sprite, m_dst;
+    std::vector<Point> m_at;
+};
+
+template <const KeyScene& Scene>
+class KeySceneEngine : public KeyRunner {
+public:
+    static constexpr int kDraws = 1;
+    static constexpr int kKind = BlitKeyCopy;
+    static constexpr SurfaceType kSrc = Scene.type, kDst = Scene.type;
+    KeySceneEngine() : KeyRunner(Scene, Peer::Engine) {}
+    void Count(benchmark::State& state) const
+    {
+        state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Scene.count);
+    }
+};
+
+// One small blit a draw, the place cycling over the scene's 64 points.
+template <int Kind, int Size>
+class SmallEngine {
+public:
+    static constexpr int kDraws = 64;
+    static constexpr int kKind = Kind;
+    static constexpr SurfaceType kSrc = kSmallSource<Kind>, kDst = XRGB8888;
+    static constexpr bool kOnePixelWide = Size == 1;
+    void Draw() { m_scene.Engine(m_scene.at[m_next++ & 63]); }
+    void Count(benchmark::State& state) const { state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations())); }
+    const std::vector<std::uint8_t>& Pixels() const { return m_scene.dst.pixels; }
+
+private:
+    SmallScene<Kind, Size> m_scene;
+    std::size_t m_next = 0;
+};
+
+class BusyFrameEngine : public FrameRunner {
+public:
+    static constexpr int kDraws = 1;
+    BusyFrameEngine() : FrameRunner(Peer::Engine) {}
+    void Count(benchmark::State& state) const
+    {
+        state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+};
+
+template <class Runner>
+void TimedEngine(benchmark::State& state, BlitCpu form)
+{
+    const FormHold hold(form);
+    Runner runner;
+    for (auto _ : state) {
+        runner.Draw();
+        benchmark::ClobberMemory();
+    }
+    runner.Count(state);
+}
+
+template <class Runner>
+std::vector<std::uint8_t> EnginePicture(BlitCpu form)
+{
+    const FormHold hold(form);
+    Runner runner;
+    for (int i = 0; i < Runner::kDraws; ++i)
+        runner.Draw();
+    return runner.Pixels();
+}
+
+// Whether every form runs the same code for the runner's blits: one instance in every form (a
+// copy between equal layouts is the same bytes' copy in each), or blits one pixel wide, which
+// go a pixel a row and never reach a form's rows. Its forms differ only by the machine's noise.
+template <class Runner>
+bool SameCodeInEveryForm()
+{
+    if constexpr (requires { Runner::kOnePixelWide; }) {
+        if (Runner::kOnePixelWide)
+            return true;
+    }
+    if constexpr (requires { Runner::kKind; }) {
+        BlitInstanceFn first = nullptr;
+        for (BlitCpu form : FormsHere()) {
+            const FormHold hold(form);
+            const BlitInstanceFn fn = FindBlitInstance(Runner::kKind, Runner::kSrc, Runner::kDst);
+            if (first && fn != first)
+                return false;
+            first = fn;
+        }
+        return true;
+    } else {
+        return false;
+    }
+}
+
+struct EngineCase {
+    const char* group;
+    void (*timed)(benchmark::State&, BlitCpu);
+    std::vector<std::uint8_t> (*picture)(BlitCpu);
+    bool (*sameCode)();
+    bool keyCopy;  // held to the key copy's goal beside SDL2
+    // The narrowest form whose picture every wider one must give byte for byte: the portable
+    // form, but for the blend of XRGB8888 onto itself, which the processor forms do by their
+    // own rounding rule (each product divided by 256).
+    BlitCpu sameFrom;
+};
+
+template <class Runner>
+constexpr EngineCase Case(const char* group, bool keyCopy = false, BlitCpu sameFrom = BlitCpu::Portable)
+{
+    return {group, &TimedEngine<Runner>, &EnginePicture<Runner>, &SameCodeInEveryForm<Runner>, keyCopy, sameFrom};
+}
+
+const EngineCase kEngineCases[] = {
+    Case<WholeEngine<kCopy32>>("copy_xrgb8888"),
+    Case<WholeEngine<kCopy16>>("copy_rgb565"),
+    Case<WholeEngine<kKeyNoise32>>("keycopy_xrgb8888", true),
+    Case<WholeEngine<kKeyNoise16>>("keycopy_rgb565", true),
+    Case<WholeEngine<kAlphaNoise>>("alpha_argb8888_xrgb8888"),
+    Case<WholeEngine<kBlendNoise>>("blend_ratio_xrgb8888", false, BlitCpu::Sse2),
+    Case<WholeEngine<kStretchUp>>("stretch_1.5"),
+    Case<WholeEngine<kStretchDown>>("stretch_0.5"),
+    Case<NoiseSpritesEngine>("sprites_2000_key_32x32", true),
+    Case<KeySceneEngine<kFrameDiscs32>>("keycopy_discs_xrgb8888", true),
+    Case<KeySceneEngine<kFrameDiscs16>>("keycopy_discs_rgb565", true),
+    Case<KeySceneEngine<kSprites32>>("sprites_2000_key_discs_32x32", true),
+    Case<KeySceneEngine<kGlyphs16>>("glyphs_1200_key_16x16", true),
+    Case<SmallEngine<BlitCopy, 1>>("small_copy_1x1"),
+    Case<SmallEngine<BlitCopy, 4>>("small_copy_4x4"),
+    Case<SmallEngine<BlitCopy, 8>>("small_copy_8x8"),
+    Case<SmallEngine<BlitKeyCopy, 1>>("small_keycopy_1x1", true),
+    Case<SmallEngine<BlitKeyCopy, 8>>("small_keycopy_8x8", true),
+    Case<SmallEngine<BlitAlpha, 1>>("small_alpha_1x1"),
+    Case<SmallEngine<BlitAlpha, 8>>("small_alpha_8x8"),
+    Case<WholeEngine<kAlphaDiscs32>>("alpha_discs_argb8888_xrgb8888"),
+    Case<WholeEngine<kAlphaDiscs16>>("alpha_discs_argb4565_rgb565"),
+    Case<BusyFrameEngine>("frame_busy_map"),
+};
+
+// Keeps every repetition's CPU time per iteration by name besides the peer ratios, for the
+// table of forms.
+class CFormsReporter : public vdr_bench::CRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+                std::string name = run.run_name.str();
+                const auto repeats = name.find("/repeats:");
+                m_times[repeats == std::string::npos ? name : name.substr(0, repeats)].push_back(run.GetAdjustedCPUTime());
+            }
+        CRatioReporter::ReportRuns(runs);
+    }
+    const std::vector<double>* Times(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        return it == m_times.end() || it->second.empty() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
+
+// a[k] / b[k] over the repetitions both have.
+std::vector<double> PairedRatios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k)
+        if (b[k] > 0)
+            r.push_back(a[k] / b[k]);
+    return r;
+}
+
+// Per case: each form's CPU time per iteration, the fastest form by median, and each narrower
+// form's time over the default form's from the same repetition (below 1: the narrower form
+// ran faster); a narrower form more than 5 % faster by that median is listed, unless every form
+// runs the same code. Then the key copies beside SDL2 and the busy frame beside both peers.
+void PrintForms(const CFormsReporter& reporter)
+{
+    const std::vector<BlitCpu> forms = FormsHere();
+    std::printf("\nprocessor forms, CPU time per iteration in microseconds, median [min-max] over every repetition\n");
+    std::printf("(default form: %s; narrower / default: the paired ratio, below 1 the narrower form is faster)\n",
+                FormTag(DefaultForm()).c_str());
+    std::vector<std::string> slower;
+    for (const EngineCase& c : kEngineCases) {
+        if (!reporter.Times(EngineName(c.group, DefaultForm())))
+            continue;
+        const bool sameCode = c.sameCode();
+        std::printf("  %-30s", c.group);
+        double best = 0;
+        BlitCpu fastest = DefaultForm();
+        const std::vector<double>* atDefault = reporter.Times(EngineName(c.group, DefaultForm()));
+        for (BlitCpu form : forms) {
+            const std::vector<double>* t = reporter.Times(EngineName(c.group, form));
+            if (!t) {
+                std::printf(" %9s %-20s", FormTag(form).c_str(), "-");
+                continue;
+            }
+            const Spread s = SpreadOf(*t);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.3g [%.3g-%.3g]", s.median * 1e-3, s.min * 1e-3, s.max * 1e-3);
+            std::printf(" %9s %-20s", FormTag(form).c_str(), text);
+            if (best == 0 || s.median < best) {
+                best = s.median;
+                fastest = form;
+            }
+        }
+        std::printf("  fastest %s", FormTag(fastest).c_str());
+        for (BlitCpu form : forms) {
+            const std::vector<double>* t = reporter.Times(EngineName(c.group, form));
+            if (form == DefaultForm() || !t || !atDefault)
+                continue;
+            const Spread r = SpreadOf(PairedRatios(*t, *atDefault));
+            std::printf("  %s/default %.2f [%.2f-%.2f]", FormTag(form).c_str(), r.median, r.min, r.max);
+            if (r.median < 0.95 && !sameCode)
+                slower.push_back(std::string(c.group) + " (" + FormTag(form) + ")");
+        }
+        std::printf(sameCode ? "  (same code in every form)\n" : "\n");
+    }
+    std::printf("default form slower than a narrower one (paired median below 0.95):");
+    for (const std::string& s : slower)
+        std::printf(" %s", s.c_str());
+    std::printf(slower.empty() ? " none\n" : "\n");
+
+    std::printf("\nkey copies in the default form beside SDL2 (SDL2 time / engine time, goal at least 2):\n");
+    auto ratioLine = [&reporter](const std::string& group, const char* peer, double goal) {
+        const std::vector<double>* e = reporter.Times(group + "/engine");
+        const std::vector<double>* p = reporter.Times(group + "/" + peer);
+        if (!e || !p)
+            return;
+        const Spread r = SpreadOf(PairedRatios(*p, *e));
+        std::printf("  %-30s %-9s %5.2f [%.2f-%.2f]%s\n", group.c_str(), peer, r.median, r.min, r.max,
+                    r.median >= goal ? "" : "  <-- under the goal");
+    };
+    for (const EngineCase& c : kEngineCases)
+        if (c.keyCopy)
+            ratioLine(c.group, "sdl2", 2.0);
+    std::printf("the busy map frame beside its peers (goal above 1):\n");
+    ratioLine("frame_busy_map", "sdl2", 1.0);
+    ratioLine("frame_busy_map", "pixman", 1.0);
+}
+
 
 // -- the pictures compared before any timing --
 
@@ -818,6 +1088,38 @@ bool CheckPictures()
                    LargestDifference(engine.Pixels(), other.Pixels(), GetSurfaceCellBytes(k.scene->type)), 0);
         }
     }
+    // The whole-plane cases: each peer draws the same source onto the same start.
+    auto peerPicture = [](const WholeScene& scene, auto draw) {
+        Buffer src(scene.src, kW * 10 / scene.tenths, kH * 10 / scene.tenths), dst(scene.dst, kW, kH);
+        if (scene.paint == Paint::KeyThird)
+            PaintKey(src);
+        draw(src, dst);
+        return dst.pixels;
+    };
+    auto sdlCopy = [](Buffer& src, Buffer& dst) {
+        SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src.Sdl(), nullptr, dst.Sdl(), nullptr);
+    };
+    auto pixmanCopy = [](Buffer& src, Buffer& dst) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src.Pixman(), nullptr, dst.Pixman(), 0, 0, 0, 0, 0, 0, kW, kH);
+    };
+    auto memcpyCopy = [](Buffer& src, Buffer& dst) { std::memcpy(dst.pixels.data(), src.pixels.data(), src.pixels.size()); };
+    auto sdlKey = [](Buffer& src, Buffer& dst) {
+        SDL_SetColorKey(src.Sdl(), SDL_TRUE, src.info.type == RGB565 ? PackColor565(kKey) : kKey);
+        SDL_BlitSurface(src.Sdl(), nullptr, dst.Sdl(), nullptr);
+    };
+    const std::vector<std::uint8_t> copy32 = EnginePicture<WholeEngine<kCopy32>>(DefaultForm());
+    const std::vector<std::uint8_t> copy16 = EnginePicture<WholeEngine<kCopy16>>(DefaultForm());
+    report("copy_xrgb8888", "memcpy", LargestDifference(copy32, peerPicture(kCopy32, memcpyCopy), 4), 0);
+    report("copy_xrgb8888", "sdl2", LargestDifference(copy32, peerPicture(kCopy32, sdlCopy), 4), 0);
+    report("copy_xrgb8888", "pixman", LargestDifference(copy32, peerPicture(kCopy32, pixmanCopy), 4), 0);
+    report("copy_rgb565", "memcpy", LargestDifference(copy16, peerPicture(kCopy16, memcpyCopy), 2), 0);
+    report("copy_rgb565", "sdl2", LargestDifference(copy16, peerPicture(kCopy16, sdlCopy), 2), 0);
+    report("copy_rgb565", "pixman", LargestDifference(copy16, peerPicture(kCopy16, pixmanCopy), 2), 0);
+    report("keycopy_xrgb8888", "sdl2",
+           LargestDifference(EnginePicture<WholeEngine<kKeyNoise32>>(DefaultForm()), peerPicture(kKeyNoise32, sdlKey), 4), 0);
+    report("keycopy_rgb565", "sdl2",
+           LargestDifference(EnginePicture<WholeEngine<kKeyNoise16>>(DefaultForm()), peerPicture(kKeyNoise16, sdlKey), 2), 0);
     report("small_copy_1x1", "sdl2", SmallDifference<BlitCopy, 1>(), 0);
     report("small_copy_4x4", "sdl2", SmallDifference<BlitCopy, 4>(), 0);
     report("small_copy_8x8", "sdl2", SmallDifference<BlitCopy, 8>(), 0);
@@ -835,6 +1137,22 @@ bool CheckPictures()
     // premultiplied colours.
     report("frame_busy_map", "sdl2", LargestDifference(engine.Pixels(), sdl.Pixels(), 4), 3);
     report("frame_busy_map", "pixman", LargestDifference(engine.Pixels(), pixman.Pixels(), 4), 3);
+
+    std::printf("every processor form's picture beside the narrowest form's, byte for byte:\n");
+    for (const EngineCase& c : kEngineCases) {
+        if (c.sameFrom > DefaultForm())
+            continue;
+        const std::vector<std::uint8_t> narrowest = c.picture(c.sameFrom);
+        std::string differ;
+        for (BlitCpu form : FormsHere())
+            if (form > c.sameFrom && c.picture(form) != narrowest)
+                differ += " " + FormTag(form);
+        if (differ.empty())
+            std::printf("  %-34s the same in every form from %s\n", c.group, FormTag(c.sameFrom).c_str());
+        else
+            std::printf("  %-34s differs in%s  <-- DIFFERENT\n", c.group, differ.c_str());
+        ok = ok && differ.empty();
+    }
     return ok;
 }
 
@@ -848,11 +1166,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine and peer pictures differ: no timing\n");
         return 1;
     }
-    vdr_bench::CRatioReporter reporter;
+    for (const EngineCase& c : kEngineCases)
+        for (BlitCpu form : FormsHere())
+            benchmark::RegisterBenchmark(EngineName(c.group, form).c_str(), c.timed, form);
+    CFormsReporter reporter;
     // The copy peer of the white-noise keyed sprites has no key: set beside the keyed engine case.
     reporter.engineOf["sprites_2000_copy_32x32/pixman"] = "sprites_2000_key_32x32/engine";
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
+    PrintForms(reporter);
     const double alpha32 = reporter.Median("alpha_discs_argb8888_xrgb8888/engine");
     const double alpha16 = reporter.Median("alpha_discs_argb4565_rgb565/engine");
     if (alpha32 > 0 && alpha16 > 0)

@@ -47,6 +47,12 @@ std::uint8_t ExtraByte(const void* extra, int index)
     BlitKindState state;
     if (IsKeyedBlitKind(kind))
         state.key = MakeKeyPixel(source.type, dstType, source.colorKey);
+    // Most blits read nothing from extra: one test of the kind passes over the three below.
+    constexpr std::uint32_t kReadsExtra = (1u << BlitFadeAddSat) | (1u << BlitFadeSubSat) | (1u << BlitKeyFadeAddSat) |
+                                          (1u << BlitKeyFadeSubSat) | (1u << BlitBlend) | (1u << BlitKeyBlend) |
+                                          (1u << BlitDualFactor) | (1u << BlitKeyDualFactor);
+    if (!((1u << kind) & kReadsExtra))
+        return state;
     if (IsLevelBlitKind(kind))
         state.level = ExtraByte(extra, 0);
     if (IsRatioBlitKind(kind))

@@ -21,26 +21,11 @@ namespace orvascoEngine {
 template <class Op>
 int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r, const Op& op);
 
-// Inline always: for a small blit the clip and the walk's set-up are most of the work, and the
-// instance is this function's only caller.
+// The same-size walk over the clipped rectangles.
 template <class Op>
-[[gnu::always_inline]] inline int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
-                                           const Op& op)
+[[gnu::always_inline]] inline int BlitRectSameSize(const CSurfaceInfo& src, CSurfaceInfo& dst, const Rect& srcRect,
+                                                   const Rect& dstRect, const Op& op)
 {
-    Rect srcRect;
-    Rect dstRect;
-    if (IsWholeSourceBlit(params)) [[likely]] {
-        if (!BlitClipWholeSource(Size{dst.width, dst.height}, Size{src.width, src.height}, params, srcRect, dstRect))
-            return 1;
-    } else {
-        BlitClipResult r;
-        if (BlitClip(dst, src, params, &r) != 0)
-            return 1;
-        if (!r.sameSize)
-            return BlitRectStretched(src, dst, r, op);
-        srcRect = r.srcRect;
-        dstRect = r.dstRect;
-    }
     constexpr int kS = Op::kSrcBytes;
     constexpr int kD = Op::kDstBytes;
     const int rows = dstRect.bottom - dstRect.top;
@@ -72,6 +57,35 @@ template <class Op>
         sRow += src.pitch;
     }
     return 0;
+}
+
+// A blit of a source rectangle or to another size: the general clip, then either walk. On its
+// own, so that the usual whole-source blit keeps a small frame (its state and registers).
+template <class Op>
+[[gnu::noinline]] int BlitRectClipped(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
+                                      const Op& op)
+{
+    BlitClipResult r;
+    if (BlitClip(dst, src, params, &r) != 0)
+        return 1;
+    if (!r.sameSize)
+        return BlitRectStretched(src, dst, r, op);
+    return BlitRectSameSize(src, dst, r.srcRect, r.dstRect, op);
+}
+
+// Inline always: for a small blit the clip and the walk's set-up are most of the work, and the
+// instance is this function's only caller.
+template <class Op>
+[[gnu::always_inline]] inline int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
+                                           const Op& op)
+{
+    if (!IsWholeSourceBlit(params)) [[unlikely]]
+        return BlitRectClipped(src, dst, params, op);
+    Rect srcRect;
+    Rect dstRect;
+    if (!BlitClipWholeSource(Size{dst.width, dst.height}, Size{src.width, src.height}, params, srcRect, dstRect))
+        return 1;
+    return BlitRectSameSize(src, dst, srcRect, dstRect, op);
 }
 
 // The stretched walk, on its own: its table of columns would make every small same-size

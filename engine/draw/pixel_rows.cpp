@@ -102,7 +102,7 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
-    KeyRest32(d, s, pixel_kernels::KeyRow32<Sse2>(d, s, 0, count, key, mask), count, key, mask);
+    KeyCopyRect32(d, s, count, 1, 0, 0, key, mask);
 }
 
 void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
@@ -115,8 +115,10 @@ void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
 void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
                    std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
 {
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
-        KeyCopyRow32(d, s, count, key, mask);
+    if (count >= 4)
+        pixel_kernels::KeyRect32<Sse2>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else
+        pixel_rows_portable::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
 }
 
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)

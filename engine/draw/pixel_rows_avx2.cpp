@@ -17,9 +17,7 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
-    const int i = pixel_kernels::KeyRow32<Avx2>(d, s, 0, count, key, mask);
-    if (i < count)
-        pixel_rows_sse2::KeyCopyRow32(d + 4 * i, s + 4 * i, count - i, key, mask);
+    KeyCopyRect32(d, s, count, 1, 0, 0, key, mask);
 }
 
 void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
@@ -29,11 +27,17 @@ void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
         KeyCopyRow16(d, s, count, key);
 }
 
+// Rows of 4 to 7 cells take the 16-byte groups (in this file's own encoding), narrower rows
+// the per-pixel loop.
 void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
                    std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
 {
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
-        KeyCopyRow32(d, s, count, key, mask);
+    if (count >= 8)
+        pixel_kernels::KeyRect32<Avx2>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else if (count >= 4)
+        pixel_kernels::KeyRect32<Avx2Half>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else
+        pixel_rows_portable::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
 }
 
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)

@@ -3,8 +3,9 @@
 // pixel_rows_avx2.cpp with AVX2. Included only by those two files; everything here calls V and
 // the compiler's intrinsics alone, so nothing inline is shared between the two forms.
 //
-// Each kernel draws the whole vectors of a row from pixel i on and answers where it stopped;
-// the caller draws the rest (a narrower form, then the per-pixel loop).
+// Each row kernel draws the whole vectors of a row from pixel i on and answers where it
+// stopped; the caller draws the rest (a narrower form, then the per-pixel loop). The 4-byte key
+// copy draws whole rectangles, rows of at least one vector, with no rest.
 #pragma once
 
 #include <cstddef>
@@ -33,24 +34,39 @@ inline int KeyRow16(std::uint8_t* d, const std::uint8_t* s, int i, int count, st
     return i;
 }
 
-// BlitKeyCopy of equal 4-byte layouts: cells with (cell ^ key) & mask == 0 are skipped. Every
-// group is merged with the destination and stored whole, without a test: on sprite rows the
-// groups change between all key, all drawn and mixed too often for branches to be foreseen,
-// and a merge costs less than a missed branch. A store through a lane mask would spare the
-// destination's read, but on some AVX2 processors it costs several times the merge (measured in
-// docs/benchmarks.md).
+// One group of BlitKeyCopy of equal 4-byte layouts: the source's cells where
+// (cell ^ key) & mask != 0, the destination's elsewhere. Every group is merged with the
+// destination and stored whole, without a test: on sprite rows the groups change between all
+// key, all drawn and mixed too often for branches to be foreseen, and a merge costs less than
+// a missed branch. A store through a lane mask would spare the destination's read, but on some
+// AVX2 processors it costs several times the merge (measured in docs/benchmarks.md).
 template <class V>
-inline int KeyRow32(std::uint8_t* d, const std::uint8_t* s, int i, int count, std::uint32_t key, std::uint32_t mask)
+inline typename V::T KeyMerge32(const std::uint8_t* d, const std::uint8_t* s, typename V::T k, typename V::T m)
 {
-    constexpr int kStep = V::kBytes / 4;
+    const auto sv = V::Load(s);
+    return V::Select(V::CmpEq32(V::And(sv, m), k), V::Load(d), sv);
+}
+
+// BlitKeyCopy of a rectangle of equal 4-byte layouts whose rows hold at least one group. Each
+// row is its whole groups and one more group that ends where the row ends, overlapping the
+// group before it: the merge gives the cells they share the same value twice, so no row has
+// a rest to go pixel by pixel, and the key is spread once for the whole rectangle (small
+// sprites and glyphs are a few groups a row, where a rest and a set-up per row cost more than
+// the groups). The last group is merged before the row stores anything, so its loads never
+// wait for a store they half overlap.
+template <class V>
+inline void KeyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
+                      std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
+{
     const auto k = V::Set32(static_cast<std::int32_t>(key & mask));
     const auto m = V::Set32(static_cast<std::int32_t>(mask));
-    for (; i + kStep <= count; i += kStep) {
-        const auto sv = V::Load(s + 4 * i);
-        const auto skip = V::CmpEq32(V::And(sv, m), k);
-        V::Store(d + 4 * i, V::Select(skip, V::Load(d + 4 * i), sv));
+    const std::ptrdiff_t last = 4 * static_cast<std::ptrdiff_t>(count) - V::kBytes;
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        const auto end = KeyMerge32<V>(d + last, s + last, k, m);
+        for (std::ptrdiff_t i = 0; i < last; i += V::kBytes)
+            V::Store(d + i, KeyMerge32<V>(d + i, s + i, k, m));
+        V::Store(d + last, end);
     }
-    return i;
 }
 
 // floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.

@@ -78,5 +78,18 @@ struct Avx2 {
     static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
 };
 
+// The 16-byte operations the 4-byte key rows need, in the AVX2 file's encoding: its rows
+// shorter than a 32-byte vector take them (pixel_rows_avx2.cpp).
+struct Avx2Half {
+    using T = __m128i;
+    static constexpr int kBytes = 16;
+    static T Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(std::uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static T Set32(std::int32_t v) { return _mm_set1_epi32(v); }
+    static T And(T a, T b) { return _mm_and_si128(a, b); }
+    static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+    static T Select(T mask, T a, T b) { return _mm_blendv_epi8(b, a, mask); }
+};
+
 } // namespace
 } // namespace orvascoEngine
