@@ -323,8 +323,9 @@ TEST_F(PresentOnX11, OnlyChangedRowsAreSentUntilTheWindowIsExposed)
         const int painted = view.w * rows;
         EXPECT_EQ(PixelsOfColour(server, width, view.x, top, view.w, rows, kPaint), painted) << "rows above the band";
         EXPECT_EQ(PixelsOfColour(server, width, view.x, bottom, view.w, rows, kPaint), painted) << "rows below the band";
-        if (fullScreen)
+        if (fullScreen) {
             EXPECT_EQ(PixelsOfColour(server, width, 0, 0, view.x, kScreenHeight, kPaint), view.x * kScreenHeight) << "bar";
+        }
         // The band itself reached the server.
         const int bandTop = view.y + (200 * view.h + 479) / 480, bandRows = 62 * view.h / 480 - 1;
         for (int y = bandTop; y < bandTop + bandRows; ++y) {
