@@ -197,7 +197,81 @@ void SdlFramePresenter::FitSurface(SDL_Surface* surface)
     for (int x = 0; x < m_view.w; ++x)
         m_sourceColumn[static_cast<size_t>(x)] =
             static_cast<int>((2LL * x + 1) * m_frameWidth / (2LL * m_view.w));
+    // Unscaled, the window's image itself keeps the picture.
+    if (m_view.w == m_frameWidth && m_view.h == m_frameHeight)
+        std::vector<std::uint8_t>().swap(m_shown);
     m_repaintAll = true;
+}
+
+void SdlFramePresenter::CopyChangedRows(const std::uint8_t* source, int pitch, int width, int height,
+                                        std::uint8_t* target, int targetPitch, int* first, int* last)
+{
+    // The window's image keeps the picture last put into it, so it is what the picture is
+    // compared with: a moving pointer changes a band of rows, and only that band is copied, once,
+    // and sent to the server. A row of the image that lost the picture is written again too.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    *first = height;
+    *last = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = source + static_cast<ptrdiff_t>(y) * pitch;
+        std::uint8_t* out = target + static_cast<ptrdiff_t>(y) * targetPitch;
+        if (!m_repaintAll && std::memcmp(in, out, rowBytes) == 0)
+            continue;
+        std::memcpy(out, in, rowBytes);
+        *first = std::min(*first, y);
+        *last = y;
+    }
+}
+
+void SdlFramePresenter::ScaleChangedRows(const std::uint8_t* source, int pitch, int width, int height,
+                                         std::uint8_t* target, int targetPitch, int* first, int* last)
+{
+    // Scaled, a picture row is spread over more than twice its bytes in the window's image and
+    // compared there only pixel by pixel through the column table, which costs more than
+    // keeping the picture at its own size: the rows that differ from that copy are scaled.
+    const size_t frameRowBytes = static_cast<size_t>(width) * 4;
+    int changedFirst = 0, changedLast = height - 1;
+    if (!m_repaintAll && m_shown.size() == frameRowBytes * static_cast<size_t>(height)) {
+        changedFirst = height;
+        changedLast = -1;
+        for (int y = 0; y < height; ++y) {
+            if (std::memcmp(source + static_cast<ptrdiff_t>(y) * pitch, &m_shown[frameRowBytes * static_cast<size_t>(y)],
+                            frameRowBytes) != 0) {
+                changedFirst = std::min(changedFirst, y);
+                changedLast = y;
+            }
+        }
+    }
+    m_shown.resize(frameRowBytes * static_cast<size_t>(height));
+    for (int y = changedFirst; y <= changedLast; ++y)
+        std::memcpy(&m_shown[frameRowBytes * static_cast<size_t>(y)], source + static_cast<ptrdiff_t>(y) * pitch,
+                    frameRowBytes);
+    // Nearest pixel: a picture row is worked out once and copied to the view rows that show it
+    // again.
+    const size_t rowBytes = static_cast<size_t>(m_view.w) * 4;
+    const int* column = m_sourceColumn.data();
+    int lastRow = -1;
+    const std::uint8_t* lastOut = nullptr;
+    *first = m_view.h;
+    *last = -1;
+    for (int y = 0; y < m_view.h; ++y) {
+        const int row = static_cast<int>((2LL * y + 1) * height / (2LL * m_view.h));
+        if (row < changedFirst || row > changedLast)
+            continue;
+        *first = std::min(*first, y);
+        *last = y;
+        std::uint8_t* out = target + static_cast<ptrdiff_t>(y) * targetPitch;
+        if (row == lastRow) {
+            std::memcpy(out, lastOut, rowBytes);
+            continue;
+        }
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source + static_cast<ptrdiff_t>(row) * pitch);
+        auto* out32 = reinterpret_cast<std::uint32_t*>(out);
+        for (int x = 0; x < m_view.w; ++x)
+            out32[x] = in[column[x]];
+        lastRow = row;
+        lastOut = out;
+    }
 }
 
 int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width, int height)
@@ -217,69 +291,18 @@ int SdlFramePresenter::PresentOnSurface(const void* pixels, int pitch, int width
     SDL_Rect view{m_view.x, m_view.y, m_view.w, m_view.h};
     if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
         const auto* source = static_cast<const std::uint8_t*>(pixels);
-        const size_t frameRowBytes = static_cast<size_t>(width) * 4;
-        // The picture rows that differ from those in the window's image: a moving pointer
-        // changes a band of the picture, and only that band is scaled and sent to the server.
-        // A picture presented again unchanged (the window exposed, a present the server
-        // dropped) is sent whole.
-        int first = 0, last = height - 1;
-        if (!m_repaintAll && m_shown.size() == frameRowBytes * static_cast<size_t>(height)) {
-            first = height;
-            last = -1;
-            for (int y = 0; y < height; ++y) {
-                if (std::memcmp(source + static_cast<ptrdiff_t>(y) * pitch, &m_shown[frameRowBytes * static_cast<size_t>(y)],
-                                frameRowBytes) != 0) {
-                    first = std::min(first, y);
-                    last = y;
-                }
-            }
-            if (last < 0) {
-                first = 0;
-                last = height - 1;
-            }
-        }
-        m_shown.resize(frameRowBytes * static_cast<size_t>(height));
-        for (int y = first; y <= last; ++y)
-            std::memcpy(&m_shown[frameRowBytes * static_cast<size_t>(y)], source + static_cast<ptrdiff_t>(y) * pitch,
-                        frameRowBytes);
         auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(view.y) * surface->pitch +
                        static_cast<ptrdiff_t>(view.x) * 4;
-        const size_t rowBytes = static_cast<size_t>(view.w) * 4;
-        int viewFirst = view.h, viewLast = -1;
-        if (view.w == width && view.h == height) {
-            for (int y = first; y <= last; ++y)
-                std::memcpy(target + static_cast<ptrdiff_t>(y) * surface->pitch, source + static_cast<ptrdiff_t>(y) * pitch,
-                            rowBytes);
-            viewFirst = first;
-            viewLast = last;
-        } else {
-            // Nearest pixel: a picture row is worked out once and copied to the view rows that
-            // show it again.
-            const int* column = m_sourceColumn.data();
-            int lastRow = -1;
-            const std::uint8_t* lastOut = nullptr;
-            for (int y = 0; y < view.h; ++y) {
-                const int row = static_cast<int>((2LL * y + 1) * height / (2LL * view.h));
-                if (row < first || row > last)
-                    continue;
-                viewFirst = std::min(viewFirst, y);
-                viewLast = y;
-                std::uint8_t* out = target + static_cast<ptrdiff_t>(y) * surface->pitch;
-                if (row == lastRow) {
-                    std::memcpy(out, lastOut, rowBytes);
-                    continue;
-                }
-                const auto* in = reinterpret_cast<const std::uint32_t*>(source + static_cast<ptrdiff_t>(row) * pitch);
-                auto* out32 = reinterpret_cast<std::uint32_t*>(out);
-                for (int x = 0; x < view.w; ++x)
-                    out32[x] = in[column[x]];
-                lastRow = row;
-                lastOut = out;
-            }
-        }
-        if (viewLast >= viewFirst) {
-            view.y += viewFirst;
-            view.h = viewLast - viewFirst + 1;
+        int first = 0, last = -1;
+        if (view.w == width && view.h == height)
+            CopyChangedRows(source, pitch, width, height, target, surface->pitch, &first, &last);
+        else
+            ScaleChangedRows(source, pitch, width, height, target, surface->pitch, &first, &last);
+        // A picture presented again unchanged (the window exposed, a present the server
+        // dropped) is sent whole.
+        if (last >= first) {
+            view.y += first;
+            view.h = last - first + 1;
         }
     } else {
         m_shown.clear();

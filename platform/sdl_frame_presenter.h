@@ -67,6 +67,13 @@ public:
 
 private:
     int PresentOnSurface(const void* pixels, int pitch, int width, int height);
+    // Put the rows of an XRGB8888 picture that changed into the window's image at target (the
+    // view's corner), copied where it is the picture's size, else scaled; the view rows written
+    // in *first..*last (none: *last < *first).
+    void CopyChangedRows(const std::uint8_t* source, int pitch, int width, int height, std::uint8_t* target,
+                         int targetPitch, int* first, int* last);
+    void ScaleChangedRows(const std::uint8_t* source, int pitch, int width, int height, std::uint8_t* target,
+                          int targetPitch, int* first, int* last);
     // The window's image changed (made anew or resized): the view and the column table.
     void FitSurface(SDL_Surface* surface);
     // Where the picture stands in the window as it is now, and the logical size it scales.
@@ -88,8 +95,9 @@ private:
     ViewRect m_view;
     // For each column of the view, the picture's column under its centre.
     std::vector<int> m_sourceColumn;
-    // The picture as last put into the window's image (rows of width * 4 bytes): only the rows
-    // that differ from it are scaled and sent again. Empty when the image must be made whole.
+    // Where the picture is scaled, the picture as last put into the window's image (rows of
+    // width * 4 bytes): only the rows that differ from it are scaled and sent again. Empty when
+    // the image must be made whole or holds the picture at its own size.
     std::vector<std::uint8_t> m_shown;
     bool m_repaintAll = true;
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +213,186 @@ TEST_F(PresentOnX11, APictureChangedInABandShowsWhole)
         }
         sdl.CloseWindow();
     }
+}
+
+// The window's picture as the server holds it, a pixel a value (0xRRGGBB); empty when unreadable.
+std::vector<std::uint32_t> ServerPixels(SDL_Window* window, int* width, int* height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return {};
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    *width = attributes.width;
+    *height = attributes.height;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(*width) * static_cast<size_t>(*height));
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(*width) + static_cast<size_t>(x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Paints a rectangle of the window on the server behind the presenter's back: what stays of it
+// was not sent again.
+void PaintOnServer(SDL_Window* window, int x, int y, int width, int height, std::uint32_t colour)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    GC gc = XCreateGC(display, info.info.x11.window, 0, nullptr);
+    XSetForeground(display, gc, colour);
+    XFillRectangle(display, info.info.x11.window, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
+// How many pixels of the rectangle the server shows in the colour.
+int PixelsOfColour(const std::vector<std::uint32_t>& server, int serverWidth, int x, int y, int width, int height,
+                   std::uint32_t colour)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            count += server[static_cast<size_t>(row) * static_cast<size_t>(serverWidth) + static_cast<size_t>(column)] == colour;
+    return count;
+}
+
+// Presents the picture until the server shows it whole (until the window is mapped, and in full
+// screen covers the display, the server may drop what is put into it); the wrong pixels left.
+int PresentUntilShown(SdlWindowSystem& sdl, SDL_Window* window, const std::vector<std::uint32_t>& picture)
+{
+    int wrong = -1;
+    for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
+        Message message;
+        while (sdl.PeekMessage(&message)) {
+        }
+        if (sdl.PresentFrame(picture.data(), 640 * 4, 640, 480) != 0)
+            return -1;
+        wrong = WrongPixels(window, picture, false);
+        if (wrong != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return wrong;
+}
+
+// Once the picture stands, a changed band is all that is sent: paint put on the server over rows
+// that did not change (and over a bar in full screen) stays. When the server has exposed the
+// window, the next present sends the picture whole, bars included, though it changed in one row.
+TEST_F(PresentOnX11, OnlyChangedRowsAreSentUntilTheWindowIsExposed)
+{
+    const std::vector<std::uint32_t> first = Noise();
+    std::vector<std::uint32_t> band = first;
+    for (int y = 200; y < 262; ++y)
+        for (int x = 0; x < 640; ++x)
+            band[static_cast<size_t>(y) * 640 + x] ^= 0x00FF00;
+    std::vector<std::uint32_t> lastRow = band;
+    for (int x = 0; x < 640; ++x)
+        lastRow[static_cast<size_t>(479) * 640 + x] ^= 0x808080;
+    constexpr std::uint32_t kPaint = 0xFF00FF;
+    for (bool fullScreen : {false, true}) {
+        const PresentCase c{nullptr, fullScreen, SdlFramePresenter::Path::kWindowSurface};
+        SCOPED_TRACE(Describe(c));
+        SdlWindowSystem sdl;
+        WindowHandle handle = OpenShown(sdl, c);
+        ASSERT_NE(handle, nullptr);
+        auto* window = reinterpret_cast<SDL_Window*>(handle);
+        ASSERT_EQ(PresentUntilShown(sdl, window, first), 0);
+        // Window rows of picture rows 40-49 and 400-409 (full screen on 1280 x 720: 1.5 rows a
+        // row, the picture from x 160), and the left bar.
+        const ViewRect view = fullScreen ? FitPicture(640, 480, kScreenWidth, kScreenHeight) : ViewRect{0, 0, 640, 480};
+        const int top = view.y + 40 * view.h / 480, bottom = view.y + 400 * view.h / 480, rows = 10 * view.h / 480;
+        PaintOnServer(window, view.x, top, view.w, rows, kPaint);
+        PaintOnServer(window, view.x, bottom, view.w, rows, kPaint);
+        if (fullScreen)
+            PaintOnServer(window, 0, 0, view.x, kScreenHeight, kPaint);
+        ASSERT_EQ(sdl.PresentFrame(band.data(), 640 * 4, 640, 480), 0);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> server = ServerPixels(window, &width, &height);
+        ASSERT_FALSE(server.empty());
+        const int painted = view.w * rows;
+        EXPECT_EQ(PixelsOfColour(server, width, view.x, top, view.w, rows, kPaint), painted) << "rows above the band";
+        EXPECT_EQ(PixelsOfColour(server, width, view.x, bottom, view.w, rows, kPaint), painted) << "rows below the band";
+        if (fullScreen) {
+            EXPECT_EQ(PixelsOfColour(server, width, 0, 0, view.x, kScreenHeight, kPaint), view.x * kScreenHeight) << "bar";
+        }
+        // The band itself reached the server.
+        const int bandTop = view.y + (200 * view.h + 479) / 480, bandRows = 62 * view.h / 480 - 1;
+        for (int y = bandTop; y < bandTop + bandRows; ++y) {
+            const int row = static_cast<int>((2LL * (y - view.y) + 1) * 480 / (2LL * view.h));
+            for (int x = view.x; x < view.x + view.w; ++x) {
+                const int column = static_cast<int>((2LL * (x - view.x) + 1) * 640 / (2LL * view.w));
+                ASSERT_EQ(server[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)],
+                          band[static_cast<size_t>(row) * 640 + static_cast<size_t>(column)])
+                    << "window pixel " << x << ", " << y;
+            }
+        }
+        // The server exposes the window (its picture may be lost): the next present is whole.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+        XClearArea(info.info.x11.display, info.info.x11.window, 0, 0, 0, 0, True);
+        XSync(info.info.x11.display, False);
+        PaintOnServer(window, view.x, top, view.w, rows, kPaint);
+        if (fullScreen)
+            PaintOnServer(window, 0, 0, view.x, kScreenHeight, kPaint);
+        bool exposed = false;
+        for (int attempt = 0; attempt < 100 && !exposed; ++attempt) {
+            Message message;
+            while (sdl.PeekMessage(&message))
+                exposed = exposed || message.message == kMessagePaint;
+            if (!exposed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(exposed);
+        ASSERT_EQ(sdl.PresentFrame(lastRow.data(), 640 * 4, 640, 480), 0);
+        EXPECT_EQ(WrongPixels(window, lastRow, false), 0);
+        sdl.CloseWindow();
+    }
+}
+
+// The window's own image is what a present compares the picture with: a row of it that no longer
+// holds the picture (the image made anew where the old one was, behind the presenter's back) is
+// written and sent again with the rows that changed, though the picture's row did not change.
+TEST_F(PresentOnX11, AWindowImageRowThatLostThePictureIsWrittenAgain)
+{
+    const std::vector<std::uint32_t> first = Noise();
+    std::vector<std::uint32_t> band = first;
+    for (int y = 200; y < 262; ++y)
+        for (int x = 0; x < 640; ++x)
+            band[static_cast<size_t>(y) * 640 + x] ^= 0x00FF00;
+    SdlWindowSystem sdl;
+    WindowHandle handle = OpenShown(sdl, PresentCase{nullptr, false, SdlFramePresenter::Path::kWindowSurface});
+    ASSERT_NE(handle, nullptr);
+    auto* window = reinterpret_cast<SDL_Window*>(handle);
+    ASSERT_EQ(PresentUntilShown(sdl, window, first), 0);
+    SDL_Surface* image = SDL_GetWindowSurface(window);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->format->format, SDL_PIXELFORMAT_XRGB8888);
+    // Rows 300-309 of the image lose the picture; the server still shows them.
+    for (int y = 300; y < 310; ++y)
+        std::memset(static_cast<std::uint8_t*>(image->pixels) + static_cast<ptrdiff_t>(y) * image->pitch, 0, 640 * 4);
+    ASSERT_EQ(sdl.PresentFrame(band.data(), 640 * 4, 640, 480), 0);
+    int wrongInImage = 0;
+    for (int y = 0; y < 480; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(image->pixels) +
+                                                                 static_cast<ptrdiff_t>(y) * image->pitch);
+        for (int x = 0; x < 640; ++x)
+            wrongInImage += (row[x] & 0xFFFFFF) != band[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+    }
+    EXPECT_EQ(wrongInImage, 0);
+    EXPECT_EQ(WrongPixels(window, band, false), 0);
+    sdl.CloseWindow();
 }
 
 // Pointer events pushed at window positions come out in the picture's: in full screen on
