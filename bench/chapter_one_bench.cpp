@@ -6,6 +6,9 @@
 // ran), the median frame and the map's set-up frame (the first, which loads the map) apart;
 // over the repetitions the median with the fastest and the slowest of each. The goal: the
 // busiest frame under 10 % of the 33 ms frame (3.3 ms), on one core (run under taskset -c 0).
+// The map's arrival (its set-up frame and the frames its opening fade hides) is reported apart
+// as well, by its busiest frame; an arrival frame over vdr_bench::kArrivalGoalMs of CPU fails
+// the play's repetition.
 // Frames are timed twice: by the game thread's CPU time (what the goal is read against: a
 // shared machine's other work does not count) and by the wall clock (which also holds the time
 // the thread waited for the core, for a worker of its own or for a lock).
@@ -55,6 +58,7 @@ struct MapFrameTimes {
     std::vector<double> ms;      // every map frame after the set-up frame (thread CPU time)
     std::vector<double> wallMs;  // the same frames by the wall clock
     std::vector<int> states;     // the map state on top after each of them
+    std::vector<char> arrival;   // whether the map's opening fade still hid it after each of them
     double setUpMs = -1;         // the first frame with the map on top
     double setUpWallMs = -1;
     bool won = false;
@@ -109,6 +113,7 @@ MapFrameTimes PlayChapterOne()
     times.ms.reserve(static_cast<std::size_t>(player.maxFrames));
     times.wallMs.reserve(static_cast<std::size_t>(player.maxFrames));
     times.states.reserve(static_cast<std::size_t>(player.maxFrames));
+    times.arrival.reserve(static_cast<std::size_t>(player.maxFrames));
     player.watch = [&](VDR::CHeadlessPlayer& p, VDR::CGameMain& root, int frame) {
         const double ms = ThreadCpuMs() - cpuStart;
         const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
@@ -124,6 +129,7 @@ MapFrameTimes PlayChapterOne()
                 times.ms.push_back(ms);
                 times.wallMs.push_back(wallMs);
                 times.states.push_back(state);
+                times.arrival.push_back(scene && scene->InOpeningFade() ? 1 : 0);
                 if (ListSlowFrames() && ms > SlowFrameMs())
                     std::fprintf(stderr, "slow map frame %d: %.2f ms (%.2f ms wall), state %d, ended at %.6f s (monotonic)\n",
                                  frame, ms, wallMs, state,
@@ -161,7 +167,7 @@ int PlayHere(int fd)
     const MapFrameTimes times = PlayChapterOne();
     std::fprintf(out, "S %.4f %.4f %d\n", times.setUpMs, times.setUpWallMs, times.won ? 1 : 0);
     for (std::size_t i = 0; i < times.ms.size(); ++i)
-        std::fprintf(out, "F %.4f %.4f %d\n", times.ms[i], times.wallMs[i], times.states[i]);
+        std::fprintf(out, "F %.4f %.4f %d %d\n", times.ms[i], times.wallMs[i], times.states[i], times.arrival[i]);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
@@ -173,15 +179,16 @@ bool ReadPlay(const std::string& results, MapFrameTimes& times)
     bool started = false;
     while (std::getline(lines, line)) {
         double ms = 0, wallMs = 0;
-        int state = -1;
+        int state = -1, arrival = 0;
         int won = 0;
         if (std::sscanf(line.c_str(), "S %lf %lf %d", &times.setUpMs, &times.setUpWallMs, &won) == 3) {
             times.won = won != 0;
             started = true;
-        } else if (std::sscanf(line.c_str(), "F %lf %lf %d", &ms, &wallMs, &state) == 3) {
+        } else if (std::sscanf(line.c_str(), "F %lf %lf %d %d", &ms, &wallMs, &state, &arrival) == 4) {
             times.ms.push_back(ms);
             times.wallMs.push_back(wallMs);
             times.states.push_back(state);
+            times.arrival.push_back(static_cast<char>(arrival));
         } else {
             return false;
         }
@@ -227,6 +234,23 @@ void BM_ChapterOneMapFrames(benchmark::State& state)
         state.counters["wall_busiest_state"] = busiestWallState;
         state.counters["wall_median_ms"] = Median(times.wallMs);
         state.counters["busiest_share_of_33ms_percent"] = busiestMs / (1000.0 / 30.0) * 100.0;
+        // The arrival: the set-up frame, then every frame the opening fade still hid.
+        double arrivalMs = times.setUpMs;
+        int arrivalState = -1;
+        for (std::size_t i = 0; i < times.ms.size() && times.arrival[i]; ++i)
+            if (times.ms[i] > arrivalMs) {
+                arrivalMs = times.ms[i];
+                arrivalState = times.states[i];
+            }
+        state.counters["arrival_ms"] = arrivalMs;
+        state.counters["arrival_state"] = arrivalState;
+        state.counters["arrival_goal_ms"] = vdr_bench::kArrivalGoalMs;
+        if (arrivalMs > vdr_bench::kArrivalGoalMs) {
+            char why[160];
+            std::snprintf(why, sizeof why, "the map's arrival needed %.2f ms of CPU in one frame (state %d; at most %.0f)",
+                          arrivalMs, arrivalState, vdr_bench::kArrivalGoalMs);
+            state.SkipWithError(why);
+        }
     }
 }
 

@@ -234,6 +234,8 @@ std::unique_ptr<CCharaDictScene> OpenCharaDict(test::DictFrame& frame, double* l
     scene->OnInit(frame.ctx);
     const double loaded = DictThreadCpuMs();
     frame.ctx.isUpdatePass = true;
+    // The caution's start, the pages, then the list: a frame each.
+    scene->Process(frame.ctx);
     scene->Process(frame.ctx);
     scene->Process(frame.ctx);
     const double built = DictThreadCpuMs();

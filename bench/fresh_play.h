@@ -22,6 +22,11 @@
 
 namespace vdr_bench {
 
+// The most CPU time a frame of a scene's arrival may need in a fresh play: about half the 33 ms
+// frame, what a core shared half-and-half with another busy program still gives a frame. A
+// fresh play with a busier arrival frame fails its benchmark (the check names the frame).
+inline constexpr double kArrivalGoalMs = 16.0;
+
 // The hidden argument that makes the program one play's process; the descriptor follows it.
 inline constexpr char kPlayArgument[] = "--vdr_play_results_fd=";
 // The descriptor a play's process is given its end of the pipe on.

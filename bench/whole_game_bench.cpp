@@ -18,8 +18,11 @@
 // a fade running at the frame's end); its steady frames start with the first that shows it.
 // A map with no opening fade arrives in one frame; the boot is the time until the boot scene
 // hands over. Goals on one core (run under taskset -c 0): every steady frame under 5 % of the
-// 33 ms frame, no frame at all over 33 ms, the boot under 200 ms. The frames over a goal (by
-// either clock) are listed with their play, scene and state.
+// 33 ms frame, no frame at all over 33 ms, the boot under 200 ms, and no arrival frame over
+// 16 ms of CPU: a frame that needs more cannot keep 30 frames a second on a core it shares
+// half-and-half with another program. The frames over a goal (by either clock) are listed with
+// their play, scene and state. A fresh play with an arrival frame over its CPU goal fails the
+// run (the benchmark's check: the busiest arrival frame and its scene are named).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -71,6 +74,7 @@ double MonotonicMs()
 
 constexpr double kFrameMs = 1000.0 / 30.0;
 constexpr double kSteadyGoalMs = kFrameMs * 0.05;
+using vdr_bench::kArrivalGoalMs;
 // Steady frames over this are listed: the goal, or VDR_BENCH_SLOW_MS to find what to profile.
 double ListFromMs()
 {
@@ -444,12 +448,14 @@ struct PlayTimes {
     std::string stopped;
 };
 
-bool OverCpuGoal(const FrameRecord& f) { return f.cpuMs > (f.arrival ? kFrameMs : kSteadyGoalMs); }
+bool OverCpuGoal(const FrameRecord& f) { return f.cpuMs > (f.arrival ? kArrivalGoalMs : kSteadyGoalMs); }
 bool OverWallGoal(const FrameRecord& f) { return f.wallMs > (f.arrival ? kFrameMs : kSteadyGoalMs); }
 bool Listed(const FrameRecord& f)
 {
-    const double from = f.arrival ? kFrameMs : ListFromMs();
-    return f.cpuMs > from || f.wallMs > from;
+    if (f.arrival)
+        return f.cpuMs > kArrivalGoalMs || f.wallMs > kFrameMs;
+    // A frame over 33 ms by the wall clock is always listed (and counted).
+    return f.cpuMs > ListFromMs() || f.wallMs > std::min(ListFromMs(), kFrameMs);
 }
 
 PlayTimes SumUp(const std::vector<FrameRecord>& frames)
@@ -597,6 +603,16 @@ const PlaySet& Plays()
     return set;
 }
 
+// The busiest arrival frame of a play by CPU time, and its scene type.
+std::pair<double, int> BusiestArrival(const PlayTimes& times)
+{
+    std::pair<double, int> busiest{0.0, -1};
+    for (const auto& [type, scene] : times.scenes)
+        if (scene.busiestArrivalMs > busiest.first)
+            busiest = {scene.busiestArrivalMs, type};
+    return busiest;
+}
+
 void Report(benchmark::State& state, const PlayTimes& times, const std::map<int, SteadyFrame>& best)
 {
     double busiest = 0;
@@ -616,6 +632,12 @@ void Report(benchmark::State& state, const PlayTimes& times, const std::map<int,
         }
         state.counters[name + "_frames"] = scene.frames;
     }
+    // Frames that missed the 33 ms frame by the wall clock (the boot apart): with another busy
+    // program on the core, what a player sees as a stall.
+    state.counters["frames_over_33ms_wall"] = static_cast<double>(std::count_if(
+        times.slowFrames.begin(), times.slowFrames.end(), [](const FrameRecord& f) { return f.wallMs > kFrameMs; }));
+    state.counters["busiest_arrival_ms"] = BusiestArrival(times).first;
+    state.counters["arrival_goal_ms"] = kArrivalGoalMs;
     state.counters["boot_ms"] = times.bootMs;
     state.counters["boot_wall_ms"] = times.bootWallMs;
     state.counters["busiest_steady_share_of_33ms_percent"] = busiest / kFrameMs * 100.0;
@@ -644,6 +666,14 @@ void BM_WholeGamePathA(benchmark::State& state, bool warm)
             return;
         }
         Report(state, plays[index], warm ? set.warmBest : set.firstBest);
+        // A fresh play is what the arrival goal is about: a warm play finds its pools and
+        // caches filled and tells nothing of a player's first meeting with a scene.
+        if (const auto [ms, type] = BusiestArrival(plays[index]); !warm && ms > kArrivalGoalMs) {
+            char why[160];
+            std::snprintf(why, sizeof why, "the %s's arrival needed %.2f ms of CPU in one frame (at most %.0f)",
+                          SceneName(type), ms, kArrivalGoalMs);
+            state.SkipWithError(why);
+        }
     }
 }
 

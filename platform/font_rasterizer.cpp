@@ -16,6 +16,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/text_encoding.h"
+#include "platform/thread.h"
 
 namespace platform {
 namespace {
@@ -63,24 +64,53 @@ std::vector<TextChar> SplitText(std::string_view cp932)
     return chars;
 }
 
-// fontconfig's configuration, loaded once for the process and released at exit.
+// fontconfig's configuration, loaded once for the process and released at exit. Loading it
+// reads the system's font configuration and its font cache (several milliseconds): LoadAhead
+// starts that on a thread of its own, and the first lookup waits for that thread to end.
 class FontConfig {
 public:
-    static FcConfig* Get()
-    {
-        static FontConfig instance;
-        return instance.m_config;
-    }
+    static FcConfig* Get() { return Instance().Wait(); }
+    static void LoadAhead() { Instance().Start(); }
 
 private:
-    FontConfig() : m_config(FcInitLoadConfigAndFonts()) {}
+    static FontConfig& Instance()
+    {
+        static FontConfig instance;
+        return instance;
+    }
+    FontConfig() = default;
     ~FontConfig()
     {
+        m_loader.Join();
         if (m_config)
             FcConfigDestroy(m_config);
         FcFini();
     }
-    FcConfig* m_config;
+    void Start()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_started)
+            return;
+        m_started = true;
+        if (m_loader.Start([this] { m_config = FcInitLoadConfigAndFonts(); }) != 0)
+            m_config = FcInitLoadConfigAndFonts();  // no thread: loaded here instead
+    }
+    FcConfig* Wait()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            m_config = FcInitLoadConfigAndFonts();
+        }
+        // The configuration the thread wrote is read only after the thread has ended.
+        m_loader.Join();
+        return m_config;
+    }
+
+    std::mutex m_mutex;
+    bool m_started = false;
+    Thread m_loader;
+    FcConfig* m_config = nullptr;
 };
 
 // A glyph as one face rendered it at one size and style, before a vertical font turns it.
@@ -513,6 +543,8 @@ std::string MapFaceFamily(std::string_view utf8Face)
         return "IPAGothic";
     return std::string(utf8Face);
 }
+
+void LoadFontConfigAhead() { FontConfig::LoadAhead(); }
 
 std::shared_ptr<IFontRasterizer> CreateFreeTypeRasterizer()
 {

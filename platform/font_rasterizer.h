@@ -63,6 +63,10 @@ public:
 
 // The FreeType and fontconfig rasterizer. Each face file is opened once and kept.
 std::shared_ptr<IFontRasterizer> CreateFreeTypeRasterizer();
+// Starts reading fontconfig's configuration and font cache on a thread of its own, once, so
+// that the first font made later does not read them in its frame; the first font lookup waits
+// for that thread to end. Called again, or after a lookup, it does nothing.
+void LoadFontConfigAhead();
 
 // How many glyphs the FreeType fonts loaded and rasterised on the calling thread (each glyph
 // once per face, size and style; the fonts keep them).

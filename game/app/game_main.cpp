@@ -32,6 +32,7 @@
 #include "game/map/rules/spirit_hooks.h"
 #include "game/map/view/map_pictures_ahead.h"
 #include "platform/clock.h"
+#include "platform/font_rasterizer.h"
 #include "platform/frame_yield.h"
 #include "platform/stop_signals.h"
 #include "platform/window_message.h"
@@ -153,6 +154,8 @@ bool CGameMain::SetUp(CSceneContext& ctx)
     m_soundFactory.GetSettings()->GetStreamFactory()->GetClassTable().Set("ogg", "CVorbisStream");
     // The MIDI font loads on a worker while the logo shows, so the first jingle finds it ready.
     StartMidiSynth();
+    // The font configuration is read while the boot loads, not in the logo's first frame.
+    platform::LoadFontConfigAhead();
     LoadOptions(&m_options);
     m_display->SetDisplay(m_options.fullScreen != 0, 0, 0, m_options.colorDepth);
     platform::WindowSystem().ShowSystemCursor(false);

@@ -104,6 +104,14 @@ CGameMapServices::CGameMapServices(CGameMain* root) : m_root(root)
 
 CGameMapServices::~CGameMapServices() = default;
 
+CGameSlgScene::CGameSlgScene(CGameMain* root) : CMapServicesHolder(root), CSlgScene(&services)
+{
+    readAhead = CMapPicturesAhead::Instance().TakeDefinitions(ConfigStore().Get("SLG"));
+    if (readAhead)
+        World().guiDef = readAhead.get();
+    services.PrepareWorld(World());
+}
+
 void CGameMapServices::PrepareWorld(CSlgWorld& world)
 {
     if (m_root) {

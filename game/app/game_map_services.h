@@ -65,15 +65,23 @@ struct CMapServicesHolder {
     CGameMapServices services;
 };
 
+// Holds the map's panel definitions when they were read ahead (while an adventure ran): they
+// outlive the scene's objects built from them, as the scene's own definitions do.
+struct CMapDefinitionsHolder {
+    std::unique_ptr<CGuiDef> readAhead;
+};
+
 // The map-battle scene of the game, with its own services.
-class CGameSlgScene : private CMapServicesHolder, public CSlgScene {
+class CGameSlgScene : private CMapServicesHolder, private CMapDefinitionsHolder, public CSlgScene {
 public:
-    // The world has the game's databases before a resume reads the continue file into it.
-    explicit CGameSlgScene(CGameMain* root) : CMapServicesHolder(root), CSlgScene(&services)
-    {
-        services.PrepareWorld(World());
-    }
+    // The world has the game's databases before a resume reads the continue file into it. The
+    // panel definitions read ahead for the map are taken whole: the set-up frame does not read
+    // the file again.
+    explicit CGameSlgScene(CGameMain* root);
     CGameMapServices& Services() { return services; }
+    CGuiDef& GetGuiDef() override { return readAhead ? *readAhead : CSlgScene::GetGuiDef(); }
+    // Whether the scene took the definitions read ahead.
+    bool TookDefinitionsReadAhead() const { return readAhead != nullptr; }
 };
 
 } // namespace VDR

@@ -19,9 +19,11 @@ class IPanel;
 
 class CScreenBuild {
 public:
-    // How much of a frame's update the build may fill before it waits for the next frame: a
-    // frame stays well under the 33 ms frame even when one child (a background) is slow.
-    static constexpr std::uint32_t kFrameBudgetMs = 12;
+    // How much of a frame's update the build may fill before it waits for the next frame. With
+    // the frame's own work and the child started just before the budget ran out (a background
+    // can take a few milliseconds), an arrival frame stays within half the 33 ms frame: what a
+    // core shared with another busy program still gives it.
+    static constexpr std::uint32_t kFrameBudgetMs = 6;
 
     CScreenBuild() = default;
     ~CScreenBuild();

@@ -59,6 +59,41 @@ CInterStatusMenu::~CInterStatusMenu()
 
 void CInterStatusMenu::OnInit(CSceneContext& ctx)
 {
+    m_buildPart = 0;
+    if (buildInParts)
+        BuildNextPart(ctx);
+    else
+        while (BuildNextPart(ctx)) {
+        }
+}
+
+bool CInterStatusMenu::BuildNextPart(CSceneContext& ctx)
+{
+    // The parts after the weapon page: one a page the maker offers, then the helps.
+    constexpr int kFirstMadePage = 2;
+    constexpr int kHelps = kFirstMadePage + static_cast<int>(kStatusPages.size()) - (kPageWeapon + 1);
+    const int part = m_buildPart;
+    if (part < 0)
+        return false;
+    ++m_buildPart;
+    if (part == 0) {
+        BuildFrame(ctx);
+        // Without its panel the screen has nothing more to hold.
+        if (!m_statusPanel)
+            m_buildPart = -1;
+    } else if (part == 1) {
+        BuildWeaponPage(ctx);
+    } else if (part < kHelps) {
+        BuildMadePage(kPageWeapon + 1 + part - kFirstMadePage, ctx);
+    } else {
+        PrepareHelps(ctx);
+        m_buildPart = -1;
+    }
+    return true;
+}
+
+void CInterStatusMenu::BuildFrame(CSceneContext& ctx)
+{
     CGuiDef* defs = SceneGuiDef(ctx);
     auto* watcher = new CCancelWatcher(kCloseRequested);
     AddChild(watcher, 0);
@@ -93,6 +128,11 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
     m_basicPage = MakeInterPanel(defs, "PANEL_BASICSTATUS");
     if (m_basicPage)
         m_pages->AddChild(m_basicPage, kStatusPages[kPageBase].page);
+}
+
+void CInterStatusMenu::BuildWeaponPage(CSceneContext& ctx)
+{
+    CGuiDef* defs = SceneGuiDef(ctx);
     m_weaponPage = MakeInterPanel(defs, "PANEL_WEAPONSTATUS");
     if (m_weaponPage)
         m_pages->AddChild(m_weaponPage, kStatusPages[kPageWeapon].page);
@@ -109,19 +149,24 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
         if (auto* button = dynamic_cast<CButton*>(m_weaponPage->FindByPath("CHANGE/BUTTON")))
             BindHandler(button, change, 0);
     }
+}
 
-    if (pageMaker) {
-        IInterPageMaker::Notify notify;
-        notify.BindMember(this, &CInterStatusMenu::OnPanelNotify);
-        for (int key = kPageWeapon + 1; key < static_cast<int>(kStatusPages.size()); ++key) {
-            CGuiObject* page = pageMaker->MakePage(key, notify, ctx);
-            if (!page)
-                continue;
-            m_pages->AddChild(page, kStatusPages[key].page);
-            if (key == kPageExchange)
-                m_exchangeKey = m_pages->FindChildKey(kStatusPages[key].page);
-        }
-    }
+void CInterStatusMenu::BuildMadePage(int key, CSceneContext& ctx)
+{
+    if (!pageMaker)
+        return;
+    IInterPageMaker::Notify notify;
+    notify.BindMember(this, &CInterStatusMenu::OnPanelNotify);
+    CGuiObject* page = pageMaker->MakePage(key, notify, ctx);
+    if (!page)
+        return;
+    m_pages->AddChild(page, kStatusPages[key].page);
+    if (key == kPageExchange)
+        m_exchangeKey = m_pages->FindChildKey(kStatusPages[key].page);
+}
+
+void CInterStatusMenu::PrepareHelps(CSceneContext& ctx)
+{
     // The help a page offers on its first showing is built while the intermission opens (a
     // topic a frame under its fade-in), not in the frame its button is pressed.
     CIntermissionContext* ic = InterContextOf(ctx);
@@ -130,7 +175,13 @@ void CInterStatusMenu::OnInit(CSceneContext& ctx)
             PrepareHelpOnce(row.helpTopic, row.helpFlag, ic ? ic->databases.progress : nullptr, ctx);
 }
 
-void CInterStatusMenu::Reset(CSceneContext& ctx) { ShowUnit(kPageBase, ctx); }
+void CInterStatusMenu::Reset(CSceneContext& ctx)
+{
+    // Shown before its build ran to its end: the rest is made now.
+    while (BuildNextPart(ctx)) {
+    }
+    ShowUnit(kPageBase, ctx);
+}
 
 void CInterStatusMenu::ShowUnit(int row, CSceneContext& ctx)
 {

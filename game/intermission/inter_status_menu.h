@@ -93,6 +93,13 @@ public:
 
     // Set before the build to add the upgrade and item pages.
     std::shared_ptr<IInterPageMaker> pageMaker;
+    // Set before the build to make the screen a part at a time (the intermission's set-up under
+    // its dark screen): OnInit makes the first part, BuildNextPart each further one. Unset, OnInit
+    // makes it whole. A screen shown before it is whole is finished first.
+    bool buildInParts = false;
+    // Makes the next part of the build; false once the screen is whole (nothing was made).
+    bool BuildNextPart(CSceneContext& ctx);
+    bool IsWhole() const { return m_buildPart < 0; }
 
     CPanel* StatusPanel() const { return m_statusPanel; }
     CCtrlPanel* PageSwitch() const { return m_pages; }
@@ -120,6 +127,15 @@ private:
     // The weapon page shows list i in place of "PANEL".
     void PutWeaponList(int i);
 
+    // The parts of the build, in order: the status panel with its page switch and the basic
+    // page, the weapon page with its two lists, each page of the page maker, the pages' helps.
+    void BuildFrame(CSceneContext& ctx);
+    void BuildWeaponPage(CSceneContext& ctx);
+    void BuildMadePage(int key, CSceneContext& ctx);
+    void PrepareHelps(CSceneContext& ctx);
+
+    // The next part of the build to make; -1 once the screen is whole.
+    int m_buildPart = 0;
     CGuiObject* m_cancel = nullptr;
     CPanel* m_statusPanel = nullptr;
     IPanel* m_clearTitle = nullptr;

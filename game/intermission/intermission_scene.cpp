@@ -51,6 +51,7 @@ ref_ptr<IGuiContainer> CInterScreenFactory::CreateScene(int type)
     case kStatusMenu: {
         auto* menu = new CInterStatusMenu;
         menu->pageMaker = std::make_shared<CInterUpgradePageMaker>();
+        menu->buildInParts = statusMenuInParts;
         return ref_ptr<IGuiContainer>(menu, true);
     }
     default:
@@ -154,7 +155,10 @@ void CIntermissionScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameSt
             auto* cache = new CInterScreenCache;
             AddChild(cache, 0);
             m_screens = cache;
-            cache->SetFactory(ref_ptr<ISceneFactory>(new CInterScreenFactory, true));
+            auto* factory = new CInterScreenFactory;
+            // Its pages are made a step each below, so that no frame makes them all.
+            factory->statusMenuInParts = true;
+            cache->SetFactory(ref_ptr<ISceneFactory>(factory, true));
             cache->MakeScreen(CInterScreenFactory::kTopMenu, m_context);
             break;
         }
@@ -163,8 +167,16 @@ void CIntermissionScene::ContinueSetUp(CSceneContext& ctx, std::uint32_t frameSt
             if (!saveDefinitionFile.empty())
                 CScreenPicturesAhead::Instance().Read(saveDefinitionFile, kSaveScreenObject);
             break;
-        default:
+        case 3:
             m_screens->MakeScreen(CInterScreenFactory::kStatusMenu, m_context);
+            break;
+        case 4:
+            // The status menu's further parts, a step each.
+            if (auto* status = dynamic_cast<CInterStatusMenu*>(m_screens->Screen(CInterScreenFactory::kStatusMenu)))
+                if (status->BuildNextPart(m_context))
+                    --m_setUpStep;
+            break;
+        default:
             m_screens->ShowScene(CInterScreenFactory::kTopMenu, m_context);
             StartEntering(ctx);
             return;

@@ -38,6 +38,8 @@ class CInterScreenFactory : public ISceneFactory {
 public:
     enum : int { kTopMenu = 0, kStatusMenu = 1 };
     orvascoEngine::ref_ptr<IGuiContainer> CreateScene(int type) override;
+    // The status menu it makes is built a part at a time (CInterStatusMenu::buildInParts).
+    bool statusMenuInParts = false;
     bool CanCreate(int type) const override { return type == kTopMenu || type == kStatusMenu; }
 };
 

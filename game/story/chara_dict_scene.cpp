@@ -120,11 +120,17 @@ void CCharaDictScene::Update(CSceneContext& ctx)
         AddChild(pages, 0);
         pages->CreateScene(0, m_context);
         pages->CreateScene(1, m_context);
-        // The list is built in this frame, when the controller runs as the scene's child.
-        pages->JumpScene(0);
-        SetState(kCaution);
+        // The list (every map symbol file read, a chip a character) waits for the next frame
+        // under the caution, so that no frame carries both.
+        SetState(kShowList);
         break;
     }
+    case kShowList:
+        // The list is built in this frame, when the controller runs as the scene's child.
+        if (m_pages)
+            m_pages->JumpScene(0);
+        SetState(kCaution);
+        break;
     case kCaution:
         if (m_caution.Get() >= kCautionMs) {
             if (IDictHost* host = DictHostOf(ctx))

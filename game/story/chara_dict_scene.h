@@ -28,7 +28,7 @@ class CCharaDictScene : public CSceneBase<CCharaDictContext> {
 public:
     enum State : int {
         kFadingIn = 0, kLeaving = 1, kRunning = 2, kDemoAsked = 3, kDemoFading = 4, kLeaveAsked = 5,
-        kLoaded = 6, kBuildPages = 7, kCaution = 8
+        kLoaded = 6, kBuildPages = 7, kCaution = 8, kShowList = 9
     };
     // The caution picture stays at least this long.
     static constexpr std::uint32_t kCautionMs = 2500;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -88,6 +89,32 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
     c = Examine(mask);
     EXPECT_GT(c.covered, 15 * 15);
     EXPECT_EQ(c.partial, 0);
+}
+
+// The font configuration read ahead on its own thread (asked for twice: the second does
+// nothing) serves the first font made after it, which waits for the thread: in a process of
+// its own, so that no earlier lookup has read the configuration already.
+TEST(RealFonts, AConfigurationReadAheadServesTheFirstFont)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool drawn = false;
+            {
+                LoadFontConfigAhead();
+                LoadFontConfigAhead();
+                FontDesc desc;
+                desc.faceName = Utf8ToCp932(kFaces[0]);
+                desc.height = 16;
+                auto font = CreateFreeTypeRasterizer()->CreateFont(desc);
+                TextMask mask;
+                if (font)
+                    font->RenderText(Utf8ToCp932(kSentence), &mask);
+                drawn = font && Examine(mask).covered > 15 * 20;
+            }
+            std::exit(drawn ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The '@' face turns every wide character a quarter turn and keeps its advance: a character's

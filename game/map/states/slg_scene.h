@@ -113,8 +113,10 @@ public:
     static constexpr int kPanelsPerFrame = 1;
     // While the map's opening fade hides it (the screen dark or fading from the set-up on),
     // each frame builds waiting panels until this much of the frame's update has gone by, by
-    // the work clock (platform::WorkClock): the frame stays well under the 33 ms frame.
-    static constexpr std::uint32_t kOpeningPanelBudgetMs = 12;
+    // the work clock (platform::WorkClock): with the frame's own work and the panel started
+    // just before the budget ran out, the frame stays within half the 33 ms frame, what a core
+    // shared with another busy program still gives it.
+    static constexpr std::uint32_t kOpeningPanelBudgetMs = 6;
     // Whether the map's opening fade still hides it.
     bool InOpeningFade() const { return m_opening; }
     // Once no panel waits, the map loads pictures its frames would otherwise read at first show,

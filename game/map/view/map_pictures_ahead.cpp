@@ -21,11 +21,16 @@ void AddPaths(const orvascoEngine::CPlaneCache& planes, std::vector<std::string>
 }
 
 // Read as the map reads them, for the same paths; the planes themselves are not loaded.
-void AddPanelPictures(const std::string& panels, std::vector<std::string>& out)
+std::unique_ptr<CGuiDef> ReadPanels(const std::string& panels)
 {
-    CGuiDef definitions;
+    auto definitions = std::make_unique<CGuiDef>();
     if (!panels.empty())
-        definitions.LoadFile(panels);
+        definitions->LoadFile(panels);
+    return definitions;
+}
+
+void AddPanelPictures(CGuiDef& definitions, std::vector<std::string>& out)
+{
     AddPaths(definitions.GetSymbols().Sprites(), out);
 }
 
@@ -57,7 +62,7 @@ const std::vector<std::string>& CMapPicturesAhead::PicturesOf(const std::string&
     if (found != m_pictures.end())
         return found->second;
     std::vector<std::string> paths;
-    AddPanelPictures(panels, paths);
+    AddPanelPictures(*ReadPanels(panels), paths);
     AddEffectPictures(effects, paths);
     return m_pictures.emplace(key, std::move(paths)).first->second;
 }
@@ -81,6 +86,7 @@ std::size_t CMapPicturesAhead::AskFor(const std::vector<std::string>& paths)
 std::size_t CMapPicturesAhead::Ask(const std::string& panels, const std::string& effects)
 {
     m_work.Clear();
+    DropDefinitions();
     return AskFor(PicturesOf(panels, effects));
 }
 
@@ -88,22 +94,26 @@ void CMapPicturesAhead::Post(const std::string& panels, const std::string& effec
 {
     using Ran = orvascoEngine::CFrameWorkQueue::Ran;
     m_work.Clear();
+    DropDefinitions();
     m_postedThisFrame = true;
     const auto key = std::make_pair(panels, effects);
-    if (m_pictures.count(key)) {
-        m_work.Post([this, key] {
+    // The panels' file (kept for the map), then the effects' file; the list of pictures is
+    // kept once both are read, and a later post asks for it whole after the panels' step.
+    const bool known = m_pictures.count(key) > 0;
+    auto read = std::make_shared<std::vector<std::string>>();
+    m_work.Post([this, key, known, read] {
+        m_definitions = ReadPanels(key.first);
+        m_definitionsFile = key.first;
+        if (known) {
             AskFor(m_pictures[key]);
             return Ran::kDone;
-        });
-        return;
-    }
-    // The panels' file, then the effects' file; the list is kept once both are read.
-    auto read = std::make_shared<std::vector<std::string>>();
-    m_work.Post([this, panels, read] {
-        AddPanelPictures(panels, *read);
+        }
+        AddPanelPictures(*m_definitions, *read);
         AskFor(*read);
         return Ran::kDone;
     });
+    if (known)
+        return;
     m_work.Post([this, key, read] {
         std::vector<std::string> effectPictures;
         AddEffectPictures(key.second, effectPictures);
@@ -124,15 +134,31 @@ void CMapPicturesAhead::RunFrameWork(std::uint32_t frameStartMs)
         m_work.Run(1);
 }
 
+std::unique_ptr<CGuiDef> CMapPicturesAhead::TakeDefinitions(const std::string& panels)
+{
+    if (!m_definitions || m_definitionsFile != panels)
+        return nullptr;
+    m_definitionsFile.clear();
+    return std::move(m_definitions);
+}
+
+void CMapPicturesAhead::DropDefinitions()
+{
+    m_definitions.reset();
+    m_definitionsFile.clear();
+}
+
 void CMapPicturesAhead::HandOver()
 {
     m_work.Clear();
+    DropDefinitions();
     m_asked.clear();
 }
 
 void CMapPicturesAhead::LetGo()
 {
     m_work.Clear();
+    DropDefinitions();
     for (const std::string& path : m_asked)
         orvascoEngine::CPictureStore::Instance().Drop(path);
     m_asked.clear();

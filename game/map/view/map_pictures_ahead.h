@@ -7,11 +7,14 @@
 // frames to spare before the map (an adventure) posts the asks instead: each definition file is
 // then read as a step of frame work, one a frame, in the frames after the one that posted them
 // that still have time to spare (RunFrameWork, called by the game root at each frame's end), and
-// its pictures are asked for as soon as it is read.
+// its pictures are asked for as soon as it is read. The panel definitions read so are kept for
+// the map, which takes them whole (TakeDefinitions) instead of reading the file again in its
+// set-up frame.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "engine/runtime/frame_work_queue.h"
 
 namespace VDR {
+
+class CGuiDef;
 
 class CMapPicturesAhead {
 public:
@@ -36,8 +41,13 @@ public:
     // plane takes it, the map takes the rest over (HandOver) or LetGo lets it go. Steps posted
     // and not yet run are dropped first.
     std::size_t Ask(const std::string& panels, const std::string& effects);
-    // The same asks as frame work: nothing is read or asked in this frame.
+    // The same asks as frame work: nothing is read or asked in this frame. The panel
+    // definitions are read again for the map even when their pictures are known, and kept.
     void Post(const std::string& panels, const std::string& effects);
+    // The panel definitions the posted steps read from the file panels, handed over whole (once);
+    // null when none were read, or were read from another file. Asks, a new post, HandOver and
+    // LetGo let them go.
+    std::unique_ptr<CGuiDef> TakeDefinitions(const std::string& panels);
     // At a frame's end: runs the next posted step when the frame that began at frameStartMs (by
     // the work clock) is still within kFrameBudgetMs, unless the steps were posted in this frame.
     void RunFrameWork(std::uint32_t frameStartMs);
@@ -57,7 +67,13 @@ private:
     // Asks the worker for paths: how many were asked.
     std::size_t AskFor(const std::vector<std::string>& paths);
 
+    // Lets the panel definitions read ahead go.
+    void DropDefinitions();
+
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_pictures;
+    // The panel definitions read by a posted step, and the file they were read from.
+    std::unique_ptr<CGuiDef> m_definitions;
+    std::string m_definitionsFile;
     std::vector<std::string> m_asked;
     orvascoEngine::CFrameWorkQueue m_work;
     bool m_postedThisFrame = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include "engine/files/save_archive.h"
 #include "engine/draw/planes/picture_store.h"
 #include "game/app/config_store.h"
+#include "game/app/game_map_services.h"
 #include "game/app/game_scene_factory.h"
 #include "game/scene/scene_director.h"
 #include "game/data/progress_store.h"
@@ -510,6 +512,82 @@ TEST_F(ScenarioRunnerTest, TheMapsPicturesAreAskedBeforeItsAdventureAndLetGoWhen
     runner.OnMessage(kSceneMapBattle, ctx);
     EXPECT_TRUE(CMapPicturesAhead::Instance().Asked().empty());
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+    ConfigStore() = keys;
+}
+
+// The panel definitions read ahead while the adventure before a map runs are kept for the map,
+// whose scene takes them whole instead of reading the file again in its set-up frame: a map set
+// up once the file is gone still has them. A later post (the next map, whose pictures are known
+// by then) reads and keeps them again; the map's hand-over, a let-go, an ask and another file's
+// name leave nothing to take, and a map without them reads the file itself.
+TEST_F(ScenarioRunnerTest, TheMapTakesThePanelDefinitionsReadAheadWhole)
+{
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    platform::FakeClock clock(1000);
+    platform::ScopedWorkClock work(clock);
+    CMapPicturesAhead& ahead = CMapPicturesAhead::Instance();
+    const char* const kXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    const auto writeFiles = [&] {
+        std::ofstream("ahead_planes.xml") << kXml << "<planedef><plane name=\"Q\" src=\"ahead_picture.bmp\"/></planedef>";
+        std::ofstream("ahead_sprites.xml") << kXml << "<spritedef><planedef src=\"ahead_planes.xml\"/><sprite name=\"Q\">"
+                                              "<plane name=\"Q\"/><rect left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/>"
+                                              "</sprite></spritedef>";
+        std::ofstream("ahead_symbols.xml") << kXml << "<symbol><spritedef src=\"ahead_sprites.xml\"/>"
+                                              "<graphic name=\"Q_G\"><sprite name=\"Q\"/></graphic></symbol>";
+        std::ofstream("ahead_panels.xml") << kXml << "<interface><symboldef src=\"ahead_symbols.xml\"/></interface>";
+    };
+    const auto removeFiles = [] {
+        for (const char* name : {"ahead_planes.xml", "ahead_sprites.xml", "ahead_symbols.xml", "ahead_panels.xml"})
+            std::filesystem::remove(name);
+    };
+    const CConfigStore keys = ConfigStore();
+    ConfigStore().Clear();
+    ASSERT_TRUE(ParseConfig(&ConfigStore(), std::string(kXml) + "<config><confinfo id=\"SLG\" src=\"ahead_panels.xml\"/></config>"));
+    const auto readAhead = [&] {
+        ahead.Post("ahead_panels.xml", "");
+        ahead.RunFrameWork(clock.NowMs());  // the frame that posts reads nothing
+        for (int frame = 0; frame < 2; ++frame)
+            ahead.RunFrameWork(clock.NowMs());
+        ASSERT_EQ(ahead.Waiting(), 0);
+    };
+    const auto knowsTheGraphic = [](CGameSlgScene& scene) {
+        return scene.World().guiDef == &scene.GetGuiDef() && scene.GetGuiDef().GetSymbols().FindSymbolId("Q_G") >= 0;
+    };
+
+    // The first map after its adventure, and the next map after its own (pictures known then).
+    for (const char* map : {"first", "next"}) {
+        SCOPED_TRACE(map);
+        writeFiles();
+        readAhead();
+        removeFiles();
+        EXPECT_FALSE(ahead.TakeDefinitions("other_panels.xml")) << "taken under another file's name";
+        CGameSlgScene scene(nullptr);
+        EXPECT_TRUE(scene.TookDefinitionsReadAhead());
+        EXPECT_TRUE(knowsTheGraphic(scene));
+        EXPECT_FALSE(ahead.TakeDefinitions("ahead_panels.xml")) << "taken twice";
+    }
+
+    // What leaves nothing to take; the map then reads the file itself.
+    struct Case {
+        const char* what;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {"the map's hand-over", [&] { ahead.HandOver(); }},
+        {"a let-go", [&] { ahead.LetGo(); }},
+        {"an ask", [&] { ahead.Ask("ahead_panels.xml", ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFiles();
+        readAhead();
+        c.after();
+        CGameSlgScene scene(nullptr);
+        EXPECT_FALSE(scene.TookDefinitionsReadAhead());
+        EXPECT_TRUE(knowsTheGraphic(scene)) << "the map did not read the file itself";
+    }
+    ahead.LetGo();
+    removeFiles();
     ConfigStore() = keys;
 }
 

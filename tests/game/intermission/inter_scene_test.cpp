@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "game/gui/gui_switch.h"
 #include "game/gui/unit_order_screen.h"
 #include "platform/fake_clock.h"
 #include "tests/game/intermission/inter_scene_harness.h"
+#include "tests/game/intermission/upgrade_gui.h"
 
 namespace VDR {
 namespace {
@@ -70,6 +72,108 @@ TEST(InterSceneTest, ASlowSetUpRunsOverDarkFramesAndFadesInWhole)
     h.EndFade();
     EXPECT_EQ(h.Scene()->GetState(), CIntermissionScene::kIdle);
     EXPECT_EQ(h.root.help, std::vector<int>{22});
+}
+
+// The pages the status menu's switch holds, row by row of kStatusPages (-1 for a page it lacks),
+// and the exchange page's key.
+std::vector<int> StatusPageKeys(const CInterStatusMenu& status)
+{
+    std::vector<int> keys;
+    for (const CStatusPageRow& row : kStatusPages)
+        keys.push_back(status.PageSwitch() ? status.PageSwitch()->FindChildKey(row.page) : -2);
+    keys.push_back(status.ExchangePageKey());
+    return keys;
+}
+
+// The status menu once the scene has made it; null before.
+CInterStatusMenu* StatusIfMade(const CInterHarness& h)
+{
+    return h.Scene() && h.Scene()->Screens() ? h.Status() : nullptr;
+}
+
+int StatusPagesMade(const CInterStatusMenu& status)
+{
+    const std::vector<int> keys = StatusPageKeys(status);
+    return static_cast<int>(std::count_if(keys.begin(), keys.end() - 1, [](int key) { return key >= 0; }));
+}
+
+// On a slow machine the status menu's pages are made one a frame under the dark screen: a frame
+// that made the whole menu (its panel, the weapon page and the six pages the upgrades offer)
+// would carry all of it at once. Built so, the menu holds the same pages under the same keys,
+// and prepares the same helps, as one made in a single frame.
+TEST(InterSceneTest, ASlowSetUpMakesTheStatusPagesAFrameEachAndTheSameMenu)
+{
+    std::vector<int> wholeKeys, wholePrepared;
+    {
+        CInterHarness h;
+        h.factory->extraGui = test::UpgradeGui();
+        h.party.Member(test::kDovan);
+        h.Enter();
+        ASSERT_NE(h.Status(), nullptr);
+        EXPECT_TRUE(h.Status()->IsWhole());
+        wholeKeys = StatusPageKeys(*h.Status());
+        wholePrepared = h.root.prepared;
+    }
+    const int wholePages = static_cast<int>(std::count_if(wholeKeys.begin(), wholeKeys.end() - 1, [](int key) { return key >= 0; }));
+    ASSERT_EQ(wholePages, static_cast<int>(kStatusPages.size())) << "the fixture's definitions lack a page";
+
+    CInterHarness h;
+    h.factory->extraGui = test::UpgradeGui();
+    platform::SteppingClock slow(CIntermissionScene::kSetUpBudgetMs + 1);
+    platform::SetWorkClock(&slow);
+    h.party.Member(test::kDovan);
+    h.Enter();
+    int frames = 1, madeBefore = 0, framesWithPart = 0;
+    while (h.root.fade.log.empty() && frames < 40) {
+        h.Frame();
+        ++frames;
+        if (!StatusIfMade(h))
+            continue;
+        const int made = StatusPagesMade(*h.Status());
+        EXPECT_LE(made - madeBefore, 1) << "frame " << frames << " made " << made - madeBefore << " pages";
+        madeBefore = made;
+        ++framesWithPart;
+    }
+    ASSERT_NE(h.Status(), nullptr);
+    EXPECT_TRUE(h.Status()->IsWhole());
+    EXPECT_GE(framesWithPart, wholePages) << "the status menu was made in fewer frames than it has pages";
+    EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(StatusPageKeys(*h.Status()), wholeKeys);
+    EXPECT_EQ(h.root.prepared, wholePrepared);
+}
+
+// A status menu shown before its build ran to its end is finished first: it shows its pages,
+// not a switch missing some, and the set-up then goes on to its fade-in as before.
+TEST(InterSceneTest, AStatusMenuShownBeforeItIsWholeIsFinishedFirst)
+{
+    std::vector<int> wholeKeys;
+    {
+        CInterHarness h;
+        h.factory->extraGui = test::UpgradeGui();
+        h.party.Member(test::kDovan);
+        h.Enter();
+        ASSERT_NE(h.Status(), nullptr);
+        wholeKeys = StatusPageKeys(*h.Status());
+    }
+    CInterHarness h;
+    h.factory->extraGui = test::UpgradeGui();
+    platform::SteppingClock slow(CIntermissionScene::kSetUpBudgetMs + 1);
+    platform::SetWorkClock(&slow);
+    h.party.Member(test::kDovan);
+    h.Enter();
+    for (int frames = 1; !StatusIfMade(h) && frames < 40; ++frames)
+        h.Frame();
+    ASSERT_NE(h.Status(), nullptr);
+    ASSERT_FALSE(h.Status()->IsWhole());
+    EXPECT_EQ(StatusPagesMade(*h.Status()), 1) << "the first part is the panel with its basic page";
+    h.Own().SetVariable(CIntermissionContext::kVarUnit, 0);
+    h.Status()->Reset(h.Own());
+    EXPECT_TRUE(h.Status()->IsWhole());
+    EXPECT_EQ(StatusPageKeys(*h.Status()), wholeKeys);
+    for (int frames = 0; h.root.fade.log.empty() && frames < 40; ++frames)
+        h.Frame();
+    EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    EXPECT_EQ(StatusPageKeys(*h.Status()), wholeKeys);
 }
 
 TEST(InterSceneTest, TheSelectionHelpIsOfferedOnlyOnce)

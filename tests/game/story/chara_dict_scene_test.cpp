@@ -132,7 +132,8 @@ protected:
         scene = std::make_unique<CCharaDictScene>();
         scene->OnInit(frame.ctx);
         scene->Process(frame.Update());  // state 6: the caution timer starts
-        scene->Process(frame.Update());  // state 7: pages made, list built
+        scene->Process(frame.Update());  // state 7: the pages made
+        scene->Process(frame.Update());  // state 9: the list built
     }
     // Opens with n entries numbered 1..n, all of the hero.
     void OpenCount(int n)
@@ -244,6 +245,33 @@ TEST_F(CharaDictTest, EntriesWithoutACharacterAreLeftOut)
     // The character page counts only the entries that were kept.
     EXPECT_EQ(Label(ShowPage(4)->Panel(), "PAGE_CHANGE_CHARA/PAGE_MAX"), "002");
     EXPECT_EQ(Label(page->Panel(), "PAGE_CHANGE_CHARA/PAGE_NOW"), "002");
+}
+
+// Under the caution the dictionary's pages are made in one frame and the list (each map symbol
+// file read, a chip a character) in the next, so that no frame carries both; the list shows all
+// its chips once built.
+TEST_F(CharaDictTest, ThePagesAndTheListAreMadeInFramesOfTheirOwn)
+{
+    test::WriteFile(test::TempPath("chara_dict_defs.xml"), Definitions());
+    test::WriteFile(test::TempPath("chara_dict.xml"), File(Chara(1, "PLAYER_HERO") + Chara(2, "ENEMY_A")));
+    test::WriteFile(test::TempPath("chara_dict_back.txt"), "BACK_A\n");
+    frame.root.keys = {{"DICT", test::TempPath("chara_dict_defs.xml")},
+                       {"DICT_CHARA_QUELLA", test::TempPath("chara_dict.xml")},
+                       {"BATTLE_BACK", test::TempPath("chara_dict_back.txt")}};
+    scene = std::make_unique<CCharaDictScene>();
+    scene->OnInit(frame.ctx);
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->Pages(), nullptr);
+    scene->Process(frame.Update());
+    ASSERT_NE(scene->Pages(), nullptr);
+    EXPECT_FALSE(Cache()->TopScene()) << "the list was shown in the frame that made the pages";
+    EXPECT_FALSE(Ctx().FindEntry(1)->mapSymbols) << "a map symbol file was read in the frame that made the pages";
+    scene->Process(frame.Update());
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kCaution);
+    EXPECT_TRUE(Ctx().FindEntry(1)->mapSymbols);
+    EXPECT_EQ(Ctx().FindEntry(2)->listPosition, 2);
+    EXPECT_EQ(List()->PageCount(), 1);
 }
 
 TEST_F(CharaDictTest, CautionStaysTwoAndAHalfSeconds)
