@@ -292,8 +292,7 @@ void ExpectCleanErrors(const std::string& errors)
 }
 
 // The game on its own X server, in its frame loop (its window shows the first frame), with the
-// options file of its start removed
-// so that the end's own save can be seen.
+// options file of its start removed so that the end's own save can be seen.
 class RunningGame {
 public:
     explicit RunningGame(bool withQuitPanel = true) : copy(withQuitPanel) {}
