@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -156,6 +159,19 @@ void RemoveStopSignalHandlers()
     Install(SIG_DFL);
     StopWatchdog();
     g_pending.store(0);
+}
+
+int StopSignalGraceMs()
+{
+    const char* named = std::getenv("VDR_TEST_STOP_GRACE_MS");
+    if (!named || *named < '0' || *named > '9')
+        return kStopSignalGraceMs;
+    char* end = nullptr;
+    errno = 0;
+    const long ms = std::strtol(named, &end, 10);
+    if (errno != 0 || *end != '\0' || ms < 1 || ms > INT_MAX)
+        return kStopSignalGraceMs;
+    return static_cast<int>(ms);
 }
 
 int TakeStopSignal() { return g_pending.exchange(0); }

@@ -6,7 +6,16 @@
 namespace platform {
 
 // How long a noted signal may stay untaken before the process is ended without its frame loop.
+// A player's logout should not wait long on a game that hangs; a healthy frame takes far less.
 constexpr int kStopSignalGraceMs = 5000;
+
+// The grace the program runs with: kStopSignalGraceMs, or the whole number of milliseconds
+// (1 and up) that the test switch VDR_TEST_STOP_GRACE_MS names; anything else there leaves the
+// default. A sanitized build on a core shared with a dozen other processes can spend longer than
+// the default on one frame (the boot's frame reads every database), so a test that stops the
+// program and waits for it with a bound of its own lengthens the grace past that bound: the
+// test's bound then judges the end, never the machine's load.
+int StopSignalGraceMs();
 
 // Installs the handlers for SIGTERM and SIGINT (before the window system starts, so that it
 // leaves them alone). A second signal of either kind while the first is still unread ends the

@@ -97,7 +97,7 @@ int RunGame(int argc, char** argv)
     platform::RunMessageBoxHelperIfAsked(argc, argv);
     // Before any thread and before the window system starts.
     platform::PreferUtf8Locale();
-    platform::InstallStopSignalHandlers();
+    platform::InstallStopSignalHandlers(platform::StopSignalGraceMs());
     CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CStderrLogSink, true));
     CSingleInstanceGuard guard;
     // A later start asks for the front: the window's own thread raises it at its next frame.

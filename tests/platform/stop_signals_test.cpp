@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -64,6 +65,33 @@ TEST(StopSignalsTest, RemovingTheHandlersStopsTheWatch)
     RemoveStopSignalHandlers();
     std::this_thread::sleep_for(std::chrono::milliseconds(kGraceMs * 2));
     EXPECT_EQ(PendingStopSignal(), 0);
+}
+
+// The test switch that lengthens the grace: only a whole number of milliseconds from 1 up
+// counts; anything else keeps the player's grace, so a mistyped switch never makes it zero.
+TEST(StopSignalsTest, TheGraceIsTheDefaultUnlessATestNamesAWholeNumberOfMilliseconds)
+{
+    const char* before = std::getenv("VDR_TEST_STOP_GRACE_MS");
+    const std::string kept = before ? before : "";
+    unsetenv("VDR_TEST_STOP_GRACE_MS");
+    EXPECT_EQ(StopSignalGraceMs(), 5000) << "unset";
+    const struct {
+        const char* named;
+        int grace;
+    } cases[] = {
+        {"80000", 80000},     {"1", 1},       {"2147483647", 2147483647},
+        {"0", 5000},          {"-80000", 5000}, {"", 5000},
+        {"abc", 5000},        {"80000ms", 5000}, {" 80000", 5000},
+        {"+80000", 5000},     {"2147483648", 5000}, {"99999999999999999999", 5000},
+    };
+    for (const auto& c : cases) {
+        setenv("VDR_TEST_STOP_GRACE_MS", c.named, 1);
+        EXPECT_EQ(StopSignalGraceMs(), c.grace) << "\"" << c.named << "\"";
+    }
+    if (before)
+        setenv("VDR_TEST_STOP_GRACE_MS", kept.c_str(), 1);
+    else
+        unsetenv("VDR_TEST_STOP_GRACE_MS");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +38,10 @@ namespace fs = std::filesystem;
 // Generous: an unoptimised, sanitized build on a busy machine.
 constexpr int kStartSeconds = 90;
 constexpr int kEndSeconds = 40;
+// The program's grace for an untaken stop signal, past the end's bound: on a starved core one
+// frame (the boot's, reading every database) can outlast the player's grace, and the test, not
+// the machine's load, judges how long the end takes.
+const std::string kLongGrace = "VDR_TEST_STOP_GRACE_MS=" + std::to_string(kEndSeconds * 2 * 1000);
 
 fs::path SourceRoot()
 {
@@ -112,7 +117,7 @@ Program StartProgram(const fs::path& folder, const std::string& display, const f
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-            entry.rfind("ASAN_OPTIONS=", 0) != 0)
+            entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("VDR_TEST_STOP_GRACE_MS=", 0) != 0)
             env.push_back(entry);
     }
     if (display.empty())
@@ -121,6 +126,7 @@ Program StartProgram(const fs::path& folder, const std::string& display, const f
         env.push_back("DISPLAY=" + display);
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    env.push_back(kLongGrace);
     // SDL's x11 driver and the GL libraries keep allocations for the life of the process.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
@@ -212,6 +218,30 @@ public:
         return count > 0;
     }
 
+    // Whether the window shows a picture the game drew: a pixel that is neither black (a window
+    // not drawn yet) nor white (the server's root pattern, which shows through a window without
+    // a background). The game's first frame is the loading picture, drawn in its frame loop.
+    bool ShowsAPicture(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                                  static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const int screen = DefaultScreen(m_display);
+        const unsigned long black = BlackPixel(m_display, screen), white = WhitePixel(m_display, screen);
+        bool drawn = false;
+        for (int y = 0; y < image->height && !drawn; ++y)
+            for (int x = 0; x < image->width && !drawn; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                drawn = pixel != black && pixel != white;
+            }
+        XDestroyImage(image);
+        return drawn;
+    }
+
     Window WindowOf(pid_t pid)
     {
         for (const TopWindow& window : Windows())
@@ -261,8 +291,8 @@ void ExpectCleanErrors(const std::string& errors)
         EXPECT_EQ(errors.find(bad), std::string::npos) << bad << " in:\n" << errors;
 }
 
-// The game on its own X server, in its frame loop, with the options file of its start removed
-// so that the end's own save can be seen.
+// The game on its own X server, in its frame loop (its window shows the first frame), with the
+// options file of its start removed so that the end's own save can be seen.
 class RunningGame {
 public:
     explicit RunningGame(bool withQuitPanel = true) : copy(withQuitPanel) {}
@@ -291,14 +321,14 @@ public:
                 return true;
             }
             window = view->WindowOf(program.pid);
-            return window != 0 && fs::exists(copy.Options());
+            return window != 0 && fs::exists(copy.Options()) && view->ShowsAPicture(window);
         });
         if (!up || program.pid < 0) {
             *why = "the game did not come up; it said:\n" + ReadText(program.errors);
             return false;
         }
-        // The boot runs and the start's own options file is written; the end's is looked for.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The game draws in its frame loop and the start's own options file is written (whole:
+        // it is renamed into place); the end's is looked for.
         fs::remove(copy.Options());
         return true;
     }
