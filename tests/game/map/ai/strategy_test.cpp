@@ -231,6 +231,26 @@ TEST_F(StrategyThinkTest, AStandardUnitAttacksInPlaceOrMovesToAttackOrMovesTowar
     EXPECT_EQ(world.GetCell(Ai(me)->destination)->marks.routeCost, 0);  // as far as it can go
 }
 
+// An event may delete a unit in the middle of a phase; its id stays in its side's list until
+// the next phase start. The computer's units neither strike nor seek a unit that is gone.
+TEST_F(StrategyThinkTest, AUnitAnEventDeletedIsNoLongerAnOpponent)
+{
+    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
+    AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+    AddFighter(world, 2, 0, 4, 10, 30, ai_type::PLAYER);  // the weakest, next to it
+    world.DeleteUnit(2);
+    ASSERT_EQ(world.playerIds, (std::vector<int>{1, 2}));
+    Think(me);
+    EXPECT_EQ(Ai(me)->target, 1);
+    EXPECT_EQ(Ai(me)->weapon, 1011);
+    EXPECT_EQ(Ai(me)->destination, -1);
+    // With every foe gone it has nothing to strike and nowhere to head for.
+    world.DeleteUnit(1);
+    Think(me);
+    EXPECT_EQ(Ai(me)->weapon, -1);
+    EXPECT_EQ(Ai(me)->destination, -1);
+}
+
 TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::WAIT, {2});
