@@ -161,9 +161,9 @@ protected:
 private:
     friend class CReachCacheScope;
     void ClearReachCache() const;
-    // Links from a cell to every cell (-1 unreached): no flood goes further in cost than in
-    // links, so a cell too many links from the target needs no flood.
-    const std::vector<int>& LinksFrom(const CSlgWorld& world, int from) const;
+    // The fewest links from every cell to a cell (-1 where none lead there): no flood goes
+    // further in cost than in links, so a cell too many links from the target needs no flood.
+    const std::vector<int>& LinksTo(const CSlgWorld& world, int to) const;
     // The unit's flood, its limits set from its weapons once a decision.
     CMoveRangeState& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
 

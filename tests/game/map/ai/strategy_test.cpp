@@ -435,6 +435,35 @@ TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
     }
 }
 
+// A map's links may run one way. The unit's attack floods from where it stands, so a foe its
+// flood reaches is in range even when no link leads back from the foe to the unit: on a line of
+// three cells whose cell 0 has no link to cell 1, the unit on cell 1 strikes the foe on cell 0
+// from where it stands, and a unit on cell 2 walks to cell 1 to strike it.
+TEST_F(StrategyThinkTest, AOneWayLinkToTheFoeIsAWayToStrikeIt)
+{
+    struct Row {
+        const char* name;
+        int start;
+        int destination;
+    };
+    for (const Row& r : {Row{"next to it", 1, -1}, Row{"two cells away", 2, 1}}) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        std::vector<oracle::Cell> cells = Line(3);
+        cells[0].links[3] = -1;
+        BuildMap(&world, cells);
+        AddFighter(world, 1, 0, 0, 100, 30, ai_type::PLAYER);
+        CMapUnit* me = AddFighter(world, 11, 1, r.start, 100, 30, ai_type::NORMAL);
+        Think(me);
+        EXPECT_EQ(Ai(me)->target, 1);
+        EXPECT_EQ(Ai(me)->weapon, 1011);
+        EXPECT_EQ(Ai(me)->destination, r.destination);
+    }
+}
+
 // A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),
 // the foes at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4:
 // - the line (range 3) upward holds ids 1 and 2, to the right id 3, the others nobody: 2;
