@@ -705,6 +705,11 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     calc.originCell = unit->placement.cell;
     calc.Walk();
     calc.mapWeapon = w;
+    // The buckets were sized for the unit's last map weapon; the one aimed may reach further,
+    // and a mark without its bucket entry would outlive the next reset of the range marks.
+    const std::int64_t aimedReach =
+        w->GetMaxRange() + (w->definition.fieldShape == map_weapon_shape::THROW ? w->definition.fieldSize : 0);
+    world.SizeRangeBuckets(std::max<std::int64_t>(world.RangeBucketCount(), aimedReach));
     calc.MarkWeaponRange(unit->placement.cell);
     const CWeaponInfo& d = w->definition;
     const bool line = d.fieldShape == map_weapon_shape::LINE;

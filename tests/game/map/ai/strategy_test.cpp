@@ -464,6 +464,36 @@ TEST_F(StrategyThinkTest, AOneWayLinkToTheFoeIsAWayToStrikeIt)
     }
 }
 
+// A field unit carrying two map weapons aims the first; its diamond may reach further than the
+// last one, which the range buckets were first sized for. Every cell its aim marks must be
+// cleared again with the range marks: on a line of 8 the unit on cell 0 aims a diamond of 6 (the
+// foe on cell 7 is out of it, so it declines) and carries a diamond of 1 after it.
+TEST_F(StrategyThinkTest, AFieldUnitsAimLeavesNoShapeMarkBehind)
+{
+    BuildMap(&world, Line(8));
+    CMapUnit* me = AddFighter(world, 11, 1, 0, 100, 30, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 1});
+    for (int range : {6, 1}) {
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::CENTER;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = range;
+        w->definition.coreRangeMin = 1;
+        w->definition.coreRangeMax = range;
+        w->definition.height = 3;
+        const int id = 5000 + range;
+        world.AddWeapon(id, std::move(w));
+        me->status.weaponIds.push_back(id);
+    }
+    AddFighter(world, 1, 0, 7, 100, 30, ai_type::PLAYER);
+    Think(me);
+    EXPECT_EQ(Ai(me)->weapon, -1);
+    world.ResetRangeMarks();
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(world.GetCell(c)->marks.shapeDistance, -1) << "cell " << c;
+}
+
 // A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),
 // the foes at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4:
 // - the line (range 3) upward holds ids 1 and 2, to the right id 3, the others nobody: 2;
