@@ -264,6 +264,39 @@ TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
     EXPECT_EQ(Ai(me)->weapon, 1011);
 }
 
+// The field strategies wait as the standard one does: a wait of 2 is two phases without a
+// decision, one lowering each, whether or not the unit carries a map weapon.
+TEST_F(StrategyThinkTest, AFieldUnitWaitsItsPhasesOutOneAPhase)
+{
+    struct Row {
+        const char* name;
+        int type;
+        std::vector<std::int32_t> params;
+    };
+    const Row rows[] = {{"field", ai_type::FIELD_PARAM, {2, 0, -1, 1}},
+                        {"field, evaluating", ai_type::FIELD_EVAL, {2, 0, -1, 0, 0, 0, 1}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, r.type, r.params);
+        AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+        auto* ai = static_cast<CStandardAi*>(Ai(me));
+        for (int phase = 0; phase < 2; ++phase) {
+            Think(me);
+            EXPECT_EQ(ai->weapon, -1) << phase;
+            EXPECT_EQ(ai->destination, -1) << phase;
+            EXPECT_EQ(ai->wait, 1 - phase) << phase;
+        }
+        Think(me);
+        EXPECT_EQ(ai->weapon, 1011);
+        EXPECT_EQ(ai->target, 1);
+    }
+}
+
 TEST_F(StrategyThinkTest, ABatteryNeverMoves)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::BATTERY);
