@@ -459,14 +459,14 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
     return found;
 }
 
-bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
+void CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 {
     const std::vector<int> area = FreeAreaCells(world, unit);
     int smallest = INT_MAX;
     for (int c : area)
         smallest = std::min(smallest, CRangeMarks(world).RouteCost(c));
     if (smallest == INT_MAX)
-        return false;
+        return;
     std::vector<CMapUnit*> goals;
     if (fixedTarget >= 0) {
         if (CMapUnit* fixed = world.FindUnit(fixedTarget))
@@ -497,9 +497,8 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
         }
     }
     if (bestCell < 0)
-        return false;
+        return;
     destination = bestCell;
-    return true;
 }
 
 void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)

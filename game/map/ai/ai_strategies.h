@@ -125,7 +125,8 @@ public:
     virtual void ComputeReach(CMapUnit* unit, CSlgWorld& world);
     virtual bool FindTargetInPlace(CMapUnit* unit, CSlgWorld& world);
     virtual bool FindAttackPosition(CMapUnit* unit, CSlgWorld& world);
-    virtual bool MoveToward(CMapUnit* unit, CSlgWorld& world);
+    // Sets the destination toward the opponents; leaves it as it is when no route is found.
+    virtual void MoveToward(CMapUnit* unit, CSlgWorld& world);
     virtual std::int64_t Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const;
     static bool IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance);
     // The choice in place that every strategy makes first: the fixed target (1 with a usable
