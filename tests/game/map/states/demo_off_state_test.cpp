@@ -250,6 +250,25 @@ TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
     EXPECT_EQ(part->UnitClip(0, demo_clip::kStand), nullptr);
 }
 
+// The attacker's attack plays to its end before the defender's reaction and its word begin.
+TEST_F(DemoOffStateTest, TheHitsWordWaitsForTheAttackersClipToEnd)
+{
+    PlainHit();
+    CDemoOffExchangePart* part = demo->ExchangePart();
+    bool wordSeen = false, attackDoneFirst = false, attackSeen = false;
+    Show(0, [&](int) {
+        CClipState* attack = part->UnitClip(0, demo_clip::kAttack);
+        attackSeen = attackSeen || (attack && HalfPanel(false)->FindChild("CHIP") == attack);
+        if (!wordSeen && HalfPanel(true)->FindChild("SERIF") == part->EffectClip(demo_effect::kBashi)) {
+            wordSeen = true;
+            attackDoneFirst = attack && attack->IsFinished();
+        }
+    });
+    EXPECT_TRUE(attackSeen);
+    ASSERT_TRUE(wordSeen);
+    EXPECT_TRUE(attackDoneFirst);
+}
+
 // An exchange where the attack and the counter both hit: the attack's BASHI plays on the
 // defender's (ENEMY) half, the counter's on the attacker's (PLAYER) half, each on its own half
 // alone and for all of its 10 frames.
