@@ -38,23 +38,48 @@ VDR_KEYWORD_FAMILY(g_evalHpWords, KeywordGroup::MapAi, "AI eval HP", EvalHpKeywo
 
 constexpr int kRouteCostLimit = 60;
 
-// Links from a cell to every cell over the neighbour links (-1 unreached), into dist; open is
-// scratch space for the queue.
-void LinkDistances(const CSlgWorld& world, int from, std::vector<int>* dist, CellWalkScratch* scratch)
+// The fewest links from every cell to a cell (-1 where no way of links leads there), into dist;
+// scratch is space for the queue. The walk runs backwards over the links, so a map whose links
+// run one way is measured in the direction an attack floods: from the attacker to the target.
+void LinkDistancesTo(const CSlgWorld& world, int to, std::vector<int>* dist, CellWalkScratch* scratch)
 {
     const CSlgWorld* cells = &world;
     const int n = cells->CellCount();
     dist->assign(static_cast<size_t>(n), -1);
-    if (from < 0 || from >= n || !cells->GetCell(from))
+    if (to < 0 || to >= n || !cells->GetCell(to))
         return;
-    // The fewest links to every cell are the marks a breadth-first walk leaves: the walk marks
-    // straight into dist (the computer's hot path).
+    // The links backwards, as one array of predecessors per cell.
+    std::vector<int> first(static_cast<size_t>(n) + 1, 0);
+    for (int a = 0; a < n; ++a) {
+        if (const CGridCell* cell = cells->GetCell(a))
+            for (int link : cell->terrain.links)
+                if (cells->GetCell(link))
+                    ++first[static_cast<size_t>(link) + 1];
+    }
+    for (int b = 0; b < n; ++b)
+        first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
+    std::vector<int> preds(static_cast<size_t>(first[static_cast<size_t>(n)]));
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (int a = 0; a < n; ++a) {
+            if (const CGridCell* cell = cells->GetCell(a))
+                for (int link : cell->terrain.links)
+                    if (cells->GetCell(link))
+                        preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
+        }
+    }
+    // The fewest links are the marks a breadth-first walk leaves: the walk marks straight into
+    // dist (the computer's hot path).
     CellWalkRules rules;
     rules.breadthFirst = true;
     scratch->marks.swap(*dist);
     WalkCells(
-        n, {{from}}, rules, CellLinksOf(*cells),
-        [&](int, int, int to, std::int64_t) -> std::int64_t { return cells->GetCell(to) ? 1 : -1; },
+        n, {{to}}, rules,
+        [&](int b, auto&& go) {
+            for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
+                go(kCellWalkNoSlot, preds[static_cast<size_t>(i)]);
+        },
+        [](int, int, int, std::int64_t) -> std::int64_t { return 1; },
         [](int, std::int64_t, int) { return CellVisit::kGoOn; }, scratch);
     scratch->marks.swap(*dist);
 }
@@ -231,16 +256,16 @@ void CStandardAi::ClearReachCache() const
     m_reachCalc.reset();
 }
 
-const std::vector<int>& CStandardAi::LinksFrom(const CSlgWorld& world, int from) const
+const std::vector<int>& CStandardAi::LinksTo(const CSlgWorld& world, int to) const
 {
-    if (auto it = m_links.find(from); it != m_links.end())
+    if (auto it = m_links.find(to); it != m_links.end())
         return *it->second;
     // The buffers in use are the first m_links.size() ones (a deque keeps them in place).
     if (m_links.size() == m_linkBuffers.size())
         m_linkBuffers.emplace_back();
     std::vector<int>* dist = &m_linkBuffers[m_links.size()];
-    LinkDistances(world, from, dist, &m_walkScratch);
-    m_links.emplace(from, dist);
+    LinkDistancesTo(world, to, dist, &m_walkScratch);
+    m_links.emplace(to, dist);
     return *dist;
 }
 
@@ -258,7 +283,7 @@ int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, i
     if (!m_keepReach)
         ClearReachCache();
     CMoveRangeState& calc = ReachCalc(unit, world);
-    const std::vector<int>& links = LinksFrom(world, toCell);
+    const std::vector<int>& links = LinksTo(world, toCell);
     if (fromCell < 0 || fromCell >= static_cast<int>(links.size()) || links[static_cast<size_t>(fromCell)] < 0 ||
         links[static_cast<size_t>(fromCell)] > calc.costLimit)
         return -1;
@@ -434,14 +459,14 @@ bool CStandardAi::FindAttackPosition(CMapUnit* unit, CSlgWorld& world)
     return found;
 }
 
-bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
+void CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
 {
     const std::vector<int> area = FreeAreaCells(world, unit);
     int smallest = INT_MAX;
     for (int c : area)
         smallest = std::min(smallest, CRangeMarks(world).RouteCost(c));
     if (smallest == INT_MAX)
-        return false;
+        return;
     std::vector<CMapUnit*> goals;
     if (fixedTarget >= 0) {
         if (CMapUnit* fixed = world.FindUnit(fixedTarget))
@@ -472,9 +497,8 @@ bool CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
         }
     }
     if (bestCell < 0)
-        return false;
+        return;
     destination = bestCell;
-    return true;
 }
 
 void CStandardAi::Think(CMapUnit* unit, CSlgWorld& world)
@@ -680,6 +704,11 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     calc.originCell = unit->placement.cell;
     calc.Walk();
     calc.mapWeapon = w;
+    // The buckets were sized for the unit's last map weapon; the one aimed may reach further,
+    // and a mark without its bucket entry would outlive the next reset of the range marks.
+    const std::int64_t aimedReach =
+        w->GetMaxRange() + (w->definition.fieldShape == map_weapon_shape::THROW ? w->definition.fieldSize : 0);
+    world.SizeRangeBuckets(std::max<std::int64_t>(world.RangeBucketCount(), aimedReach));
     calc.MarkWeaponRange(unit->placement.cell);
     const CWeaponInfo& d = w->definition;
     const bool line = d.fieldShape == map_weapon_shape::LINE;

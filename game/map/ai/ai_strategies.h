@@ -125,7 +125,8 @@ public:
     virtual void ComputeReach(CMapUnit* unit, CSlgWorld& world);
     virtual bool FindTargetInPlace(CMapUnit* unit, CSlgWorld& world);
     virtual bool FindAttackPosition(CMapUnit* unit, CSlgWorld& world);
-    virtual bool MoveToward(CMapUnit* unit, CSlgWorld& world);
+    // Sets the destination toward the opponents; leaves it as it is when no route is found.
+    virtual void MoveToward(CMapUnit* unit, CSlgWorld& world);
     virtual std::int64_t Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const;
     static bool IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance);
     // The choice in place that every strategy makes first: the fixed target (1 with a usable
@@ -161,9 +162,9 @@ protected:
 private:
     friend class CReachCacheScope;
     void ClearReachCache() const;
-    // Links from a cell to every cell (-1 unreached): no flood goes further in cost than in
-    // links, so a cell too many links from the target needs no flood.
-    const std::vector<int>& LinksFrom(const CSlgWorld& world, int from) const;
+    // The fewest links from every cell to a cell (-1 where none lead there): no flood goes
+    // further in cost than in links, so a cell too many links from the target needs no flood.
+    const std::vector<int>& LinksTo(const CSlgWorld& world, int to) const;
     // The unit's flood, its limits set from its weapons once a decision.
     CMoveRangeState& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
 

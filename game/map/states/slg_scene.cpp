@@ -77,13 +77,10 @@ bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* 
             return false;
     }
     LoadingArchive(ar, bytes);
-    if (store) {
-        if (store->Load(&ar) != 0)
-            return false;
-    } else {
-        CProgressStore skipped;
-        skipped.Load(&ar);
-    }
+    // The dry run read this very record whole into a fresh store, and a store's load depends
+    // on the bytes alone: it cannot fail now, so only the world's load is asked.
+    CProgressStore skipped;
+    (store ? store : &skipped)->Load(&ar);
     return world.LoadWorld(&ar);
 }
 

@@ -1,6 +1,7 @@
 // The computer's phase and a whole battle played headless by two computer sides.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -590,6 +591,8 @@ struct CPlayedEnemyPhase {
         run.Start(host, 4);
         for (int f = 0; f < 3000 && host.SceneState() != CSlgStateStack::kMapEndState; ++f) {
             host.Frame();
+            if (probe)
+                probe();
             auto* start = host.stack->TopSceneId() == 24 ? dynamic_cast<CMapWeaponStartState*>(host.table->Find(24))
                                                          : nullptr;
             if (start && start->GetState() == CMapWeaponStartState::kChoosing) {
@@ -607,6 +610,7 @@ struct CPlayedEnemyPhase {
     CBattleRun run;
     CStackHost host{run.world};
     int mapWeaponStarts = 0;
+    std::function<void()> probe;  // after every frame
 };
 
 // A line of five cells: the player's unit on cell 0, a wall on cell 1, the enemy on cell 4; both
@@ -633,6 +637,32 @@ TEST(PlayedEnemyPhaseTest, TheEnemyAttacksOnlyFromWhereThePlayerCanAnswer)
         EXPECT_EQ(player->status.GetHp() < 100, r.exchanged);
         EXPECT_EQ(enemy->status.GetHp() < 100, r.exchanged);  // the player's counter
     }
+}
+
+// A field of 3 x 2 cells: the enemy on cell 2 (top right), the player's unit on cell 3 (bottom
+// left) and an enemy that never acts on cell 4 beside it. The one free cell next to the player is
+// cell 0, the first cell of the map: the enemy walks there over cell 1, each step to the left,
+// and strikes from there.
+TEST(PlayedEnemyPhaseTest, TheEnemyWalksItsRouteToTheFirstCellAndStrikes)
+{
+    CPlayedEnemyPhase phase;
+    CSlgWorld& world = phase.run.world;
+    BuildMap(&world, Grid(3, 2));
+    CMapUnit* player = AddFighter(world, 1, 0, 3, 100, 30, ai_type::PLAYER);
+    CMapUnit* enemy = AddFighter(world, 11, 1, 2, 100, 30, ai_type::NORMAL);
+    AddFighter(world, 12, 1, 4, 100, 30, ai_type::NO);
+    enemy->placement.facing = 3;  // facing right, away from where it goes
+    bool pictureOnCell1 = false;
+    phase.probe = [&] {
+        CMapCell* cell = DrawnCell(world, 1);
+        pictureOnCell1 = pictureOnCell1 || (cell && cell->FindChild(CMapCell::kUnitLayer));
+    };
+    EXPECT_EQ(phase.Run(), -1);
+    EXPECT_EQ(enemy->placement.cell, 0);
+    EXPECT_EQ(world.GetCell(0)->unitId, 11);
+    EXPECT_TRUE(pictureOnCell1) << "the walk passes cell 1";
+    EXPECT_EQ(enemy->placement.facing, 1) << "its last step went left";
+    EXPECT_LT(player->status.GetHp(), 100);
 }
 
 // A thrower (range 3, blast 1, threshold 3) in the middle of a flat 7 x 7 field, the player's

@@ -231,6 +231,26 @@ TEST_F(StrategyThinkTest, AStandardUnitAttacksInPlaceOrMovesToAttackOrMovesTowar
     EXPECT_EQ(world.GetCell(Ai(me)->destination)->marks.routeCost, 0);  // as far as it can go
 }
 
+// An event may delete a unit in the middle of a phase; its id stays in its side's list until
+// the next phase start. The computer's units neither strike nor seek a unit that is gone.
+TEST_F(StrategyThinkTest, AUnitAnEventDeletedIsNoLongerAnOpponent)
+{
+    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
+    AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+    AddFighter(world, 2, 0, 4, 10, 30, ai_type::PLAYER);  // the weakest, next to it
+    world.DeleteUnit(2);
+    ASSERT_EQ(world.playerIds, (std::vector<int>{1, 2}));
+    Think(me);
+    EXPECT_EQ(Ai(me)->target, 1);
+    EXPECT_EQ(Ai(me)->weapon, 1011);
+    EXPECT_EQ(Ai(me)->destination, -1);
+    // With every foe gone it has nothing to strike and nowhere to head for.
+    world.DeleteUnit(1);
+    Think(me);
+    EXPECT_EQ(Ai(me)->weapon, -1);
+    EXPECT_EQ(Ai(me)->destination, -1);
+}
+
 TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::WAIT, {2});
@@ -242,6 +262,39 @@ TEST_F(StrategyThinkTest, AWaitUnitDoesNothingInItsFirstTwoPhases)
     }
     Think(me);
     EXPECT_EQ(Ai(me)->weapon, 1011);
+}
+
+// The field strategies wait as the standard one does: a wait of 2 is two phases without a
+// decision, one lowering each, whether or not the unit carries a map weapon.
+TEST_F(StrategyThinkTest, AFieldUnitWaitsItsPhasesOutOneAPhase)
+{
+    struct Row {
+        const char* name;
+        int type;
+        std::vector<std::int32_t> params;
+    };
+    const Row rows[] = {{"field", ai_type::FIELD_PARAM, {2, 0, -1, 1}},
+                        {"field, evaluating", ai_type::FIELD_EVAL, {2, 0, -1, 0, 0, 0, 1}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, r.type, r.params);
+        AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+        auto* ai = static_cast<CStandardAi*>(Ai(me));
+        for (int phase = 0; phase < 2; ++phase) {
+            Think(me);
+            EXPECT_EQ(ai->weapon, -1) << phase;
+            EXPECT_EQ(ai->destination, -1) << phase;
+            EXPECT_EQ(ai->wait, 1 - phase) << phase;
+        }
+        Think(me);
+        EXPECT_EQ(ai->weapon, 1011);
+        EXPECT_EQ(ai->target, 1);
+    }
 }
 
 TEST_F(StrategyThinkTest, ABatteryNeverMoves)
@@ -413,6 +466,65 @@ TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
             EXPECT_EQ(Ai(me)->target, r.target);
         }
     }
+}
+
+// A map's links may run one way. The unit's attack floods from where it stands, so a foe its
+// flood reaches is in range even when no link leads back from the foe to the unit: on a line of
+// three cells whose cell 0 has no link to cell 1, the unit on cell 1 strikes the foe on cell 0
+// from where it stands, and a unit on cell 2 walks to cell 1 to strike it.
+TEST_F(StrategyThinkTest, AOneWayLinkToTheFoeIsAWayToStrikeIt)
+{
+    struct Row {
+        const char* name;
+        int start;
+        int destination;
+    };
+    for (const Row& r : {Row{"next to it", 1, -1}, Row{"two cells away", 2, 1}}) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        std::vector<oracle::Cell> cells = Line(3);
+        cells[0].links[3] = -1;
+        BuildMap(&world, cells);
+        AddFighter(world, 1, 0, 0, 100, 30, ai_type::PLAYER);
+        CMapUnit* me = AddFighter(world, 11, 1, r.start, 100, 30, ai_type::NORMAL);
+        Think(me);
+        EXPECT_EQ(Ai(me)->target, 1);
+        EXPECT_EQ(Ai(me)->weapon, 1011);
+        EXPECT_EQ(Ai(me)->destination, r.destination);
+    }
+}
+
+// A field unit carrying two map weapons aims the first; its diamond may reach further than the
+// last one, which the range buckets were first sized for. Every cell its aim marks must be
+// cleared again with the range marks: on a line of 8 the unit on cell 0 aims a diamond of 6 (the
+// foe on cell 7 is out of it, so it declines) and carries a diamond of 1 after it.
+TEST_F(StrategyThinkTest, AFieldUnitsAimLeavesNoShapeMarkBehind)
+{
+    BuildMap(&world, Line(8));
+    CMapUnit* me = AddFighter(world, 11, 1, 0, 100, 30, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 1});
+    for (int range : {6, 1}) {
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::CENTER;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = range;
+        w->definition.coreRangeMin = 1;
+        w->definition.coreRangeMax = range;
+        w->definition.height = 3;
+        const int id = 5000 + range;
+        world.AddWeapon(id, std::move(w));
+        me->status.weaponIds.push_back(id);
+    }
+    AddFighter(world, 1, 0, 7, 100, 30, ai_type::PLAYER);
+    Think(me);
+    EXPECT_EQ(Ai(me)->weapon, -1);
+    world.ResetRangeMarks();
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(world.GetCell(c)->marks.shapeDistance, -1) << "cell " << c;
 }
 
 // A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),

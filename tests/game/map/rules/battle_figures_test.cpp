@@ -181,6 +181,12 @@ TEST_F(FiguresTest, TheShownHitIsTheChanceTheRollCanMeet)
     record.participants[AttackRecord::kDefender].weapon = reaction::kEvade;
     EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttacker), 56) << "92 / 2 + 10 against an evading defender";
     EXPECT_EQ(ShownAttackHit(record, AttackRecord::kDefender), 0) << "an evading defender rolls nothing";
+    // The attack supporter strikes the defender as well: the evasion halves its rate too, and
+    // only while the defender evades.
+    record.participants[AttackRecord::kAttackSupporter] = {nullptr, 7, 80, 4};
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttackSupporter), 44) << "80 / 2 + 4 against an evading defender";
+    record.participants[AttackRecord::kDefender].weapon = 6;
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttackSupporter), 84) << "80 + 4 against a countering defender";
 }
 
 // A sure result carries no modifier, so no spirit or skill can move it off 200 or 0.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/data/skill_effects.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
@@ -71,6 +73,47 @@ TEST_F(ArmedFixture, TheLaterMapWeaponIsMarked)
     calc.Run();
     EXPECT_EQ(world.GetCell(5)->marks.shapeDistance, 5);
     EXPECT_EQ(world.GetCell(6)->marks.shapeDistance, -1);
+}
+
+// A cell already marked at the same or a smaller shape distance is left as it is; only a
+// smaller distance moves it, and then its second direction is the diamond's.
+TEST_F(ArmedFixture, AShapeMarkIsRecordedAgainOnlyAtASmallerDistance)
+{
+    world.GetCell(3)->terrain.height = 2;
+    world.SizeRangeBuckets(5);
+    CMoveRangeState calc(&world);
+    calc.originHeight = 0;
+    const CCellMarks& marks = world.GetCell(3)->marks;
+    auto bucketsHoldingCell3 = [&] {
+        std::vector<int> out;
+        for (int k = 0; k < world.RangeBucketCount(); ++k)
+            for (const RangeEntry& e : world.rangeBuckets[static_cast<size_t>(k)])
+                if (e.cell == 3 && e.shape)
+                    out.push_back(k);
+        return out;
+    };
+    struct Row {
+        const char* what;
+        int originHeight, d;
+        int distance, dirA, dirB, heightDiff;
+        std::vector<int> buckets;
+    };
+    const Row rows[] = {
+        {"first mark", 0, 3, 3, 4, -2, 2, {2}},
+        {"the same distance from another height", 1, 3, 3, 4, -2, 2, {2}},
+        {"a larger distance", 1, 4, 3, 4, -2, 2, {2}},
+        {"a smaller distance", 1, 2, 2, 4, 4, 1, {1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        calc.originHeight = r.originHeight;
+        calc.RecordShape(world.GetCell(3), r.d);
+        EXPECT_EQ(marks.shapeDistance, r.distance);
+        EXPECT_EQ(marks.shapeDirA, r.dirA);
+        EXPECT_EQ(marks.shapeDirB, r.dirB);
+        EXPECT_EQ(marks.heightDiff, r.heightDiff);
+        EXPECT_EQ(bucketsHoldingCell3(), r.buckets);
+    }
 }
 
 TEST_F(ArmedFixture, SnipeAndMagicianBonuses)

@@ -23,6 +23,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/sound_recorder.h"
 #include "tests/game/gui/symbol_test_util.h"
 #include "tests/game/map/map_doubles.h"
@@ -669,6 +670,35 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
             EXPECT_FALSE(drawn.moveRange);
             EXPECT_FALSE(drawn.weaponRange);
         }
+}
+
+// The cut-in is made when the weapon in use differs from the one it was made for last time,
+// and only then: a map weapon without a cut-in is reported when it comes into use, not again at
+// each confirmation of the same weapon.
+TEST_F(MapWeaponStartTest, TheCutInIsMadeAgainOnlyWhenTheWeaponInUseChanges)
+{
+    CWeapon* other = Weapon(11, a, weapon_kind::MAGIC, 50);
+    other->definition.f = true;
+    other->definition.fieldShape = map_weapon_shape::CENTER;
+    orvascoEngine::test::CScopedLogCapture log;
+    auto confirm = orvascoEngine::make_ref<CMapWeaponStartState>(&MapWeaponPanel);
+    confirm->Reset(world);
+    auto reports = [&] {
+        int n = 0;
+        for (const std::string& text : log.Texts())
+            n += text.find("no cut-in clip") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    struct Step {
+        int weapon;
+        int reports;
+    };
+    for (const Step& s : {Step{10, 1}, Step{10, 1}, Step{11, 2}, Step{11, 2}, Step{11, 2}, Step{10, 3}}) {
+        world.SetVariable(world_var::kWeaponInUse, s.weapon);
+        confirm->OnInit(world);
+        EXPECT_EQ(reports(), s.reports) << "weapon " << s.weapon;
+        EXPECT_EQ(confirm->CutIn(), nullptr);
+    }
 }
 
 TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)

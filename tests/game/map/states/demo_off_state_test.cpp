@@ -105,7 +105,7 @@ std::string UnitSymbols(bool loopingAttack)
 // The PLAYER half stands right of the ENEMY half (at x 0).
 constexpr int kPlayerHalfX = 300;
 
-CPanel* Half()
+CPanel* Half(bool withSerif = true)
 {
     auto* half = new CPanel;
     auto* damage = new CNumberSwitch;
@@ -118,9 +118,11 @@ CPanel* Half()
     auto* chip = new CDrawObject;
     chip->SetX(40);
     half->AddChild(chip, "CHIP");
-    auto* serif = new CDrawObject;
-    serif->SetY(-20);
-    half->AddChild(serif, "SERIF");
+    if (withSerif) {
+        auto* serif = new CDrawObject;
+        serif->SetY(-20);
+        half->AddChild(serif, "SERIF");
+    }
     return half;
 }
 
@@ -246,6 +248,25 @@ TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
     }
     // Unit clips are gone after the display.
     EXPECT_EQ(part->UnitClip(0, demo_clip::kStand), nullptr);
+}
+
+// The attacker's attack plays to its end before the defender's reaction and its word begin.
+TEST_F(DemoOffStateTest, TheHitsWordWaitsForTheAttackersClipToEnd)
+{
+    PlainHit();
+    CDemoOffExchangePart* part = demo->ExchangePart();
+    bool wordSeen = false, attackDoneFirst = false, attackSeen = false;
+    Show(0, [&](int) {
+        CClipState* attack = part->UnitClip(0, demo_clip::kAttack);
+        attackSeen = attackSeen || (attack && HalfPanel(false)->FindChild("CHIP") == attack);
+        if (!wordSeen && HalfPanel(true)->FindChild("SERIF") == part->EffectClip(demo_effect::kBashi)) {
+            wordSeen = true;
+            attackDoneFirst = attack && attack->IsFinished();
+        }
+    });
+    EXPECT_TRUE(attackSeen);
+    ASSERT_TRUE(wordSeen);
+    EXPECT_TRUE(attackDoneFirst);
 }
 
 // An exchange where the attack and the counter both hit: the attack's BASHI plays on the
@@ -465,6 +486,62 @@ TEST_F(DemoOffStateTest, SpiritsItemsCuresAndRefills)
         EXPECT_EQ(demo->Half(false).header->GetSelected(), demo->Half(false).header->FindChildKey(r.page));
         EXPECT_EQ(world.valueStack.size(), depth);
         EXPECT_EQ(HalfPanel(false)->FindChild("CHIP"), demo->Half(false).chip);
+    }
+}
+
+// A panel whose halves have no speech place ("SERIF") cannot show a word: the display does not
+// wait for the word it cannot show, it shows the figures and ends, for an exchange and for a cure.
+TEST_F(DemoOffStateTest, HalvesWithoutASpeechPlaceShowTheFiguresWithoutWaitingForAWord)
+{
+    auto plain = orvascoEngine::make_ref<CDemoOffState>([](CSceneContext&) {
+        auto* panel = new CPanel;
+        panel->AddChild(Half(false), "ENEMY");
+        CPanel* player = Half(false);
+        player->SetX(kPlayerHalfX);
+        panel->AddChild(player, "PLAYER");
+        return panel;
+    });
+    demo = plain.get();
+    host->table->Insert(map_state::kDemoOff, orvascoEngine::ref_ptr<IGuiContainer>(plain));
+    plain->Reset(world);
+    ASSERT_EQ(demo->Half(false).serif, nullptr);
+    ASSERT_EQ(demo->Half(true).serif, nullptr);
+
+    struct Row {
+        const char* name;
+        int kind;
+        bool enemyHalf;  // the half whose number shows the figure
+        int number;
+    };
+    const Row rows[] = {{"a hit of 300 on the enemy", 0, true, 300}, {"a cure of 120", 1, false, 120}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.kind == 0) {
+            PlainHit();
+        } else {
+            a->status.used[CBattleValues::kHp] = 500;
+            world.SetVariable(world_var::kActingUnit, 2);
+            world.SetVariable(world_var::kTargetUnit, 1);
+            Record().Reset();
+            Record().sides[0].action.damage = -120;
+        }
+        const int before = caller->returns;
+        int seen = -1;
+        bool wordDrawn = false;
+        effects.drawn.clear();
+        const int frames = Show(r.kind, [&](int) {
+            CNumberBase* number = demo->Half(r.enemyHalf).damage;
+            if (number->IsVisible() && demo->Half(r.enemyHalf).panel->IsContentVisible())
+                seen = number->GetValue();
+            for (const test::DrawRecord& d : effects.drawn)
+                wordDrawn = wordDrawn || d.sprite == kBashiSprite;
+            effects.drawn.clear();
+        });
+        EXPECT_LT(frames, 400);
+        EXPECT_EQ(caller->returns, before + 1);
+        EXPECT_EQ(seen, r.number);
+        EXPECT_FALSE(wordDrawn);
+        EXPECT_EQ(world.idle, 1);
     }
 }
 

@@ -420,6 +420,22 @@ TEST_F(StatusPanelStateTest, ARevealedUnitOpensItsStatusPagesAndTheirCloseCloses
     EXPECT_EQ(caller->returned, std::vector<int>{map_state::kStatusPanel});
 }
 
+// The panel is built once: asked again, from any definitions, it answers that it is built and
+// keeps what it has.
+TEST_F(StatusPanelStateTest, ABuiltPanelAnswersBuiltAgainAndKeepsItsChildren)
+{
+    ASSERT_TRUE(built);
+    IPanel* detail = panel->Detail();
+    CGuiDef empty;
+    for (CGuiDef* again : {&defs, &empty}) {
+        EXPECT_TRUE(panel->Build(*again));
+        EXPECT_EQ(panel->Detail(), detail);
+        EXPECT_EQ(panel->FindChild(CStatusPanel::kDetailKey), detail);
+    }
+    Open(5);
+    EXPECT_TRUE(Shown("STATUS"));
+}
+
 TEST_F(StatusPanelStateTest, MissingDefinitionsReturnAtOnce)
 {
     CGuiDef empty;
