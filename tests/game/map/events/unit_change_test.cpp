@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/map_view.h"
@@ -295,6 +298,36 @@ TEST_F(ChangeCharaTest, ATrainingRecordIsRaisedToThePlayersLevels)
     Old(0);
     Change(10, kNew, 6, 1, 0);
     EXPECT_EQ(battle->rosters.at(6).level, 20);
+}
+
+// The new unit's support counters start at its own support skill levels, as a phase's start
+// sets them; a unit without the skill keeps none.
+TEST_F(ChangeCharaTest, TheSupportCountersStartAtTheNewUnitsSkillLevels)
+{
+    struct Row {
+        const char* why;
+        std::vector<CIdValue> skillLevels;  // of the training record the new unit draws on
+        int attacks, defences;
+    };
+    const Row rows[] = {
+        {"both support skills", {{skill::BACKUPATTACK, 2}, {skill::BACKUPDEFENCE, 3}}, 2, 3},
+        {"defence support only", {{skill::BACKUPDEFENCE, 1}}, 0, 1},
+        {"no support skill", {}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        world.ClearUnits();
+        world.enemyIds.clear();
+        CRosterRecord record(kNew);
+        record.skillLevels = row.skillLevels;
+        battle->rosters.insert_or_assign(6, record);
+        Old(0);
+        Change(10, kNew, 6, 0, 0);
+        const CMapUnit* unit = world.FindUnit(10);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->status.supportAttacksLeft, row.attacks);
+        EXPECT_EQ(unit->status.supportDefencesLeft, row.defences);
+    }
 }
 
 TEST_F(ChangeCharaTest, ARosterUnitHandsItsRecordOn)
