@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/mt_random.h"
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
@@ -79,6 +81,36 @@ TEST_F(ItemFixture, EquipAndUnequipReturnTheBonusRecord)
     // The upkeep items' morale bonus goes through their own status hooks.
     registry.ApplyToStatus(&status, 0, 16);
     EXPECT_EQ(status.GetMorale(), 105);
+}
+
+// A walk over the carried items that is under way when an item is taken off goes on with the
+// item it would have read next: nothing is read twice and nothing is skipped.
+TEST_F(ItemFixture, AWalkUnderWayGoesOnWhereItWasWhenAnItemIsTakenOff)
+{
+    struct Row {
+        const char* why;
+        int read;  // items read before the unequip
+        int slot;  // the slot taken off
+        std::vector<std::int32_t> rest;  // the items the walk reads after it
+    };
+    const Row rows[] = {
+        {"the item it reads next", 1, 1, {2, 3}},
+        {"an item already read", 2, 0, {2, 3}},
+        {"an item further on", 1, 3, {1, 2}},
+        {"the first item before any is read", 0, 0, {1, 2, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        roster.items = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};  // consumables (no status bonus), item i in slot i
+        status.BeginItems();
+        for (int i = 0; i < row.read; ++i)
+            ASSERT_NE(status.NextItem(), nullptr);
+        ASSERT_TRUE(status.UnequipItemAt(row.slot, registry));
+        std::vector<std::int32_t> rest;
+        while (!status.IsItemsEnd())
+            rest.push_back(status.NextItem()->id);
+        EXPECT_EQ(rest, row.rest);
+    }
 }
 
 TEST_F(ItemFixture, BadEntriesAreTakenOffAndReportFalse)
