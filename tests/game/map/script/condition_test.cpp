@@ -570,6 +570,19 @@ TEST(ConditionTest, AListMetAgainWhileItIsCheckedAnswersFalse)
     w.data->victoryList.push_back(CondParse(*w.data, R"(<phase turn="20"/>)"));
     EXPECT_FALSE(w.data->CheckLose(&w.world));
     EXPECT_TRUE(w.data->CheckVictory(&w.world));
+
+    // Cleared for a new reading (a resumed map reads its battle list again), the battle data
+    // says so again when the list read anew names itself.
+    testfixture::ScopedLogCapture log;
+    w.data->Clear();
+    for (int reading = 0; reading < 2; ++reading) {
+        w.data->loseList.push_back(CondParse(*w.data, R"(<victory type="LOSE"/>)"));
+        EXPECT_FALSE(w.data->CheckLose(&w.world));
+        EXPECT_FALSE(w.data->CheckLose(&w.world));
+        ASSERT_EQ(log.Texts().size(), static_cast<std::size_t>(reading + 1)) << "reading " << reading;
+        EXPECT_NE(log.Texts().back().find("LOSE names itself"), std::string::npos) << log.Texts().back();
+        w.data->Clear();
+    }
 }
 
 } // namespace
