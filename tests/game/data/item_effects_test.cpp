@@ -113,6 +113,22 @@ TEST_F(ItemFixture, AWalkUnderWayGoesOnWhereItWasWhenAnItemIsTakenOff)
     }
 }
 
+// What is taken off is gone: taking it off again, by its slot or by its index, answers false
+// and leaves the other items as they are.
+TEST_F(ItemFixture, AnItemTakenOffCannotBeTakenOffAgain)
+{
+    roster.items = {{0, 0}, {1, 1}, {2, 2}};  // consumables, item i in slot i
+    EXPECT_TRUE(status.UnequipItemAt(2, registry));
+    EXPECT_FALSE(status.UnequipItemAt(2, registry));
+    EXPECT_FALSE(status.UnequipItem(2, registry));
+    EXPECT_TRUE(status.UnequipItem(0, registry));
+    EXPECT_FALSE(status.UnequipItem(0, registry));
+    EXPECT_FALSE(status.UnequipItemAt(0, registry));
+    ASSERT_EQ(roster.items.size(), 1u);
+    EXPECT_EQ(roster.items[0].id, 1);
+    EXPECT_EQ(roster.items[0].value, 1);
+}
+
 TEST_F(ItemFixture, BadEntriesAreTakenOffAndReportFalse)
 {
     roster.items = {{-1, 3}, {7, -2}};
