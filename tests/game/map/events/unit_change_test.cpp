@@ -355,6 +355,24 @@ TEST_F(ChangeCharaTest, ARosterUnitHandsItsRecordOn)
     }
 }
 
+// Training records are numbered from 0: a unit of the battle list's first record is no roster
+// unit, so it draws on that record again and no character's progress moves.
+TEST_F(ChangeCharaTest, AUnitOfTheFirstTrainingRecordDrawsOnItAgain)
+{
+    progress.GetRoster(kOld, true)->level = 23;
+    CRosterRecord first(kNew);
+    first.level = 31;
+    battle->rosters.insert_or_assign(0, first);
+    CMapUnit* unit = Old(0);
+    unit->battleRecordIndex = 0;
+    Change(10, kNew, -1, 0, 0);
+    ASSERT_NE(world.FindUnit(10), nullptr);
+    EXPECT_EQ(world.FindUnit(10)->battleRecordIndex, 0);
+    ASSERT_NE(progress.GetRoster(kOld, false), nullptr);
+    EXPECT_EQ(progress.GetRoster(kOld, false)->level, 23);
+    EXPECT_EQ(progress.GetRoster(kNew, false), nullptr);
+}
+
 TEST_F(ChangeCharaTest, WithoutTheUnitOrTheCharacterNothingChanges)
 {
     CMapUnit* unit = Old(0);
