@@ -112,6 +112,10 @@ TEST(WildcardMatch, Cases)
         {"*.*", "gui\\t.xml", true}, {"*.dat", "x.dat.txt", false}, {"a?c", "abc", true},
         {"abc", "a*", true},          {"", "", true},              {"*", "", true},
         {"a", "", false},             {"*x*y", "axbxcy", true},    {"*x*y", "axbxc", false},
+        // A letter of the other string is matched once: a star that has run to the end of it
+        // cannot start it over.
+        {"a*a", "a", false},          {"a", "a*a", false},         {"*b*b", "b", false},
+        {"a*a*", "ab", false},        {"a*a", "aa", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WildcardMatch(c.a, c.b), c.match) << c.a << " / " << c.b;

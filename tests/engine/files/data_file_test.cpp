@@ -259,7 +259,9 @@ TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
 
 // A size limit refuses a larger file before a byte of it is read (a sparse file of any size
 // costs nothing to refuse), from disk and from an archive alike; a file of the limit's size
-// reads.
+// reads. An archive entry that claims more bytes than its archive holds is damaged, whatever
+// the limit: its claimed size is never weighed, so it fails as a read and nothing is said of
+// its size.
 TEST_F(DataFileTest, AFileAboveTheSizeLimitIsRefusedUnread)
 {
     WriteFileBytes(root / "data1" / "exact.txt", TextOfSize(100));
@@ -270,6 +272,13 @@ TEST_F(DataFileTest, AFileAboveTheSizeLimitIsRefusedUnread)
     std::filesystem::resize_file(root / "savedata" / "data4.con", 256ull << 20);
     WriteFileBytes(root / "packed.dat", BuildArchive(1, {{"big.xml", TextOfSize(4000), true},
                                                          {"small.xml", TextOfSize(100), true}}));
+    // One plain entry of 100 bytes whose directory claims 4000: its data would run 3900 bytes
+    // past the archive's end.
+    std::vector<std::uint8_t> cut = BuildArchive(0, {{"big.xml", TextOfSize(100), false}});
+    const std::uint32_t claimed = 4000;
+    for (int i = 0; i < 4; ++i)
+        cut[12 + 36 + i] = static_cast<std::uint8_t>(claimed >> (8 * i));
+    WriteFileBytes(root / "cut.dat", cut);
     struct Case {
         const char* name;
         int expected;
@@ -280,6 +289,7 @@ TEST_F(DataFileTest, AFileAboveTheSizeLimitIsRefusedUnread)
         {"savedata/data4.con", CDataFile::kTooLarge, "data4.con\" is 268435456 bytes, more than the 100"},
         {"packed/big.xml", CDataFile::kTooLarge, "big.xml\" is 4000 bytes, more than the 100"},
         {"packed/small.xml", 0, ""},
+        {"cut/big.xml", CDataFile::kReadFailed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -140,5 +140,24 @@ TEST_F(AuthorMistakeTest, AnUnknownFaceAndARepeatedCharacterAreLogged)
     EXPECT_EQ(db.Find(1)->faceNumber, 0);
 }
 
+// Words after the file's root element: the stop names the words where they stand, past the
+// blank line between, not the end of the root element.
+TEST_F(AuthorMistakeTest, WordsAfterTheRootElementAreReportedWhereTheyStand)
+{
+    const std::string path = Write("author_trailing.xml", {
+                                                              R"(<?xml version="1.0" encoding="Shift_JIS"?>)",
+                                                              "<weapon>",
+                                                              "</weapon>",
+                                                              "",
+                                                              "stray words",
+                                                          });
+    testfixture::ScopedLogCapture log;
+    CWeaponTable table;
+    LoadWeaponFile(&table, path, GlobalWeaponFileNames());
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "weapon file \"" + path + "\": parse stopped at line 5, column 1 at \"stray\": expected the "
+                              "end of the text; what follows was not read");
+}
+
 } // namespace
 } // namespace VDR

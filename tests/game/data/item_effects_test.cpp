@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/mt_random.h"
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
@@ -79,6 +81,52 @@ TEST_F(ItemFixture, EquipAndUnequipReturnTheBonusRecord)
     // The upkeep items' morale bonus goes through their own status hooks.
     registry.ApplyToStatus(&status, 0, 16);
     EXPECT_EQ(status.GetMorale(), 105);
+}
+
+// A walk over the carried items that is under way when an item is taken off goes on with the
+// item it would have read next: nothing is read twice and nothing is skipped.
+TEST_F(ItemFixture, AWalkUnderWayGoesOnWhereItWasWhenAnItemIsTakenOff)
+{
+    struct Row {
+        const char* why;
+        int read;  // items read before the unequip
+        int slot;  // the slot taken off
+        std::vector<std::int32_t> rest;  // the items the walk reads after it
+    };
+    const Row rows[] = {
+        {"the item it reads next", 1, 1, {2, 3}},
+        {"an item already read", 2, 0, {2, 3}},
+        {"an item further on", 1, 3, {1, 2}},
+        {"the first item before any is read", 0, 0, {1, 2, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        roster.items = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};  // consumables (no status bonus), item i in slot i
+        status.BeginItems();
+        for (int i = 0; i < row.read; ++i)
+            ASSERT_NE(status.NextItem(), nullptr);
+        ASSERT_TRUE(status.UnequipItemAt(row.slot, registry));
+        std::vector<std::int32_t> rest;
+        while (!status.IsItemsEnd())
+            rest.push_back(status.NextItem()->id);
+        EXPECT_EQ(rest, row.rest);
+    }
+}
+
+// What is taken off is gone: taking it off again, by its slot or by its index, answers false
+// and leaves the other items as they are.
+TEST_F(ItemFixture, AnItemTakenOffCannotBeTakenOffAgain)
+{
+    roster.items = {{0, 0}, {1, 1}, {2, 2}};  // consumables, item i in slot i
+    EXPECT_TRUE(status.UnequipItemAt(2, registry));
+    EXPECT_FALSE(status.UnequipItemAt(2, registry));
+    EXPECT_FALSE(status.UnequipItem(2, registry));
+    EXPECT_TRUE(status.UnequipItem(0, registry));
+    EXPECT_FALSE(status.UnequipItem(0, registry));
+    EXPECT_FALSE(status.UnequipItemAt(0, registry));
+    ASSERT_EQ(roster.items.size(), 1u);
+    EXPECT_EQ(roster.items[0].id, 1);
+    EXPECT_EQ(roster.items[0].value, 1);
 }
 
 TEST_F(ItemFixture, BadEntriesAreTakenOffAndReportFalse)

@@ -176,6 +176,18 @@ TEST_F(CommandFixture, SideWideSkipsUnitsThatAreNotAlive)
     EXPECT_EQ(a->placement.commands[unit_command::kMove], 1);
 }
 
+// Unit ids start at 0: a target of 0 is the first unit of the battle list, not a side.
+TEST_F(CommandFixture, TargetZeroIsTheUnitWithIdZero)
+{
+    CMapUnit* first = Unit(&world, 0, 1, 0);
+    CMapUnit* neutral = Unit(&world, 3, 2, 1);
+    Run(0, unit_param::HP, unit_param::ABS, {10});
+    Run(0, unit_param::WAY, 0, {2});
+    EXPECT_EQ(first->status.used[0], 10);
+    EXPECT_EQ(first->placement.facing, 2);
+    EXPECT_EQ(neutral->status.used[0], 0);
+}
+
 TEST_F(CommandFixture, ValidOutsideTheCommandsDoesNothing)
 {
     CMapUnit* a = Unit(&world, 1, 1, 0);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +343,14 @@ TEST_F(ArrivalStateTest, OnlyTheThreeKindsHaveACutInClip)
     EXPECT_EQ(cutIn.ClipOfKind(-1, world), nullptr);
     EXPECT_EQ(cutIn.ClipOfKind(0, world), first);
     EXPECT_EQ(cutIn.Clip(0), first);
+    // The map's set-up makes the clips ahead: one step for each of the three kinds, no more.
+    CCutInKinds ahead;
+    std::vector<std::function<void()>> steps;
+    ahead.CollectPictureSteps(world, &steps);
+    EXPECT_EQ(steps.size(), static_cast<std::size_t>(CArrivalCutIn::kKinds));
+    for (const auto& step : steps)
+        step();
+    EXPECT_NE(ahead.Clip(0), nullptr);
 }
 
 TEST_F(ArrivalStateTest, TheStateTableMakesTheArrivalStates)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/gui/graphic_object.h"
 #include "game/gui/help_window.h"
@@ -287,6 +290,39 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
     Run(CEffectSkipCommand(), {0});
     Run(CEffectSkipCommand(), {7});
     EXPECT_EQ(services.skips, (std::vector<int>{-1, 0, 1}));
+}
+
+// A command whose place is not there yet (a context that is no map, a map whose view or effect
+// layer is not built) takes its operands and does nothing, even with a symbol it could make.
+TEST_F(EffectScriptTest, CommandsWithoutTheirMapViewOrLayerOnlyTakeTheirOperands)
+{
+    CSlgWorld bare;  // the battle data's symbols, but no map view and no effect layer
+    auto* bareData = new CSlgBattleData();
+    bare.SetBattleData(std::unique_ptr<IBattleData>(bareData));
+    ASSERT_TRUE(bareData->effectSymbols.ParseText("<symbol>" + test::Graphics(2) + "</symbol>", ""));
+    const int g1 = bareData->effectSymbols.FindSymbolId("G1");
+    ASSERT_GE(g1, 0);
+    CSceneContext plain;  // no map world at all
+
+    struct Row {
+        const char* what;
+        std::function<std::unique_ptr<CScriptCommand>()> make;
+        std::vector<int> pushes;
+    };
+    const Row rows[] = {
+        {"BACK", [] { return std::make_unique<CEffectBackCommand>(); }, {g1}},
+        {"LOAD from the map's symbols", [] { return std::make_unique<CEffectLoadCommand>(); }, {0, g1, 3}},
+    };
+    for (const Row& row : rows) {
+        for (CSceneContext* ctx : {static_cast<CSceneContext*>(&bare), &plain}) {
+            SCOPED_TRACE(std::string(row.what) + (ctx == &plain ? " on a context that is no map" : " on a bare map"));
+            for (int v : row.pushes)
+                ctx->PushValue(v);
+            row.make()->Execute(*ctx);
+            EXPECT_TRUE(ctx->valueStack.empty());
+            ctx->valueStack.clear();
+        }
+    }
 }
 
 // A cell graphic is a plain instance of its symbol: a clip that plays once holds its end

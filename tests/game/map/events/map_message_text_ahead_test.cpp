@@ -180,6 +180,14 @@ TEST_F(MapMessageTextAheadTest, WhatIsKeptOrAskedAlreadyOrMissingMakesNoWork)
     const int pictures = CTextLabelPlane::PicturesDrawnOnThisThread();
     RunFrames(100);
     EXPECT_EQ(CTextLabelPlane::PicturesDrawnOnThisThread(), pictures);
+
+    // A message without a text shows nothing: there is nothing to draw ahead.
+    ScriptParse(world, *data, "<msg side=\"RIGHT\" no=\"-1\" face=\"\"></msg>");
+    ASSERT_EQ(world.texts.size(), 2u);
+    ASSERT_TRUE(world.texts.at(1).empty());
+    events.textAhead.AskAfter(world, 0);
+    EXPECT_TRUE(work.Empty()) << "an empty text";
+    EXPECT_TRUE(events.textAhead.Idle());
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
+#include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/map_view.h"
@@ -297,6 +300,36 @@ TEST_F(ChangeCharaTest, ATrainingRecordIsRaisedToThePlayersLevels)
     EXPECT_EQ(battle->rosters.at(6).level, 20);
 }
 
+// The new unit's support counters start at its own support skill levels, as a phase's start
+// sets them; a unit without the skill keeps none.
+TEST_F(ChangeCharaTest, TheSupportCountersStartAtTheNewUnitsSkillLevels)
+{
+    struct Row {
+        const char* why;
+        std::vector<CIdValue> skillLevels;  // of the training record the new unit draws on
+        int attacks, defences;
+    };
+    const Row rows[] = {
+        {"both support skills", {{skill::BACKUPATTACK, 2}, {skill::BACKUPDEFENCE, 3}}, 2, 3},
+        {"defence support only", {{skill::BACKUPDEFENCE, 1}}, 0, 1},
+        {"no support skill", {}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        world.ClearUnits();
+        world.enemyIds.clear();
+        CRosterRecord record(kNew);
+        record.skillLevels = row.skillLevels;
+        battle->rosters.insert_or_assign(6, record);
+        Old(0);
+        Change(10, kNew, 6, 0, 0);
+        const CMapUnit* unit = world.FindUnit(10);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->status.supportAttacksLeft, row.attacks);
+        EXPECT_EQ(unit->status.supportDefencesLeft, row.defences);
+    }
+}
+
 TEST_F(ChangeCharaTest, ARosterUnitHandsItsRecordOn)
 {
     for (int train : {-1, -2}) {
@@ -320,6 +353,24 @@ TEST_F(ChangeCharaTest, ARosterUnitHandsItsRecordOn)
         EXPECT_EQ(progress.GetRoster(kNew, false)->items.size(), train == -2 ? 0u : 1u);
         EXPECT_EQ(world.FindUnit(10)->battleRecordIndex, -1);
     }
+}
+
+// Training records are numbered from 0: a unit of the battle list's first record is no roster
+// unit, so it draws on that record again and no character's progress moves.
+TEST_F(ChangeCharaTest, AUnitOfTheFirstTrainingRecordDrawsOnItAgain)
+{
+    progress.GetRoster(kOld, true)->level = 23;
+    CRosterRecord first(kNew);
+    first.level = 31;
+    battle->rosters.insert_or_assign(0, first);
+    CMapUnit* unit = Old(0);
+    unit->battleRecordIndex = 0;
+    Change(10, kNew, -1, 0, 0);
+    ASSERT_NE(world.FindUnit(10), nullptr);
+    EXPECT_EQ(world.FindUnit(10)->battleRecordIndex, 0);
+    ASSERT_NE(progress.GetRoster(kOld, false), nullptr);
+    EXPECT_EQ(progress.GetRoster(kOld, false)->level, 23);
+    EXPECT_EQ(progress.GetRoster(kNew, false), nullptr);
 }
 
 TEST_F(ChangeCharaTest, WithoutTheUnitOrTheCharacterNothingChanges)

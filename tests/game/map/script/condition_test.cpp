@@ -456,6 +456,35 @@ TEST(ConditionTest, NestedNegationsStopAtTheLimit)
     }
 }
 
+// A <chara> test's third attribute follows its kind: CHARA and ID name theirs with id=, every
+// other kind gives a number in value=. The other form does not match, so the text ends there
+// and what follows is not compiled.
+TEST(ConditionTest, AUnitTestsThirdAttributeFollowsItsKind)
+{
+    struct Row {
+        const char* text;
+        bool matches;
+    };
+    const Row rows[] = {
+        {R"(<chara id="BOSS" type="CHARA" id="ALDO"/>)", true},
+        {R"(<chara id="BOSS" type="CHARA" value="7"/>)", false},
+        {R"(<chara id="BOSS" type="ID" id="GRUNT"/>)", true},
+        {R"(<chara id="BOSS" type="ID" value="1"/>)", false},
+        {R"(<chara id="BOSS" type="INDEX" value="12"/>)", true},
+        {R"(<chara id="BOSS" type="INDEX" id="GRUNT"/>)", false},
+    };
+    for (const Row& row : rows) {
+        ConditionWorld w;
+        const std::string text = std::string(row.text) + R"( <flag type="SET" name="COUNT" value="1"/>)";
+        testfixture::ScopedLogCapture log;
+        std::size_t stop = 0;
+        const auto tree = CondParse(*w.data, text, &stop);
+        EXPECT_EQ(stop, row.matches ? text.size() : 0u) << row.text;
+        EXPECT_EQ(tree->children.size(), row.matches ? 2u : 1u) << row.text;
+        EXPECT_EQ(log.Texts().size(), row.matches ? 0u : 1u) << row.text;
+    }
+}
+
 TEST(ConditionTest, BrokenTextKeepsWhatCameBefore)
 {
     ConditionWorld w;
@@ -570,6 +599,19 @@ TEST(ConditionTest, AListMetAgainWhileItIsCheckedAnswersFalse)
     w.data->victoryList.push_back(CondParse(*w.data, R"(<phase turn="20"/>)"));
     EXPECT_FALSE(w.data->CheckLose(&w.world));
     EXPECT_TRUE(w.data->CheckVictory(&w.world));
+
+    // Cleared for a new reading (a resumed map reads its battle list again), the battle data
+    // says so again when the list read anew names itself.
+    testfixture::ScopedLogCapture log;
+    w.data->Clear();
+    for (int reading = 0; reading < 2; ++reading) {
+        w.data->loseList.push_back(CondParse(*w.data, R"(<victory type="LOSE"/>)"));
+        EXPECT_FALSE(w.data->CheckLose(&w.world));
+        EXPECT_FALSE(w.data->CheckLose(&w.world));
+        ASSERT_EQ(log.Texts().size(), static_cast<std::size_t>(reading + 1)) << "reading " << reading;
+        EXPECT_NE(log.Texts().back().find("LOSE names itself"), std::string::npos) << log.Texts().back();
+        w.data->Clear();
+    }
 }
 
 } // namespace

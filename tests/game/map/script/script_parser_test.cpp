@@ -187,6 +187,10 @@ TEST(ScriptParserTest, CondSections)
              // An opening one byte from the end leaves no room for a closing tag after it.
              {"unclosed failing section ending in an opening", 0, 0, -1,
               R"(<cond expert="HARD"><bgm ctrl="STOP"/><cond )", "", false},
+             // "<cond" and one letter at the very end: shorter than any opening's marks, it is
+             // weighed on what is there and nothing past the text's end.
+             {"unclosed failing section ending in <cond and a letter", 0, 0, -1,
+              R"(<cond expert="HARD"><bgm ctrl="STOP"/><conde)", "", false},
          }) {
         ScriptFixture f;
         f.world.SetVariable(-3, c.expertOff);
