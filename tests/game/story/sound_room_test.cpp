@@ -136,6 +136,12 @@ TEST_F(SoundRoomTest, ArrowsWrapAndRowsShowTwoDigitNumbers)
     scene.OnButton(test::Decide(CSoundRoomScene::kNextPage), scene.GetContext());
     EXPECT_EQ(scene.ListPage(), 0);
     EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
+    // The left arrow from page 2 steps back to page 1: only below the first page does it wrap.
+    scene.OnButton(test::Decide(CSoundRoomScene::kNextPage), scene.GetContext());
+    scene.OnButton(test::Decide(CSoundRoomScene::kPreviousPage), scene.GetContext());
+    EXPECT_EQ(scene.ListPage(), 0);
+    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
+    EXPECT_EQ(Label(Row(1, 1) + "/TITLE_NUM"), "01");
 
     EXPECT_EQ(TrackNumberText(0), "01");
     EXPECT_EQ(TrackNumberText(98), "99");
