@@ -135,6 +135,33 @@ TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)
     EXPECT_EQ(root.progress.GetRoster(0, false), nullptr);
 }
 
+// BACK refunds a trainable skill level by level (BACKUPDEFENCE costs 10 x level + 40 a level)
+// and any other skill once at its level (ATTACKER's level value is 80 at every level).
+TEST_F(PartyTest, BackRefundsEveryLevelOfATrainableSkillAndOtherSkillsOnce)
+{
+    root.skills.Load("");
+    constexpr int kBackupDefence = 6, kAttacker = 8;
+    struct Row {
+        std::vector<std::pair<int, int>> skills;  // (id, level)
+        std::int32_t fp;
+    } rows[] = {
+        {{{kBackupDefence, 1}}, 50},
+        {{{kBackupDefence, 3}}, 50 + 60 + 70},
+        {{{kAttacker, 1}}, 80},
+        {{{kAttacker, 2}}, 80},
+        {{{kAttacker, 2}, {kBackupDefence, 2}}, 80 + 50 + 60},
+    };
+    for (const Row& row : rows) {
+        root.progress.RemoveRoster(0);
+        CRosterRecord* r = Record(0);
+        for (auto [id, level] : row.skills)
+            r->skillLevels.emplace_back(id, level);
+        root.progress.Summary().ints[CProgressSummary::kFp] = 0;
+        ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+        EXPECT_EQ(Fp(), row.fp) << row.skills.size() << " skills, the first at level " << row.skills[0].second;
+    }
+}
+
 TEST_F(PartyTest, ScriptCommandsOnTheValidListAndTrainAll)
 {
     test::CAdvHarness h;
