@@ -255,6 +255,32 @@ TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)
     }
 }
 
+// Only a party member brings its linked forms: a form in the party whose base has a record but
+// is outside it is a party member of its own, on its own record, numbered in id order.
+TEST(InterUnitsTest, AFormWhoseBaseIsOutsideThePartyIsAUnitOfItsOwn)
+{
+    const int rows[][2] = {{test::kKestrelEx, test::kLossiaEx}, {test::kKestrel, test::kLossia}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[1]);
+        InterParty p;
+        p.Member(test::kMireth);
+        p.Member(r[0], false);
+        CRosterRecord* own = p.Member(r[1]);
+        p.Build();
+        EXPECT_EQ(p.List(), (Ids{test::kMireth, r[1]}));
+        CInterUnit* form = p.ctx.GetUnit(r[1]);
+        CInterUnit* base = p.ctx.GetUnit(r[0]);
+        if (!form || !base) {
+            ADD_FAILURE() << "no unit for " << (form ? "the base" : "the form");
+            continue;
+        }
+        EXPECT_EQ(form->index, 2);
+        EXPECT_EQ(form->status.roster.get(), own);
+        // The base outside the party has a unit without a number.
+        EXPECT_EQ(base->index, 0);
+    }
+}
+
 TEST(InterUnitsTest, ARecordWithoutDefinitionGetsNoUnitAndKeepsTheRecord)
 {
     InterParty p;
