@@ -181,6 +181,27 @@ TEST_F(SaveFilesTest, AFileAboveTheSizeLimitIsListedAsDamagedAndNotLoaded)
     EXPECT_EQ(Stored(store), before);
 }
 
+// A slot's summary is read from a file up to the size limit, however much follows the record;
+// one byte more and it is not read at all.
+TEST_F(SaveFilesTest, TheSummaryIsReadUpToTheSizeLimitAndNotBeyond)
+{
+    const struct {
+        std::int64_t size;
+        int result;
+        std::int32_t marker;
+    } rows[] = {{kMaxSaveFileBytes, 0, 5}, {kMaxSaveFileBytes + 1, 1, -7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.size);
+        Bytes padded = SaveBytes(5);
+        padded.resize(static_cast<std::size_t>(r.size), 0);
+        Put("006.sav", padded);
+        CProgressSummary summary;
+        summary.ints[0] = -7;
+        EXPECT_EQ(ReadSaveSummary((Folder() / "006.sav").string(), &summary), r.result);
+        EXPECT_EQ(summary.ints[0], r.marker);
+    }
+}
+
 TEST_F(SaveFilesTest, SaveAndLoadRoundTripByteForByte)
 {
     CProgressStore store;

@@ -217,6 +217,22 @@ TEST_F(SaveLoadSceneTest, SavingIntoAnEmptySlotWritesAndFillsTheRow)
     EXPECT_EQ(scene->GetContext().summaries.at(3)->ints[0], 77);
 }
 
+// A decide that comes before the pointer has entered any bar has no slot to save into: nothing is
+// written and nothing is said.
+TEST_F(SaveLoadSceneTest, ADecideBeforeAnyBarWasPointedAtSavesNothing)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetContext().variables[CSaveLoadContext::kVarSlot], -1);
+    scene->OnSlotButton(CStoryHarness::Event(kEventDecide, 3), scene->GetContext());
+    orvascoEngine::FinishQueuedWrites();
+    h.Frame();
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    EXPECT_TRUE(h.root.messages.empty());
+    EXPECT_TRUE(File(3).empty());
+    EXPECT_TRUE(scene->GetContext().summaries.empty());
+}
+
 TEST_F(SaveLoadSceneTest, SavingOverAUsedSlotOffersSaveAndLoad)
 {
     struct Row {
