@@ -763,8 +763,9 @@ TEST_F(ItemPageTest, EachListPlaceIsItsOwnButtonAndSlotsShowTheirItemOrTheEmptyL
         const std::string path = "ITEM_VIEW/ROW" + std::to_string(p / 7 + 1) + "/ITEM" + std::to_string(p % 7 + 1);
         SCOPED_TRACE(path);
         EXPECT_EQ(Offered(page, path), p < 9);
-        if (p < 9)
+        if (p < 9) {
             EXPECT_EQ(LookOf(page, path), ItemKeys[static_cast<size_t>(stock[static_cast<size_t>(p)])]);
+        }
     }
     // The three slots: GEM, empty (the target), MEDI (item index 0 is an item like any other).
     EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM1"), "GEM");
