@@ -141,6 +141,29 @@ TEST(InterTopMenuTest, SortingRebuildsTheChipsInTheNewOrderWithOneEventMarkEach)
     EXPECT_EQ(marked->ChildList().Children().size(), 3u);  // CHIP, SORT, EV
 }
 
+// A sort key past the order screen's seven (key 7, one past "Next") sorts and shows as "ID": every
+// chip's column turns back to the index, whatever key was shown before.
+TEST(InterTopMenuTest, AKeyPastTheSevenSortsAndShowsAsTheIndex)
+{
+    CInterHarness h;
+    AddMembers(h, 4);
+    h.Enter();
+    h.EndFade();
+    CInterTopMenu* top = h.Top();
+    for (int key : {static_cast<int>(kSortHp), 7}) {
+        top->OrderScreen()->key = key;
+        top->OrderScreen()->direction = 1;
+        top->OnOrderScreen(key, 1, h.Own());
+        h.Frame();
+    }
+    EXPECT_EQ(h.Own().unitList, (std::list<std::int32_t>{103, 102, 101, 100}));
+    for (auto& [id, unit] : h.Own().unitTable) {
+        auto* sort = unit->Chip() ? dynamic_cast<CCtrlPanel*>(unit->Chip()->FindChild("SORT")) : nullptr;
+        ASSERT_NE(sort, nullptr) << id;
+        EXPECT_EQ(sort->GetSelected(), kSortId) << id;
+    }
+}
+
 TEST(InterTopMenuTest, ClosingTheStatusMenuRebuildsOnlyAfterUnitsChanged)
 {
     CInterHarness h;
