@@ -790,18 +790,28 @@ TEST_F(ItemPageTest, EachListPlaceIsItsOwnButtonAndSlotsShowTheirItemOrTheEmptyL
     ExpectHoldersMatchRosters();
 }
 
-// Without an item registry no item has a look to give: a filled slot keeps its plain button and
-// is never shown as an empty one (only an empty slot takes the empty look).
+// Without an item registry no item has a look or an effect to give: a filled slot keeps its
+// plain button and is never shown as an empty one (only an empty slot takes the empty look), and
+// pointing at an item or a slot previews the values unchanged.
 TEST_F(ItemPageTest, WithoutAnItemRegistryAFilledSlotIsNeverShownEmpty)
 {
     h.root.itemRegistry = nullptr;
     h.party.progress.AddItem(kGem);
+    h.party.progress.AddItem(kOtsu);
     Carry(100, 2, {{kGem, 0}});
     CItemEquipPanel* page = OpenItems(100);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(LookOf(page, "SET_ITEMS/SET2/ITEM1"), "");
     EXPECT_EQ(LookOf(page, "SET_ITEMS/SET2/ITEM2"), "EMPTY_ITEM");
     EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kGem);
+    const int hp = Num(page, "CURRENT_STATUS/HP");
+    SlotEvent(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
+    SlotEvent(page, kEventLeave, 0);
+    Event(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
 }
 
 TEST_F(ItemPageTest, AnItemWithoutAFreeCopyGoesToTheExchange)
