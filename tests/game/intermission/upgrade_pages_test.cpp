@@ -967,6 +967,39 @@ TEST_F(ExchangePageTest, EachOtherCarrierIsAChipAndDecidingOneMovesItsCopy)
 
 // A linked form with a record of its own is shown on its base's record: the copy on its own
 // record is held (no copy is free), and the exchange offers only carriers it can reach.
+// A carrier whose place the definition of "SET_CHARAS" lacks gets that place made: here the
+// definition has "CHIP1" only and the second carrier stands in a new "CHIP2".
+TEST_F(ExchangePageTest, ACarriersPlaceTheDefinitionLacksIsMade)
+{
+    std::string& gui = h.factory->extraGui;
+    const std::string places = "<panel name=\"SET_CHARAS\">";
+    const std::size_t at = gui.find(places);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = gui.find("</panel>", at);
+    gui.replace(at, end - at, places + "<widget name=\"CHIP1\"><obj/></widget>");
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    Carry(102, 1, {{kBoot, 0}});
+    for (int i = 0; i < 2; ++i)
+        h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    EXPECT_EQ(exchange->Candidates(), (std::vector<std::int32_t>{101, 102}));
+    CPanel* charas = exchange->SetCharas();
+    ASSERT_NE(charas, nullptr);
+    EXPECT_EQ(charas->FindChild("CHIP1"), h.Own().GetUnit(101)->Chip());
+    EXPECT_EQ(charas->FindChild("CHIP2"), h.Own().GetUnit(102)->Chip());
+    // Deciding the second carrier moves its copy.
+    exchange->OnButton(CInterHarness::Event(kEventDecide, 1), h.Own());
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kBoot);
+    EXPECT_EQ(h.Own().GetUnit(102)->status.GetItemAtSlot(0), -1);
+    ExpectHoldersMatchRosters();
+}
+
 TEST_F(ExchangePageTest, ACopyOnALinkedFormsOwnRecordIsHeldButOffersNoChip)
 {
     Carry(kKestrelEx, 1, {});
