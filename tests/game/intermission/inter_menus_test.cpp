@@ -270,6 +270,30 @@ TEST(InterTopMenuTest, AChipRowRefreshReachesTheLinkedFormsOnlyWhenAsked)
     RefreshChipRowByKey("NOBODY", h.Own());
 }
 
+// The linked-form partners are refreshed by their keys, whatever record they stand on: here the
+// base is outside the party on a record of its own, and its form in the party on another.
+TEST(InterTopMenuTest, ARowRefreshReachesAKeyPartnerOnARecordOfItsOwn)
+{
+    CInterHarness h;
+    h.party.Member(test::kKestrel, false);
+    h.party.Member(test::kLossia);
+    h.Enter();
+    auto level = [&](int id) {
+        return Value(dynamic_cast<CNumberBase*>(h.Own().GetUnit(id)->Chip()->FindByPath("SORT/LV/NUM")));
+    };
+    ASSERT_NE(h.Own().GetUnit(test::kKestrel), nullptr);
+    ASSERT_NE(h.Own().GetUnit(test::kKestrel)->status.roster.get(), h.Own().GetUnit(test::kLossia)->status.roster.get());
+    for (int id : {test::kKestrel, test::kLossia})
+        h.Own().GetUnit(id)->status.level = 20 + id;
+    h.Own().GetUnit(test::kLossia)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kLossia), 20 + test::kLossia);
+    EXPECT_EQ(level(test::kKestrel), 20 + test::kKestrel);
+    // And the other way.
+    h.Own().GetUnit(test::kLossia)->status.level = 40;
+    h.Own().GetUnit(test::kKestrel)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kLossia), 40);
+}
+
 // A descendant of a base form shares its record with the forms the build added after it: a
 // purchase that refreshes it refreshes them too (their rows show the same training).
 TEST(InterTopMenuTest, ADescendantsRowRefreshReachesTheFormsOnItsRecord)
