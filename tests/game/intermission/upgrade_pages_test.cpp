@@ -457,6 +457,22 @@ TEST_F(SkillPageTest, AFullUnitReplacesABoughtSkillOrRaisesALevelInPlace)
     EXPECT_EQ(Fp(), 400);
 }
 
+// The roster holds a skill at any level from 0 up: a full unit whose training holds COUNTER at
+// level 0 must pick a place to buy level 1 (only level 1 or more needs none), and the purchase
+// raises COUNTER where it stands; the skill of the place picked keeps its place.
+TEST_F(SkillPageTest, ASkillHeldAtLevelZeroRisesInPlaceAndThePickedPlaceKeepsItsSkill)
+{
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}}, {{kCounter, 0}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    Choose(page, kListCounter);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), -1);
+    Press(page, HavePath(3));  // GUARD
+    ASSERT_TRUE(Offered(page, "OK"));
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kCounter, 1}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}));
+}
+
 TEST_F(SkillPageTest, SpUpMovesTheSpAtOnceBothWhenReplacedAndWhenBought)
 {
     CSkillPanel* page =
