@@ -525,6 +525,10 @@ TEST(AdvBackgrounds, OneShownAgainAsksForTheTwoAfterItsFirstPlace)
             out += CPictureStore::Instance().Holds(pictures[i]) ? keys[i][11] : '-';
         return out;
     };
+    // A background the script never named asks for nothing, before the script is read (no order
+    // at all) and after.
+    table.PrepareAfter(numbers[2]);
+    EXPECT_EQ(asked(), "-----");
     // The script's order A B C D E: the first two are asked for as they are met.
     for (int number : numbers)
         table.NoteScriptBack(number);
@@ -534,6 +538,8 @@ TEST(AdvBackgrounds, OneShownAgainAsksForTheTwoAfterItsFirstPlace)
     EXPECT_EQ(asked(), "AB---");
     // C shown again: it is found at its place from the start, and D and E come next.
     table.PrepareAfter(numbers[2]);
+    EXPECT_EQ(asked(), "AB-DE");
+    table.PrepareAfter(numbers[4] + 1000);
     EXPECT_EQ(asked(), "AB-DE");
 }
 
