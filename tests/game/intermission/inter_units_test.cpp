@@ -281,6 +281,26 @@ TEST(InterUnitsTest, AFormWhoseBaseIsOutsideThePartyIsAUnitOfItsOwn)
     }
 }
 
+// A linked form is made with its base and brings no forms of its own, even with a record of its
+// own and a definition that descends from another base: LOSSIA_EX, KESTREL_EX's form, descends
+// here from VESK_QRX, which is outside the party, so NOCTIS is a party member of its own.
+TEST(InterUnitsTest, AFormThatDescendsFromAnotherBaseBringsNoFormsOfItsOwn)
+{
+    InterParty p;
+    p.db.Find(test::kLossiaEx)->parent.Reset(p.db.Find(test::kVesk));
+    p.Member(test::kNoctis);
+    p.Member(test::kKestrelEx);
+    p.Member(test::kLossiaEx);
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kNoctis, test::kKestrelEx, test::kLossiaEx}));
+    CInterUnit* noctis = p.ctx.GetUnit(test::kNoctis);
+    ASSERT_NE(noctis, nullptr);
+    EXPECT_EQ(noctis->index, 1);
+    EXPECT_EQ(noctis->status.roster.get(), p.progress.GetRoster(test::kNoctis, false));
+    ASSERT_NE(p.ctx.GetUnit(test::kLossiaEx), nullptr);
+    EXPECT_EQ(p.ctx.GetUnit(test::kLossiaEx)->status.roster.get(), p.progress.GetRoster(test::kKestrelEx, false));
+}
+
 TEST(InterUnitsTest, ARecordWithoutDefinitionGetsNoUnitAndKeepsTheRecord)
 {
     InterParty p;

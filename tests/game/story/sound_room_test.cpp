@@ -190,6 +190,25 @@ TEST_F(SoundRoomTest, OutOfRangeOptionLevelsOpenAtTheNearestEnd)
     EXPECT_EQ(frame.root.musicLevel, 0);
 }
 
+// Every row's play button, the first and the twelfth of each column, plays the track of its row
+// when decided through the button itself.
+TEST_F(SoundRoomTest, EachRowsPlayButtonPlaysItsOwnTrack)
+{
+    Open(30);
+    const struct {
+        int column, row, number;
+    } rows[] = {{1, 1, 0}, {1, 12, 11}, {2, 1, 12}, {2, 12, 23}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Row(r.column, r.row));
+        scene.GetContext().selected = nullptr;
+        auto* button = dynamic_cast<CButton*>(Path(Row(r.column, r.row) + "/PLAY_BUTTON"));
+        ASSERT_NE(button, nullptr);
+        button->OnDecide(scene.GetContext());
+        ASSERT_NE(scene.GetContext().selected, nullptr);
+        EXPECT_EQ(scene.GetContext().selected->number, r.number);
+    }
+}
+
 TEST_F(SoundRoomTest, PlayShowsDetailsAndPagesTheComment)
 {
     frame.cache.Add(7, "TRACK1");
