@@ -90,6 +90,18 @@ TEST_F(PartyTest, ChangeMovesAndCopyKeepsNoSkillsOrItems)
     // A record moved onto itself stays.
     ChangeCharaValue(1, kCharaChange, kValueAdd, 1, -1, Data());
     EXPECT_NE(root.progress.GetRoster(1, false), nullptr);
+
+    // A source without a record gets a fresh one for CHANGE and COPY (only for those): COPY keeps
+    // it, CHANGE moves it to its target.
+    ChangeCharaValue(5, kCharaCopy, kValueAdd, 6, -1, Data());
+    ASSERT_NE(root.progress.GetRoster(6, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(6, false)->characterId, 6);
+    EXPECT_NE(root.progress.GetRoster(5, false), nullptr);
+    ChangeCharaValue(7, kCharaChange, kValueAdd, 8, -1, Data());
+    EXPECT_NE(root.progress.GetRoster(8, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(7, false), nullptr);
+    ChangeCharaValue(9, kCharaKill, kValueAdd, 3, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(9, false), nullptr);
 }
 
 TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)

@@ -89,7 +89,7 @@ TEST(SaveSlotNames, OnlyThreeDigitsAndSavNameASlot)
     const std::pair<const char*, int> cases[] = {
         {"000.sav", 0}, {"005.sav", 5}, {"099.sav", 99}, {"042.SAV", 42}, {"100.sav", -1}, {"150.sav", -1},
         {"-01.sav", -1}, {"1005.sav", -1}, {"notes.sav", -1}, {"05.sav", -1}, {"005.savx", -1}, {"005.con", -1},
-        {"", -1}, {"0 5.sav", -1},
+        {"", -1}, {"0 5.sav", -1}, {"00a.sav", -1}, {"0a0.sav", -1},
     };
     for (auto [name, slot] : cases)
         EXPECT_EQ(SaveSlotOfName(name), slot) << name;
