@@ -266,6 +266,34 @@ TEST_F(AdvCompilerTest, AnUnknownNameIsLoggedWithItsFileAndLine)
         << log.Texts()[0];
 }
 
+// A message's face is looked up for any known speaker, the first of the face map included: a
+// face the speaker lacks is one log line with its place; an unknown speaker is logged alone.
+TEST_F(AdvCompilerTest, AMessagesUnknownFaceIsLoggedForEveryKnownSpeaker)
+{
+    const struct {
+        const char* chara;
+        std::vector<std::string> logged;
+    } rows[] = {
+        {"FACE_DOVAN", {"unknown face \"GRIMACE\""}},  // face number 0
+        {"FACE_MIRETH", {"unknown face \"GRIMACE\""}},
+        {"NOBODY", {"unknown speaker \"NOBODY\""}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.chara);
+        testfixture::TempFolder folder;
+        const std::string text = std::string("<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <msg side=\"LEFT\" chara=\"") +
+                                 r.chara + "\" face=\"GRIMACE\">x</msg>\r\n</main>\r\n</adv>\r\n";
+        const std::string path = folder.Write("adv.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        test::CAdvHarness fresh;
+        testfixture::ScopedLogCapture log;
+        EXPECT_TRUE(LoadAdvScript(*fresh.table, path, fresh.ctx));
+        ASSERT_EQ(log.Texts().size(), r.logged.size());
+        for (std::size_t i = 0; i < r.logged.size(); ++i)
+            EXPECT_NE(log.Texts()[i].find(r.logged[i] + " in file \"" + path + "\", line 4, column "), std::string::npos)
+                << log.Texts()[i];
+    }
+}
+
 TEST_F(AdvCompilerTest, IncludesShareTheTableAndACycleIsRefused)
 {
     testfixture::TempFolder folder;

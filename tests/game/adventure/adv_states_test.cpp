@@ -482,6 +482,67 @@ TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
 }
 
+// A background shown again after later ones (a function the script calls twice) is looked up
+// from the script's start: the two after its first place are asked for, not the two after the
+// script's first background.
+TEST(AdvBackgrounds, OneShownAgainAsksForTheTwoAfterItsFirstPlace)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    testfixture::TempFolder folder;
+    auto text = [&](const std::string& name, const std::string& body) {
+        return folder.Write(name, std::vector<std::uint8_t>(body.begin(), body.end()));
+    };
+    const char* keys[] = {"TEST_AGAIN_A", "TEST_AGAIN_B", "TEST_AGAIN_C", "TEST_AGAIN_D", "TEST_AGAIN_E"};
+    std::string pictures[5];
+    std::string planes = "<?xml version=\"1.0\"?><planedef>", sprites, infos;
+    for (int i = 0; i < 5; ++i) {
+        testfixture::BmpLayout bmp;
+        bmp.width = 4;
+        bmp.height = 4;
+        bmp.bpp = 24;
+        bmp.pixels.assign(16 * 4, static_cast<std::uint8_t>(30 * i));
+        const std::string key = keys[i];
+        pictures[i] = folder.Write(key + ".bmp", testfixture::BuildBmp(bmp));
+        planes += "<plane name=\"" + key + "\" src=\"" + pictures[i] + "\"/>";
+        sprites += "<sprite name=\"" + key + "\"><plane name=\"" + key +
+                   "\"/><rect left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/></sprite>";
+        infos += "<backinfo id=\"" + key + "\" name=\"p\"><sprite name=\"" + key + "\"/></backinfo>";
+    }
+    const std::string planeFile = text("plane.xml", planes + "</planedef>");
+    const std::string spriteFile =
+        text("sprite.xml", "<?xml version=\"1.0\"?><spritedef><planedef src=\"" + planeFile + "\"/>" + sprites + "</spritedef>");
+    CBackTable table;
+    ASSERT_EQ(LoadBackFile(&table, text("back.xml", "<?xml version=\"1.0\"?><back><spritedef src=\"" + spriteFile +
+                                                        "\"/>" + infos + "</back>")),
+              0);
+    int numbers[5];
+    for (int i = 0; i < 5; ++i)
+        numbers[i] = GlobalTables().backgroundNames.Find(keys[i]);
+    auto asked = [&] {
+        std::string out;
+        for (int i = 0; i < 5; ++i)
+            out += CPictureStore::Instance().Holds(pictures[i]) ? keys[i][11] : '-';
+        return out;
+    };
+    // A background the script never named asks for nothing, before the script is read (no order
+    // at all) and after.
+    table.PrepareAfter(numbers[2]);
+    EXPECT_EQ(asked(), "-----");
+    // The script's order A B C D E: the first two are asked for as they are met.
+    for (int number : numbers)
+        table.NoteScriptBack(number);
+    EXPECT_EQ(asked(), "AB---");
+    // E shown: nothing comes after it.
+    table.PrepareAfter(numbers[4]);
+    EXPECT_EQ(asked(), "AB---");
+    // C shown again: it is found at its place from the start, and D and E come next.
+    table.PrepareAfter(numbers[2]);
+    EXPECT_EQ(asked(), "AB-DE");
+    table.PrepareAfter(numbers[4] + 1000);
+    EXPECT_EQ(asked(), "AB-DE");
+}
+
 // The compiler asks for the faces of the script's first messages and each message shown for
 // those of the next ones, which the worker decodes: the frames that first show a face and its
 // name plate take its pictures and decode nothing.
@@ -572,6 +633,58 @@ TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a face decoded in the frame that showed it";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 4);
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
+// A message without a known speaker (-1: the script named no face the table knows) shows no
+// face and asks for none; it still takes its place in the order, and the faces of the known
+// speakers around it are asked for as their turn comes.
+TEST(AdvFaces, AMessageWithoutASpeakerAsksForNoFace)
+{
+    using orvascoEngine::CPictureStore;
+    testfixture::ScopedDisplay screen(orvascoEngine::XRGB8888);
+    testfixture::TempFolder folder;
+    auto text = [&](const std::string& name, const std::string& body) {
+        return folder.Write(name, std::vector<std::uint8_t>(body.begin(), body.end()));
+    };
+    CFaceTable faces;
+    for (int i = 0; i < 2; ++i) {
+        testfixture::BmpLayout bmp;
+        bmp.width = 8;
+        bmp.height = 6;
+        bmp.bpp = 24;
+        bmp.pixels.assign(24 * 6, static_cast<std::uint8_t>(90 * i + 5));
+        const std::string stem = "speaker" + std::to_string(i);
+        const std::string picture = folder.Write(stem + ".bmp", testfixture::BuildBmp(bmp));
+        const std::string planeFile =
+            text(stem + "_plane.xml", "<?xml version=\"1.0\"?><planedef><plane name=\"FACE\" src=\"" + picture + "\"/></planedef>");
+        const std::string spriteFile =
+            text(stem + "_sprite.xml", "<?xml version=\"1.0\"?><spritedef><planedef src=\"" + planeFile +
+                                           "\"/><sprite name=\"FACE\"><plane name=\"FACE\"/>"
+                                           "<rect left=\"0\" top=\"0\" right=\"8\" bottom=\"6\"/></sprite></spritedef>");
+        const std::string faceFile = text(stem + ".xml", "<face><spritedef src=\"" + spriteFile +
+                                                             "\"/><faceinfo name=\"NORMAL\"><sprite name=\"FACE\"/>"
+                                                             "<sprite name=\"FACE\"/></faceinfo></face>");
+        std::int32_t number = -1;
+        ASSERT_EQ(LoadFaceFile(faces.AddFace(&number), faceFile), 0);
+        ASSERT_EQ(number, i);
+    }
+    const std::int32_t normal = faces.Find(0)->FindVariant("NORMAL");
+    ASSERT_GE(normal, 0);
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    auto asked = [&] { return CPictureStore::Instance().GetCounts().requested - before.requested; };
+    CFaceReadAhead ahead;
+    // The order: nobody, face 0, nobody, face 1. The first two are asked for as they are noted.
+    ahead.NoteScriptMessage(&faces, 10, -1, -1, 0, true);
+    ahead.NoteScriptMessage(&faces, 11, 0, normal, 0, true);
+    ahead.NoteScriptMessage(&faces, 12, -1, -1, 0, false);
+    ahead.NoteScriptMessage(&faces, 13, 1, normal, 0, true);
+    EXPECT_EQ(asked(), 1);
+    // Face 0's message shown: the next two are nobody's and face 1's.
+    ahead.PrepareAfter(&faces, 11);
+    EXPECT_EQ(asked(), 2);
+    // Nobody's message shown: face 1's is asked already, nothing more.
+    ahead.PrepareAfter(&faces, 12);
+    EXPECT_EQ(asked(), 2);
 }
 
 // The compiler asks for the texts of the script's first messages and item panels and each

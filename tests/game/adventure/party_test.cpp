@@ -90,6 +90,18 @@ TEST_F(PartyTest, ChangeMovesAndCopyKeepsNoSkillsOrItems)
     // A record moved onto itself stays.
     ChangeCharaValue(1, kCharaChange, kValueAdd, 1, -1, Data());
     EXPECT_NE(root.progress.GetRoster(1, false), nullptr);
+
+    // A source without a record gets a fresh one for CHANGE and COPY (only for those): COPY keeps
+    // it, CHANGE moves it to its target.
+    ChangeCharaValue(5, kCharaCopy, kValueAdd, 6, -1, Data());
+    ASSERT_NE(root.progress.GetRoster(6, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(6, false)->characterId, 6);
+    EXPECT_NE(root.progress.GetRoster(5, false), nullptr);
+    ChangeCharaValue(7, kCharaChange, kValueAdd, 8, -1, Data());
+    EXPECT_NE(root.progress.GetRoster(8, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(7, false), nullptr);
+    ChangeCharaValue(9, kCharaKill, kValueAdd, 3, -1, Data());
+    EXPECT_EQ(root.progress.GetRoster(9, false), nullptr);
 }
 
 TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)
@@ -133,6 +145,33 @@ TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)
     EXPECT_EQ(r->items.size(), 1u);
     ChangeCharaValue(0, kCharaDel, kValueAdd, 0, -1, Data());
     EXPECT_EQ(root.progress.GetRoster(0, false), nullptr);
+}
+
+// BACK refunds a trainable skill level by level (BACKUPDEFENCE costs 10 x level + 40 a level)
+// and any other skill once at its level (ATTACKER's level value is 80 at every level).
+TEST_F(PartyTest, BackRefundsEveryLevelOfATrainableSkillAndOtherSkillsOnce)
+{
+    root.skills.Load("");
+    constexpr int kBackupDefence = 6, kAttacker = 8;
+    struct Row {
+        std::vector<std::pair<int, int>> skills;  // (id, level)
+        std::int32_t fp;
+    } rows[] = {
+        {{{kBackupDefence, 1}}, 50},
+        {{{kBackupDefence, 3}}, 50 + 60 + 70},
+        {{{kAttacker, 1}}, 80},
+        {{{kAttacker, 2}}, 80},
+        {{{kAttacker, 2}, {kBackupDefence, 2}}, 80 + 50 + 60},
+    };
+    for (const Row& row : rows) {
+        root.progress.RemoveRoster(0);
+        CRosterRecord* r = Record(0);
+        for (auto [id, level] : row.skills)
+            r->skillLevels.emplace_back(id, level);
+        root.progress.Summary().ints[CProgressSummary::kFp] = 0;
+        ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+        EXPECT_EQ(Fp(), row.fp) << row.skills.size() << " skills, the first at level " << row.skills[0].second;
+    }
 }
 
 TEST_F(PartyTest, ScriptCommandsOnTheValidListAndTrainAll)

@@ -74,24 +74,7 @@ protected:
         // A still work clock, as the plays have: the set-up fits in its first frame however
         // slowly the test runs.
         platform::SetWorkClock(&workClock);
-        std::string sprites = files.Add(
-            "<spritedef><sprite name=\"d\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"10\"/>"
-            "</sprite><sprite name=\"w\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"100\" bottom=\"30\"/>"
-            "</sprite></spritedef>");
-        std::string digits;
-        for (int i = 0; i < 12; ++i)
-            digits += "<sprite name=\"d\"/>";
-        std::string graphics;
-        for (const char* key : {"G", "CRITICAL_G", "SKILL_FLASHSTEP_L_G", "SKILL_ENGO_ATK_L_G", "SKILL_COUNTER_R_G",
-                                "SKILL_LASTBREATH_R_G"})
-            graphics += std::string("<graphic name=\"") + key + "\"><sprite name=\"w\"/></graphic>";
-        std::string curtains;
-        for (const char* name : {"CURTAIN_R", "CURTAIN_L"})
-            curtains += std::string("<movieclip name=\"") + name +
-                        "\" type=\"DEMO\"><layer><keyframe><symbol name=\"G\"/><change value=\"3\"/></keyframe>"
-                        "</layer></movieclip>";
-        symbols = files.Add(std::string(kDeclaration) + "<symbol><spritedef src=\"" + sprites + "\"/>" + graphics +
-                            "<num name=\"LR_N\">" + digits + "</num>" + curtains + "</symbol>");
+        symbols = Symbols({"SKILL_FLASHSTEP_L_G", "SKILL_ENGO_ATK_L_G", "SKILL_COUNTER_R_G", "SKILL_LASTBREATH_R_G"});
         gui = Gui(true, true, true);
 
         charaSymbols = files.Add(DemoClipSymbols(kStepNames, 2));
@@ -117,6 +100,30 @@ protected:
     }
     ~BattleDemoSceneTest() override { platform::SetWorkClock(nullptr); }
 
+    // The symbol file of the scene's definitions: the bar, the critical graphic, the digits, the
+    // curtains and the cut-in graphics named.
+    std::string Symbols(std::initializer_list<const char*> cutIns)
+    {
+        std::string sprites = files.Add(
+            "<spritedef><sprite name=\"d\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"8\" bottom=\"10\"/>"
+            "</sprite><sprite name=\"w\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"100\" bottom=\"30\"/>"
+            "</sprite></spritedef>");
+        std::string digits;
+        for (int i = 0; i < 12; ++i)
+            digits += "<sprite name=\"d\"/>";
+        std::string graphics;
+        std::vector<const char*> keys = {"G", "CRITICAL_G"};
+        keys.insert(keys.end(), cutIns.begin(), cutIns.end());
+        for (const char* key : keys)
+            graphics += std::string("<graphic name=\"") + key + "\"><sprite name=\"w\"/></graphic>";
+        std::string curtains;
+        for (const char* name : {"CURTAIN_R", "CURTAIN_L"})
+            curtains += std::string("<movieclip name=\"") + name +
+                        "\" type=\"DEMO\"><layer><keyframe><symbol name=\"G\"/><change value=\"3\"/></keyframe>"
+                        "</layer></movieclip>";
+        return files.Add(std::string(kDeclaration) + "<symbol><spritedef src=\"" + sprites + "\"/>" + graphics +
+                         "<num name=\"LR_N\">" + digits + "</num>" + curtains + "</symbol>");
+    }
     // The scene's definitions, optionally without the panels, the window or the curtains' symbols.
     std::string Gui(bool panels, bool window, bool number)
     {
@@ -625,6 +632,22 @@ TEST_F(BattleDemoSceneTest, CutInsAndTheCriticalLayerAreAddedToTheirSteps)
     EXPECT_EQ(hp->GetLayer(2)->GetKey(), 2147483647);
     CDrawState state;
     EXPECT_EQ(hp->GetLayer(1)->GetKeyframe(0)->GetDrawState(state, false)->y, 123);
+}
+
+// A skill cut-in whose graphic the definitions lack takes no row: the next skill's cut-in moves
+// up into it (FLASHSTEP, 25, has no graphic here, RAGEFIST, 63, has one).
+TEST_F(BattleDemoSceneTest, ASkillCutInWithoutItsGraphicLeavesNoEmptyRow)
+{
+    symbols = Symbols({"SKILL_RAGEFIST_L_G"});
+    PlainHit(0);
+    record.sides[0].action.activatedSkills = {25, 63};
+    CBattleDemoScene& s = Start(Gui(true, true, true));
+    auto* skill = dynamic_cast<CMovieClip*>(s.StepList()->StepAt(1));
+    ASSERT_NE(skill, nullptr);
+    ASSERT_EQ(skill->LayerCount(), 2);
+    EXPECT_EQ(skill->GetLayer(1)->GetKey(), 2147483647);
+    CDrawState state;
+    EXPECT_EQ(skill->GetLayer(1)->GetKeyframe(0)->GetDrawState(state, false)->y, 88);
 }
 
 TEST_F(BattleDemoSceneTest, ACounterCutInEndsItsStepAfterThirtyOneFrames)

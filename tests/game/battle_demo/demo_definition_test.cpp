@@ -81,7 +81,9 @@ TEST_F(DemoDefinitionTest, RatiosAreCumulativeThresholdsWithTheFirstEntryAsFallb
     for (const Case& c : cases)
         EXPECT_EQ(def.PickSectionSymbol(c.section, c.roll), Id(c.expected)) << c.section << " roll " << c.roll;
     EXPECT_EQ(def.PickSectionSymbol(kDemoSectionAvoid, 50), kDemoNoSymbol);
-    EXPECT_EQ(def.PickSectionSymbol(7, 50), kDemoNoSymbol);
+    // Section numbers outside 0..3 have no symbol, the ones just past each end included.
+    for (int section : {-1, kDemoSectionCount, 7})
+        EXPECT_EQ(def.PickSectionSymbol(section, 50), kDemoNoSymbol) << section;
 }
 
 TEST_F(DemoDefinitionTest, TheFixedOrderAndWhatAStopLeaves)

@@ -323,6 +323,17 @@ TEST_F(DemoQuoteTest, ChooseQuoteByHpCharacterAndName)
         EXPECT_EQ(CMtRandom::Shared().ScriptedLeft(), c.drawsLeft) << c.what;
         CMtRandom::Shared().ClearScript();
     }
+    // The list count bounds the numbers a choice may take: a list filed under 9 by hand, past the
+    // five lists the set then counts, is never chosen, by name or otherwise.
+    CDemoQuoteList* stray = def.Quotes().AddList(9, "STRAY");
+    ASSERT_NE(stray, nullptr);
+    stray->Resize(1);
+    auto quote = std::make_unique<CDemoQuote>();
+    quote->text = "stray";
+    stray->Put(0, std::move(quote));
+    ASSERT_EQ(def.Quotes().ListCount(), 5);
+    def.ChooseQuote("STRAY", 0, &unit, nullptr, ctx, true);
+    EXPECT_EQ(chosen(), "none");
     EXPECT_EQ(DemoHpPercent(45, 10, 70), 50);
     EXPECT_EQ(DemoHpPercent(2147483647, -2147483647, 1), 2147483647); // kept in int range
 }

@@ -96,6 +96,28 @@ TEST_F(DemoSymbolManagerTest, CommandsOfTheFrameScripts)
     EXPECT_NE(dynamic_cast<CEndClipCommand*>(make(ScriptEnd, 0, 0).get()), nullptr);
 }
 
+// The gauge, quote and critical commands act on the battle animation that plays them: played
+// in another scene's context, or in a battle animation's context that has no scene, window or
+// damage display, they do nothing.
+TEST_F(DemoSymbolManagerTest, CommandsWithoutTheirBattleAnimationDoNothing)
+{
+    CKeyframeDef def;
+    def.draw.x = 18;
+    std::vector<std::unique_ptr<CGuiObject>> commands;
+    for (int type : {ScriptGauge, ScriptMessage})
+        commands.emplace_back(weapon.CreateCommand(type, def));
+    commands.emplace_back(new CDemoCriticalCommand());
+    CSceneContext plain;
+    CBattleDemoContext bare;
+    for (CSceneContext* ctx : {&plain, static_cast<CSceneContext*>(&bare)}) {
+        for (auto& command : commands) {
+            auto* script = dynamic_cast<CScriptCommand*>(command.get());
+            ASSERT_NE(script, nullptr);
+            script->Execute(*ctx);
+        }
+    }
+}
+
 TEST_F(DemoSymbolManagerTest, AQuoteIsFixedWhenItsCommandIsBuilt)
 {
     CDemoQuoteSet set;

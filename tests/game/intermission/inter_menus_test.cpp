@@ -141,6 +141,29 @@ TEST(InterTopMenuTest, SortingRebuildsTheChipsInTheNewOrderWithOneEventMarkEach)
     EXPECT_EQ(marked->ChildList().Children().size(), 3u);  // CHIP, SORT, EV
 }
 
+// A sort key past the order screen's seven (key 7, one past "Next") sorts and shows as "ID": every
+// chip's column turns back to the index, whatever key was shown before.
+TEST(InterTopMenuTest, AKeyPastTheSevenSortsAndShowsAsTheIndex)
+{
+    CInterHarness h;
+    AddMembers(h, 4);
+    h.Enter();
+    h.EndFade();
+    CInterTopMenu* top = h.Top();
+    for (int key : {static_cast<int>(kSortHp), 7}) {
+        top->OrderScreen()->key = key;
+        top->OrderScreen()->direction = 1;
+        top->OnOrderScreen(key, 1, h.Own());
+        h.Frame();
+    }
+    EXPECT_EQ(h.Own().unitList, (std::list<std::int32_t>{103, 102, 101, 100}));
+    for (auto& [id, unit] : h.Own().unitTable) {
+        auto* sort = unit->Chip() ? dynamic_cast<CCtrlPanel*>(unit->Chip()->FindChild("SORT")) : nullptr;
+        ASSERT_NE(sort, nullptr) << id;
+        EXPECT_EQ(sort->GetSelected(), kSortId) << id;
+    }
+}
+
 TEST(InterTopMenuTest, ClosingTheStatusMenuRebuildsOnlyAfterUnitsChanged)
 {
     CInterHarness h;
@@ -245,6 +268,30 @@ TEST(InterTopMenuTest, AChipRowRefreshReachesTheLinkedFormsOnlyWhenAsked)
     RefreshChipRowByKey("DOVAN", h.Own());
     EXPECT_EQ(level(test::kDovan), 20 + test::kDovan);
     RefreshChipRowByKey("NOBODY", h.Own());
+}
+
+// The linked-form partners are refreshed by their keys, whatever record they stand on: here the
+// base is outside the party on a record of its own, and its form in the party on another.
+TEST(InterTopMenuTest, ARowRefreshReachesAKeyPartnerOnARecordOfItsOwn)
+{
+    CInterHarness h;
+    h.party.Member(test::kKestrel, false);
+    h.party.Member(test::kLossia);
+    h.Enter();
+    auto level = [&](int id) {
+        return Value(dynamic_cast<CNumberBase*>(h.Own().GetUnit(id)->Chip()->FindByPath("SORT/LV/NUM")));
+    };
+    ASSERT_NE(h.Own().GetUnit(test::kKestrel), nullptr);
+    ASSERT_NE(h.Own().GetUnit(test::kKestrel)->status.roster.get(), h.Own().GetUnit(test::kLossia)->status.roster.get());
+    for (int id : {test::kKestrel, test::kLossia})
+        h.Own().GetUnit(id)->status.level = 20 + id;
+    h.Own().GetUnit(test::kLossia)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kLossia), 20 + test::kLossia);
+    EXPECT_EQ(level(test::kKestrel), 20 + test::kKestrel);
+    // And the other way.
+    h.Own().GetUnit(test::kLossia)->status.level = 40;
+    h.Own().GetUnit(test::kKestrel)->RefreshChipRow(h.Own(), true);
+    EXPECT_EQ(level(test::kLossia), 40);
 }
 
 // A descendant of a base form shares its record with the forms the build added after it: a

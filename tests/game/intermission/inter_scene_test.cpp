@@ -176,6 +176,24 @@ TEST(InterSceneTest, AStatusMenuShownBeforeItIsWholeIsFinishedFirst)
     EXPECT_EQ(StatusPageKeys(*h.Status()), wholeKeys);
 }
 
+// The set-up's budget counts the time since the frame began, whatever the clock reads: on a
+// still clock the whole set-up is done in the frame the scene arrives, at any time of day.
+TEST(InterSceneTest, AFastSetUpIsDoneInItsFirstFrameWhateverTheClockReads)
+{
+    for (std::uint32_t now : {0u, 86400000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(now);
+        CInterHarness h;
+        h.workClock.SetNow(now);
+        h.party.Member(test::kDovan);
+        h.party.Member(test::kMireth);
+        h.Enter();
+        EXPECT_EQ(h.Own().unitList.size(), 2u);
+        ASSERT_NE(h.Scene()->Screens(), nullptr);
+        EXPECT_NE(h.Status(), nullptr);
+        EXPECT_EQ(h.root.fade.log, (std::vector<std::string>{"IN 15"}));
+    }
+}
+
 TEST(InterSceneTest, TheSelectionHelpIsOfferedOnlyOnce)
 {
     CInterHarness h;

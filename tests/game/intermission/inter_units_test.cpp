@@ -255,6 +255,52 @@ TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)
     }
 }
 
+// Only a party member brings its linked forms: a form in the party whose base has a record but
+// is outside it is a party member of its own, on its own record, numbered in id order.
+TEST(InterUnitsTest, AFormWhoseBaseIsOutsideThePartyIsAUnitOfItsOwn)
+{
+    const int rows[][2] = {{test::kKestrelEx, test::kLossiaEx}, {test::kKestrel, test::kLossia}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[1]);
+        InterParty p;
+        p.Member(test::kMireth);
+        p.Member(r[0], false);
+        CRosterRecord* own = p.Member(r[1]);
+        p.Build();
+        EXPECT_EQ(p.List(), (Ids{test::kMireth, r[1]}));
+        CInterUnit* form = p.ctx.GetUnit(r[1]);
+        CInterUnit* base = p.ctx.GetUnit(r[0]);
+        if (!form || !base) {
+            ADD_FAILURE() << "no unit for " << (form ? "the base" : "the form");
+            continue;
+        }
+        EXPECT_EQ(form->index, 2);
+        EXPECT_EQ(form->status.roster.get(), own);
+        // The base outside the party has a unit without a number.
+        EXPECT_EQ(base->index, 0);
+    }
+}
+
+// A linked form is made with its base and brings no forms of its own, even with a record of its
+// own and a definition that descends from another base: LOSSIA_EX, KESTREL_EX's form, descends
+// here from VESK_QRX, which is outside the party, so NOCTIS is a party member of its own.
+TEST(InterUnitsTest, AFormThatDescendsFromAnotherBaseBringsNoFormsOfItsOwn)
+{
+    InterParty p;
+    p.db.Find(test::kLossiaEx)->parent.Reset(p.db.Find(test::kVesk));
+    p.Member(test::kNoctis);
+    p.Member(test::kKestrelEx);
+    p.Member(test::kLossiaEx);
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kNoctis, test::kKestrelEx, test::kLossiaEx}));
+    CInterUnit* noctis = p.ctx.GetUnit(test::kNoctis);
+    ASSERT_NE(noctis, nullptr);
+    EXPECT_EQ(noctis->index, 1);
+    EXPECT_EQ(noctis->status.roster.get(), p.progress.GetRoster(test::kNoctis, false));
+    ASSERT_NE(p.ctx.GetUnit(test::kLossiaEx), nullptr);
+    EXPECT_EQ(p.ctx.GetUnit(test::kLossiaEx)->status.roster.get(), p.progress.GetRoster(test::kKestrelEx, false));
+}
+
 TEST(InterUnitsTest, ARecordWithoutDefinitionGetsNoUnitAndKeepsTheRecord)
 {
     InterParty p;

@@ -457,6 +457,22 @@ TEST_F(SkillPageTest, AFullUnitReplacesABoughtSkillOrRaisesALevelInPlace)
     EXPECT_EQ(Fp(), 400);
 }
 
+// The roster holds a skill at any level from 0 up: a full unit whose training holds COUNTER at
+// level 0 must pick a place to buy level 1 (only level 1 or more needs none), and the purchase
+// raises COUNTER where it stands; the skill of the place picked keeps its place.
+TEST_F(SkillPageTest, ASkillHeldAtLevelZeroRisesInPlaceAndThePickedPlaceKeepsItsSkill)
+{
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}}, {{kCounter, 0}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    Choose(page, kListCounter);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), -1);
+    Press(page, HavePath(3));  // GUARD
+    ASSERT_TRUE(Offered(page, "OK"));
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kCounter, 1}, {kGuard, 0}, {kFundPower, 1}, {kBreakLine, 0}}));
+}
+
 TEST_F(SkillPageTest, SpUpMovesTheSpAtOnceBothWhenReplacedAndWhenBought)
 {
     CSkillPanel* page =
@@ -637,13 +653,25 @@ struct ItemPageTest : UpgradePageFixture {
     {
         CGuiDef& definitions = InstallAbilityLook(items);
         items.Load("");
+        // Each item's button look and the empty slot's look carry their key as the tooltip, so a
+        // button tells which look it was given.
         std::string looks = "<interface>";
         for (const char* key : ItemKeys)
-            looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/></button><graphic name=\"" + key +
-                     "_G\"><symbol name=\"NONE\"/></graphic>";
+            looks += std::string("<button name=\"") + key + "_B\"><symbol name=\"NONE\"/><popup>" + key +
+                     "</popup></button><graphic name=\"" + key + "_G\"><symbol name=\"NONE\"/></graphic>";
         definitions.Parse(looks + "</interface>");
+        const std::string plainEmpty = "<button name=\"EMPTY_ITEM\"><symbol name=\"NONE\"/></button>";
+        std::string& gui = h.factory->extraGui;
+        gui.replace(gui.find(plainEmpty), plainEmpty.size(),
+                    "<button name=\"EMPTY_ITEM\"><symbol name=\"NONE\"/><popup>EMPTY_ITEM</popup></button>");
         h.root.itemRegistry = &items;
         SetupLogged();
+    }
+    // The tooltip of the button at path on the page: the key of the look it shows.
+    static std::string LookOf(CInterSubPanel* page, const std::string& path)
+    {
+        auto* button = dynamic_cast<CButton*>(page->Screen()->FindByPath(path));
+        return button ? button->GetTooltipText() : "no button " + path;
     }
     // Unit id with slots, carrying (item, slot) pairs.
     void Carry(int id, int slots, std::vector<std::pair<int, int>> carried)
@@ -731,6 +759,75 @@ TEST_F(ItemPageTest, DecidingAnItemFillsTheTargetSlotAndASlotDecideRemovesIt)
     EXPECT_TRUE(Holders(kGem).empty());
     EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), 0);
     ExpectHoldersMatchRosters();
+}
+
+// The item list's place p is the button "ITEM" (p mod 7) + 1 of row "ROW" p / 7 + 1: each place's
+// own button shows its item and decides it, the places past the list stay hidden; a slot shows
+// its item's look, an empty one the empty look.
+TEST_F(ItemPageTest, EachListPlaceIsItsOwnButtonAndSlotsShowTheirItemOrTheEmptyLook)
+{
+    // Nine kinds in stock: places 0 to 6 fill row 1, places 7 and 8 start row 2.
+    const std::vector<int> stock = {0, kOtsu, 6, 7, 8, kBoot, 10, kMegane, kGem};
+    for (int item : stock)
+        h.party.progress.AddItem(item);
+    h.party.progress.AddItem(kGem);
+    h.party.progress.AddItem(0);
+    Carry(100, 3, {{kGem, 0}, {0, 2}});
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    for (int p = 0; p < CItemEquipPanel::kItemPlaces; ++p) {
+        const std::string path = "ITEM_VIEW/ROW" + std::to_string(p / 7 + 1) + "/ITEM" + std::to_string(p % 7 + 1);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Offered(page, path), p < 9);
+        if (p < 9) {
+            EXPECT_EQ(LookOf(page, path), ItemKeys[static_cast<size_t>(stock[static_cast<size_t>(p)])]);
+        }
+    }
+    // The three slots: GEM, empty (the target), MEDI (item index 0 is an item like any other).
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM1"), "GEM");
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM2"), "EMPTY_ITEM");
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM3"), "MEDI");
+    EXPECT_EQ(Var(CIntermissionContext::kVarEquipB), 1);
+
+    // Deciding the button of place 8 (row 2's second) equips the ninth kind, the second GEM.
+    Press(page, "ITEM_VIEW/ROW2/ITEM2");
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(1), kGem);
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM2"), "GEM");
+    // And row 1's first button the first kind, MEDI, into no slot: none is free now.
+    notes.codes.clear();
+    Press(page, "ITEM_VIEW/ROW1/ITEM1");
+    EXPECT_TRUE(notes.codes.empty());
+    // Removing slot 0's GEM shows the empty look there; then row 1's first equips MEDI into it.
+    SlotEvent(page, kEventDecide, 0);
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM1"), "EMPTY_ITEM");
+    Press(page, "ITEM_VIEW/ROW1/ITEM1");
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), 0);
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET3/ITEM1"), "MEDI");
+    ExpectHoldersMatchRosters();
+}
+
+// Without an item registry no item has a look or an effect to give: a filled slot keeps its
+// plain button and is never shown as an empty one (only an empty slot takes the empty look), and
+// pointing at an item or a slot previews the values unchanged.
+TEST_F(ItemPageTest, WithoutAnItemRegistryAFilledSlotIsNeverShownEmpty)
+{
+    h.root.itemRegistry = nullptr;
+    h.party.progress.AddItem(kGem);
+    h.party.progress.AddItem(kOtsu);
+    Carry(100, 2, {{kGem, 0}});
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET2/ITEM1"), "");
+    EXPECT_EQ(LookOf(page, "SET_ITEMS/SET2/ITEM2"), "EMPTY_ITEM");
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kGem);
+    const int hp = Num(page, "CURRENT_STATUS/HP");
+    SlotEvent(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
+    SlotEvent(page, kEventLeave, 0);
+    Event(page, kEventFocus, 0);
+    EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
+    EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
 }
 
 TEST_F(ItemPageTest, AnItemWithoutAFreeCopyGoesToTheExchange)
@@ -886,6 +983,39 @@ TEST_F(ExchangePageTest, EachOtherCarrierIsAChipAndDecidingOneMovesItsCopy)
 
 // A linked form with a record of its own is shown on its base's record: the copy on its own
 // record is held (no copy is free), and the exchange offers only carriers it can reach.
+// A carrier whose place the definition of "SET_CHARAS" lacks gets that place made: here the
+// definition has "CHIP1" only and the second carrier stands in a new "CHIP2".
+TEST_F(ExchangePageTest, ACarriersPlaceTheDefinitionLacksIsMade)
+{
+    std::string& gui = h.factory->extraGui;
+    const std::string places = "<panel name=\"SET_CHARAS\">";
+    const std::size_t at = gui.find(places);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = gui.find("</panel>", at);
+    gui.replace(at, end - at, places + "<widget name=\"CHIP1\"><obj/></widget>");
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    Carry(102, 1, {{kBoot, 0}});
+    for (int i = 0; i < 2; ++i)
+        h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    EXPECT_EQ(exchange->Candidates(), (std::vector<std::int32_t>{101, 102}));
+    CPanel* charas = exchange->SetCharas();
+    ASSERT_NE(charas, nullptr);
+    EXPECT_EQ(charas->FindChild("CHIP1"), h.Own().GetUnit(101)->Chip());
+    EXPECT_EQ(charas->FindChild("CHIP2"), h.Own().GetUnit(102)->Chip());
+    // Deciding the second carrier moves its copy.
+    exchange->OnButton(CInterHarness::Event(kEventDecide, 1), h.Own());
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kBoot);
+    EXPECT_EQ(h.Own().GetUnit(102)->status.GetItemAtSlot(0), -1);
+    ExpectHoldersMatchRosters();
+}
+
 TEST_F(ExchangePageTest, ACopyOnALinkedFormsOwnRecordIsHeldButOffersNoChip)
 {
     Carry(kKestrelEx, 1, {});

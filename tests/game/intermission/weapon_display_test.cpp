@@ -63,6 +63,35 @@ TEST_F(DisplayFixture, SkillsOfTheUnitOrItsTrainingChangeTheCopyOnly)
     EXPECT_EQ(Get(1), fight);  // asked again: the same copy
 }
 
+// A unit has a saving skill at any level from 0 up, whether its own list or its training holds
+// it: BALLETSAVE raises 5 rounds to 8, MAGICSAVE lowers an EN cost of 7 to 5.
+TEST_F(DisplayFixture, EitherSavingCountsFromLevelZeroInEitherList)
+{
+    Add(1, weapon_kind::FIGHT, 1000, 5, 7);
+    constexpr int kBallet = CWeaponDisplayList::kSkillBalletSave, kMagic = CWeaponDisplayList::kSkillMagicSave;
+    struct Row {
+        int skill;
+        bool trained;
+        int level;
+        int ammunition, cost;
+    } rows[] = {
+        {kBallet, false, 0, 8, 7}, {kBallet, true, 0, 8, 7}, {kBallet, false, 3, 8, 7},
+        {kMagic, false, 0, 5, 5},  {kMagic, true, 0, 5, 5},  {kMagic, true, 2, 5, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.skill) + (r.trained ? " trained" : " own") + " level " + std::to_string(r.level));
+        status.skillLevels.clear();
+        roster.skillLevels.clear();
+        (r.trained ? roster.skillLevels : status.skillLevels) = {{r.skill, r.level}};
+        CWeaponDisplayList fresh;
+        CWeapon* copy = fresh.GetEntry(1, status, table, nullptr);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->definition.ammunition, r.ammunition);
+        EXPECT_EQ(copy->currentAmmo, r.ammunition);
+        EXPECT_EQ(copy->definition.enCost, r.cost);
+    }
+}
+
 TEST_F(DisplayFixture, WithoutTheSkillsAmmunitionIsFullAndCostStays)
 {
     Add(1, weapon_kind::FIGHT, 1000, 5, 7);

@@ -511,6 +511,24 @@ TEST_F(CharaDictTest, NoOpponentStartsNothing)
     EXPECT_FALSE(frame.input.locked);
 }
 
+// An icon with no weapon behind it (outside the four, or one the character leaves empty) starts
+// nothing, though an opponent is there: the answer is false and the record stays empty.
+TEST_F(CharaDictTest, AnIconWithoutAWeaponStartsNothing)
+{
+    Open(Chara(1, "PLAYER_HERO") + Chara(3, "ENEMY_A"));
+    CCharaDictPage* p = ShowPage(1);
+    std::vector<int> icons = {-1, CCharaDictPage::kIcons};
+    for (int i = 0; i < CCharaDictPage::kIcons; ++i)
+        if (p->IconWeapons()[static_cast<size_t>(i)] < 0)
+            icons.push_back(i);
+    for (int i : icons) {
+        EXPECT_FALSE(p->StartWeaponDemo(i, Ctx())) << i;
+        EXPECT_EQ(p->GetState(), CCharaDictPage::kIdle) << i;
+        EXPECT_EQ(record.sides[0].unit, nullptr) << i;
+        EXPECT_FALSE(frame.input.locked) << i;
+    }
+}
+
 // A controller whose factory makes every scene but builds none: it records the calls.
 class RecordingRequests : public ISceneRequests {
 public:

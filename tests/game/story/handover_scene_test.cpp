@@ -459,6 +459,31 @@ TEST_F(HandoverSceneTest, CancelInTheFairyChoiceAsksAgain)
     EXPECT_TRUE(DialogShown());
 }
 
+// The scene moves on only in a frame's update pass: its draw pass changes nothing, whatever the
+// input and the step it waits in.
+TEST_F(HandoverSceneTest, ADrawPassMovesNothing)
+{
+    Open(false);
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    // The right button released on the question: only an update pass leaves for the title.
+    input.buttons[1] = kButtonReleased;
+    ctx.isUpdatePass = false;
+    scene->Process(ctx);
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
+    EXPECT_TRUE(requests.log.empty());
+    input.buttons[1] = 0;
+    // Yes without a save scene: the stages are shown by the next update pass, not by a draw.
+    scene->OnButton(Decide(CHandoverScene::kYes), ctx);
+    ASSERT_EQ(scene->GetState(), CHandoverScene::kSwitchPanel);
+    ctx.isUpdatePass = false;
+    scene->Process(ctx);
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kSwitchPanel);
+    EXPECT_EQ(scene->CurrentPanel(), scene->QuestionPanel());
+    Frame();
+    EXPECT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+    EXPECT_NE(scene->CurrentPanel(), scene->QuestionPanel());
+}
+
 TEST_F(HandoverSceneTest, WithoutItsDefinitionsTheOfferCountsAsDeclined)
 {
     Open(true, "missing.xml");

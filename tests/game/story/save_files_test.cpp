@@ -89,7 +89,7 @@ TEST(SaveSlotNames, OnlyThreeDigitsAndSavNameASlot)
     const std::pair<const char*, int> cases[] = {
         {"000.sav", 0}, {"005.sav", 5}, {"099.sav", 99}, {"042.SAV", 42}, {"100.sav", -1}, {"150.sav", -1},
         {"-01.sav", -1}, {"1005.sav", -1}, {"notes.sav", -1}, {"05.sav", -1}, {"005.savx", -1}, {"005.con", -1},
-        {"", -1}, {"0 5.sav", -1},
+        {"", -1}, {"0 5.sav", -1}, {"00a.sav", -1}, {"0a0.sav", -1},
     };
     for (auto [name, slot] : cases)
         EXPECT_EQ(SaveSlotOfName(name), slot) << name;
@@ -179,6 +179,27 @@ TEST_F(SaveFilesTest, AFileAboveTheSizeLimitIsListedAsDamagedAndNotLoaded)
     const Bytes before = Stored(store);
     EXPECT_EQ(LoadFromSlot(store, 4, "savedata"), 0);
     EXPECT_EQ(Stored(store), before);
+}
+
+// A slot's summary is read from a file up to the size limit, however much follows the record;
+// one byte more and it is not read at all.
+TEST_F(SaveFilesTest, TheSummaryIsReadUpToTheSizeLimitAndNotBeyond)
+{
+    const struct {
+        std::int64_t size;
+        int result;
+        std::int32_t marker;
+    } rows[] = {{kMaxSaveFileBytes, 0, 5}, {kMaxSaveFileBytes + 1, 1, -7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.size);
+        Bytes padded = SaveBytes(5);
+        padded.resize(static_cast<std::size_t>(r.size), 0);
+        Put("006.sav", padded);
+        CProgressSummary summary;
+        summary.ints[0] = -7;
+        EXPECT_EQ(ReadSaveSummary((Folder() / "006.sav").string(), &summary), r.result);
+        EXPECT_EQ(summary.ints[0], r.marker);
+    }
 }
 
 TEST_F(SaveFilesTest, SaveAndLoadRoundTripByteForByte)

@@ -217,6 +217,22 @@ TEST_F(SaveLoadSceneTest, SavingIntoAnEmptySlotWritesAndFillsTheRow)
     EXPECT_EQ(scene->GetContext().summaries.at(3)->ints[0], 77);
 }
 
+// A decide that comes before the pointer has entered any bar has no slot to save into: nothing is
+// written and nothing is said.
+TEST_F(SaveLoadSceneTest, ADecideBeforeAnyBarWasPointedAtSavesNothing)
+{
+    CSaveLoadScene* scene = Open(kSaveLoadFromInter);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetContext().variables[CSaveLoadContext::kVarSlot], -1);
+    scene->OnSlotButton(CStoryHarness::Event(kEventDecide, 3), scene->GetContext());
+    orvascoEngine::FinishQueuedWrites();
+    h.Frame();
+    EXPECT_EQ(scene->GetState(), CSaveLoadScene::kIdle);
+    EXPECT_TRUE(h.root.messages.empty());
+    EXPECT_TRUE(File(3).empty());
+    EXPECT_TRUE(scene->GetContext().summaries.empty());
+}
+
 TEST_F(SaveLoadSceneTest, SavingOverAUsedSlotOffersSaveAndLoad)
 {
     struct Row {
@@ -555,16 +571,23 @@ TEST_F(SaveLoadSceneTest, ThePageIsKeptWithinItsRangeAndTheArrowsWrap)
     h.root.page = 12;
     CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
     ASSERT_NE(scene, nullptr);
+    // "PAGE_NUMBER" reads the page + 1.
+    auto* number = dynamic_cast<CTextObject*>(dynamic_cast<IPanel*>(scene->Root())->FindByPath("PANEL1/PAGE_NUMBER"));
+    ASSERT_NE(number, nullptr);
     EXPECT_EQ(scene->GetPage(), 0);
     EXPECT_EQ(h.root.page, 0);
+    EXPECT_EQ(number->GetLabelText(), "1");
     scene->OnPageButton(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
     EXPECT_EQ(scene->GetPage(), 9);
     EXPECT_EQ(h.root.page, 9);
+    EXPECT_EQ(number->GetLabelText(), "10");
     scene->OnPageButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
     EXPECT_EQ(scene->GetPage(), 0);
+    EXPECT_EQ(number->GetLabelText(), "1");
     scene->OnPageButton(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
     EXPECT_EQ(scene->GetPage(), 1);
     EXPECT_EQ(h.root.page, 1);
+    EXPECT_EQ(number->GetLabelText(), "2");
 }
 
 // Each row shows its own slot on whatever page it is reached: the arrows, the wrap, the page the

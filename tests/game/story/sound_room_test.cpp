@@ -136,6 +136,12 @@ TEST_F(SoundRoomTest, ArrowsWrapAndRowsShowTwoDigitNumbers)
     scene.OnButton(test::Decide(CSoundRoomScene::kNextPage), scene.GetContext());
     EXPECT_EQ(scene.ListPage(), 0);
     EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
+    // The left arrow from page 2 steps back to page 1: only below the first page does it wrap.
+    scene.OnButton(test::Decide(CSoundRoomScene::kNextPage), scene.GetContext());
+    scene.OnButton(test::Decide(CSoundRoomScene::kPreviousPage), scene.GetContext());
+    EXPECT_EQ(scene.ListPage(), 0);
+    EXPECT_EQ(Label("PAGE_CHANGE_SOUND/PAGE_NOW"), "1");
+    EXPECT_EQ(Label(Row(1, 1) + "/TITLE_NUM"), "01");
 
     EXPECT_EQ(TrackNumberText(0), "01");
     EXPECT_EQ(TrackNumberText(98), "99");
@@ -182,6 +188,25 @@ TEST_F(SoundRoomTest, OutOfRangeOptionLevelsOpenAtTheNearestEnd)
     frame.root.musicLevel = -40;
     low.OnInit(frame.ctx);
     EXPECT_EQ(frame.root.musicLevel, 0);
+}
+
+// Every row's play button, the first and the twelfth of each column, plays the track of its row
+// when decided through the button itself.
+TEST_F(SoundRoomTest, EachRowsPlayButtonPlaysItsOwnTrack)
+{
+    Open(30);
+    const struct {
+        int column, row, number;
+    } rows[] = {{1, 1, 0}, {1, 12, 11}, {2, 1, 12}, {2, 12, 23}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Row(r.column, r.row));
+        scene.GetContext().selected = nullptr;
+        auto* button = dynamic_cast<CButton*>(Path(Row(r.column, r.row) + "/PLAY_BUTTON"));
+        ASSERT_NE(button, nullptr);
+        button->OnDecide(scene.GetContext());
+        ASSERT_NE(scene.GetContext().selected, nullptr);
+        EXPECT_EQ(scene.GetContext().selected->number, r.number);
+    }
 }
 
 TEST_F(SoundRoomTest, PlayShowsDetailsAndPagesTheComment)
