@@ -41,18 +41,36 @@ std::uint8_t ExtraByte(const void* extra, int index)
     return static_cast<std::uint8_t>(value);
 }
 
-[[gnu::always_inline]] inline BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType,
-                                                         const void* extra)
+// The last key pixel this thread built, with what it was built from. A game blits the same
+// sprite sheet or font many times in a row, and the key's layout switch costs a small blit
+// more than the check; a pure function of its three inputs, so nothing can make it stale.
+struct KeyPixelMemo {
+    std::uint32_t colorKey = 0;
+    std::int32_t types = -1;  // source type | destination type << 8; -1 before the first key
+    std::uint32_t key = 0;
+};
+constinit thread_local KeyPixelMemo t_keyMemo;
+
+[[gnu::always_inline]] inline std::uint32_t KeyPixelOf(const CSurfaceInfo& source, int dstType)
+{
+    const std::int32_t types = static_cast<std::int32_t>(source.type) | dstType << 8;
+    KeyPixelMemo& memo = t_keyMemo;
+    if (memo.colorKey != source.colorKey || memo.types != types) [[unlikely]]
+        memo = {source.colorKey, types, MakeKeyPixel(source.type, dstType, source.colorKey)};
+    return memo.key;
+}
+
+// The kinds that read a level, ratio or factors from extra.
+constexpr std::uint32_t kReadsExtra = (1u << BlitFadeAddSat) | (1u << BlitFadeSubSat) | (1u << BlitKeyFadeAddSat) |
+                                      (1u << BlitKeyFadeSubSat) | (1u << BlitBlend) | (1u << BlitKeyBlend) |
+                                      (1u << BlitDualFactor) | (1u << BlitKeyDualFactor);
+
+// The state of a kind that reads extra (kReadsExtra).
+BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, const void* extra)
 {
     BlitKindState state;
     if (IsKeyedBlitKind(kind))
-        state.key = MakeKeyPixel(source.type, dstType, source.colorKey);
-    // Most blits read nothing from extra: one test of the kind passes over the three below.
-    constexpr std::uint32_t kReadsExtra = (1u << BlitFadeAddSat) | (1u << BlitFadeSubSat) | (1u << BlitKeyFadeAddSat) |
-                                          (1u << BlitKeyFadeSubSat) | (1u << BlitBlend) | (1u << BlitKeyBlend) |
-                                          (1u << BlitDualFactor) | (1u << BlitKeyDualFactor);
-    if (!((1u << kind) & kReadsExtra))
-        return state;
+        state.key = KeyPixelOf(source, dstType);
     if (IsLevelBlitKind(kind))
         state.level = ExtraByte(extra, 0);
     if (IsRatioBlitKind(kind))
@@ -102,10 +120,17 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
     if (const BlitInstanceFn instance = InstanceOf(kind, srcType, dstType, ChosenBlitCpu())) {
         const BlitParams* placement = params ? params : &kDefaultParams;
         // A copy and an alpha blit read nothing but their surfaces: no state to build.
-        if (kind == BlitCopy || kind == BlitAlpha)
+        // Each way builds its state on its own, so that the usual ones store only what they set.
+        if (kind == BlitCopy || kind == BlitAlpha) {
             instance(source, *this, kNoKindState, placement);
-        else
+        } else if (!((1u << kind) & kReadsExtra)) {
+            BlitKindState state;
+            if (IsKeyedBlitKind(kind))
+                state.key = KeyPixelOf(source, dstType);
+            instance(source, *this, state, placement);
+        } else {
             instance(source, *this, MakeKindState(kind, source, dstType, extra), placement);
+        }
         return 0;
     }
     // Without an instance: a copy from a layout no copy reads, or any other kind between equal

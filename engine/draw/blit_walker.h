@@ -81,6 +81,14 @@ template <class Op>
 {
     if (!IsWholeSourceBlit(params)) [[unlikely]]
         return BlitRectClipped(src, dst, params, op);
+    // Placed wholly inside the destination with nothing more to clip to, the usual small
+    // sprite or glyph: the clip would cut nothing, so the rectangles are the source and its place.
+    if (const Point* at = params->dstPoint; at && !params->clipRect && params->basePoint == BaseTopLeft) {
+        const int w = src.width;
+        const int h = src.height;
+        if (w > 0 && h > 0 && at->x >= 0 && at->y >= 0 && at->x <= dst.width - w && at->y <= dst.height - h)
+            return BlitRectSameSize(src, dst, Rect{0, 0, w, h}, Rect{at->x, at->y, at->x + w, at->y + h}, op);
+    }
     Rect srcRect;
     Rect dstRect;
     if (!BlitClipWholeSource(Size{dst.width, dst.height}, Size{src.width, src.height}, params, srcRect, dstRect))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/exception.h"
@@ -177,6 +178,95 @@ TEST_F(BlitDispatch, KeyPixelTable)
     EXPECT_EQ(MakeKeyPixel(ARGB4565, ARGB4565, 0xF0FFFFFFu), 0x0FFFFFu);  // alpha is never forced
     EXPECT_EQ(MakeKeyPixel(ARGB4555, RGB555, 0x00FFFFFFu), 0x7FFFu);
     EXPECT_EQ(MakeKeyPixel(Palette8, Palette8, key), 0u);
+}
+
+// A keyed blit compares with the key built from the source's key and layout as they are at
+// that blit: a key or a layout that changes between two blits of one record is never compared
+// with the key of the blit before.
+TEST_F(BlitDispatch, KeyFollowsTheSourcesKeyAndLayoutAtEachBlit)
+{
+    static constexpr std::uint32_t kUnder = 0x00ABCDEFu;
+    auto keyCopy = [](TestSurface& dst, TestSurface& src) {
+        std::memcpy(dst.At(0, 0), &kUnder, 4);
+        BlitParams p;
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitKeyCopy, src.info, &p, nullptr), 0);
+        std::uint32_t v;
+        std::memcpy(&v, dst.At(0, 0), 4);
+        return v & 0x00FFFFFFu;
+    };
+    TestSurface src(XRGB8888, 1, 1);
+    const std::uint32_t cell = 0x00123456u;  // bytes 56 34 12 00
+    std::memcpy(src.At(0, 0), &cell, 4);
+
+    // The key changes between two blits of the same pair.
+    TestSurface xrgb(XRGB8888, 1, 1);
+    for (int round = 0; round < 2; ++round) {
+        src.info.colorKey = 0x00123456u;
+        EXPECT_EQ(keyCopy(xrgb, src), kUnder) << round;
+        src.info.colorKey = 0x00654321u;
+        EXPECT_EQ(keyCopy(xrgb, src), 0x123456u) << round;
+    }
+
+    // The source's layout changes, key and destination the same: read as XRGB8888 the cell is
+    // the key (blue 56, green 34, red 12); read as ABGR8888 it is red 56, green 34, blue 12,
+    // which is not.
+    TestSurface abgr(ABGR8888, 1, 1);
+    src.info.colorKey = 0x00123456u;
+    const Size one{1, 1};
+    for (int round = 0; round < 2; ++round) {
+        src.info.Init(src.info.pixels, src.info.pitch, &one, XRGB8888);
+        EXPECT_EQ(keyCopy(abgr, src), kUnder) << round;
+        src.info.Init(src.info.pixels, src.info.pitch, &one, ABGR8888);
+        EXPECT_EQ(keyCopy(abgr, src), 0x123456u) << round;
+    }
+}
+
+// A source placed with its edges on the destination's edges, one cell over them, or larger
+// than the destination: each cell lands where the placement puts it and nothing is written
+// outside. Row 0 of the destination is 4 cells; the source's cells are 1, 2, ... left to right.
+TEST_F(BlitDispatch, PlacementsOnAndOverTheEdges)
+{
+    struct Case {
+        int srcW, srcH, x, y;
+        std::array<std::uint32_t, 8> want;  // the 4 x 2 destination, row by row; 0 untouched
+    };
+    const Case cases[] = {
+        {2, 1, 2, 1, {0, 0, 0, 0, 0, 0, 1, 2}},  // right and bottom edges exactly on the destination's
+        {2, 1, 3, 1, {0, 0, 0, 0, 0, 0, 0, 1}},  // one cell over the right edge
+        {2, 2, 0, 1, {0, 0, 0, 0, 1, 2, 0, 0}},  // one row over the bottom edge
+        {2, 1, -1, 0, {2, 0, 0, 0, 0, 0, 0, 0}}, // one cell over the left edge
+        {2, 2, 1, -1, {0, 3, 4, 0, 0, 0, 0, 0}}, // one row over the top edge
+        {5, 1, 0, 0, {1, 2, 3, 4, 0, 0, 0, 0}},  // wider than the destination
+        {1, 3, 3, 0, {0, 0, 0, 1, 0, 0, 0, 2}},  // taller than the destination
+        {1, 1, 4, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // just past the right edge
+        {1, 1, 0, 2, {0, 0, 0, 0, 0, 0, 0, 0}},  // just past the bottom edge
+        {0, 1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // an empty source
+    };
+    for (const int kind : {BlitCopy, BlitKeyCopy}) {
+        for (const Case& c : cases) {
+            TestSurface src(XRGB8888, c.srcW, c.srcH), dst(XRGB8888, 4, 2);
+            src.info.colorKey = 0x00FFFFFFu;
+            for (int y = 0; y < c.srcH; ++y)
+                for (int x = 0; x < c.srcW; ++x) {
+                    const std::uint32_t v = static_cast<std::uint32_t>(y * c.srcW + x + 1);
+                    std::memcpy(src.At(x, y), &v, 4);
+                }
+            for (int i = 0; i < 8; ++i)
+                std::memset(dst.At(i % 4, i / 4), 0, 4);
+            const Point at{c.x, c.y};
+            BlitParams p;
+            p.dstPoint = &at;
+            dst.info.GeneralBlitDispatch(kind, src.info, &p, nullptr);
+            for (int i = 0; i < 8; ++i) {
+                std::uint32_t got;
+                std::memcpy(&got, dst.At(i % 4, i / 4), 4);
+                EXPECT_EQ(got, c.want[static_cast<std::size_t>(i)])
+                    << "kind " << kind << " source " << c.srcW << "x" << c.srcH << " at " << c.x << "," << c.y
+                    << " cell " << i;
+            }
+            EXPECT_TRUE(dst.CanariesIntact()) << c.x << "," << c.y;
+        }
+    }
 }
 
 TEST_F(BlitDispatch, OnlyTheLowByteOfTheRatioCounts)
