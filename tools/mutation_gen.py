@@ -18,11 +18,14 @@ The walk is lexer-aware: it skips comments, string and character literals, prepr
 after the word operator. A mutant is named by its file, line, column, operator and replacement;
 its key for the list of equivalents (tools/mutation_equivalents.txt) is the file, the line's text
 without its indentation, the column within that text and the change, so a key stays good while
-lines above it move.
+lines above it move. Where a file holds the same line more than once (`return false;`), each of
+its mutants' keys ends in "#n", the line's place among its copies in the file, so that a result or
+an entry in the list of equivalents stands for one line and never for all of its copies.
 """
 
 import re
-from dataclasses import dataclass
+from collections import Counter
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 # Each folder, in the order the report lists them.
@@ -51,9 +54,12 @@ class Mutant:
     @property
     def key(self) -> str:
         stripped_col = self.col - (len(self.raw_line_prefix))
-        return f"{self.file}|{self.text}|{stripped_col}|{self.original}->{self.replacement}"
+        key = f"{self.file}|{self.text}|{stripped_col}|{self.original}->{self.replacement}"
+        return f"{key}#{self.copy}" if self.copy else key
 
     raw_line_prefix: str = ""
+    # the line's place (1, 2, ...) among identical lines of the file; 0 for a line found once
+    copy: int = 0
 
     def folder(self) -> str:
         best = ""
@@ -454,7 +460,16 @@ def mutants_of(rel: str, src: str):
                     add("return", a, "false", "true")
                 else:
                     add("return", a, expr, "!(" + expr + ")")
-    return out
+    # identical lines share a key: number their copies in the file's order
+    seen = Counter(m.key for m in out)
+    copies = Counter()
+    numbered = []
+    for m in out:
+        if seen[m.key] > 1:
+            copies[m.key] += 1
+            m = replace(m, copy=copies[m.key])
+        numbered.append(m)
+    return numbered
 
 
 def source_files(root: Path, folders=FOLDERS):
