@@ -373,7 +373,8 @@ def read_results():
         for line in results_file().read_text().splitlines():
             if line.strip():
                 r = json.loads(line)
-                res[r["id"]] = r
+                # the newest result of a mutant counts, found by its key: its line may have moved
+                res[r["key"]] = r
     return res
 
 
@@ -431,6 +432,9 @@ def main() -> int:
     p.add_argument("--seed", type=int, help="the sample's seed (printed; a random one when not given)")
     p.add_argument("--all", action="store_true", help="run every mutant")
     p.add_argument("--only", help="comma-separated mutant names (as --list prints them)")
+    p.add_argument("--survivors", action="store_true",
+                   help="run again every mutant whose last result is a survivor, found by its key "
+                        "(after tests were added for them; lines may have moved)")
     p.add_argument("--folders", help="comma-separated folders to take mutants from")
     p.add_argument("--headers", action="store_true",
                    help="let a sample take mutants in headers too (each rebuilds every file that includes it)")
@@ -480,6 +484,10 @@ def main() -> int:
     if a.only:
         names = set(a.only.split(","))
         chosen = [m for m in mutants if m.ident in names]
+    elif a.survivors:
+        # a survivor recorded before the copies of a repeated line were told apart names them all
+        keys = {k for k, r in done.items() if r["status"] == "survived"}
+        chosen = [m for m in mutants if m.key in keys or m.key.split("#")[0] in keys]
     elif a.all or a.sample:
         seed = a.seed if a.seed is not None else random.randrange(1 << 30)
         print(f"seed {seed}", flush=True)
@@ -558,7 +566,7 @@ def main() -> int:
         print(f"tests timed: {sum(durations.values()):.0f} s in all", flush=True)
 
     # named mutants run again (after a test was added for them); the newest result counts
-    todo = [m for m in chosen if a.only or m.ident not in done]
+    todo = [m for m in chosen if a.only or a.survivors or m.key not in done]
     print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
     stop = threading.Event()
     counter = [len(chosen) - len(todo)]
@@ -578,7 +586,7 @@ def main() -> int:
                 outcome = w.run_mutant(m, durations)
             r = {"id": m.ident, "folder": m.folder(), "key": m.key, "text": m.text, **outcome}
             with lock:
-                done[m.ident] = r
+                done[m.key] = r
                 with open(results_file(), "a") as f:
                     f.write(json.dumps(r) + "\n")
                 counter[0] += 1
