@@ -246,6 +246,38 @@ TEST_F(BattleDemoSceneTest, FadesInPlaysEveryStepFadesOutAndReturns)
     EXPECT_EQ(units[1]->status.GetHp(), 1000);
 }
 
+// A curtain step plays its curtain to the end: the list leaves the step only once the curtain's
+// clip has finished, never in the frame after it was rewound. The hit's one curtain is index SEL
+// ("CURTAIN_R" for side 0, "CURTAIN_L" for side 1).
+TEST_F(BattleDemoSceneTest, ACurtainStepHoldsUntilItsCurtainHasRun)
+{
+    for (int sel : {0, 1}) {
+        SCOPED_TRACE(sel);
+        root.fade.log.clear();
+        PlainHit(sel);
+        CBattleDemoScene& s = Start();
+        EndFade();
+        ASSERT_EQ(s.Sel(), sel);
+        int curtainFrames = 0;
+        bool left = false;
+        for (int frames = 0; !left && frames < 500; ++frames) {
+            const bool onCurtain = dynamic_cast<CDemoCurtainStep*>(s.StepList()->CurrentStep()) != nullptr;
+            Frame();
+            if (!onCurtain)
+                continue;
+            ++curtainFrames;
+            if (dynamic_cast<CDemoCurtainStep*>(s.StepList()->CurrentStep()) == nullptr) {
+                left = true;
+                ASSERT_NE(s.Curtain(sel), nullptr);
+                EXPECT_TRUE(s.Curtain(sel)->IsFinished()) << "the step ended with its curtain still running";
+            }
+        }
+        EXPECT_TRUE(left) << "no curtain step was played";
+        // Rewound in one frame, then at least one frame of the clip before it can have run.
+        EXPECT_GE(curtainFrames, 3);
+    }
+}
+
 // On a slow machine (every part over the frame's budget) the set-up runs a part a frame while
 // the screen stays dark: nothing runs or is drawn, and the fade-in starts with every part made
 // and the exchange at its first step.
