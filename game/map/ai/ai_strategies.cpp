@@ -49,25 +49,8 @@ void LinkDistancesTo(const CSlgWorld& world, int to, std::vector<int>* dist, Cel
     if (to < 0 || to >= n || !cells->GetCell(to))
         return;
     // The links backwards, as one array of predecessors per cell.
-    std::vector<int> first(static_cast<size_t>(n) + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = cells->GetCell(a))
-            for (int link : cell->terrain.links)
-                if (cells->GetCell(link))
-                    ++first[static_cast<size_t>(link) + 1];
-    }
-    for (int b = 0; b < n; ++b)
-        first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
-    std::vector<int> preds(static_cast<size_t>(first[static_cast<size_t>(n)]));
-    {
-        std::vector<int> fill(first.begin(), first.end() - 1);
-        for (int a = 0; a < n; ++a) {
-            if (const CGridCell* cell = cells->GetCell(a))
-                for (int link : cell->terrain.links)
-                    if (cells->GetCell(link))
-                        preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
-        }
-    }
+    std::vector<int> first, preds;
+    LinkPredecessors(*cells, &first, &preds);
     // The fewest links are the marks a breadth-first walk leaves: the walk marks straight into
     // dist (the computer's hot path).
     CellWalkRules rules;

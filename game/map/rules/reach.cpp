@@ -19,6 +19,28 @@ namespace {
 
 } // namespace
 
+void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds)
+{
+    const int n = world.CellCount();
+    first->assign(static_cast<size_t>(n) + 1, 0);
+    for (int a = 0; a < n; ++a) {
+        if (const CGridCell* cell = world.GetCell(a))
+            for (int link : cell->terrain.links)
+                if (world.GetCell(link))
+                    ++(*first)[static_cast<size_t>(link) + 1];
+    }
+    for (int b = 0; b < n; ++b)
+        (*first)[static_cast<size_t>(b) + 1] += (*first)[static_cast<size_t>(b)];
+    preds->assign(static_cast<size_t>((*first)[static_cast<size_t>(n)]), 0);
+    std::vector<int> fill(first->begin(), first->end() - 1);
+    for (int a = 0; a < n; ++a) {
+        if (const CGridCell* cell = world.GetCell(a))
+            for (int link : cell->terrain.links)
+                if (world.GetCell(link))
+                    (*preds)[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
+    }
+}
+
 int HeightDistance(std::int64_t a, std::int64_t b)
 {
     const std::int64_t d = a > b ? a - b : b - a;
@@ -326,25 +348,8 @@ void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<i
     if (!any)
         return;
     // The links backwards, as one array of predecessors per cell.
-    std::vector<int> first(static_cast<size_t>(n) + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = cells->GetCell(a))
-            for (int link : cell->terrain.links)
-                if (cells->GetCell(link))
-                    ++first[static_cast<size_t>(link) + 1];
-    }
-    for (int b = 0; b < n; ++b)
-        first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
-    std::vector<int> preds(static_cast<size_t>(first[static_cast<size_t>(n)]));
-    {
-        std::vector<int> fill(first.begin(), first.end() - 1);
-        for (int a = 0; a < n; ++a) {
-            if (const CGridCell* cell = cells->GetCell(a))
-                for (int link : cell->terrain.links)
-                    if (cells->GetCell(link))
-                        preds[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
-        }
-    }
+    std::vector<int> first, preds;
+    LinkPredecessors(*cells, &first, &preds);
     // A forward route enters every cell after its start, so a cell passes the search on only
     // when it may be entered; the cost it passes on is its own entry cost.
     std::vector<CellWalkStart> starts;

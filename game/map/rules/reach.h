@@ -38,6 +38,11 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
 // Height difference of two cells, kept within int.
 int HeightDistance(std::int64_t a, std::int64_t b);
 
+// The map's links backwards: the cells whose links lead to cell b are
+// (*preds)[(*first)[b]] .. (*preds)[(*first)[b + 1] - 1], in cell order; links to cells the map
+// lacks are left out.
+void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds);
+
 // The calculator members shared by the reach flood and the route calculator.
 class CReachCalcBase {
 public:
