@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/core/text_util.h"
@@ -41,7 +42,9 @@ std::string DictSub(const std::string& name, const std::string& panel)
 const char* const kIconPages[] = {"KAKUTOU1", "KAKUTOU2", "KAKUTOU3", "MAJUTSU1", "MAJUTSU2", "MAJUTSU3", "GATTAI",
                                   "GATTAI2",  "JOUTAI",   "JOUTAI2",  "UP",       "UP2",      "CURE",     "REFILL"};
 
-std::string Definitions()
+// symbols: elements that open the definitions (a "<symboldef"); chipExtra: more widgets of
+// each list chip.
+std::string Definitions(const std::string& symbols = "", const std::string& chipExtra = "")
 {
     std::string chips, rows, icon, icons;
     for (int c = 1; c <= 6; ++c)
@@ -53,10 +56,10 @@ std::string Definitions()
     for (int i = 1; i <= 4; ++i)
         icons += DictSub("WEAPON" + std::to_string(i), "DICON");
     auto tab = [](const char* label) { return "<panel name=\"TAB_" + std::string(label) + "\">" + DictText(label, label) + DictButton("BAR_CHARA") + "</panel>"; };
-    return "<interface>"
+    return "<interface>" + symbols +
            "<panel name=\"DNUM\"><widget name=\"NUM\"><num name=\"DIGITS\"/></widget></panel>"
            "<panel name=\"DSORT\">" + DictSub("ID", "DNUM") + "</panel>"
-           "<panel name=\"DCHIP\">" + DictButton("CHIP") + DictSub("SORT", "DSORT") + "</panel>"
+           "<panel name=\"DCHIP\">" + DictButton("CHIP") + DictSub("SORT", "DSORT") + chipExtra + "</panel>"
            "<panel name=\"DROW\">" + chips + "</panel>"
            "<panel name=\"PANEL_CHARA\">" + rows + "</panel>"
            "<panel name=\"DPAGE\">" + DictButton("BUTTON") + "<widget name=\"PAGE\"><num name=\"DIGITS\"/></widget></panel>"
@@ -125,7 +128,7 @@ protected:
         std::string defs = test::TempPath("chara_dict_defs.xml");
         std::string dictionary = test::TempPath("chara_dict.xml");
         std::string back = test::TempPath("chara_dict_back.txt");
-        test::WriteFile(defs, Definitions());
+        test::WriteFile(defs, Definitions(defSymbols, chipExtra));
         test::WriteFile(dictionary, File(blocks));
         test::WriteFile(back, backgrounds);
         frame.root.keys = {{"DICT", defs}, {"DICT_CHARA_QUELLA", dictionary}, {"BATTLE_BACK", back}};
@@ -176,6 +179,8 @@ protected:
         return text ? text->GetLabelText() : "<none>";
     }
 
+    // What Open gives the definitions besides the fixed set (see Definitions).
+    std::string defSymbols, chipExtra;
     testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
     test::DictFrame frame;
     CBattleRecord record;
@@ -382,6 +387,57 @@ TEST_F(CharaDictTest, PictureAndChipComeFromTheMapSymbolFile)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetSprite().rect.Width(), 7);
     EXPECT_EQ(picture->GetSprite().rect.Height(), 9);
+}
+
+// A chip's "PLATE" gives the chip button its picture and area only when it is a picture with an
+// area: a plate drawn by a clip (no picture to take) or a picture without width leaves the button
+// with its own area and the plate on show.
+TEST_F(CharaDictTest, OnlyAPicturePlateWithAnAreaLendsTheChipItsArea)
+{
+    const std::string sprites = test::TempPath("chara_dict_plate_sprites.xml");
+    const std::string plates = test::TempPath("chara_dict_plates.xml");
+    const std::string chipSymbols = test::TempPath("chara_dict_chip.xml");
+    test::WriteFile(sprites, "<spritedef>"
+                             "<sprite name=\"PLATE\"><plane name=\"p\"/><rect left=\"0\" top=\"0\" right=\"6\" bottom=\"5\"/></sprite>"
+                             "<sprite name=\"FLAT\"><plane name=\"p\"/><rect left=\"2\" top=\"0\" right=\"2\" bottom=\"5\"/></sprite>"
+                             "</spritedef>");
+    test::WriteFile(plates, "<symbol><spritedef src=\"" + sprites + "\"/>"
+                            "<graphic name=\"PLATE_G\"><sprite name=\"PLATE\"/></graphic>"
+                            "<graphic name=\"FLAT_G\"><sprite name=\"FLAT\"/></graphic>"
+                            "<movieclip name=\"PLATE_CLIP\" type=\"DEMO\"><layer><keyframe><symbol name=\"PLATE_G\"/>"
+                            "<change value=\"1\"/></keyframe></layer></movieclip></symbol>");
+    // The chip button answers on (0, 0)-(4, 4) of its own.
+    test::WriteFile(chipSymbols, "<symbol><spritedef src=\"" + sprites + "\"/>"
+                                 "<button name=\"BUTTON_INTER\"><range left=\"0\" top=\"0\" right=\"4\" bottom=\"4\"/>"
+                                 "<sprite name=\"PLATE\"/><sprite name=\"PLATE\"/><sprite name=\"PLATE\"/></button></symbol>");
+    frame.root.characters.Find(0)->mapFile = chipSymbols;
+    defSymbols = "<symboldef src=\"" + plates + "\"/>";
+
+    struct Case {
+        const char* plate;
+        orvascoEngine::Rect hit;
+        bool plateShown;
+    } cases[] = {
+        // The plate stands at (3, 2) from the button: the button answers on the plate's 6 x 5.
+        {"PLATE_G", {3, 2, 9, 7}, false},
+        {"FLAT_G", {0, 0, 4, 4}, true},
+        {"PLATE_CLIP", {0, 0, 4, 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plate);
+        page = nullptr;
+        chipExtra = std::string("<widget name=\"PLATE\"><symbol name=\"") + c.plate + "\"/><pos x=\"3\" y=\"2\"/></widget>";
+        Open(Chara(1, "PLAYER_HERO"));
+        CGuiObject* first = List()->PageContainer()->FindChild("PAGE0");
+        auto* chip = dynamic_cast<CButton*>(In(first, "ROW1/CHIP1/CHIP"));
+        CGuiObject* plate = In(first, "ROW1/CHIP1/PLATE");
+        ASSERT_NE(chip, nullptr);
+        ASSERT_NE(plate, nullptr);
+        const orvascoEngine::Rect& hit = chip->GetHitRect();
+        EXPECT_EQ((std::vector<int>{hit.left, hit.top, hit.right, hit.bottom}),
+                  (std::vector<int>{c.hit.left, c.hit.top, c.hit.right, c.hit.bottom}));
+        EXPECT_EQ(plate->IsVisible(), c.plateShown);
+    }
 }
 
 TEST_F(CharaDictTest, CommentTabNeedsBothClearMarks)
