@@ -123,19 +123,18 @@ stage "ThreadSanitizer build done"
 # Under the sanitizers they cost a compile of their own and many times the run. The programs
 # labelled "threads" are built here too and run their pinned rounds in this tree as well:
 # optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
-# counts on the slowness of one side shows it. The build runs beside everything below at the
-# same priority, so it ends while the AddressSanitizer build and tests still run: its rounds
-# (mostly waits: a core idles through most of a round) and the benchmarks then overlap their
-# work instead of running alone at the end. At a lower priority the build was starved until
-# those tests ended, and on two cores its rounds and benchmarks added about four minutes of
-# a mostly idle machine to the run. The rounds run on a machine kept busy by the builds and
-# tests beside them.
+# counts on the slowness of one side shows it. The builds run at a lower priority beside everything below
+# and take the time they leave (links and the waits of the thread tests); the rounds run at the
+# usual priority, on a machine kept busy by the builds and tests beside them. (At the same
+# priority the Release build ends earlier and its rounds and benchmarks overlap the sanitizer
+# work, but on two cores the whole command took longer: four compilers sharing two cores held
+# back the AddressSanitizer build, which everything after it waits on.)
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
   -DVDR_BENCH=ON -DVDR_TEST_PER_CASE=OFF >/dev/null
 # Its stages are noted as they end and printed once the AddressSanitizer tests are done.
 rm -f build/release-check/stages.log
 (
-  cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
+  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
     > build/release-check.log 2>&1 || exit 1
   stage "Release build of the game, the thread tests and the benchmarks done" >> build/release-check/stages.log
   {
@@ -144,7 +143,7 @@ rm -f build/release-check/stages.log
   } > build/release-check/thread_rounds.log 2>&1 || exit 3
   stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
-  ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
+  nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
   stage "Benchmarks run once each" >> build/release-check/stages.log
 ) &
