@@ -125,19 +125,27 @@ stage "ThreadSanitizer build done"
 # optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
 # counts on the slowness of one side shows it. The builds run at a lower priority beside everything below
 # and take the time they leave (links and the waits of the thread tests); the rounds run at the
-# usual priority, on a machine kept busy by the builds and tests beside them.
+# usual priority, on a machine kept busy by the builds and tests beside them. (At the same
+# priority the Release build ends earlier and its rounds and benchmarks overlap the sanitizer
+# work, but on two cores the whole command took longer: four compilers sharing two cores held
+# back the AddressSanitizer build, which everything after it waits on.)
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
   -DVDR_BENCH=ON -DVDR_TEST_PER_CASE=OFF >/dev/null
+# Its stages are noted as they end and printed once the AddressSanitizer tests are done.
+rm -f build/release-check/stages.log
 (
   nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
     > build/release-check.log 2>&1 || exit 1
+  stage "Release build of the game, the thread tests and the benchmarks done" >> build/release-check/stages.log
   {
     pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores" &&
       busy_core_rounds build/release-check 3 "$one_core"
   } > build/release-check/thread_rounds.log 2>&1 || exit 3
+  stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
   nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
+  stage "Benchmarks run once each" >> build/release-check/stages.log
 ) &
 release=$!
 background+=("$release")
@@ -183,6 +191,7 @@ if [ -d build/asan/keyword_counts ]; then
 fi
 release_status=0
 wait "$release" || release_status=$?
+cat build/release-check/stages.log 2>/dev/null || true
 if [ "$release_status" = 0 ]; then
   stage "Release build of the game, the thread tests and the benchmarks done, the thread tests' pinned rounds and each benchmark run"
   grep -E '^Total Test time|tests passed' build/release-check/benchmarks.log || true

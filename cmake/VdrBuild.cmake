@@ -144,6 +144,11 @@ function(vdr_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VDR_TEST_WARNING_OPTIONS})
+  # A test program's sources compile as one batch, not in batches of eight: each batch emits its
+  # own copy of every inline function and template its files share (GoogleTest's, the standard
+  # library's, the game's headers'), and that code generation is most of a test file's compile.
+  # A program of 22 files took 47 s of one core as one batch against 72 s as three.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
   if(NOT T_OPTIMISED)
     target_compile_options(${name} PRIVATE ${VDR_TEST_CODE_OPTIONS})
     if(VDR_PCH)

@@ -75,7 +75,7 @@ void RefEffect(int t, int kind, std::uint8_t* p, std::uint32_t fill, std::uint32
         return;
     }
     int* ch[3];
-    Chan c = Decode(t, p);
+    Chan c = drawtest::Decode(t, p);
     ch[0] = &c.r;
     ch[1] = &c.g;
     ch[2] = &c.b;

@@ -14,7 +14,7 @@
 namespace VDR {
 namespace {
 
-std::vector<StackProtocolRow> Rows()
+std::vector<StackProtocolRow> AdventureRows()
 {
     return {
         // Message: side, character, face, text index, mask on top.
@@ -37,7 +37,7 @@ std::vector<StackProtocolRow> Rows()
 
 TEST(AdvArgumentsTest, EachProtocolKeepsItsOrderAndIsTakenBackWhole)
 {
-    ExpectStackProtocols(Rows());
+    ExpectStackProtocols(AdventureRows());
 }
 
 // A number of item rows the stack does not hold: the rows stop at the end of the stack.

@@ -60,7 +60,7 @@ bool ButtonPoint(IPanel* panel, const char* name, int* x, int* y)
     return true;
 }
 
-std::string Joined(const std::vector<std::string>& texts)
+std::string OutcomeLog(const std::vector<std::string>& texts)
 {
     std::string all;
     for (const std::string& text : texts)
@@ -238,14 +238,14 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << ", "
-                               << maps.count << " maps, state " << lastTop << "; log:\n" << Joined(texts);
+                               << maps.count << " maps, state " << lastTop << "; log:\n" << OutcomeLog(texts);
     EXPECT_TRUE(sawClip) << "the game-over clip played";
     EXPECT_EQ(panels, 2);
     EXPECT_FALSE(saveShown) << "no continue file: SAVE is hidden";
     EXPECT_GE(maps.count, 1);
     EXPECT_TRUE(retriedLeadUp) << "MAP started the map again with its units";
     EXPECT_TRUE(std::filesystem::exists(picture));
-    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+    EXPECT_EQ(MissingDataLines(texts), 0) << OutcomeLog(texts);
 }
 
 // Every enemy down once the chief has come: before that the conditions are announced and
@@ -370,7 +370,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n"
-                               << Joined(texts);
+                               << OutcomeLog(texts);
     EXPECT_TRUE(sawAnnounce);
     EXPECT_EQ(rowsShown, "0") << "the announcement's rows (0 victory, 1 defeat, 2 expert)";
     EXPECT_TRUE(sawView);
@@ -383,7 +383,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     EXPECT_GE(turn, 1);
     EXPECT_EQ(turnsAfter, turnsBefore + turn) << "the map's turns were committed";
     EXPECT_TRUE(std::filesystem::exists(picture));
-    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+    EXPECT_EQ(MissingDataLines(texts), 0) << OutcomeLog(texts);
 }
 
 
@@ -471,11 +471,11 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
     const int frames = player.Run(SampleGameFolder());
     const std::vector<std::string> texts = log.Texts();
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting() << "; log:\n"
-                               << Joined(texts);
+                               << OutcomeLog(texts);
     EXPECT_GT(displays, 0);
     EXPECT_LT(longestDisplay, 300) << "every display ends";
     EXPECT_TRUE(std::filesystem::exists(picture));
-    EXPECT_EQ(MissingDataLines(texts), 0) << Joined(texts);
+    EXPECT_EQ(MissingDataLines(texts), 0) << OutcomeLog(texts);
 }
 
 } // namespace
