@@ -233,6 +233,41 @@ TEST_F(StrategyThinkTest, AStandardUnitAttacksInPlaceOrMovesToAttackOrMovesTowar
 
 // An event may delete a unit in the middle of a phase; its id stays in its side's list until
 // the next phase start. The computer's units neither strike nor seek a unit that is gone.
+// Of the weapons that reach the foe, one that strikes it at full power (its core range holds the
+// distance) goes before a stronger one that would strike at half power, whichever comes first
+// in the unit's list; between two at full power the stronger goes.
+TEST_F(StrategyThinkTest, AWeaponAtFullPowerGoesBeforeAStrongerOneAtHalf)
+{
+    struct Row {
+        const char* name;
+        int foeCell;
+        int spearCoreMin;  // the spear (2000, power 60) reaches 1 to 2
+        int weapon;
+    };
+    const Row rows[] = {
+        {"next to it: the sword, listed second, at full power", 2, 2, 1011},
+        {"next to it, both at full power: the stronger spear", 2, 1, 2000},
+        {"two cells off: only the spear reaches", 1, 2, 2000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::BATTERY);
+        AddSword(world, me, 2000, 60, 2);
+        world.FindWeapon(2000)->definition.coreRangeMin = r.spearCoreMin;
+        me->status.weaponIds = {2000, 1011};
+        AddFighter(world, 1, 0, r.foeCell, 100, 30, ai_type::PLAYER);
+        Think(me);
+        EXPECT_EQ(Ai(me)->target, 1);
+        EXPECT_EQ(Ai(me)->weapon, r.weapon);
+        EXPECT_EQ(Ai(me)->destination, -1);
+    }
+}
+
 TEST_F(StrategyThinkTest, AUnitAnEventDeletedIsNoLongerAnOpponent)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
@@ -368,6 +403,8 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         int fixedTarget;
         bool fires;
         int condition = -1;  // a status counter running
+        int enCost = 0;      // of the map weapon; the unit has 50 EN
+        int remembered = -1;  // a map weapon the strategy holds on to, when not its own
     };
     const Row rows[] = {
         {2, -1, true},   // two foes in the line above reach the threshold
@@ -376,8 +413,14 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         {3, 3, false},   // the fixed target stands apart, in a line of fewer foes: it goes for it
         {2, -1, true, status_counter::kMove},  // move halved: it still fires
         {2, -1, false, status_counter::kAction},  // unable to act: it finds its weapon, and does nothing
+        {2, -1, true, -1, 50},   // its EN pays the map weapon exactly: it fires
+        {2, -1, false, -1, 51},  // one EN short: the weapon cannot be used, it strikes its neighbour
+        // A map weapon the world holds no instance under is no weapon it knows: it strikes as a
+        // standard unit, and does not look for another.
+        {2, -1, false, -1, 0, 7777},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
         SetUp();
         world.units.clear();
         world.playerIds.clear();
@@ -393,6 +436,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         w->definition.allRangeMax = 3;
         w->definition.coreRangeMax = 3;
         w->definition.height = 3;
+        w->definition.enCost = r.enCost;
         world.AddWeapon(5000, std::move(w));
         me->status.weaponIds.push_back(5000);
         AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);  // one row up
@@ -401,9 +445,11 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         if (r.condition >= 0)
             me->status.counters[r.condition] = 1;
         Ai(me)->mapWeaponDirection = -1;
-        Think(me);
         auto* field = static_cast<CFieldAi*>(Ai(me));
-        EXPECT_EQ(field->mapWeaponId, 5000) << r.threshold << " " << r.fixedTarget;
+        if (r.remembered >= 0)
+            field->mapWeaponId = r.remembered;
+        Think(me);
+        EXPECT_EQ(field->mapWeaponId, r.remembered >= 0 ? r.remembered : 5000) << r.threshold << " " << r.fixedTarget;
         if (r.condition == status_counter::kAction) {
             EXPECT_EQ(field->weapon, -1);
             EXPECT_EQ(field->destination, -1);

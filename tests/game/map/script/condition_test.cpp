@@ -293,6 +293,12 @@ TEST(ConditionTest, SideQueries)
              w.Unit(2, 1)->placement.actionState = 5;
          },
          true, nullptr},
+        // A side test word the table lacks stops the text there; the node made at "<death" stays
+        // with no kind, and a node of no kind never holds, whatever the side's units are.
+        {"unknown side test with the enemy all down", R"(<death type="SOME" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1)->placement.actionState = 5; }, false, nullptr},
+        {"unknown side test with the enemy all alive", R"(<death type="NONE" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.Unit(1, 1); }, false, nullptr},
         {"death_live: another alive", R"(<death_live phase="ENEMY"><chara id="BOSS"/></death_live>)",
          [](ConditionWorld& w) {
              w.Unit(1, 1);
@@ -300,6 +306,24 @@ TEST(ConditionTest, SideQueries)
          },
          false, nullptr},
     });
+}
+
+// A world is made before its map's battle list is read into it. Until then a "<victory" node
+// answers as an empty battle list would: no list has an entry, so no check holds.
+TEST(ConditionTest, AVictoryNodeOnAWorldWithoutItsBattleListHoldsNothing)
+{
+    CSlgBattleData names;
+    CSlgWorld bare;
+    CSlgWorld empty;
+    empty.SetBattleData(std::make_unique<CSlgBattleData>());
+    for (const char* kind : {"VICTORY", "LOSE", "EXPERT"}) {
+        const auto plain = CondParse(names, std::string(R"(<victory type=")") + kind + R"("/>)");
+        const auto negated = CondParse(names, std::string(R"(<not><victory type=")") + kind + R"("/></not>)");
+        ASSERT_EQ(plain->children.size(), 1u) << kind;
+        EXPECT_FALSE(plain->Evaluate(bare)) << kind << " without a battle list";
+        EXPECT_TRUE(negated->Evaluate(bare)) << kind << " negated, without a battle list";
+        EXPECT_FALSE(plain->Evaluate(empty)) << kind << " with an empty battle list";
+    }
 }
 
 TEST(ConditionTest, BattleNodes)
