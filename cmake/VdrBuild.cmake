@@ -32,9 +32,18 @@ endif()
 # the tests spend their time. A fuzz build keeps the optimisation everywhere: there the game's
 # grammars and scenes are what runs, millions of times, and unoptimised they ran a few inputs a
 # second.
+# In an optimised build without sanitizers (the game's Release tree, where the thread tests run
+# their rounds on the optimised engine) the test programs' own code is compiled at -O1: the
+# workers and the engine they drive keep the build's optimisation, and the largest test program
+# compiles in half the time it takes at -O3 (26 s of one core against 57).
 if(VDR_SANITIZE AND NOT VDR_FUZZ)
+  set(VDR_GAME_CODE_OPTIONS -O0)
   set(VDR_TEST_CODE_OPTIONS -O0)
+elseif(NOT VDR_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+  set(VDR_GAME_CODE_OPTIONS)
+  set(VDR_TEST_CODE_OPTIONS -O1)
 else()
+  set(VDR_GAME_CODE_OPTIONS)
   set(VDR_TEST_CODE_OPTIONS)
 endif()
 
