@@ -233,51 +233,6 @@ void CRouteCalc::Walk()
     }
 }
 
-// --- route height span ---
-
-void CRouteHeightSpan::Run(CSlgWorld* world)
-{
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-    const CMapUnit* acting = world->FindUnit(ActingUnitId(*world));
-    const int originIndex = acting ? acting->placement.cell : -1;
-    const CGridCell* origin = world->GetCell(originIndex);
-    const std::int64_t originHeight = origin ? origin->terrain.height : 0;
-    const CGridCell* cur = world->GetCursorCell();
-    // Each step goes to a strictly smaller cost, so the walk ends.
-    while (cur && cur->index != originIndex && cur->takesMarks) {
-        const CGridCell* next = nullptr;
-        for (int slot = 0; slot < 4; ++slot) {
-            const CGridCell* nb = world->GetCell(cur->terrain.links[slot]);
-            if (!nb || !nb->takesMarks || nb->marks.cost < 0 || nb->marks.cost >= cur->marks.cost)
-                continue;
-            if (!next || nb->marks.cost < next->marks.cost)
-                next = nb;
-        }
-        if (!next)
-            break;
-        const std::int64_t d = static_cast<std::int64_t>(next->terrain.height) - originHeight;
-        low = std::min(low, d);
-        high = std::max(high, d);
-        cur = next;
-    }
-    RouteHeightSpan{orvascoEngine::ClampToInt(low), orvascoEngine::ClampToInt(high)}.Push(*world);
-}
-
-void RouteHeightSpan::Push(CSceneContext& ctx) const
-{
-    ctx.PushValue(low);
-    ctx.PushValue(high);
-}
-
-RouteHeightSpan RouteHeightSpan::Pop(CSceneContext& ctx)
-{
-    RouteHeightSpan span;
-    span.high = ctx.TakeValue();
-    span.low = ctx.TakeValue();
-    return span;
-}
-
 // --- route probe ---
 
 int CRouteProbe::CanEnter(const CGridCell* cell, int fromHeight) const

@@ -1,6 +1,6 @@
 // Reach over the cell graph: the flood from a unit's cell over the neighbour links (with the
-// extra step past a held cell), the route calculator, the map-weapon shapes, the height span
-// of a reached route and the route probe with which the strategies measure routes.
+// extra step past a held cell), the route calculator, the map-weapon shapes and the route
+// probe with which the strategies measure routes.
 //
 // Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
 // steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
@@ -14,7 +14,6 @@
 
 namespace VDR {
 
-class CSceneContext;
 class CSlgWorld;
 class CMapUnit;
 struct CGridCell;
@@ -107,22 +106,6 @@ public:
     WalkMarks Flood() const;
     // The walk into the cells' route marks and the marked-cell set.
     void Walk();
-};
-
-// The height differences from the origin met on a route: the lowest, then the highest on top.
-struct RouteHeightSpan {
-    int low = 0;
-    int high = 0;
-
-    void Push(CSceneContext& ctx) const;
-    static RouteHeightSpan Pop(CSceneContext& ctx);
-};
-
-// After a flood from the acting unit: follows the cheapest neighbours from the cursor cell back
-// to the origin and pushes the RouteHeightSpan of the way.
-class CRouteHeightSpan {
-public:
-    static void Run(CSlgWorld* world);
 };
 
 // Route cost between two cells for units of one side: a bounded best-first search over the

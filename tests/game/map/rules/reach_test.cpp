@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -181,50 +180,6 @@ TEST(ReachFlood, RangeOfTwoBillionOnARingStaysBounded)
     // Bucket queries past the vector read nothing.
     EXPECT_FALSE(f.world.TestRangeBucket(2147483646, 1, false, 10, false, false));
     EXPECT_FALSE(f.world.TestRangeBucket(-1, 1, false, 10, false, false));
-}
-
-TEST(RouteHeightSpan, FromTheOriginPushesZeros)
-{
-    Flooded f;
-    BuildMap(&f.world, test::Line(3));
-    PlaceUnit(&f.world, 1, 0, 0);
-    f.world.SetVariable(world_var::kActingUnit, 1);
-    f.world.SetVariable(world_var::kCursorCell, 0);
-    CRouteHeightSpan::Run(&f.world);
-    EXPECT_EQ(f.world.TopValue(), 0);
-    f.world.PopValue();
-    EXPECT_EQ(f.world.TopValue(), 0);
-}
-
-TEST(RouteHeightSpan, FollowsCheapestNeighboursBack)
-{
-    Flooded f;
-    auto cells = test::Line(4);
-    cells[1].height = -3;
-    cells[2].height = 2;
-    BuildMap(&f.world, cells);
-    PlaceUnit(&f.world, 1, 0, 0);
-    Prepare(&f.calc, 0, 0, 4, 5);
-    f.calc.Walk();
-    f.world.SetVariable(world_var::kActingUnit, 1);
-    f.world.SetVariable(world_var::kCursorCell, 3);
-    CRouteHeightSpan::Run(&f.world);
-    EXPECT_EQ(f.world.TopValue(), 2);  // high
-    f.world.PopValue();
-    EXPECT_EQ(f.world.TopValue(), -3);  // low
-}
-
-// The span passes as two values, the lowest below the highest.
-TEST(RouteHeightSpan, PassesTheLowestBelowTheHighest)
-{
-    CSceneContext ctx;
-    ctx.PushValue(99);
-    RouteHeightSpan{-3, 2}.Push(ctx);
-    EXPECT_EQ(ctx.valueStack, (std::deque<int>{99, -3, 2}));
-    const RouteHeightSpan span = RouteHeightSpan::Pop(ctx);
-    EXPECT_EQ(span.low, -3);
-    EXPECT_EQ(span.high, 2);
-    EXPECT_EQ(ctx.valueStack, std::deque<int>{99});
 }
 
 // Random small maps: asymmetric links, heights, units of every side and action state.
