@@ -88,9 +88,9 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
     return marks;
 }
 
-// --- reach flood ---
+// --- the cell test and the walk of both calculators ---
 
-int CMoveRangeState::TestCell(const CGridCell* cell) const
+int CReachCalcBase::TestCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -100,10 +100,12 @@ int CMoveRangeState::TestCell(const CGridCell* cell) const
     const CMapUnit* u = world->FindUnit(cell->unitId);
     if (cell->unitId < 0 || !u)
         return kReachFree;
-    return (u->IsActive() && u->side == side) ? kReachFree : kReachHeld;
+    if (u->side != side)
+        return kReachHeld;
+    return friendOutOfPlayHolds && !u->IsActive() ? kReachHeld : kReachFree;
 }
 
-WalkMarks CMoveRangeState::Flood() const
+WalkMarks CReachCalcBase::Flood() const
 {
     const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
@@ -111,6 +113,8 @@ WalkMarks CMoveRangeState::Flood() const
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
     return BoundedWalk(*world, originCell, costLimit, tests, true);
 }
+
+// --- reach flood ---
 
 void CMoveRangeState::Walk()
 {
@@ -193,28 +197,6 @@ void CRouteCalc::Start(CMapUnit* unit)
 {
     // The counter comes from where the unit stands: the limits as after a move.
     SetLimits(unit, true);
-}
-
-int CRouteCalc::TestCell(const CGridCell* cell) const
-{
-    if (!cell)
-        return kReachBlocked;
-    const std::int64_t d = static_cast<std::int64_t>(cell->terrain.height) - originHeight;
-    if ((d < 0 ? -d : d) > heightLimit)
-        return d <= 0 ? kReachPassOver : kReachBlocked;
-    const CMapUnit* u = world->FindUnit(cell->unitId);
-    if (cell->unitId < 0 || !u || u->side == side)
-        return kReachFree;
-    return kReachHeld;
-}
-
-WalkMarks CRouteCalc::Flood() const
-{
-    const int n = world->CellCount();
-    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    return BoundedWalk(*world, originCell, costLimit, tests, true);
 }
 
 void CRouteCalc::Walk()
