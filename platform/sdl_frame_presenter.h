@@ -52,8 +52,6 @@ public:
     int SetLogicalSize(int width, int height);
     // The frames to come are width x height (a texture of that size on the renderer's path).
     int SetFrameSize(int width, int height);
-    int FrameWidth() const { return m_frameWidth; }
-    int FrameHeight() const { return m_frameHeight; }
     // Shows a frame of XRGB8888 rows of the frame size; 0 when it was sent.
     int Present(const void* pixels, int pitch, int width, int height);
     // The window's picture may have been lost (shown again, exposed, resized): the next present

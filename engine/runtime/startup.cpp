@@ -67,7 +67,7 @@ void CStartupHooks::RunExitHooks()
     RunAll(m_lock, m_exit);
 }
 
-CAppStartup::CAppStartup(int argc, char** argv) : m_argc(argc), m_argv(argv)
+CAppStartup::CAppStartup()
 {
     g_current.store(this);
     SetMultiThread(true);

@@ -32,9 +32,9 @@ private:
 // any engine thread starts; destroyed after the application thread has ended.
 class CAppStartup {
 public:
-    // Stores the arguments, publishes the record, sets the multi-thread flag, enters the
-    // main thread in the thread map without an object and runs the start hooks.
-    CAppStartup(int argc, char** argv);
+    // Publishes the record, sets the multi-thread flag, enters the main thread in the thread
+    // map without an object and runs the start hooks.
+    CAppStartup();
     CAppStartup(const CAppStartup&) = delete;
     CAppStartup& operator=(const CAppStartup&) = delete;
     // Waits for every engine thread and job, clears the flag and runs the exit hooks.
@@ -43,16 +43,10 @@ public:
     // The published record, or null outside the process entry.
     static CAppStartup* GetCurrent();
 
-    int GetArgc() const { return m_argc; }
-    char** GetArgv() const { return m_argv; }
     // The executable's path in system text, and its mutex-name form (every '/' and '\'
     // replaced by '?').
     static std::string GetModulePath();
     static std::string GetModuleMutexName();
-
-private:
-    int m_argc;
-    char** m_argv;
 };
 
 } // namespace orvascoEngine

@@ -104,7 +104,7 @@ int RunGame(int argc, char** argv)
     guard.SetFrontRequestHook([] { CWindow::RequestFront(); });
     bool first = false;
     {
-        CAppStartup startup(argc, argv);
+        CAppStartup startup;
         // Outside a game folder nothing is made, not even the save folder.
         if (!CheckGameFolder())
             return 1;

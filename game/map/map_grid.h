@@ -47,7 +47,6 @@ struct CCellMarks {
     }
 
     int routeCost = -1;     // move value
-    int routeCost2 = -1;    // probe cost
     int cost = -1;          // distance of the reach flood, or move cost of the move-area walk
     int steps = -1;         // second count
     int heightDiff = -1;    // to the origin cell

@@ -48,16 +48,6 @@ CRangeOverlayCell::CRangeOverlayCell(int left, int top, int right, int bottom)
     SetHitRect({left, top, right, bottom});
 }
 
-bool CRangeOverlayCell::IsInOrdinaryRange(const COverlaySettings& s) const
-{
-    return s.filterKind < 0 && IsInWeaponRange(s, Marks()) && IsInHeightReach(s, Marks());
-}
-
-bool CRangeOverlayCell::IsInWeaponRangeFilter(const COverlaySettings& s) const
-{
-    return s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, Marks());
-}
-
 const CCellMarks& CRangeOverlayCell::Marks() const
 {
     static const CCellMarks kUnmarked;
@@ -134,7 +124,7 @@ void CRangeOverlayCell::DrawRanges(const COverlaySettings& s, const CCellMarks& 
 {
     if (s.weaponRange) {
         bool ordinary = s.filterKind < 0 && IsInWeaponRange(s, marks) && IsInHeightReach(s, marks);
-        if (ordinary || (s.filterKind >= 0 && VDR::IsInWeaponRangeFilter(s, marks))) {
+        if (ordinary || (s.filterKind >= 0 && IsInWeaponRangeFilter(s, marks))) {
             int m = ordinary ? marks.cost : marks.shapeDistance;
             CDrawState at = world;
             at.alpha = s.bright ? 255 : 127;

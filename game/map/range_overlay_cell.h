@@ -77,11 +77,6 @@ public:
     // (IOverlayCellHost::kPointerEntered).
     void OnFocus(CSceneContext& ctx) override;
 
-    // Whether the weapon range of the settings covers this cell (ordinary or map weapon), and
-    // the distance that picks its core or outer colour.
-    bool IsInWeaponRangeFilter(const COverlaySettings& s) const;
-    bool IsInOrdinaryRange(const COverlaySettings& s) const;
-
     // The marks of the cell the overlay stands in (unmarked ones outside a cell).
     const CCellMarks& Marks() const;
 

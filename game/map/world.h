@@ -199,8 +199,6 @@ public:
     // are game/map/world_view.cpp's, built with the view.
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
-    // Takes the grid graphics out of the map view's overlay settings before they go.
-    void ReleaseGridGraphics();
 
     // --- range buckets ---
     // Sizes the bucket vector to n (capped at twice the cell count, at least 0).
@@ -225,7 +223,6 @@ public:
     void CollectTargets(int mode, int side, std::int64_t from, std::int64_t to, int dir,
                         std::set<std::int32_t>* out) const;
     void ClearRouteMarks();
-    void ClearRouteMarks2();
     void ClearMarkedMoves();
 
     // --- continue file ---

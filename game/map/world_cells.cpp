@@ -231,15 +231,6 @@ void CSlgWorld::ClearRouteMarks()
     markedCells.clear();
 }
 
-void CSlgWorld::ClearRouteMarks2()
-{
-    for (std::int32_t ci : markedCells.Unordered()) {
-        if (CGridCell* c = GetCell(ci); c && c->takesMarks)
-            c->marks.routeCost2 = -1;
-    }
-    markedCells.clear();
-}
-
 void CSlgWorld::ClearMarkedMoves()
 {
     for (std::int32_t ci : markedCells.Unordered()) {

@@ -75,12 +75,6 @@ CGraphicObject* CSlgWorld::GridGraphic(int index) const
     return gridGraphics && index >= 0 && index < kGridGraphicCount ? gridGraphics->graphics[index].get() : nullptr;
 }
 
-void CSlgWorld::ReleaseGridGraphics()
-{
-    if (gridGraphics)
-        gridGraphics->Release();
-}
-
 // --- screen positions and unit pictures ---
 
 bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const

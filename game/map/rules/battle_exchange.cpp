@@ -164,12 +164,6 @@ void CBattleExchange::Run(const AttackRecord& attack, CSlgWorld* world)
     RunRounds(world);
 }
 
-void CBattleExchange::Run(CSlgWorld* world)
-{
-    FigureCriticalRates(entries, world, criticalRates);
-    RunRounds(world);
-}
-
 void CBattleExchange::RunRounds(CSlgWorld* world)
 {
     m_record = world->battleRecord.get();

@@ -54,11 +54,9 @@ class CBattleExchange {
 public:
     static constexpr int kEntries = 4;
 
-    // Resolves one exchange into the world's battle record (logged and nothing done without
-    // one), with the critical rates figured from the entries first.
-    void Run(CSlgWorld* world);
     // Takes the participants, the geometry and the critical rates of the attack's record, and
-    // resolves the exchange as Run does.
+    // resolves one exchange into the world's battle record (logged and nothing done without
+    // one).
     void Run(const AttackRecord& attack, CSlgWorld* world);
 
     // Participant a attacks b; true when the round hit.

@@ -88,9 +88,9 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
     return marks;
 }
 
-// --- reach flood ---
+// --- the cell test and the walk of both calculators ---
 
-int CMoveRangeState::TestCell(const CGridCell* cell) const
+int CReachCalcBase::TestCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -100,10 +100,12 @@ int CMoveRangeState::TestCell(const CGridCell* cell) const
     const CMapUnit* u = world->FindUnit(cell->unitId);
     if (cell->unitId < 0 || !u)
         return kReachFree;
-    return (u->IsActive() && u->side == side) ? kReachFree : kReachHeld;
+    if (u->side != side)
+        return kReachHeld;
+    return friendOutOfPlayHolds && !u->IsActive() ? kReachHeld : kReachFree;
 }
 
-WalkMarks CMoveRangeState::Flood() const
+WalkMarks CReachCalcBase::Flood() const
 {
     const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
@@ -111,6 +113,8 @@ WalkMarks CMoveRangeState::Flood() const
         tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
     return BoundedWalk(*world, originCell, costLimit, tests, true);
 }
+
+// --- reach flood ---
 
 void CMoveRangeState::Walk()
 {
@@ -195,28 +199,6 @@ void CRouteCalc::Start(CMapUnit* unit)
     SetLimits(unit, true);
 }
 
-int CRouteCalc::TestCell(const CGridCell* cell) const
-{
-    if (!cell)
-        return kReachBlocked;
-    const std::int64_t d = static_cast<std::int64_t>(cell->terrain.height) - originHeight;
-    if ((d < 0 ? -d : d) > heightLimit)
-        return d <= 0 ? kReachPassOver : kReachBlocked;
-    const CMapUnit* u = world->FindUnit(cell->unitId);
-    if (cell->unitId < 0 || !u || u->side == side)
-        return kReachFree;
-    return kReachHeld;
-}
-
-WalkMarks CRouteCalc::Flood() const
-{
-    const int n = world->CellCount();
-    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    return BoundedWalk(*world, originCell, costLimit, tests, true);
-}
-
 void CRouteCalc::Walk()
 {
     const int n = world->CellCount();
@@ -231,51 +213,6 @@ void CRouteCalc::Walk()
             cell->marks.routeCost = cost;
         }
     }
-}
-
-// --- route height span ---
-
-void CRouteHeightSpan::Run(CSlgWorld* world)
-{
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-    const CMapUnit* acting = world->FindUnit(ActingUnitId(*world));
-    const int originIndex = acting ? acting->placement.cell : -1;
-    const CGridCell* origin = world->GetCell(originIndex);
-    const std::int64_t originHeight = origin ? origin->terrain.height : 0;
-    const CGridCell* cur = world->GetCursorCell();
-    // Each step goes to a strictly smaller cost, so the walk ends.
-    while (cur && cur->index != originIndex && cur->takesMarks) {
-        const CGridCell* next = nullptr;
-        for (int slot = 0; slot < 4; ++slot) {
-            const CGridCell* nb = world->GetCell(cur->terrain.links[slot]);
-            if (!nb || !nb->takesMarks || nb->marks.cost < 0 || nb->marks.cost >= cur->marks.cost)
-                continue;
-            if (!next || nb->marks.cost < next->marks.cost)
-                next = nb;
-        }
-        if (!next)
-            break;
-        const std::int64_t d = static_cast<std::int64_t>(next->terrain.height) - originHeight;
-        low = std::min(low, d);
-        high = std::max(high, d);
-        cur = next;
-    }
-    RouteHeightSpan{orvascoEngine::ClampToInt(low), orvascoEngine::ClampToInt(high)}.Push(*world);
-}
-
-void RouteHeightSpan::Push(CSceneContext& ctx) const
-{
-    ctx.PushValue(low);
-    ctx.PushValue(high);
-}
-
-RouteHeightSpan RouteHeightSpan::Pop(CSceneContext& ctx)
-{
-    RouteHeightSpan span;
-    span.high = ctx.TakeValue();
-    span.low = ctx.TakeValue();
-    return span;
 }
 
 // --- route probe ---

@@ -1,6 +1,6 @@
 // Reach over the cell graph: the flood from a unit's cell over the neighbour links (with the
-// extra step past a held cell), the route calculator, the map-weapon shapes, the height span
-// of a reached route and the route probe with which the strategies measure routes.
+// extra step past a held cell), the route calculator, the map-weapon shapes and the route
+// probe with which the strategies measure routes.
 //
 // Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
 // steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
@@ -14,7 +14,6 @@
 
 namespace VDR {
 
-class CSceneContext;
 class CSlgWorld;
 class CMapUnit;
 struct CGridCell;
@@ -46,15 +45,30 @@ void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vect
 // The calculator members shared by the reach flood and the route calculator.
 class CReachCalcBase {
 public:
-    explicit CReachCalcBase(CSlgWorld* world) : world(world) {}
+    CReachCalcBase(CSlgWorld* world, bool friendOutOfPlayHolds)
+        : world(world), friendOutOfPlayHolds(friendOutOfPlayHolds)
+    {
+    }
 
     // Fills the members from the unit and its weapons (their range bonuses refreshed). After a
     // move only the weapons that still fire count: all of them before the unit has acted, a
     // weapon that fires after moving, or every weapon under a charge. A map weapon sets
     // mapWeapon and its reach instead of the limits.
     void SetLimits(CMapUnit* unit, bool afterMove);
+    // The cell test of both walks: 0 blocked (no cell, or higher than the height limit
+    // allows), 1 passed over (lower than it allows), 2 free (no unit, or one of the walker's
+    // side), 3 held (a unit of another side, or one of the walker's side that is out of play
+    // when friendOutOfPlayHolds).
+    int TestCell(const CGridCell* cell) const;
+    // The walk from the origin cell as values: per cell the smallest cost (the flood's
+    // distance, the route calculator's route cost) and the fewest steps, -1 where it does not
+    // come; no mark or bucket is touched.
+    WalkMarks Flood() const;
 
     CSlgWorld* world;
+    // The flood lets through only the units of its side still in play; the route passes every
+    // unit of its side.
+    bool friendOutOfPlayHolds;
     int side = 0;
     int originCell = -1;
     int costLimit = 0;
@@ -68,17 +82,12 @@ public:
 // The reach flood of the acting unit and the map-weapon shape marking (map state 15's work).
 class CMoveRangeState : public CReachCalcBase {
 public:
-    using CReachCalcBase::CReachCalcBase;
+    explicit CMoveRangeState(CSlgWorld* world) : CReachCalcBase(world, true) {}
 
     // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);
     // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
     void PrepareActingUnit();
-    // 0 blocked, 1 pass over, 2 free, 3 held.
-    int TestCell(const CGridCell* cell) const;
-    // The flood from the origin cell as values: per cell the distance and the fewest steps, -1
-    // where it does not come; no overlay or bucket is touched.
-    WalkMarks Flood() const;
     // The flood from the origin cell into the cell overlays and the range buckets.
     void Walk();
     // State 15's update: the flood, then the map weapon's shape when there is one.
@@ -97,32 +106,12 @@ public:
 // The distance from one unit to the others: route costs on the cells and the marked-cell set.
 class CRouteCalc : public CReachCalcBase {
 public:
-    using CReachCalcBase::CReachCalcBase;
+    explicit CRouteCalc(CSlgWorld* world) : CReachCalcBase(world, false) {}
 
     // SetLimits of the unit as after a move (its map weapon is never walked here).
     void Start(CMapUnit* unit);
-    int TestCell(const CGridCell* cell) const;
-    // The walk from the origin cell as values: per cell its route cost, -1 where it does not
-    // come; no overlay is touched.
-    WalkMarks Flood() const;
     // The walk into the cells' route marks and the marked-cell set.
     void Walk();
-};
-
-// The height differences from the origin met on a route: the lowest, then the highest on top.
-struct RouteHeightSpan {
-    int low = 0;
-    int high = 0;
-
-    void Push(CSceneContext& ctx) const;
-    static RouteHeightSpan Pop(CSceneContext& ctx);
-};
-
-// After a flood from the acting unit: follows the cheapest neighbours from the cursor cell back
-// to the origin and pushes the RouteHeightSpan of the way.
-class CRouteHeightSpan {
-public:
-    static void Run(CSlgWorld* world);
 };
 
 // Route cost between two cells for units of one side: a bounded best-first search over the

@@ -62,7 +62,7 @@ TEST_F(StartupTest, StartHooksRunInOrderWithTheFlagSetAndExitHooksAfterAllThread
     auto* worker = new CSlowWorker();
     worker->ended = &workerEnded;
     {
-        CAppStartup startup(0, nullptr);
+        CAppStartup startup;
         EXPECT_EQ(CAppStartup::GetCurrent(), &startup);
         EXPECT_TRUE(IsMultiThread());
         EXPECT_EQ(order, (std::vector<int>{1, 2}));

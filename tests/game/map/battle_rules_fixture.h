@@ -10,6 +10,7 @@
 #include "engine/core/mt_random.h"
 #include "game/data/weapon.h"
 #include "game/map/battle_record.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "map_fixture.h"
@@ -75,6 +76,19 @@ protected:
     static std::size_t RollsLeft() { return orvascoEngine::CMtRandom::Shared().ScriptedLeft(); }
 
     CBattleRecord& Record() { return *world.battleRecord; }
+
+    // The record the attack flow hands the exchange, for participants set by hand: attacker and
+    // defender one cell apart on level ground, the critical rates figured from the participants
+    // as the record's builder figures them.
+    AttackRecord RecordOf(const BattleParticipant (&participants)[AttackRecord::kParticipants])
+    {
+        AttackRecord r;
+        for (int i = 0; i < AttackRecord::kParticipants; ++i)
+            r.participants[i] = participants[i];
+        r.distance = r.counterDistance = 1;
+        FigureAttackCriticals(&r, world);
+        return r;
+    }
 
     CSlgWorld world;
 };

@@ -38,9 +38,11 @@ protected:
         x.entries[2] = {s, 12, 100, 0};
         x.entries[3] = {t, reaction::kNone, 0, 0};
     }
+    // The exchange of a record made from the entries as they stand, as the attack flow has it
+    // resolved.
     void Run()
     {
-        x.Run(&world);
+        x.Run(RecordOf(x.entries), &world);
         EXPECT_EQ(RollsLeft(), 0u) << "rolls not used";
     }
     R::Side Side(int i) { return static_cast<R::Side>(i); }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "game/data/weapon.h"
 #include "game/map/rules/reach.h"
@@ -120,6 +120,73 @@ TEST(ReachFlood, FriendsCostNothingUnlessOutOfPlay)
     }
 }
 
+// Who frees a cell and who holds it, on both walks from a unit's cell: the reach flood (the
+// player's target range and the computer's reach) and the route calculator (the defender's
+// route back to its attacker). The walker (id 7, range 3, level ground) stands on cell 0 of a
+// line of five, another unit (id 3) on cell 1. A cell freed costs nothing extra: cells 1, 2, 3
+// at 1, 2, 3. A held cell is reached at 1 and leaving it costs 2: cell 2 at 3, cell 3 (4) out of
+// range. The flood lets through only an active unit of the walker's side; the route calculator
+// any unit of its side, in play or not. The enemy's walker meets the same.
+TEST(ReachFlood, WhoHoldsACellOnTheFloodAndOnTheRoute)
+{
+    const std::vector<int> freed{-1, 1, 2, 3, -1};
+    const std::vector<int> held{-1, 1, 3, -1, -1};
+    struct Row {
+        const char* what;
+        bool sameSide;
+        int state;
+        bool arrives;  // off the map until it arrives in the battle
+        std::vector<int> flood;
+        std::vector<int> route;
+    };
+    const Row rows[] = {
+        {"active friend", true, unit_state::kBefore, false, freed, freed},
+        {"friend that has acted", true, unit_state::kAfter, false, freed, freed},
+        {"friend struck down", true, unit_state::kDead, false, held, freed},
+        {"friend removed by an event", true, unit_state::kRemoved, false, held, freed},
+        {"friend taken out of play by a script", true, -1, false, held, freed},
+        {"friend arrived in the battle", true, unit_state::kBefore, true, freed, freed},
+        {"active enemy", false, unit_state::kBefore, false, held, held},
+        {"enemy struck down", false, unit_state::kDead, false, held, held},
+        {"enemy arrived in the battle", false, unit_state::kBefore, true, held, held},
+    };
+    for (int walkerSide : {unit_side::kPlayer, unit_side::kEnemy}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (walkerSide == unit_side::kPlayer ? ", player's walk" : ", enemy's walk"));
+            CSlgWorld world;
+            BuildMap(&world, test::Line(5));
+            const int otherSide = row.sameSide ? walkerSide : 1 - walkerSide;
+            if (row.arrives) {
+                // Made off the map; its arrival puts it on its cell ready to act.
+                CMapUnit* late = PlaceUnit(&world, 3, otherSide, -1, row.state);
+                late->placement.cell = 1;
+                world.GetCell(1)->unitId = 3;
+            } else {
+                PlaceUnit(&world, 3, otherSide, 1, row.state);
+            }
+            CMapUnit* walker = PlaceUnit(&world, 7, walkerSide, 0);
+            auto w = CreateWeapon(weapon_kind::FIGHT);
+            w->definition.allRangeMin = 1;
+            w->definition.allRangeMax = 3;
+            world.AddWeapon(20, std::move(w));
+            walker->status.weaponIds.push_back(20);
+
+            CMoveRangeState flood(&world);
+            flood.PrepareUnit(walker, false);
+            EXPECT_EQ(flood.Flood().cost, row.flood);
+            flood.Walk();
+            CRouteCalc route(&world);
+            route.Start(walker);
+            EXPECT_EQ(route.Flood().cost, row.route);
+            route.Walk();
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(world.GetCell(i)->marks.cost, row.flood[static_cast<size_t>(i)]) << "cell " << i;
+                EXPECT_EQ(world.GetCell(i)->marks.routeCost, row.route[static_cast<size_t>(i)]) << "cell " << i;
+            }
+        }
+    }
+}
+
 // The reach of a unit as if it stood elsewhere: a line whose cell 2 lies 4 below the others, the
 // unit (range 3, height reach 2) on cell 0 and a foe on cell 4. From cell 1: its own cell 0 at 1,
 // the low cell passed over, cell 3 at 2, the foe at 3 and cell 5 behind it out of range (leaving
@@ -181,50 +248,6 @@ TEST(ReachFlood, RangeOfTwoBillionOnARingStaysBounded)
     // Bucket queries past the vector read nothing.
     EXPECT_FALSE(f.world.TestRangeBucket(2147483646, 1, false, 10, false, false));
     EXPECT_FALSE(f.world.TestRangeBucket(-1, 1, false, 10, false, false));
-}
-
-TEST(RouteHeightSpan, FromTheOriginPushesZeros)
-{
-    Flooded f;
-    BuildMap(&f.world, test::Line(3));
-    PlaceUnit(&f.world, 1, 0, 0);
-    f.world.SetVariable(world_var::kActingUnit, 1);
-    f.world.SetVariable(world_var::kCursorCell, 0);
-    CRouteHeightSpan::Run(&f.world);
-    EXPECT_EQ(f.world.TopValue(), 0);
-    f.world.PopValue();
-    EXPECT_EQ(f.world.TopValue(), 0);
-}
-
-TEST(RouteHeightSpan, FollowsCheapestNeighboursBack)
-{
-    Flooded f;
-    auto cells = test::Line(4);
-    cells[1].height = -3;
-    cells[2].height = 2;
-    BuildMap(&f.world, cells);
-    PlaceUnit(&f.world, 1, 0, 0);
-    Prepare(&f.calc, 0, 0, 4, 5);
-    f.calc.Walk();
-    f.world.SetVariable(world_var::kActingUnit, 1);
-    f.world.SetVariable(world_var::kCursorCell, 3);
-    CRouteHeightSpan::Run(&f.world);
-    EXPECT_EQ(f.world.TopValue(), 2);  // high
-    f.world.PopValue();
-    EXPECT_EQ(f.world.TopValue(), -3);  // low
-}
-
-// The span passes as two values, the lowest below the highest.
-TEST(RouteHeightSpan, PassesTheLowestBelowTheHighest)
-{
-    CSceneContext ctx;
-    ctx.PushValue(99);
-    RouteHeightSpan{-3, 2}.Push(ctx);
-    EXPECT_EQ(ctx.valueStack, (std::deque<int>{99, -3, 2}));
-    const RouteHeightSpan span = RouteHeightSpan::Pop(ctx);
-    EXPECT_EQ(span.low, -3);
-    EXPECT_EQ(span.high, 2);
-    EXPECT_EQ(ctx.valueStack, std::deque<int>{99});
 }
 
 // Random small maps: asymmetric links, heights, units of every side and action state.

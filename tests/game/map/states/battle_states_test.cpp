@@ -170,12 +170,11 @@ protected:
 
 TEST_F(BattleStatesTest, AnExchangeIsShownAppliedClearedAndRewarded)
 {
-    CBattleExchange x;
-    x.entries[0] = {a, 10, 100, 0};
-    x.entries[1] = {d, reaction::kNone, 0, 0};
+    const BattleParticipant entries[AttackRecord::kParticipants] = {{a, 10, 100, 0}, {d, reaction::kNone, 0, 0}};
     Roll(1);
     Roll(100);
-    x.Run(&world);
+    ResolveAttack(RecordOf(entries), &world);
+    EXPECT_EQ(RollsLeft(), 0u);
     ASSERT_TRUE(Record().sides[0].action.destroyed);
 
     RunSequence({18, 19, 20, 21});
@@ -407,12 +406,12 @@ protected:
             return orvascoEngine::ref_ptr<IGuiContainer>(made);
         };
         d->status.items = {CIdValue(7, 0), CIdValue(9, 1)};
-        CBattleExchange x;
-        x.entries[0] = {a, 10, 100, 0};
-        x.entries[1] = {d, reaction::kNone, 0, 0};
+        const BattleParticipant entries[AttackRecord::kParticipants] = {{a, 10, 100, 0},
+                                                                        {d, reaction::kNone, 0, 0}};
         Roll(1);
         Roll(100);
-        x.Run(&world);
+        ResolveAttack(RecordOf(entries), &world);
+        EXPECT_EQ(RollsLeft(), 0u);
     }
     // Applies the exchange, then opens the result panel and leaves it waiting.
     void Open()
