@@ -54,12 +54,6 @@ std::once_flag g_fadesOnce;
 
 } // namespace
 
-void BuildBlendTables()
-{
-    BuildWeightTables();
-    BuildFadeTables();
-}
-
 void EnsureWeightTables() { std::call_once(g_weightsOnce, BuildWeightTables); }
 
 void EnsureBlendTables()

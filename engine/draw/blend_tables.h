@@ -1,8 +1,8 @@
 // The process-wide weighting tables, the RGB555 palette lookup and the processor probe.
 //
 // Use: call EnsureWeightTables() (the byte tables, all a blit reads) once before the first
-// blit; the display devices do it when the first is made. EnsureBlendTables() or
-// BuildBlendTables() fill the fade tables too. Read the tables through BlendMul/Fade565/
+// blit; the display devices do it when the first is made. EnsureBlendTables() fills
+// the fade tables too. Read the tables through BlendMul/Fade565/
 // Fade555 (masking their indices), or directly. All values are floored quotients:
 //   BlendMulTable[a][v]    = v * a / 255
 //   BlendInvMulTable[a][v] = v * (255 - a) / 255
@@ -22,9 +22,7 @@ extern std::uint16_t FadeTable565[16][65536];
 extern std::uint16_t FadeTable555[16][65536];
 extern std::uint8_t PaletteLookup555[32768];
 
-// Fills the two byte tables and the two fade tables; a second call writes the same values.
-void BuildBlendTables();
-// Builds them the first time it is called (thread-safe once).
+// Builds the two byte tables and the two fade tables the first time it is called (thread-safe once).
 void EnsureBlendTables();
 // Builds the two byte tables the first time it is called (thread-safe once). Made at boot,
 // so the fade tables (4 MB, read by no blit) are left to whoever asks for them.

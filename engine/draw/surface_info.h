@@ -158,7 +158,6 @@ public:
     int GetBytesPerPixel() const { return GetSurfaceCellBytes(type); }
     int GetBpp() const { return GetSurfaceBpp(type); }
 
-    ref_ptr<ISurfaceLockHook> GetLockHook() const { return lockHook; }
     void SetLockHook(const ref_ptr<ISurfaceLockHook>& hook) { lockHook = hook; }
 
     // Address of cell (x, y); no bounds check.

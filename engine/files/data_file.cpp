@@ -332,19 +332,6 @@ std::string NormalizePath(const std::string& path)
     return collapsed;
 }
 
-int MakeTemporaryFileName(std::string* out)
-{
-    platform::IFileSystem& fs = platform::FileSystem();
-    std::unique_ptr<platform::IFile> file = fs.CreateTemporary(fs.TempFolder(), "ORV", true, out, std::string());
-    if (!file)
-        return 2;
-    if (!file->Close()) {
-        fs.Remove(*out);
-        return 2;
-    }
-    return 0;
-}
-
 void RegisterBaseFolderHook()
 {
     CStartupHooks::GetInstance()->AddStartHook(ref_ptr<hook_function>(new hook_function_plain(&ResetBaseFolder), true));

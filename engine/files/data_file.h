@@ -246,8 +246,6 @@ std::string GetBaseFolder();
 void ResetBaseFolder();
 // Puts ResetBaseFolder in the start-up hook list; done once by a static initialiser.
 void RegisterBaseFolderHook();
-// A new empty temporary file "ORV..." in the temporary folder: 0, or 2 on failure.
-int MakeTemporaryFileName(std::string* out);
 // The search folders that Read and Open retry; nothing in the program fills the list.
 ref_ptr<std::vector<std::string>> GetSearchFolders();
 // Makes the file layer's own tables now (the base folder, the memory files, the search folders,
