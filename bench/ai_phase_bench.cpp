@@ -90,6 +90,10 @@ void BM_PhaseThinks(benchmark::State& state)
     Field field;
     double slowest = 0;
     double slowestCpu = 0;
+    // What the phase decided (target, weapon, destination of each enemy), summed as one figure
+    // so that a change that keeps the time but changes a choice shows.
+    double decisions = 0;
+    bool first = true;
     for (auto _ : state) {
         for (int id : field.world.enemyIds) {
             CMapUnit* unit = field.world.FindUnit(id);
@@ -100,8 +104,12 @@ void BM_PhaseThinks(benchmark::State& state)
             field.world.ClearRouteMarks();
             slowestCpu = std::max(slowestCpu, ThreadCpuMs() - c0);
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (first)
+                decisions += id * (ai->target * 7.0 + ai->weapon * 3.0 + ai->destination);
         }
+        first = false;
     }
+    state.counters["decisions"] = decisions;
     state.counters["slowest_think_ms"] = slowest;
     state.counters["slowest_think_cpu_ms"] = slowestCpu;
 }

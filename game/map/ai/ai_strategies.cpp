@@ -15,6 +15,7 @@
 #include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
+#include "game/map/rules/attack_record.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/ai/phase_upkeep.h"
 #include "game/map/world.h"
@@ -113,9 +114,11 @@ std::vector<int> FreeAreaCells(const CSlgWorld& world, const CMapUnit* unit)
     return out;
 }
 
+// Full power at the distance, range bonus counted: the blow's own test (ForecastBlow), which the
+// exchange's damage halves by.
 bool InCoreRange(const CWeapon* w, int distance)
 {
-    return w && distance >= w->definition.coreRangeMin && distance <= w->definition.coreRangeMax;
+    return w && w->IsInRange2(distance);
 }
 
 } // namespace
@@ -316,13 +319,13 @@ void CStandardAi::ComputeReach(CMapUnit* unit, CSlgWorld& world)
     heightReach = calc.heightLimit;
 }
 
-bool CStandardAi::IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance)
+bool CStandardAi::IsBetterWeapon(const BlowForecast* best, const BlowForecast& candidate)
 {
     if (!best)
         return true;
-    if (!InCoreRange(best, distance) && InCoreRange(candidate, distance))
+    if (!best->inCoreRange && candidate.inCoreRange)
         return true;
-    return best->definition.power < candidate->definition.power;
+    return best->power < candidate.power;
 }
 
 int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUnit, int fromCell, bool moved) const
@@ -334,16 +337,17 @@ int CStandardAi::BestWeapon(CMapUnit* unit, CSlgWorld& world, CMapUnit* targetUn
     if (distance < 0)
         return -1;
     const int height = HeightDistance(CellHeight(world, fromCell), CellHeight(world, targetUnit->placement.cell));
-    const CWeapon* best = nullptr;
+    BlowForecast best;
     int bestId = -1;
     for (std::int32_t wid : unit->status.weaponIds) {
         CWeapon* w = world.FindWeapon(wid);
-        if (!w || w->definition.f)
+        if (!w || w->definition.f || !CanUseWeaponOn(*w, unit, moved, distance, height, targetUnit, world))
             continue;
-        if (!WeaponIsValidTarget(*w, unit, targetUnit, &world) || !CanUseAt(*w, unit, moved, world, distance, height))
-            continue;
-        if (IsBetterWeapon(best, w, distance)) {
-            best = w;
+        // Weapons are compared by the blow the attack would strike with them.
+        const BlowForecast blow =
+            ForecastBlow(unit, *w, targetUnit, distance, height, world, false, BlowFigures::kReach);
+        if (IsBetterWeapon(bestId < 0 ? nullptr : &best, blow)) {
+            best = blow;
             bestId = wid;
         }
     }

@@ -17,6 +17,7 @@
 namespace VDR {
 
 class CAbilityRegistry;
+struct BlowForecast;
 class CMapUnit;
 class CSlgWorld;
 class CWeapon;
@@ -128,7 +129,9 @@ public:
     // Sets the destination toward the opponents; leaves it as it is when no route is found.
     virtual void MoveToward(CMapUnit* unit, CSlgWorld& world);
     virtual std::int64_t Score(CMapUnit* targetUnit, int remainingMove, int distance, const CWeapon* w) const;
-    static bool IsBetterWeapon(const CWeapon* best, const CWeapon* candidate, int distance);
+    // The candidate's blow beats the best so far: there is none yet, only the candidate strikes at
+    // full power there, or it is the stronger.
+    static bool IsBetterWeapon(const BlowForecast* best, const BlowForecast& candidate);
     // The choice in place that every strategy makes first: the fixed target (1 with a usable
     // weapon, 0 without), else the current target while a weapon reaches it (1); -1 when
     // neither decides and the strategy picks among the opponents.

@@ -338,8 +338,9 @@ void CAttackCheckState::ApplyAttackSupporter(CSlgWorld& world)
 {
     BattleParticipant& s = m_record.participants[kAttackSupporter];
     if (m_selectedChip < 0) {
+        // Refigured empty, so that no blow of the supporter that left stays in the record.
         s = BattleParticipant{nullptr, -1, 0, 0};
-        FigureAttackCriticals(&m_record, world);
+        FigureAttackHit(&m_record, kAttackSupporter, world);
         return;
     }
     s.unit = world.FindUnit(m_candidates[m_selectedChip].unitId);
@@ -706,7 +707,7 @@ void CAttackCheckState::OnAttackChip(const orvascoEngine::ref_ptr<CGuiEvent>& ev
     } else if (IsReleaseEvent(event)) {
         m_selectedChip = -1;
         m_record.participants[kAttackSupporter] = BattleParticipant{nullptr, -1, 0, 0};
-        FigureAttackCriticals(&m_record, *world);
+        FigureAttackHit(&m_record, kAttackSupporter, *world);
         FillSupportAttackRow(*world);
     }
 }

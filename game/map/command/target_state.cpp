@@ -98,26 +98,43 @@ bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
     const int at = CursorCell(world);
     if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
-    // Within the whole range, and reached in no more steps than the distance.
+    // Reached in no more steps than the distance.
     const int distance = marks.Distance(at);
-    if (distance < 0 || distance < weapon->definition.allRangeMin || distance > weapon->GetMaxRange() ||
-        marks.SecondCount(at) > distance)
-        return false;
-    const int height = marks.HeightDifference(at);
-    if (height < 0 || height > weapon->GetHeightReach(true))
+    if (marks.SecondCount(at) > distance)
         return false;
     const int targetId = TargetUnitId(world);
     CMapUnit* target = world.FindUnit(targetId);
-    return targetId >= 0 && target && WeaponIsValidTarget(*weapon, attacker, target, &world);
+    return targetId >= 0 && target &&
+           CanUseWeaponOn(*weapon, attacker, attacker->placement.actionState != unit_state::kBefore, distance,
+                          marks.HeightDifference(at), target, world);
 }
+
+namespace {
+
+// The instance id the attacker holds the weapon under (-1 when it holds no such instance).
+int HeldWeaponId(CSlgWorld& world, const CMapUnit& attacker, const CWeapon& weapon)
+{
+    for (std::int32_t id : attacker.status.weaponIds)
+        if (world.FindWeapon(id) == &weapon)
+            return id;
+    return -1;
+}
+
+} // namespace
 
 int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)
 {
-    // The attack's own geometry; off the marks the rate is figured at distance 0 on level ground.
+    // What the attack's record holds for the attacker's blow, as the confirmation will build it.
+    AttackRecord record;
+    if (attacker && BuildAttackRecord(&record, attacker, HeldWeaponId(world, *attacker, weapon), target,
+                                      SupportPicker::kPlayerAttacks, world) == 0)
+        return FinalHitRate(record.blows[AttackRecord::kAttacker].hit);
+    // No record (a weapon it does not hold, a target off the marks): the blow from the cursor
+    // cell's marks, or at distance 0 on level ground off them.
     AttackGeometry g;
     if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, CursorCell(world), world))
         g.distance = 0;
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, &world, false));
+    return FinalHitRate(ForecastBlow(attacker, weapon, target, g.distance, g.attackerHeight, world, false).hit);
 }
 
 void CTargetSelectState::HideForecast(CSlgWorld& world)

@@ -8,6 +8,7 @@
 #include "game/map/range_marks.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"
+#include "game/map/weapon_hooks.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -64,30 +65,57 @@ void ChooseSupporters(AttackRecord* r, SupportPicker picker, CSlgWorld& world)
     FigureAttackHit(r, AttackRecord::kAttackSupporter, world);
 }
 
-// Participant i's hit against its opponent.
+// Participant i's blow and hit against its opponent.
 void FigureHit(AttackRecord* record, int i, CSlgWorld& world, bool asStatusAttack)
 {
     BattleParticipant& p = record->participants[i];
+    BlowForecast& blow = record->blows[i];
+    blow = BlowForecast{};
     p.hitRate = 0;
     p.hitModifier = 0;
-    if (asStatusAttack) {
-        p.hitRate = 100;
-        return;
-    }
     const bool attackSide = i == AttackRecord::kAttacker || i == AttackRecord::kAttackSupporter;
     CWeapon* weapon = p.weapon >= 0 ? world.FindWeapon(p.weapon) : nullptr;
     CMapUnit* opponent = record->participants[attackSide ? AttackRecord::kDefender : AttackRecord::kAttacker].unit;
-    if (!weapon || !p.unit || !opponent)
-        return;
     const int distance = attackSide ? record->distance : record->counterDistance;
     const int height = attackSide ? record->attackerHeight : record->defenderHeight;
-    const HitChance chance =
-        CalcHitChance(p.unit, *weapon, opponent, distance, height, &world, i == AttackRecord::kAttackSupporter);
-    p.hitRate = chance.rate;
-    p.hitModifier = chance.modifier;
+    if (weapon && p.unit && opponent)
+        blow = ForecastBlow(p.unit, *weapon, opponent, distance, height, world, i == AttackRecord::kAttackSupporter,
+                            asStatusAttack ? BlowFigures::kReach : BlowFigures::kWithHit);
+    // A STATUS attack lands whatever the figures say.
+    if (asStatusAttack)
+        blow.hit = {100, 0};
+    p.hitRate = blow.hit.rate;
+    p.hitModifier = blow.hit.modifier;
 }
 
 } // namespace
+
+BlowForecast ForecastBlow(const CMapUnit* unit, const CWeapon& weapon, const CMapUnit* opponent, int distance,
+                          int heightDifference, const CSlgWorld& world, bool supportAttack, BlowFigures figures)
+{
+    BlowForecast blow;
+    // The same test as the damage's halving (CalcDamage), so the choice and the blow agree.
+    blow.inCoreRange = weapon.IsInRange2(distance);
+    blow.power = weapon.definition.power;
+    if (figures == BlowFigures::kWithHit)
+        blow.hit = CalcHitChance(unit, weapon, opponent, distance, heightDifference, &world, supportAttack);
+    return blow;
+}
+
+bool CanUseWeaponOn(CWeapon& weapon, CMapUnit* user, bool moved, int distance, int heightDifference,
+                    CMapUnit* target, CSlgWorld& world)
+{
+    if (!user || distance < 0 || distance < weapon.definition.allRangeMin || distance > weapon.GetMaxRange())
+        return false;
+    if (heightDifference < 0 || heightDifference > weapon.GetHeightReach(true))
+        return false;
+    if (!WeaponIsValidTarget(weapon, user, target, &world))
+        return false;
+    // A collaboration weapon's test reports through the value stack: taken off again.
+    const bool met = WeaponCheckCondition(weapon, user, moved, &world);
+    CollabReport::Pop(world, weapon);
+    return met;
+}
 
 bool MeasureAttack(AttackGeometry* geometry, int attackerCell, int targetCell, const CSlgWorld& world)
 {

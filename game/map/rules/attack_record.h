@@ -8,6 +8,8 @@
 // attack flow then has the exchange resolve the record as it stands (ResolveAttack).
 #pragma once
 
+#include <cstdint>
+
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
 
@@ -17,11 +19,41 @@ class CMapUnit;
 class CSlgWorld;
 class CWeapon;
 
+// One blow as the rules predict it before anything is rolled: what a unit's weapon does to its
+// opponent at a distance and a height difference. The attack record's participants are made of
+// these; the forecast shows their hit and the computer chooses its weapon by their core range
+// and power; the exchange rolls against the same hit, and its damage takes the full power
+// exactly where inCoreRange holds.
+struct BlowForecast {
+    // The distance within the weapon's core range, its range bonus counted: full power there,
+    // half power anywhere else in its range.
+    bool inCoreRange = false;
+    int power = 0;
+    // A sure hit as rate 200, a sure miss as 0 (CalcHitChance); 0 when the hit was not asked for.
+    HitChance hit;
+};
+// How much of a blow to figure: its reach (core range and power) is enough to compare weapons.
+enum class BlowFigures : std::uint8_t { kReach, kWithHit };
+BlowForecast ForecastBlow(const CMapUnit* unit, const CWeapon& weapon, const CMapUnit* opponent, int distance,
+                          int heightDifference, const CSlgWorld& world, bool supportAttack,
+                          BlowFigures figures = BlowFigures::kWithHit);
+
+// Whether the unit can use the weapon on the target from where they stand: the distance within
+// the weapon's whole range, the height difference (never negative here) within its height reach,
+// a target the weapon accepts, and the weapon's own conditions (after a move or not) met. The one
+// test of the player's target choice and of the computer's weapon choice; it leaves the value
+// stack as it found it.
+bool CanUseWeaponOn(CWeapon& weapon, CMapUnit* user, bool moved, int distance, int heightDifference,
+                    CMapUnit* target, CSlgWorld& world);
+
 struct AttackRecord {
     enum : int { kAttacker = 0, kDefender = 1, kAttackSupporter = 2, kDefenceSupporter = 3 };
     static constexpr int kParticipants = CBattleExchange::kEntries;
 
     BattleParticipant participants[kParticipants];
+    // Each participant's blow against its opponent, whose hit its entry above carries; a
+    // participant without a weapon, a unit or an opponent has an empty one.
+    BlowForecast blows[kParticipants];
     // The critical rate of each blow by round kind (FigureCriticalRates), refigured with the hits.
     // The damages are not here: each round works its own out as it comes, since the skills that
     // act in a round (MAGICRELEASE's boost of the weapon's power and cut of its unit's toughness,

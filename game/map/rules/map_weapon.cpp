@@ -100,8 +100,9 @@ void ExecuteMapWeapon(CSlgWorld* world, int direction)
 int MapWeaponHitRate(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* target, const CSlgWorld* world)
 {
     const AttackGeometry g = MeasureMapWeaponHit(weapon, target->placement.cell, *world);
-    // A rate above 200 is shown and rolled as 200, a sure hit that skips the avoid skills.
-    return FinalHitRate(CalcHitChance(attacker, weapon, target, g.distance, g.attackerHeight, world, false));
+    // The blow the area's forecast shows and the hit rolls against. A rate above 200 is shown and
+    // rolled as 200, a sure hit that skips the avoid skills.
+    return FinalHitRate(ForecastBlow(attacker, weapon, target, g.distance, g.attackerHeight, *world, false).hit);
 }
 
 void ResolveMapWeaponTarget(CMapWeaponRecord* attack, int targetUnitId, CSlgWorld* world)

@@ -347,50 +347,29 @@ void CBattleResultState::Update(CSceneContext& ctx)
     End(ctx);
 }
 
-void CMapWeaponState::OnInit(CSceneContext& ctx)
+void CMapWeaponSteps::Start(bool aimFirst)
 {
-    CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* attacker = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
+    m_step = 0;
     m_consumed = false;
-    // A computer attacker's area is already decided.
-    SetState(attacker && attacker->side == unit_side::kPlayer ? kArea : kConfirm);
+    GoTo(aimFirst ? map_state::kMapWeaponArea : map_state::kMapWeaponStart);
 }
 
-void CMapWeaponState::Update(CSceneContext& ctx)
+void CMapWeaponSteps::GoTo(int id)
 {
-    CSlgWorld* world = AsWorld(ctx);
-    switch (GetState()) {
-    case kArea: CallState(map_state::kMapWeaponArea); return;
-    case kConfirm: CallState(map_state::kMapWeaponStart); return;
-    case kStartEvent: CallState(map_state::kBattleStartEvent); return;
-    case kShow: {
-        const bool animation = world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
-                               world->services->CanShowBattleAnimation();
-        if (!animation) {
-            // The compact display shows each target once, below.
-            StartTargets(world);
-            return;
-        }
-        // The presentation reads the current target: it is the first one.
-        if (world)
-            world->mapWeaponRecord.currentTarget = 0;
-        CallState(map_state::kBattleShow);
-        return;
-    }
-    case kTargetDisplay:
-        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
-        CallState(map_state::kDemoOff);
-        return;
-    case kTargetApply: CallState(map_state::kBattleApply); return;
-    case kEndEvent: CallState(map_state::kBattleEndEvent); return;
-    case kTargetRemoval: CallState(map_state::kAttackDel); return;
-    case kGains: CallState(map_state::kBattleResult); return;
-    case kDone: ReturnState(); return;
-    default: return;
-    }
+    for (size_t i = 0; i < kList.size(); ++i)
+        if (kList[i] == id)
+            m_step = i;
 }
 
-void CMapWeaponState::StartTargets(CSlgWorld* world)
+bool CMapWeaponSteps::ShowsNothing(int step, CSlgWorld* world)
+{
+    // The compact display shows each target once, in the targets' own steps.
+    return step == map_state::kBattleShow &&
+           !(world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
+             world->services->CanShowBattleAnimation());
+}
+
+void CMapWeaponSteps::StartTargets(CSlgWorld* world)
 {
     if (world && !m_consumed) {
         m_consumed = true;
@@ -401,43 +380,84 @@ void CMapWeaponState::StartTargets(CSlgWorld* world)
             orvascoEngine::CErrorLog::Instance().Out("map weapon: no weapon or attacker to consume");
         rec.currentTarget = 0;
     }
-    // Without targets nothing is shown or applied.
-    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+    GoTo(world && world->mapWeaponRecord.CurrentTarget() ? map_state::kDemoOff : map_state::kBattleResult);
 }
 
-void CMapWeaponState::NextTarget(CSlgWorld* world)
+void CMapWeaponSteps::NextTarget(CSlgWorld* world)
 {
     if (world)
         ++world->mapWeaponRecord.currentTarget;
-    SetState(world && world->mapWeaponRecord.CurrentTarget() ? kTargetDisplay : kGains);
+    GoTo(world && world->mapWeaponRecord.CurrentTarget() ? map_state::kDemoOff : map_state::kBattleResult);
+}
+
+void CMapWeaponSteps::Skip(CSceneContext& ctx)
+{
+    if (Current() == map_state::kBattleShow)
+        StartTargets(AsWorld(ctx));
+}
+
+CMapWeaponSteps::Outcome CMapWeaponSteps::Answer(int id, CSceneContext& ctx)
+{
+    if (id != Current())
+        return Outcome::kNotAStep;
+    CSlgWorld* world = AsWorld(ctx);
+    switch (id) {
+    case map_state::kMapWeaponArea:
+        // A cancel stays on the stack as the attack's answer.
+        if (MapWeaponStepAnswer::Peek(ctx).Cancelled())
+            return Outcome::kCancelled;
+        MapWeaponStepAnswer::Pop(ctx);
+        GoTo(map_state::kMapWeaponStart);
+        return Outcome::kNext;
+    case map_state::kMapWeaponStart:
+        // A cancelled confirmation goes back to the aim.
+        GoTo(MapWeaponStepAnswer::Pop(ctx).Cancelled() ? map_state::kMapWeaponArea : map_state::kBattleStartEvent);
+        return Outcome::kNext;
+    case map_state::kBattleStartEvent:
+        // The presentation reads the current target: it is the first one.
+        if (world)
+            world->mapWeaponRecord.currentTarget = 0;
+        GoTo(map_state::kBattleShow);
+        return Outcome::kNext;
+    case map_state::kBattleShow: StartTargets(world); return Outcome::kNext;
+    case map_state::kAttackDel: NextTarget(world); return Outcome::kNext;
+    case map_state::kBattleResult:
+        CommandResult{CommandResult::kDone}.Push(ctx);
+        m_step = 0;
+        return Outcome::kDone;
+    default: ++m_step; return Outcome::kNext;  // 38, 19, 79: the target's next step
+    }
+}
+
+void CMapWeaponState::OnInit(CSceneContext& ctx)
+{
+    CSlgWorld* world = AsWorld(ctx);
+    CMapUnit* attacker = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
+    SetState(kSteps);
+    m_steps.Start(attacker && attacker->side == unit_side::kPlayer);
+}
+
+void CMapWeaponState::Update(CSceneContext& ctx)
+{
+    if (GetState() == kDone) {
+        ReturnState();
+        return;
+    }
+    const int step = m_steps.Current();
+    if (CMapWeaponSteps::ShowsNothing(step, AsWorld(ctx))) {
+        m_steps.Skip(ctx);
+        return;
+    }
+    if (step == map_state::kDemoOff)
+        CompactDisplayArguments{CompactDisplayArguments::kExchange}.Push(ctx);
+    CallState(step);
 }
 
 void CMapWeaponState::OnMessage(int message, CSceneContext& ctx)
 {
-    CSlgWorld* world = AsWorld(ctx);
-    switch (message) {
-    case map_state::kMapWeaponArea:
-        // A cancel stays on the stack as this state's answer.
-        if (MapWeaponStepAnswer::Peek(ctx).Cancelled()) {
-            SetState(kDone);
-        } else {
-            MapWeaponStepAnswer::Pop(ctx);
-            SetState(kConfirm);
-        }
-        return;
-    case map_state::kMapWeaponStart:
-        SetState(MapWeaponStepAnswer::Pop(ctx).Cancelled() ? kArea : kStartEvent);
-        return;
-    case map_state::kBattleStartEvent: SetState(kShow); return;
-    case map_state::kBattleShow: StartTargets(world); return;
-    case map_state::kDemoOff: SetState(kTargetApply); return;
-    case map_state::kBattleApply: SetState(kEndEvent); return;
-    case map_state::kBattleEndEvent: SetState(kTargetRemoval); return;
-    case map_state::kAttackDel: NextTarget(world); return;
-    case map_state::kBattleResult:
-        CommandResult{CommandResult::kDone}.Push(ctx);
-        SetState(kDone);
-        return;
+    switch (m_steps.Answer(message, ctx)) {
+    case CMapWeaponSteps::Outcome::kCancelled:
+    case CMapWeaponSteps::Outcome::kDone: SetState(kDone); return;
     default: return;
     }
 }

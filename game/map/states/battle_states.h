@@ -3,10 +3,13 @@
 // use of a chosen spirit command (28). They only call the battle rules and show the results.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/rules/battle_gain.h"
 #include "game/map/state_stack.h"
 
@@ -92,25 +95,57 @@ public:
     void Update(CSceneContext& ctx) override;
 };
 
-// 22: a whole map-weapon attack: area (23), confirmation (24), the battle-start event (78), the
-// presentation (18), then per target the compact display (38), the application (19), the
-// battle-end event (79) and the removal of the destroyed (20); finally the gains (21).
+// The steps of a map-weapon attack, in the shape of the attack's own list (CAttackSteps): the
+// area (23, where the player aims), the confirmation (24), the battle-start event (78), the
+// presentation (18, with the battle animation on), then for each target the compact display
+// (38), the application (19), the battle-end event (79) and the removal of the destroyed (20);
+// last the gains (21). The state that runs them calls Current() and hands each answer to
+// Answer(); a step that has nothing to show is passed over with Skip().
+class CMapWeaponSteps {
+public:
+    static constexpr std::array<int, 9> kList = {
+        map_state::kMapWeaponArea, map_state::kMapWeaponStart, map_state::kBattleStartEvent,
+        map_state::kBattleShow,    map_state::kDemoOff,        map_state::kBattleApply,
+        map_state::kBattleEndEvent, map_state::kAttackDel,     map_state::kBattleResult,
+    };
+    // kNext: call Current() again; kCancelled: the aim was given up (its answer stays on the
+    // stack for the caller); kDone: the gains were shown (the command's answer is pushed);
+    // kNotAStep: the answer of a state that is not the current step.
+    enum class Outcome : std::uint8_t { kNext, kCancelled, kDone, kNotAStep };
+
+    // The player aims first; a computer attacker's area is already decided.
+    void Start(bool aimFirst);
+    int Current() const { return kList[m_step]; }
+    // Whether the current step is the presentation while the battle animation cannot be shown.
+    static bool ShowsNothing(int step, CSlgWorld* world);
+    // Passes over the current step as if its state had answered at once.
+    void Skip(CSceneContext& ctx);
+    Outcome Answer(int id, CSceneContext& ctx);
+
+private:
+    void GoTo(int id);
+    // The weapon is used once and the first target becomes current; without targets nothing
+    // is shown or applied and the gains come next.
+    void StartTargets(CSlgWorld* world);
+    // After the last target: the gains.
+    void NextTarget(CSlgWorld* world);
+
+    size_t m_step = 0;
+    bool m_consumed = false;
+};
+
+// 22: a whole map-weapon attack, through its step list.
 class CMapWeaponState : public CSimpleState {
 public:
-    enum Step : int {
-        kArea = 0, kConfirm = 1, kStartEvent = 2, kShow = 3, kTargetDisplay = 4, kTargetApply = 5,
-        kEndEvent = 6, kTargetRemoval = 7, kGains = 8, kDone = 9
-    };
+    enum Step : int { kSteps = 0, kDone = 1 };
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;
 
+    const CMapWeaponSteps& Steps() const { return m_steps; }
+
 private:
-    // The weapon is used once and the first target becomes current.
-    void StartTargets(CSlgWorld* world);
-    // After the last target (or without any): the gains.
-    void NextTarget(CSlgWorld* world);
-    bool m_consumed = false;
+    CMapWeaponSteps m_steps;
 };
 
 // The states above by id (18, 19, 20, 21, 22, 28), the map-weapon area (23) and confirmation (24);

@@ -314,6 +314,70 @@ TEST_F(MapWeaponStateTest, AnAttackWithoutTargetsUsesTheWeaponAndGoesToTheGains)
     EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
 }
 
+// The map weapon's list, answered step by step: with the animation on the presentation comes
+// once before the targets, each target takes its four steps, the weapon is used once and the
+// command's answer is left at the end; a cancelled confirmation goes back to the aim.
+TEST_F(MapWeaponStateTest, OneStepListRunsFromTheAimToTheGains)
+{
+    using Outcome = CMapWeaponSteps::Outcome;
+    services.animation = true;
+    world.SetVariable(world_var::kPresentation, 1);
+    CMapWeaponRecord& rec = world.mapWeaponRecord;
+    rec.attacker = a;
+    rec.weapon = wa;
+    for (CMapUnit* u : {d, e}) {
+        CMapWeaponHit hit;
+        hit.unit = u;
+        rec.targets.push_back(hit);
+    }
+    CMapWeaponSteps steps;
+    steps.Start(true);
+    // The answers the called states leave: the aim and the confirmation go on (0), the
+    // confirmation once taken back (-1).
+    const std::map<int, std::deque<int>> answers = {{23, {0}}, {24, {0}}};
+    std::vector<int> called;
+    bool takenBack = false;
+    Outcome outcome = Outcome::kNext;
+    for (int guard = 0; guard < 40 && outcome == Outcome::kNext; ++guard) {
+        const int step = steps.Current();
+        called.push_back(step);
+        EXPECT_EQ(steps.Answer(step == 18 ? 19 : 18, world), Outcome::kNotAStep);
+        world.valueStack.clear();
+        if (step == 24 && !takenBack) {
+            takenBack = true;
+            world.valueStack = {-1};
+        } else if (auto it = answers.find(step); it != answers.end()) {
+            world.valueStack = it->second;
+        }
+        outcome = steps.Answer(step, world);
+    }
+    EXPECT_EQ(outcome, Outcome::kDone);
+    EXPECT_EQ(called, (std::vector<int>{23, 24, 23, 24, 78, 18, 38, 19, 79, 20, 38, 19, 79, 20, 21}));
+    EXPECT_EQ(rec.currentTarget, 2);
+    EXPECT_EQ(a->status.GetEn(), 90);  // used once for two targets
+    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+
+    // A computer attacker starts at the confirmation; with the animation off the presentation is
+    // passed over, and without targets the gains follow at once. A cancelled aim is kCancelled
+    // with its answer left for the caller.
+    rec.targets.clear();
+    world.SetVariable(world_var::kPresentation, 0);
+    steps.Start(false);
+    EXPECT_EQ(steps.Current(), 24);
+    world.valueStack = {0};
+    EXPECT_EQ(steps.Answer(24, world), Outcome::kNext);
+    EXPECT_EQ(steps.Answer(78, world), Outcome::kNext);
+    ASSERT_EQ(steps.Current(), 18);
+    EXPECT_TRUE(CMapWeaponSteps::ShowsNothing(18, &world));
+    steps.Skip(world);
+    EXPECT_EQ(steps.Current(), 21);
+    EXPECT_EQ(a->status.GetEn(), 80);
+    steps.Start(true);
+    world.valueStack = {-1};
+    EXPECT_EQ(steps.Answer(23, world), Outcome::kCancelled);
+    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+}
+
 TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
 {
     services.animation = true;
