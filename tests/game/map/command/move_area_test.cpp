@@ -13,6 +13,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/map/command/move_states.h"
+#include "game/map/rules/move_area.h"
 
 namespace VDR::test {
 namespace {
