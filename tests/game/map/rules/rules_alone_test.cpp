@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "game/map/ai/ai_phase.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/ai/phase_upkeep.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/map_unit.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
@@ -156,6 +160,71 @@ TEST(RulesAloneTest, TheComputersMoveAreaComesFromTheRuleWithoutServices)
     // that still leads on to the player's unit.
     EXPECT_EQ(ai.destination, 13);
     EXPECT_EQ(ai.weapon, -1);
+}
+
+// Keeps the phase's step and writes down what the phase asks of its map state.
+class RecordingPhaseHost : public IAiPhaseHost {
+public:
+    int Step() const override { return step; }
+    void SetStep(int s) override { step = s; }
+    void Call(int stateId) override { asked.push_back("call " + std::to_string(stateId)); }
+    void Return() override { asked.push_back("return"); }
+    void CenterOnCell(CSlgWorld&, int cell) override { asked.push_back("center " + std::to_string(cell)); }
+    void AnnounceExpert(CSlgWorld&) override { asked.push_back("expert"); }
+
+    int step = -1;
+    std::vector<std::string> asked;
+};
+
+// The computer's phase runs on the world alone: a dead unit of the phase side leaves the list,
+// the next unit thinks with its move area from the rule, and its move is asked of the map state.
+TEST(RulesAloneTest, TheComputersPhaseRunsWithoutAScreen)
+{
+    // The map of the test above, the enemy's phase; the enemy list starts with a dead unit on 14.
+    CSlgWorld world;
+    world.grid = Grid(5, 3);
+    world.GetCell(2)->terrain.height = 2;
+    world.GetCell(12)->terrain.height = 1;
+    world.GetCell(6)->terrain.moveCost = 2;
+    CMapUnit* dead = Place(world, 30, unit_side::kEnemy, 14, 4, 1);
+    dead->placement.actionState = unit_state::kDead;
+    CMapUnit* mover = Place(world, 20, unit_side::kEnemy, 5, 4, 1);
+    mover->SetAi(std::make_unique<CStandardAi>(0, 0, ai_move::MOVE, -1));
+    Place(world, 21, unit_side::kEnemy, 1, 3, 1);
+    Place(world, 10, unit_side::kPlayer, 7, 3, 1);
+    world.enemyIds = {30, 20, 21};
+    world.SetVariable(world_var::kPhaseSide, 1);
+    world.SetVariable(world_var::kEnemyArrived, 1);
+
+    RecordingPhaseHost host;
+    CAiPhase phase(host);
+    ASSERT_TRUE(phase.Begin(&world));
+    EXPECT_EQ(world.GetVariable(world_var::kEnemyArrived), 0);
+    EXPECT_EQ(host.step, CAiPhase::kPrepare);
+
+    phase.Update(world);  // the dead unit leaves the list, the world and its cell
+    EXPECT_EQ(world.enemyIds, (std::vector<std::int32_t>{20, 21}));
+    EXPECT_EQ(world.FindUnit(30), nullptr);
+    EXPECT_EQ(world.GetCell(14)->unitId, -1);
+    EXPECT_EQ(host.step, CAiPhase::kPrepare);
+
+    phase.Update(world);  // unit 20 acts; the view is asked to follow it
+    EXPECT_EQ(ActingUnitId(world), 20);
+    EXPECT_EQ(host.step, CAiPhase::kThink);
+
+    phase.Update(world);  // it thinks: the destination of the test above, no weapon
+    EXPECT_EQ(CursorCell(world), 13);
+    EXPECT_EQ(world.GetVariable(world_var::kWeaponInUse), -1);
+    EXPECT_EQ(world.GetCell(13)->marks.routeCost, 0);
+    EXPECT_EQ(host.step, CAiPhase::kCallMove);
+
+    phase.Update(world);
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"center 5", "call " + std::to_string(map_state::kComputerMove)}));
+
+    phase.Returned(map_state::kComputerMove, world);  // moved: the move area is cleared
+    EXPECT_EQ(host.step, CAiPhase::kAfterMove);
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(world.GetCell(c)->marks.routeCost, -1) << "cell " << c;
 }
 
 } // namespace
