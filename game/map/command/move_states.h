@@ -11,7 +11,6 @@
 #include "engine/core/watch_ptr.h"
 #include "game/gui/tween.h"
 #include "game/map/map_unit.h"
-#include "game/map/rules/move_area.h"
 #include "game/map/state_stack.h"
 
 namespace VDR {
