@@ -16,6 +16,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/move_states.h"
+#include "game/map/rules/move_area.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/map_view.h"
 #include "game/map/rules/map_weapon.h"

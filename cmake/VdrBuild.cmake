@@ -336,25 +336,43 @@ function(vdr_separate_test_report test)
 endfunction()
 
 # Fails the configuration when target reaches forbidden through its link libraries (direct or
-# passed on), naming the library that brings it in: a layer that must build without another.
+# passed on), naming the chain of links that brings it in: a layer that must build without
+# another. The walk is breadth first, so the chain named is a shortest one.
 function(vdr_forbid_link target forbidden)
-  set(seen)
+  set(seen ${target})
   set(queue ${target})
+  set(chain_${target} ${target})
   while(queue)
     list(POP_FRONT queue current)
-    if(current IN_LIST seen OR NOT TARGET ${current})
-      continue()
-    endif()
-    list(APPEND seen ${current})
     get_target_property(libs ${current} LINK_LIBRARIES)
     get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS libs interface)
+      # A static library passes its private links on wrapped as link-only.
+      if(lib MATCHES "^\\$<LINK_ONLY:(.+)>$")
+        set(lib ${CMAKE_MATCH_1})
+      endif()
+      if(NOT lib OR lib MATCHES "NOTFOUND$")
+        continue()
+      endif()
+      set(chain ${chain_${current}} ${lib})
       if(lib STREQUAL "${forbidden}")
-        message(FATAL_ERROR "${target} must build without ${forbidden}, but ${current} links it")
+        list(JOIN chain " -> " links)
+        message(FATAL_ERROR "${target} must build without ${forbidden}, but it links it: ${links}")
       endif()
-      if(lib AND NOT lib MATCHES "NOTFOUND$")
-        list(APPEND queue ${lib})
+      if(lib IN_LIST seen OR NOT TARGET ${lib})
+        continue()
       endif()
+      list(APPEND seen ${lib})
+      set(chain_${lib} ${chain})
+      list(APPEND queue ${lib})
     endforeach()
   endwhile()
+endfunction()
+
+# vdr_forbid_link once the whole tree has been read, so that a link added to target by any
+# folder after the call counts too.
+function(vdr_forbid_link_at_end target forbidden)
+  # A deferred call reads its arguments when it runs: the names go in as written now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL vdr_forbid_link [[${target}]] [[${forbidden}]])")
 endfunction()

@@ -15,7 +15,6 @@
 #include "game/map/battle_data.h"
 #include "game/map/command/command_states.h"
 #include "game/map/command/map_end.h"
-#include "game/map/command/move_states.h"
 #include "game/map/command/map_end_states.h"
 #include "game/map/command/selection_states.h"
 #include "game/map/view/effect_layer.h"
@@ -207,13 +206,6 @@ void CGameMapServices::CommitMapResult(CSlgWorld& world, int outcome)
 }
 
 CProgressStore* CGameMapServices::ProgressStore() { return m_root ? &m_root->Progress() : nullptr; }
-
-void CGameMapServices::MarkMoveArea(CSlgWorld& world, int cell, int movePoints)
-{
-    VDR::MarkMoveArea(world, cell, movePoints);
-}
-
-int CGameMapServices::GetMovePoints(CSlgWorld& world, CMapUnit* unit) { return VDR::GetMovePoints(world, unit); }
 
 bool CGameMapServices::CanShowBattleAnimation()
 {

@@ -38,8 +38,6 @@ public:
     orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override;
     void CommitMapResult(CSlgWorld& world, int outcome) override;
     CProgressStore* ProgressStore() override;
-    void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override;
-    int GetMovePoints(CSlgWorld& world, CMapUnit* unit) override;
     bool CanShowBattleAnimation() override;
     bool IsBattleMusicChangeOn() override;
     IMapSettings* MapSettings() override;

@@ -54,13 +54,6 @@ public:
     // The progress store of the run; null when there is none (the sortie ids then go nowhere).
     virtual CProgressStore* ProgressStore() = 0;
 
-    // --- movement ---
-    // The move-area walk: every cell the unit can enter keeps the largest move points left
-    // there in its overlay's route cost and joins the world's marked-cell set.
-    virtual void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) = 0;
-    // The unit's move points for this action (spirits and status counters applied).
-    virtual int GetMovePoints(CSlgWorld& world, CMapUnit* unit) = 0;
-
     // --- the battle presentation ---
     // True when the application's scene factory can make the battle animation scene (type 10);
     // otherwise an exchange is shown by the compact display.

@@ -5,13 +5,9 @@
 
 #include "game/data/skill_effects.h"
 #include "game/map/ai/ai_strategies.h"
-#include "game/map/map_view.h"
-#include "game/map/view/effect_layer.h"
-#include "game/map/event_arguments.h"
 #include "game/map/command_result.h"
 #include "game/map/flow_arguments.h"
 #include "game/map/map_state_ids.h"
-#include "game/map/view/turn_display.h"
 #include "game/map/world.h"
 #include "game/map/ai_keywords.h"
 #include "game/tables/keyword_count.h"
@@ -33,33 +29,30 @@ std::vector<int>* GetPhaseSideList(CSlgWorld& world)
     }
 }
 
-// --- AI phase ---
+// --- the computer's phase ---
 
-void CAiPhaseState::OnInit(CSceneContext& ctx)
+bool CAiPhase::Begin(CSlgWorld* world)
 {
-    CSlgWorld* world = AsWorld(ctx);
     m_position = 0;
     m_remaining = 0;
     m_actionsLeft.clear();
     m_restart = false;
     m_decision = nullptr;
     m_movingAfterAttack = -1;
-    if (!world) {
-        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
-        SetState(kReturn);
-        return;
-    }
+    if (!world)
+        return false;
     world->SetVariable(world_var::kEnemyArrived, 0);
     Next(*world);
+    return true;
 }
 
-void CAiPhaseState::Next(CSlgWorld& world)
+void CAiPhase::Next(CSlgWorld& world)
 {
     m_restart = false;
-    SetState(m_position >= GetPhaseSideList(world)->size() ? kCallPhaseEndEvent : kPrepare);
+    m_host.SetStep(m_position >= GetPhaseSideList(world)->size() ? kCallPhaseEndEvent : kPrepare);
 }
 
-void CAiPhaseState::Prepare(CSlgWorld& world)
+void CAiPhase::Prepare(CSlgWorld& world)
 {
     std::vector<int>& list = *GetPhaseSideList(world);
     const int id = list[m_position];
@@ -78,7 +71,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     }
     if (unit->placement.actionState == unit_state::kAfter) {
         m_remaining = 0;
-        SetState(kNext);
+        m_host.SetStep(kNext);
         return;
     }
     auto* strategy = dynamic_cast<CAiStrategyBase*>(unit->ai.get());
@@ -86,9 +79,8 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     // The strategy's rule runs from here: it thinks, or (WALL, NO ...) lets the unit wait.
     if (strategy)
         VDR_KEYWORD_HIT(g_aiTypeWords, strategy->Type());
-    if (world.map)
-        world.map->CenterOnCell(unit->placement.cell);
-    SetState(kThink);
+    m_host.CenterOnCell(world, unit->placement.cell);
+    m_host.SetStep(kThink);
     // A unit without actions left that is ready again (a script made it so) begins a new turn.
     int& left = m_actionsLeft[id];
     if (left < 1)
@@ -97,7 +89,7 @@ void CAiPhaseState::Prepare(CSlgWorld& world)
     m_moveAfterAttack = unit->status.HasSkill(skill::TWICE_ATTACK_ENEMY);
 }
 
-void CAiPhaseState::Think(CSlgWorld& world)
+void CAiPhase::Think(CSlgWorld& world)
 {
     CMapUnit* unit = world.FindUnit(ActingUnitId(world));
     if (!unit) {
@@ -126,83 +118,77 @@ void CAiPhaseState::Think(CSlgWorld& world)
     m_decidedMove = d >= 0;
     m_decidedWeapon = w >= 0;
     if (d >= 0) {
-        SetState(kCallMove);
+        m_host.SetStep(kCallMove);
     } else if (w >= 0) {
-        SetState(kCallAttack);
+        m_host.SetStep(kCallAttack);
     } else {
         m_wait = 0;
-        SetState(kWait);
+        m_host.SetStep(kWait);
     }
 }
 
-void CAiPhaseState::Update(CSceneContext& ctx)
+void CAiPhase::Update(CSlgWorld& world)
 {
-    CSlgWorld* world = AsWorld(ctx);
-    if (!world)
-        return;
-    switch (GetState()) {
+    switch (m_host.Step()) {
     case kNext:
         // After a restart the walk begins at the first entry itself.
         if (m_remaining < 1 && !m_restart)
             ++m_position;
-        Next(*world);
+        Next(world);
         break;
     case kPrepare:
-        Prepare(*world);
+        Prepare(world);
         break;
     case kThink:
-        Think(*world);
+        Think(world);
         break;
     case kAfterMove: {
-        CMapUnit* unit = world->FindUnit(ActingUnitId(*world));
-        if (unit && world->map)
-            world->map->CenterOnCell(unit->placement.cell);
-        if (world->GetVariable(world_var::kWeaponInUse) >= 0) {
-            SetState(kCallAttack);
+        CMapUnit* unit = world.FindUnit(ActingUnitId(world));
+        if (unit)
+            m_host.CenterOnCell(world, unit->placement.cell);
+        if (world.GetVariable(world_var::kWeaponInUse) >= 0) {
+            m_host.SetStep(kCallAttack);
         } else {
             m_wait = 0;
-            SetState(kWait);
+            m_host.SetStep(kWait);
         }
         break;
     }
-    case kCallAttack: CallState(map_state::kComputerAttack); break;
-    case kCallMove: CallState(map_state::kComputerMove); break;
+    case kCallAttack: m_host.Call(map_state::kComputerAttack); break;
+    case kCallMove: m_host.Call(map_state::kComputerMove); break;
     case kWait:
         if (m_wait++ > 10)
-            SetState(kCallEndOfAction);
+            m_host.SetStep(kCallEndOfAction);
         break;
-    case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
-    case kCallUnitEndEvent: CallState(map_state::kCharaEndEvent); break;
-    case kCallVictoryCheck: CallState(map_state::kVictoryCheck); break;
-    case kCallAnnounce: CallState(map_state::kAnnounce); break;
+    case kCallEndOfAction: m_host.Call(map_state::kEndOfAction); break;
+    case kCallUnitEndEvent: m_host.Call(map_state::kCharaEndEvent); break;
+    case kCallVictoryCheck: m_host.Call(map_state::kVictoryCheck); break;
+    case kCallAnnounce: m_host.Call(map_state::kAnnounce); break;
     case kCallPhaseEndEvent:
         // The player's phase goes on after its computer-controlled units: it ends, with its
         // phase-end event, from the turn menu, so the event runs once per phase.
-        if (world->GetVariable(world_var::kPhaseSide) == 0) {
-            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
-            SetState(kReturn);
+        if (world.GetVariable(world_var::kPhaseSide) == 0) {
+            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(world);
+            m_host.SetStep(kReturn);
         } else {
-            CallState(map_state::kPhaseEndEvent);
+            m_host.Call(map_state::kPhaseEndEvent);
         }
         break;
     case kReturn:
-        SetState(kReturned);
-        ReturnState();
+        m_host.SetStep(kReturned);
+        m_host.Return();
         break;
     default:
         break;
     }
 }
 
-void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
+void CAiPhase::Returned(int id, CSlgWorld& world)
 {
-    CSlgWorld* world = AsWorld(ctx);
-    if (!world)
-        return;
-    std::vector<int>& list = *GetPhaseSideList(*world);
-    const int acting = ActingUnitId(*world);
-    if (id != map_state::kComputerAttack && world->GetVariable(world_var::kEnemyArrived) != 0) {
-        world->SetVariable(world_var::kEnemyArrived, 0);
+    std::vector<int>& list = *GetPhaseSideList(world);
+    const int acting = ActingUnitId(world);
+    if (id != map_state::kComputerAttack && world.GetVariable(world_var::kEnemyArrived) != 0) {
+        world.SetVariable(world_var::kEnemyArrived, 0);
         m_position = 0;
         m_restart = true;
     }
@@ -213,30 +199,30 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         m_remaining = 0;
         m_restart = true;
     }
-    CMapUnit* unit = world->FindUnit(acting);
+    CMapUnit* unit = world.FindUnit(acting);
     switch (id) {
     case map_state::kComputerMove:
-        SetState(kAfterMove);
-        world->ClearRouteMarks();
+        m_host.SetStep(kAfterMove);
+        world.ClearRouteMarks();
         break;
     case map_state::kComputerAttack:
-        world->ClearMarkedMoves();
+        world.ClearMarkedMoves();
         if (unit && unit->IsActive()) {
             if (m_moveAfterAttack && unit->placement.actionState != unit_state::kMoved1 && !m_decidedMove &&
                 m_decidedWeapon) {
                 unit->placement.actionState = unit_state::kMoved1;
                 m_movingAfterAttack = unit->id;
-                SetState(kPrepare);
+                m_host.SetStep(kPrepare);
             } else {
-                SetState(kCallEndOfAction);
+                m_host.SetStep(kCallEndOfAction);
             }
         } else {
-            SetState(kCallUnitEndEvent);
+            m_host.SetStep(kCallUnitEndEvent);
         }
         break;
     case map_state::kEndOfAction: {
-        CommandResult::Pop(ctx);
-        SetState(kCallUnitEndEvent);
+        CommandResult::Pop(world);
+        m_host.SetStep(kCallUnitEndEvent);
         int& left = m_actionsLeft[acting];
         left = std::max(left - 1, 0);
         // The walk may have started over: what is left counts for the unit under the iterator.
@@ -247,34 +233,32 @@ void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
         break;
     }
     case map_state::kVictoryCheck: {
-        const bool answered = !ctx.valueStack.empty();
-        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(ctx);
+        const bool answered = !world.valueStack.empty();
+        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(world);
         if (answered && answer.Decided()) {
             // The outcome stays on the stack as this phase's answer.
-            SetState(kReturn);
+            m_host.SetStep(kReturn);
         } else if (answered && answer.result == VictoryCheckResult::kExpert) {
-            VictoryCheckAnswer::Pop(ctx);
-            ctx.variables[world_var::kProficiency] += 1;
-            AnnounceArguments::ExpertAchieved().Push(ctx);
-            SetState(kCallAnnounce);
-            if (world->effectLayer && world->effectLayer->turnDisplay)
-                world->effectLayer->turnDisplay->UpdateInfoText(*world);
+            VictoryCheckAnswer::Pop(world);
+            world.variables[world_var::kProficiency] += 1;
+            m_host.AnnounceExpert(world);
+            m_host.SetStep(kCallAnnounce);
         } else {
-            VictoryCheckAnswer::Pop(ctx);
+            VictoryCheckAnswer::Pop(world);
             if (unit && unit->IsAlive())
-                SetState(kNext);
+                m_host.SetStep(kNext);
             else
-                Next(*world);
+                Next(world);
         }
         break;
     }
     case map_state::kAnnounce:
     case map_state::kCharaEndEvent:
-        SetState(kCallVictoryCheck);
+        m_host.SetStep(kCallVictoryCheck);
         break;
     case map_state::kPhaseEndEvent:
-        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
-        SetState(kReturn);
+        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(world);
+        m_host.SetStep(kReturn);
         break;
     default:
         break;

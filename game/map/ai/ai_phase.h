@@ -1,27 +1,42 @@
-// The computer's phase (map state 4): the units of the phase side act one by one by their
-// strategies (think, move, attack or wait, end of action, end-of-unit event, victory check).
+// The computer's phase: the units of the phase side act one by one by their strategies (think,
+// move, attack or wait, end of action, end-of-unit event, victory check). The walk over the
+// units is plain rules over the world; the map state that runs it (CAiPhaseState, map state 4)
+// lends it the state stack and the view.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <vector>
-
-#include "game/map/state_stack.h"
 
 namespace VDR {
 
 class CAiStrategyBase;
-class CMapCell;
-class CMapUnit;
 class CSlgWorld;
 
 // The unit-id list whose phase it is: the computer player list (side 0), the enemy list (1),
 // the neutral list (any other value).
 std::vector<int>* GetPhaseSideList(CSlgWorld& world);
 
-// Map state 4.
-class CAiPhaseState : public CStateBase {
+// What the computer's phase asks of the map state that runs it.
+class IAiPhaseHost {
 public:
-    // Sub-states. A kCall step calls the map state in its comment.
+    virtual ~IAiPhaseHost() = default;
+    // The phase's step (CAiPhase's sub-states), kept by the state.
+    virtual int Step() const = 0;
+    virtual void SetStep(int step) = 0;
+    // Calls map state id; the phase hears of its return through CAiPhase::Returned.
+    virtual void Call(int stateId) = 0;
+    // The phase is over: the state returns.
+    virtual void Return() = 0;
+    // The view follows the unit that acts.
+    virtual void CenterOnCell(CSlgWorld& world, int cell) = 0;
+    // An expert result was reached: its announcement is asked for and the turn display shows it.
+    virtual void AnnounceExpert(CSlgWorld& world) = 0;
+};
+
+class CAiPhase {
+public:
+    // Steps. A kCall step calls the map state in its comment.
     enum : int {
         kNext = 0,  // the unit's next action, or the next unit
         kPrepare = 1,
@@ -39,15 +54,21 @@ public:
         kReturned = 13,
     };
 
-    void OnInit(CSceneContext& ctx) override;
-    void Update(CSceneContext& ctx) override;
-    void OnMessage(int id, CSceneContext& ctx) override;
+    explicit CAiPhase(IAiPhaseHost& host) : m_host(host) {}
+
+    // The phase begins; false without a world (the caller then answers that the phase goes on
+    // and returns).
+    bool Begin(CSlgWorld* world);
+    void Update(CSlgWorld& world);
+    // Map state id has returned to the phase.
+    void Returned(int id, CSlgWorld& world);
 
 private:
     void Next(CSlgWorld& world);
     void Prepare(CSlgWorld& world);
     void Think(CSlgWorld& world);
 
+    IAiPhaseHost& m_host;
     size_t m_position = 0;
     CAiStrategyBase* m_decision = nullptr;
     int m_wait = 0;

@@ -11,7 +11,7 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/map/cell_walk.h"
-#include "game/map/map_services.h"
+#include "game/map/rules/move_area.h"
 #include "game/map/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/weapon_hooks.h"
@@ -539,8 +539,7 @@ void CStandardAi::Decide(CMapUnit* unit, CSlgWorld& world)
         if (mode == ai_move::MOVE_BATTERY)
             foeInReach = world.HasFoeInReach(static_cast<std::int64_t>(reachMin) - 1, heightReach, unit->side);
         world.ClearRouteMarks();
-        if (world.services)
-            world.services->MarkMoveArea(world, unit->placement.cell, world.services->GetMovePoints(world, unit));
+        MarkMoveArea(world, unit->placement.cell, GetMovePoints(world, unit));
         if (!FindAttackPosition(unit, world) && (mode == ai_move::MOVE || mode == ai_move::MOVE_ONLY))
             MoveToward(unit, world);
         const bool needsAttack = mode == ai_move::MOVE_ATK || mode == ai_move::MOVE_ONLY_ATK ||

@@ -1,7 +1,7 @@
 // Moving one unit over the grid: the move area (8), the destination choice (9), the route (10),
 // the walk of the sprite (11), the player's MOVE command that chains them (6) and the computer's
-// move (7). The move-area walk and the move points are also what the map services lend the
-// computer's planning.
+// move (7). The movement rule they apply (move points, height limit, move area) is
+// game/map/rules/move_area.h, which the computer's planning calls too.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +20,6 @@ struct CGridCell;
 class CMapUnit;
 class CSlgWorld;
 
-// A height limit that lets every step through.
-inline constexpr std::int64_t kNoHeightLimit = 2147483647;
-
-// The step height a unit may take: FLY (then FLOAT) active lifts every limit, present but not
-// active keeps the plain jump; otherwise the JUMP spirit adds its bonus.
-std::int64_t GetHeightLimit(CMapUnit* unit, CSlgWorld& world);
-// The unit's move points for this action: move, the ACC spirit's bonus, halved (truncating)
-// while status counter 2 runs; a negative result gives 1.
-int GetMovePoints(CSlgWorld& world, CMapUnit* unit);
-// The move-area walk from cell for the unit standing there (side and height limit from it;
-// side 0 and the plain limit of 0 when none stands there).
-void MarkMoveArea(CSlgWorld& world, int cell, int movePoints);
-
 // State 8. Its walk keeps in every reached cell's route cost the most move points left there
 // and adds the cell to the world's marked-cell set; allies' cells are passed through, others'
 // block.
@@ -41,13 +28,10 @@ public:
     void OnInit(CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
-    // GetMovePoints, and the height limit of the unit kept for MarkArea.
+    // The rule's move points, and the height limit of the unit kept for MarkArea.
     int GetMovePoints(CMapUnit* unit, CSlgWorld& world);
-    // Most points left first, so every cell is settled once; the result equals the recursive
-    // walk that revisits a cell whenever it arrives with more points than before.
+    // The rule's move-area walk (MoveAreaWalker) with this state's side and height limit.
     void MarkArea(CSlgWorld& world, int cell, int remaining);
-    // 0 no step, 2 a step (a free cell or one of the mover's side).
-    int TestStep(CSlgWorld& world, const CGridCell* cell, std::int64_t fromHeight, std::int64_t remaining) const;
 
     std::int64_t heightLimit = 0;
     int side = 0;

@@ -1,7 +1,7 @@
-#include "game/map/ai/ai_phase.h"
+#include "game/map/states/ai_phase_state.h"
 #include "game/map/states/battle_states.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/ai/phase_change.h"
+#include "game/map/states/phase_change_state.h"
 #include "game/map/states/state_table.h"
 #include "game/map/states/view_states.h"
 

@@ -32,6 +32,7 @@
 #include "game/map/battle_record.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/move_states.h"
+#include "game/map/rules/move_area.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/help_window.h"
 #include "game/map/map_unit.h"

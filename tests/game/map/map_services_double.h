@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/data/progress_store.h"
-#include "game/map/command/move_states.h"
 #include "game/gui/game_input.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_services.h"
@@ -105,18 +104,8 @@ public:
     void CommitMapResult(CSlgWorld&, int outcome) override { calls.push_back("commit " + std::to_string(outcome)); }
     CProgressStore* ProgressStore() override { return &store; }
     IMapSettings* MapSettings() override { return settings; }
-    // The command library's move area and move points, unless a test replaces the walk.
-    void MarkMoveArea(CSlgWorld& world, int cell, int movePoints) override
-    {
-        if (moveArea)
-            moveArea(world, cell, movePoints);
-        else
-            VDR::MarkMoveArea(world, cell, movePoints);
-    }
-    int GetMovePoints(CSlgWorld& world, CMapUnit* unit) override { return VDR::GetMovePoints(world, unit); }
 
     std::function<std::unique_ptr<IBattleData>(int)> battleDataMaker;
-    std::function<void(CSlgWorld&, int, int)> moveArea;
     std::map<int, Maker> makers;
     std::vector<int> created;
     std::function<std::unique_ptr<CSlgStateTable>(int)> stateTables;

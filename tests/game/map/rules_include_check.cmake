@@ -2,12 +2,11 @@
 # view, state or panel header. Run by CTest with VDR_SOURCE_DIR set; fails naming each include.
 set(dir "${VDR_SOURCE_DIR}/game/map")
 file(GLOB files "${dir}/rules/*.h" "${dir}/rules/*.cpp")
-foreach(name ai_strategies.h ai_strategies.cpp phase_upkeep.h phase_upkeep.cpp)
+foreach(name ai_strategies.h ai_strategies.cpp phase_upkeep.h phase_upkeep.cpp ai_phase.h ai_phase.cpp)
   list(APPEND files "${dir}/ai/${name}")
 endforeach()
 set(screen "^#include \"game/(gui|scene)/|^#include \"game/map/(view|states|command|events|script)/"
-           "|^#include \"game/map/(map_view|range_overlay_cell|unit_sprite|state_stack|command_result)\\.h\""
-           "|^#include \"game/map/ai/(ai_phase|phase_change)\\.h\"")
+           "|^#include \"game/map/(map_view|range_overlay_cell|unit_sprite|state_stack|event_arguments)\\.h\"")
 string(JOIN "" screen ${screen})
 set(found)
 foreach(file ${files})

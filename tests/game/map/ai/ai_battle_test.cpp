@@ -8,7 +8,7 @@
 #include "tests/game/map/battle_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/gui/gui_def.h"
-#include "game/map/ai/ai_phase.h"
+#include "game/map/states/ai_phase_state.h"
 #include "game/map/states/event_states.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/states/map_weapon_start_state.h"

@@ -1,5 +1,5 @@
-// The move points, the height limit and the move-area walk, the walk checked against the
-// oracle's plain recursive walk (oracle::MoveWalk) on random maps.
+// The movement rule: the move points, the height limit and the move-area walk, the walk checked
+// against the oracle's plain recursive walk (oracle::MoveWalk) on random maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include "command_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/data/status_conditions.h"
-#include "game/map/command/move_states.h"
+#include "game/map/rules/move_area.h"
 
 namespace VDR::test {
 namespace {

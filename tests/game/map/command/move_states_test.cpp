@@ -10,6 +10,7 @@
 
 #include "command_fixture.h"
 #include "game/map/command/move_states.h"
+#include "game/map/rules/move_area.h"
 #include "game/map/unit_sprite.h"
 
 namespace VDR::test {

@@ -1,4 +1,5 @@
-#include "game/map/ai/phase_change.h"
+#include "game/map/states/phase_change_state.h"
+
 #include "game/map/ai/phase_upkeep.h"
 
 #include <algorithm>
