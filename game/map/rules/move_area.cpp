@@ -4,6 +4,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_conditions.h"
+#include "game/data/status_rules.h"
 #include "game/map/cell_walk.h"
 #include "game/map/map_unit.h"
 #include "game/map/world.h"
