@@ -44,9 +44,23 @@ void EndFrameWork()
     }
 }
 
+void WakeYieldingWork()
+{
+    FrameWorkState& state = State();
+    if (state.waiting.load() == 0)
+        return;
+    { std::lock_guard<std::mutex> hold(state.lock); }
+    state.ended.notify_all();
+}
+
 bool IsFrameWorkRunning()
 {
     return State().running.load(std::memory_order_acquire);
+}
+
+int WorkWaitingForFrame()
+{
+    return State().waiting.load();
 }
 
 bool RunsOnOneCore()
@@ -60,6 +74,11 @@ bool RunsOnOneCore()
 
 void FrameYield::Step()
 {
+    StepUnless(nullptr);
+}
+
+void FrameYield::StepUnless(const std::function<bool()>& giveUp)
+{
     if (!m_enabled)
         return;
     FrameWorkState& state = State();
@@ -72,7 +91,7 @@ void FrameYield::Step()
     {
         std::unique_lock<std::mutex> hold(state.lock);
         state.ended.wait_until(hold, now + m_longestWait,
-                               [&] { return !state.running.load(); });
+                               [&] { return !state.running.load() || (giveUp && giveUp()); });
     }
     state.waiting.fetch_sub(1);
     const Clock::time_point after = Clock::now();

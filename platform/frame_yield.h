@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace platform {
 
@@ -16,6 +17,13 @@ void BeginFrameWork();
 void EndFrameWork();
 // Whether a frame is being drawn.
 bool IsFrameWorkRunning();
+// How many workers are waiting in FrameYield::Step for a frame's end now.
+int WorkWaitingForFrame();
+
+// Wakes every worker waiting in FrameYield::Step so that it looks at its give-up condition
+// again: called by whoever starts waiting for such a worker's work, so that the worker does
+// not keep the waiter waiting for the frame's end or the bound.
+void WakeYieldingWork();
 
 // Whether the process may run on one core only (its affinity), where a worker's work takes
 // the game thread's time.
@@ -37,6 +45,16 @@ public:
 
     // Called between steps of the work; waits while a frame is drawn, as above.
     void Step();
+    // The same, but no wait begins, and a wait ends at once, while giveUp answers true (someone
+    // waits for the work itself); it is asked with a lock held, so it must only read a flag.
+    // WakeYieldingWork makes a waiting worker ask it again.
+    template <typename GiveUp>
+    void Step(GiveUp&& giveUp)
+    {
+        if (!m_enabled || giveUp())
+            return;
+        StepUnless([&giveUp] { return static_cast<bool>(giveUp()); });
+    }
 
     bool Enabled() const { return m_enabled; }
     // How many times Step waited, and for how long in all.
@@ -44,6 +62,8 @@ public:
     Clock::duration Waited() const { return m_waited; }
 
 private:
+    void StepUnless(const std::function<bool()>& giveUp);
+
     bool m_enabled;
     Clock::duration m_longestWait;
     Clock::duration m_runAfterWait;

@@ -54,11 +54,12 @@ void LoadOnThisThreadOnly()
 // lists in many small reads and its samples in one large one; each small read, and each
 // slice of a large one, is a step after which the game's frame may take the core. After the
 // samples are read the library works on them and on the presets for tens of milliseconds with
-// no read to give way at: on one core, that last stretch runs at a lowered priority. The
-// thread ends with the load (after putting the synthesiser in place, a short hold of its
-// lock), so nothing else runs lowered; the lists and the samples, read first, keep the usual
-// priority, so a load on a busy core still ends in good time. Once a sound waits for the font,
-// the load neither gives way nor lowers itself.
+// no read to give way at; that last stretch keeps the thread's priority. Lowered, it lost the
+// core for tens of milliseconds at a time to another program of the game's priority, and it
+// grows its heap a page at a time, each growth under the process's memory-map lock: the game
+// thread's next allocation waited for that lock, and so for the other program, far longer
+// than the stretch's own share of a frame would cost. Once a sound waits for the font, the
+// load gives way no more.
 struct YieldingFontFile {
     std::FILE* file = nullptr;
     FrameYield yield;
@@ -108,8 +109,6 @@ int ReadFontFile(void* buffer, fluid_long_long_t count, void* handle)
     }
     if (samples && t_loading && t_loading->samplesRead)
         *t_loading->samplesRead = true;
-    if (samples && font->yield.Enabled() && !SoundWaitsForLoad())
-        LowerCurrentThreadPriority();
     return FLUID_OK;
 }
 

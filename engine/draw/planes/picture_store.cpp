@@ -33,6 +33,23 @@ bool WorkerMayRead(const std::string& name)
 
 } // namespace
 
+// Held by a thread while it waits for the worker's work: the worker gives way to no frame
+// meanwhile, and one already waiting for a frame's end is woken to go on.
+class CPictureStore::WaiterMark {
+public:
+    explicit WaiterMark(std::atomic<int>& waiters) : m_waiters(waiters)
+    {
+        m_waiters.fetch_add(1);
+        platform::WakeYieldingWork();
+    }
+    ~WaiterMark() { m_waiters.fetch_sub(1); }
+    WaiterMark(const WaiterMark&) = delete;
+    WaiterMark& operator=(const WaiterMark&) = delete;
+
+private:
+    std::atomic<int>& m_waiters;
+};
+
 CPictureStore& CPictureStore::Instance()
 {
     static CPictureStore store;
@@ -63,6 +80,8 @@ CPictureStore::~CPictureStore()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // A worker waiting for a frame's end stops waiting.
+    WaiterMark ending(m_waiters);
     m_thread.Join();
 }
 
@@ -72,6 +91,7 @@ void CPictureStore::AfterForkInChild()
     m_entries.clear();
     m_busy = false;
     m_stopping = false;
+    m_waiters = 0;
     new (&m_thread) platform::Thread;
     new (&m_wake) std::condition_variable;
     new (&m_changed) std::condition_variable;
@@ -135,6 +155,7 @@ bool CPictureStore::Take(const std::string& fileName, SurfaceType type, CDecoded
     }
     if (entry->stage == Stage::Decoding) {
         ++m_counts.waited;
+        WaiterMark waiting(m_waiters);
         m_changed.notify_all();
         m_changed.wait(hold, [&entry] { return entry->stage != Stage::Decoding; });
     }
@@ -158,6 +179,7 @@ void CPictureStore::Drop(const std::string& fileName)
         ++m_counts.dropped;
         // Whoever drops a picture may change what its file is read through next (the game's
         // folder, the file system): the worker is let finish reading it first.
+        WaiterMark waiting(m_waiters);
         m_changed.wait(hold, [&entry] { return entry->stage != Stage::Decoding; });
     }
 }
@@ -165,6 +187,7 @@ void CPictureStore::Drop(const std::string& fileName)
 void CPictureStore::WaitUntilIdle()
 {
     std::unique_lock<std::mutex> hold(m_lock);
+    WaiterMark waiting(m_waiters);
     m_changed.wait(hold, [this] {
         if (m_busy)
             return false;
@@ -173,6 +196,14 @@ void CPictureStore::WaitUntilIdle()
                 return false;
         return true;
     });
+}
+
+void CPictureStore::YieldToFrames(std::optional<bool> yes, std::chrono::milliseconds longestWait)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_yieldToFrames = yes;
+    m_longestYield = longestWait;
+    ++m_yieldSetting;
 }
 
 CPictureStore::Counts CPictureStore::GetCounts() const
@@ -223,25 +254,52 @@ bool CPictureStore::Decode(const std::string& name, SurfaceType type, CDecodedPi
     return r == 0;
 }
 
+CPictureStore::EntryPtr CPictureStore::NextLocked() const
+{
+    // The next screen's few pictures first: a cache that asks for all its planes at once (a
+    // map's panels, asked for while the adventure before it opens) asks a whole scene ahead,
+    // and must not hold back the pictures the opening screen shows next.
+    EntryPtr entry;
+    for (const EntryPtr& e : m_entries)
+        if (e->stage == Stage::Queued && (!entry || (entry->hold != Hold::Limited && e->hold == Hold::Limited)))
+            entry = e;
+    return entry;
+}
+
 void CPictureStore::Work()
 {
     std::unique_lock<std::mutex> hold(m_lock);
+    // Made again whenever the setting changes, so that a new setting starts with no run owed.
+    int yieldSetting = -1;
+    platform::FrameYield yield(false);
     for (;;) {
         EntryPtr entry;
         m_wake.wait(hold, [this, &entry] {
             if (m_stopping)
                 return true;
-            entry.reset();
-            // The next screen's few pictures first: a cache that asks for all its planes at once
-            // (a map's panels, asked for while the adventure before it opens) asks a whole
-            // scene ahead, and must not hold back the pictures the opening screen shows next.
-            for (const EntryPtr& e : m_entries)
-                if (e->stage == Stage::Queued && (!entry || (entry->hold != Hold::Limited && e->hold == Hold::Limited)))
-                    entry = e;
+            entry = NextLocked();
             return entry != nullptr;
         });
         if (m_stopping)
             return;
+        if (m_yieldSetting != yieldSetting) {
+            yieldSetting = m_yieldSetting;
+            yield = platform::FrameYield(m_yieldToFrames.value_or(platform::RunsOnOneCore()), m_longestYield);
+        }
+        // Before a picture, with the picture still queued: a plane load that wants it now
+        // loads the file itself rather than wait for a worker that waits for that frame.
+        if (yield.Enabled() && platform::IsFrameWorkRunning() && m_waiters.load() == 0) {
+            const int waits = yield.Waits();
+            hold.unlock();
+            yield.Step([this] { return m_waiters.load() > 0; });
+            hold.lock();
+            m_counts.gaveWay += yield.Waits() - waits;
+            if (m_stopping)
+                return;
+            entry = NextLocked();
+            if (!entry)
+                continue;
+        }
         entry->stage = Stage::Decoding;
         m_busy = true;
         const std::string name = entry->name;

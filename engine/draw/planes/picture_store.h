@@ -13,19 +13,25 @@
 // holds at most kMaxPictures of what a screen will show next; a taken picture leaves it.
 // Pictures asked for planes a cache keeps for its life (a map's panels, all asked for when the
 // map is set up) are held apart from that limit until taken or dropped. A forked child starts
-// with an empty store and no worker.
+// with an empty store and no worker. On a process kept to one core the worker gives way to the
+// game's frames before each picture (platform::FrameYield), as its decodes would otherwise
+// take half the core from a frame; it stops giving way while anyone waits for its work.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/draw/planes/pixel_memory.h"
 #include "engine/draw/surface_type.h"
+#include "platform/frame_yield.h"
 #include "platform/thread.h"
 
 namespace orvascoEngine {
@@ -74,6 +80,10 @@ public:
     void Drop(const std::string& fileName);
     // Waits until the worker has nothing left to do.
     void WaitUntilIdle();
+    // Whether the worker gives way to frames: by default (nullopt) when the process runs on one
+    // core; and the longest it waits for a frame's end each time.
+    void YieldToFrames(std::optional<bool> yes,
+                       std::chrono::milliseconds longestWait = platform::FrameYield::kLongestWait);
 
     struct Counts {
         int requested = 0;  // asks the worker took on
@@ -82,6 +92,7 @@ public:
         int taken = 0;      // pictures plane loads took
         int waited = 0;     // takes that waited for the worker
         int dropped = 0;    // pictures let go untaken
+        int gaveWay = 0;    // waits of the worker for a frame's end
     };
     Counts GetCounts() const;
     // How many pictures the store holds or is decoding.
@@ -99,8 +110,10 @@ private:
         CDecodedPicture picture;
     };
     using EntryPtr = std::shared_ptr<Entry>;
+    class WaiterMark;
 
     std::list<EntryPtr>::iterator FindLocked(const std::string& name, SurfaceType type);
+    EntryPtr NextLocked() const;
     void Work();
     void AfterForkInChild();
     static bool Decode(const std::string& name, SurfaceType type, CDecodedPicture* out);
@@ -113,6 +126,12 @@ private:
     Counts m_counts;
     bool m_stopping = false;
     bool m_busy = false;
+    std::optional<bool> m_yieldToFrames;
+    std::chrono::milliseconds m_longestYield = platform::FrameYield::kLongestWait;
+    int m_yieldSetting = 0;
+    // Threads waiting for the worker's work (a take of a picture being decoded, a drop, a wait
+    // until idle): the worker gives way to no frame while there are some.
+    std::atomic<int> m_waiters{0};
     platform::Thread m_thread;
 };
 

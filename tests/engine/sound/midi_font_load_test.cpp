@@ -126,9 +126,11 @@ protected:
 
 // On one core the load gives way to the game's frames between its reads: with a frame drawn
 // all the time it waits again and again, each time within its bound, and still ends; with no
-// frame drawn it never waits. Its last stretch, with no read to give way at, runs at a lowered
-// priority; a load that does not give way (more than one core) keeps the usual one, and so
-// does a load that a sound waits for, which also stops giving way.
+// frame drawn it never waits; a load that a sound waits for stops giving way. Every load keeps
+// its starter's priority to its end, the last stretch after the samples included: lowered
+// there, it was often preempted by another program holding the process's memory-map lock (the
+// library grows its heap a page at a time), and the game thread's next allocation waited for
+// it behind that program for tens of milliseconds.
 TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
 {
     if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
@@ -173,14 +175,12 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         ASSERT_TRUE(open) << "the load did not end within a minute";
         const bool givesWay = c.yields && !c.soundWaits;
         EXPECT_EQ(synth.LoadWaits() > 0, givesWay && c.frameDrawn);
-        // The lowering follows the sample block's read; a load whose samples another
-        // synthesiser of this process already holds (a repeated run of these tests beside the
-        // jingles' shared one) reads none and keeps its priority.
+        // A load whose samples another synthesiser of this process already holds (a repeated
+        // run of these tests beside the jingles' shared one) reads none.
         if (firstRun) {
             EXPECT_TRUE(synth.LoadReadSamples());
         }
-        const bool lowers = givesWay && synth.LoadReadSamples();
-        EXPECT_EQ(synth.loaderNice.load(), lowers ? std::min(asker + platform::kBackgroundNiceStep, 19) : asker);
+        EXPECT_EQ(synth.loaderNice.load(), asker) << "the load's last stretch ran at another priority";
         EXPECT_EQ(platform::CurrentThreadNice(), asker);
     }
     firstRun = false;

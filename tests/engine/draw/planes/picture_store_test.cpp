@@ -19,6 +19,7 @@
 #include "engine/draw/planes/image_loader.h"
 #include "engine/draw/planes/pixel_memory.h"
 #include "platform/file_system.h"
+#include "platform/frame_yield.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/gated_file_system.h"
@@ -471,6 +472,137 @@ TEST(PictureStore, TheNextScreensPicturesAreDecodedBeforeThoseHeldForACachesLife
     EXPECT_EQ(order.Paths(), (std::vector<std::string>{panels[0], back, face, panels[1], panels[2], panels[3]}));
     for (const std::string& path : {back, face})
         CPictureStore::Instance().Drop(path);
+}
+
+// The game's frame, begun by the test and ended when it leaves, also early.
+struct FrameDrawn {
+    FrameDrawn() { platform::BeginFrameWork(); }
+    ~FrameDrawn() { End(); }
+    void End()
+    {
+        if (drawn)
+            platform::EndFrameWork();
+        drawn = false;
+    }
+    bool drawn = true;
+};
+
+// The worker's giving way as a test sets it, back to the default when the test leaves.
+struct YieldSet {
+    YieldSet(std::optional<bool> yes, std::chrono::milliseconds longestWait)
+    {
+        CPictureStore::Instance().YieldToFrames(yes, longestWait);
+    }
+    ~YieldSet() { CPictureStore::Instance().YieldToFrames(std::nullopt); }
+};
+
+// Polls what the worker does, so that a fault fails the test instead of hanging it.
+template <typename Done>
+bool Within(std::chrono::seconds limit, Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int Decoded() { return CPictureStore::Instance().GetCounts().decoded; }
+
+// On one core the worker waits for the frame being drawn before it starts a picture, goes on
+// at the frame's end, and under a frame that never ends waits each time only for its bound:
+// every picture asked is decoded all the same, with the direct load's pixels. Not on one core
+// it never waits.
+TEST(PictureStore, OnOneCoreTheWorkerGivesWayToTheFrameAndStillDecodesEveryPicture)
+{
+    ScopedDisplay screen(XRGB8888);
+    TempFolder folder;
+    std::vector<std::string> paths;
+    std::vector<Loaded> direct;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(folder.Write("yield" + std::to_string(i) + ".bmp", Picture(30 + 3 * i, 20 - i, 24)));
+        direct.push_back(LoadPlane(paths.back()));
+        ASSERT_EQ(direct.back().result, 0) << i;
+    }
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    {
+        // A wait the frame's end alone ends.
+        YieldSet yielding(true, std::chrono::hours(1));
+        FrameDrawn frame;
+        ASSERT_TRUE(Prepare(paths[0]));
+        ASSERT_TRUE(Within(std::chrono::seconds(10), [] { return platform::WorkWaitingForFrame() > 0; }))
+            << "the worker never gave way to the frame";
+        EXPECT_EQ(Decoded(), before.decoded) << "a picture was decoded while the frame was drawn";
+        frame.End();
+        EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return Decoded() == before.decoded + 1; }))
+            << "the frame's end did not let the worker go on";
+    }
+    {
+        // A frame drawn all the time: each wait lasts its bound, then the work goes on.
+        YieldSet yielding(true, std::chrono::milliseconds(5));
+        FrameDrawn frame;
+        for (int i = 1; i < 4; ++i)
+            ASSERT_TRUE(Prepare(paths[static_cast<std::size_t>(i)])) << i;
+        EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return Decoded() == before.decoded + 4; }))
+            << "a frame that never ends held the worker for good";
+    }
+    const CPictureStore::Counts yielded = CPictureStore::Instance().GetCounts();
+    EXPECT_GE(yielded.gaveWay - before.gaveWay, 2);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        ExpectSame(direct[i], LoadPlane(paths[i]), "given way before " + paths[i]);
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 4);
+
+    {
+        YieldSet notOnOneCore(false, std::chrono::hours(1));
+        FrameDrawn frame;
+        ASSERT_TRUE(Prepare(paths[0]));
+        EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return Decoded() == yielded.decoded + 1; }))
+            << "the worker waited for the frame on more than one core";
+    }
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().gaveWay, yielded.gaveWay);
+    ExpectSame(direct[0], LoadPlane(paths[0]), "not on one core");
+}
+
+// Nobody waits for a worker that gives way: under a frame that never ends and a bound of an
+// hour, a plane load of the picture the worker waits before loads the file itself at once, and
+// a wait until the worker is idle ends with the rest decoded.
+TEST(PictureStore, AWaiterIsNeverHeldByTheWorkersGivingWay)
+{
+    ScopedDisplay screen(RGB565);
+    TempFolder folder;
+    const std::string first = folder.Write("first.bmp", Picture(24, 16, 24));
+    const std::string second = folder.Write("second.oxa", OxaPicture(9, 7));
+    const Loaded firstDirect = LoadPlane(first), secondDirect = LoadPlane(second);
+    ASSERT_EQ(firstDirect.result, 0);
+    ASSERT_EQ(secondDirect.result, 0);
+    const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    YieldSet yielding(true, std::chrono::hours(1));
+    FrameDrawn frame;
+    ASSERT_TRUE(Prepare(first));
+    ASSERT_TRUE(Prepare(second));
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [] { return platform::WorkWaitingForFrame() > 0; }))
+        << "the worker never gave way to the frame";
+
+    const int written = PicturesWrittenOnThisThread();
+    ExpectSame(firstDirect, LoadPlane(first), "loaded while the worker gives way");
+    EXPECT_EQ(PicturesWrittenOnThisThread(), written + 1) << "the plane did not load its picture itself";
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().waited, before.waited);
+
+    std::atomic<bool> idle{false};
+    std::thread waiter([&] {
+        CPictureStore::Instance().WaitUntilIdle();
+        idle = true;
+    });
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return idle.load(); }))
+        << "the wait until idle was held by the worker's wait for the frame";
+    // Let a held worker go, so that a failure ends the test rather than hanging it for an hour.
+    frame.End();
+    waiter.join();
+    EXPECT_EQ(Decoded(), before.decoded + 1);
+    ExpectSame(secondDirect, LoadPlane(second), "decoded for the waiter");
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().taken, before.taken + 1);
 }
 
 } // namespace
