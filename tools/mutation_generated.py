@@ -384,6 +384,12 @@ def report(results, all_mutants):
     for m in all_mutants:
         generated[m.folder()] += 1
     catchers = defaultdict(lambda: defaultdict(int))
+    # A result whose key no mutant of today's sources has is left out of the figures: its line
+    # was changed or removed since, or it was recorded before the copies of a repeated line were
+    # told apart (each copy then has a result of its own under its own key).
+    keys = {m.key for m in all_mutants}
+    gone = [r for r in results.values() if r["key"] not in keys]
+    results = {k: r for k, r in results.items() if k in keys}
     for r in results.values():
         f = folders[r["folder"]]
         f["tried"] += 1
@@ -407,6 +413,11 @@ def report(results, all_mutants):
         if catchers[name]:
             lines.append(f"  {name}: " + ", ".join(f"{k} {v}" for k, v in
                                                     sorted(catchers[name].items(), key=lambda kv: -kv[1])))
+    if gone:
+        lines.append("")
+        lines.append(f"Left out, their keys no longer made by today's sources: {len(gone)} results ("
+                     + ", ".join(f"{st} {sum(1 for r in gone if r['status'] == st)}"
+                                 for st in sorted({r['status'] for r in gone})) + ")")
     surv = [r for r in results.values() if r["status"] == "survived"]
     if surv:
         lines.append("")
