@@ -7,6 +7,7 @@
 // each step lasts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -597,8 +598,27 @@ TEST_F(BattleAnimationPlay, TheBackgroundRunsAtEverySpeedAndShowsItsLayers)
     const bool backShown[] = {false, false, true, false, false};
     const bool forwardShown[] = {true, false, true, false, true};
     std::int32_t skyAt = 0;
+    // The data's strips name pictures the test does not load: the first copies of the hills and
+    // the grass get one, so that the draw pass blits them where they stand.
+    TypedPlane picture(orvascoEngine::ARGB8888);
+    for (CDemoBackElement* strip : {hills, grass}) {
+        auto* graphic = dynamic_cast<CGraphicObject*>(strip->CopyAt(0).object);
+        ASSERT_NE(graphic, nullptr);
+        CSpriteValue sprite;
+        sprite.plane = orvascoEngine::CPlane(orvascoEngine::ref_ptr<orvascoEngine::IPlaneSurface>(&picture, false));
+        sprite.rect = {0, 0, 8, 8};
+        graphic->SetSprite(sprite);
+    }
+    // How many blits the draw pass made at a strip's first copy: the hidden layer draws none.
+    auto drawnAt = [&](CDemoBackElement* strip) {
+        const orvascoEngine::Point at{strip->CopyAt(0).object->GetDrawState(state, true)->x,
+                                      strip->CopyAt(0).object->GetDrawState(state, true)->y};
+        return std::count_if(t.destination.calls.begin(), t.destination.calls.end(),
+                             [&at](const BlitCall& call) { return !call.morph && call.at == at; });
+    };
     for (int frame = 1; frame <= 27; ++frame) {
         SCOPED_TRACE(frame);
+        t.destination.calls.clear();
         Frame();
         // The speed the frame's command chose moved the strips in the same frame.
         const int index = frame <= 21 ? frame - 1 : frame <= 26 ? 20 : kDemoSpeedStill;
@@ -618,6 +638,8 @@ TEST_F(BattleAnimationPlay, TheBackgroundRunsAtEverySpeedAndShowsItsLayers)
         if (frame >= 22 && frame <= 26) {
             EXPECT_EQ(s.Settings().backVisible, backShown[frame - 22]);
             EXPECT_EQ(s.Settings().forwardVisible, forwardShown[frame - 22]);
+            EXPECT_EQ(drawnAt(grass), forwardShown[frame - 22] ? 1 : 0) << "the grass, in front";
+            EXPECT_EQ(drawnAt(hills), backShown[frame - 22] ? 1 : 0) << "the hills, behind";
         }
     }
     PlayOut();

@@ -125,7 +125,7 @@ protected:
                          "<num name=\"LR_N\">" + digits + "</num>" + curtains + "</symbol>");
     }
     // The scene's definitions, optionally without the panels, the window or the curtains' symbols.
-    std::string Gui(bool panels, bool window, bool number)
+    std::string Gui(bool panels, bool window, bool number, bool enBars = true)
     {
         std::string body = "<interface><symboldef src=\"" + symbols + "\"/>";
         body += "<remain name=\"R\"><current_num_n name=\"LR_N\"/><current_num_e name=\"LR_N\"/></remain>"
@@ -133,8 +133,8 @@ protected:
         if (panels)
             for (const char* name : {"EASY_STATUS2_L", "EASY_STATUS2_R"})
                 body += std::string("<panel name=\"") + name +
-                        "\"><pos x=\"10\" y=\"30\"/><widget name=\"HP\"><gage name=\"BAR\"/></widget>"
-                        "<widget name=\"EN\"><gage name=\"BAR\"/></widget></panel>";
+                        "\"><pos x=\"10\" y=\"30\"/><widget name=\"HP\"><gage name=\"BAR\"/></widget>" +
+                        (enBars ? "<widget name=\"EN\"><gage name=\"BAR\"/></widget>" : "") + "</panel>";
         if (window)
             body += "<panel name=\"WINDOW\"><widget name=\"FACE\"><face toward=\"RIGHT\" battle=\"true\"/></widget>"
                     "<widget name=\"NAME\"><name toward=\"RIGHT\"/></widget><widget name=\"MSG\"><text size=\"16\"/></widget></panel>";
@@ -494,6 +494,28 @@ TEST_F(BattleDemoSceneTest, BarsRunDownOverFifteenFramesAndASecondBlowStartsFrom
         EXPECT_EQ(defender->EnGauge()->GetValue(), 150 - 10 * frame);
     }
     EXPECT_EQ(defender->GetState(), CDemoGaugePanel::kIdle);
+}
+
+// A panel whose definition lacks its EN bar still runs its HP bar on a blow that takes both:
+// 1000 to 700 over 15 frames, 20 a frame, as with both bars there.
+TEST_F(BattleDemoSceneTest, APanelWithoutItsEnBarStillRunsItsHpBarOnABlowToBoth)
+{
+    PlainHit(1);
+    record.sides[0].action.enDamage = 150;
+    orvascoEngine::test::CScopedLogCapture log;
+    CBattleDemoScene& s = Start(Gui(true, true, true, false));
+    CDemoGaugePanel* defender = s.GaugePanel(0);
+    ASSERT_NE(defender->HpGauge(), nullptr);
+    ASSERT_EQ(defender->EnGauge(), nullptr);
+    EXPECT_FALSE(log.Texts().empty()) << "the missing bar is reported";
+    s.OnGaugeEvent(1);
+    EXPECT_EQ(defender->GetState(), CDemoGaugePanel::kHpEn);
+    for (int frame = 1; frame <= 15; ++frame) {
+        SCOPED_TRACE(frame);
+        defender->Update(s.GetContext());
+        EXPECT_EQ(defender->HpGauge()->GetValue(), 1000 - 20 * frame);
+        EXPECT_EQ(defender->GetState(), frame < 15 ? CDemoGaugePanel::kHpEn : CDemoGaugePanel::kIdle);
+    }
 }
 
 // The cancel button ends a map weapon's animation as it ends any other (only a script's staging

@@ -257,6 +257,11 @@ TEST_F(DemoQuoteTest, ChooseQuoteByHpCharacterAndName)
     root.characters.Insert(502, std::move(child));
     GlobalTables().charaIds.Add("QUOTE_ELDER", 501);
     GlobalTables().charaIds.Add("QUOTE_HEIR", 502);
+    // Character 0 is the first line of the name list: a character like any other.
+    auto first = std::make_unique<CCharaDefinition>();
+    first->id = 0;
+    root.characters.Insert(0, std::move(first));
+    GlobalTables().charaIds.Add("QUOTE_FIRST", 0);
 
     test::CMemoryFiles files;
     std::string quotes = files.Add(QuoteFile(
@@ -273,6 +278,7 @@ TEST_F(DemoQuoteTest, ChooseQuoteByHpCharacterAndName)
             "msg=\"HURT\"/></msg_cond>"
             "<msg_cond name=\"HEIR\"><cond type=\"CHARA\" cond=\"QUOTE_HEIR\" msg=\"HEIR\"/></msg_cond>"
             "<msg_cond name=\"ELDER\"><cond type=\"CHARA\" cond=\"QUOTE_ELDER\" msg=\"ELDER\"/></msg_cond>"
+            "<msg_cond name=\"FIRST\"><cond type=\"CHARA\" cond=\"QUOTE_FIRST\" msg=\"HEIR\"/></msg_cond>"
             "<msg_cond name=\"UNKNOWN\"><cond type=\"CHARA\" cond=\"NOBODY\" msg=\"CALM\"/></msg_cond></demodef>",
         ctx, nullptr));
 
@@ -285,6 +291,8 @@ TEST_F(DemoQuoteTest, ChooseQuoteByHpCharacterAndName)
     heir.status.id = 502;
     CMapUnit stranger;
     stranger.status.id = 777;
+    CMapUnit firstOne;
+    firstOne.status.id = 0;
 
     auto chosen = [&def]() -> std::string {
         const CDemoQuoteList* list = def.Symbols().CurrentQuoteList();
@@ -309,6 +317,8 @@ TEST_F(DemoQuoteTest, ChooseQuoteByHpCharacterAndName)
         {"the elder does not descend from the heir", "HEIR", 0, 70, &elder, false, "none", 0},
         {"the heir itself", "HEIR", 0, 70, &heir, false, "h", 0},
         {"no relation", "ELDER", 0, 70, &stranger, false, "none", 0},
+        {"character 0 meets its own condition", "FIRST", 0, 70, &firstOne, false, "h", 0},
+        {"character 0 is not the heir", "FIRST", 0, 70, &heir, false, "none", 0},
         {"no other unit", "ELDER", 0, 70, nullptr, false, "none", 0},
         {"unknown key never holds", "UNKNOWN", 0, 70, &stranger, false, "none", 0},
         {"no such group: no draw", "NOGROUP", 0, 70, nullptr, false, "none", 2},

@@ -800,14 +800,21 @@ TEST_F(MapWeaponStartTest, TheCutInPlaysOutBeforeTheAnswer)
                              Keyframe("G0") + Keyframe("G1") + Keyframe("G0") + Keyframe("G1") +
                              "</layer></movieclip></symbol>";
     wa->definition.demoSource = folder.Write("cutin.sym", {text.begin(), text.end()});
-    RunSequence({24});
+    RunSequence({24}, [this] { return state && state->CutIn(); });
     ASSERT_NE(state->CutIn(), nullptr);
+    CMovieLayer* first = state->CutIn()->GetLayer(0);
+    ASSERT_NE(first, nullptr);
+    // The choice opens, the input unlocked, on the frame the cut-in's first layer moves on to
+    // its second picture (state 1), not a picture later.
     int frames = 0;
     while (state->GetState() == CMapWeaponStartState::kIntro && frames < 10) {
         host->Frame();
         ++frames;
     }
     EXPECT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
+    EXPECT_EQ(first->GetState(), 1) << "the choice opened on the cut-in's second picture, " << frames
+                                    << " frames after the one that entered";
+    EXPECT_FALSE(host->input.locked);
     Roll(1);
     Roll(100);
     state->CutIn()->Reset(world);  // the start comes while the cut-in still plays

@@ -298,6 +298,11 @@ TEST(DemoOffEventsTest, MapWeaponTargets)
          {E(P, 0, S, kStatusUpR), E(P, 0, S, kPause, 10, 0)}, {{0, S}}},
         {"condition on the enemy", 1, weapon_kind::FIGHT_COND, true, false, 90, {},
          {E(N, 0, Dm, kBashi), E(N, 0, S, kConditionL, 20, 90)}, {{0, S}, {0, Dm}}},
+        // A condition weapon that dealt nothing ends as any other blow does, with no condition.
+        {"condition hitting the player for 0", 0, weapon_kind::FIGHT_COND, true, false, 0, {},
+         {E(P, 0, Dm, kBashi), E(P, 0, S, kPause, 10, 0)}, {{0, S}, {0, Dm}}},
+        {"condition missing the enemy", 1, weapon_kind::MAGIC_COND, false, false, 0, {},
+         {E(N, 0, Av, kMissL), E(N, 0, S, kPause, 10)}, {{0, S}, {0, Av}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
