@@ -66,7 +66,7 @@ constexpr std::uint32_t kReadsExtra = (1u << BlitFadeAddSat) | (1u << BlitFadeSu
                                       (1u << BlitDualFactor) | (1u << BlitKeyDualFactor);
 
 // The state of a kind that reads extra (kReadsExtra).
-BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, const void* extra)
+[[gnu::noinline]] BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, const void* extra)
 {
     BlitKindState state;
     if (IsKeyedBlitKind(kind))
@@ -80,6 +80,18 @@ BlitKindState MakeKindState(int kind, const CSurfaceInfo& source, int dstType, c
         state.factor2 = ExtraByte(extra, 1);
     }
     return state;
+}
+
+// Without an instance: a copy from a layout no copy reads, or any other kind between equal
+// layouts, draws nothing and succeeds; every other pair is refused. Out of line, so that the
+// usual blit's frame stays small.
+[[gnu::noinline]] int ResultWithoutInstance(int kind, int srcType, int dstType)
+{
+    if (kind == BlitCopy)
+        return HasBlitRowFrom(BlitCopy, srcType, UseRect) ? 2 : 0;
+    if (kind == BlitAlpha)
+        return 2;
+    return srcType == dstType ? 0 : 2;
 }
 
 } // namespace
@@ -107,12 +119,9 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
     if (!extra && (IsLevelBlitKind(kind) || IsRatioBlitKind(kind) || IsDualFactorBlitKind(kind)))
         return 1;
 
-    // Reverse order on every path: the source's guard goes first, then the destination's.
-    ScopedSurfaceLock destinationLock(*this);
-    if (!destinationLock.Locked())
-        return 1;
-    ScopedSurfaceLock sourceLock(source, SurfaceAccess::Read);
-    if (!sourceLock.Locked())
+    // The destination for writing, then the source for reading; released in reverse order.
+    ScopedBlitLocks locks(*this, source);
+    if (!locks.Locked())
         return 1;
 
     const int srcType = source.type;
@@ -133,13 +142,7 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
         }
         return 0;
     }
-    // Without an instance: a copy from a layout no copy reads, or any other kind between equal
-    // layouts, draws nothing and succeeds; every other pair is refused.
-    if (kind == BlitCopy)
-        return HasBlitRowFrom(BlitCopy, srcType, UseRect) ? 2 : 0;
-    if (kind == BlitAlpha)
-        return 2;
-    return srcType == dstType ? 0 : 2;
+    return ResultWithoutInstance(kind, srcType, dstType);
 }
 
 } // namespace orvascoEngine

@@ -21,6 +21,45 @@ namespace orvascoEngine {
 template <class Op>
 int BlitRectStretched(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitClipResult& r, const Op& op);
 
+// The same-size rows of two or more columns. For an operation with a whole-rectangle Block, on its
+// own (BlitRowsSameSize), so that the usual small blit, one column or a few rows handed to a
+// kernel, keeps a frame without saved registers.
+template <class Op>
+[[gnu::always_inline]] inline int BlitRowsSameSizeInline(const CSurfaceInfo& src, CSurfaceInfo& dst,
+                                                         std::uint8_t* dRow, const std::uint8_t* sRow, int count,
+                                                         int rows, const Op op)
+{
+    constexpr int kS = Op::kSrcBytes;
+    constexpr int kD = Op::kDstBytes;
+    // The pitches and the operation by value: a row's call cannot change them, so they stay in
+    // registers from row to row.
+    const int dPitch = dst.pitch;
+    const int sPitch = src.pitch;
+    if constexpr (requires { op.Block(dRow, sRow, count, rows, dPitch, sPitch); }) {
+        // Rows that lie back to back in both surfaces go as one block.
+        if (op.Block(dRow, sRow, count, rows, dPitch, sPitch))
+            return 0;
+    }
+    for (int y = 0; y < rows; ++y) {
+        if constexpr (requires { op.Row(dRow, sRow, count); }) {
+            op.Row(dRow, sRow, count);
+        } else {
+            for (int i = 0; i < count; ++i)
+                op(dRow + static_cast<std::intptr_t>(i) * kD, sRow + static_cast<std::intptr_t>(i) * kS);
+        }
+        dRow += dPitch;
+        sRow += sPitch;
+    }
+    return 0;
+}
+
+template <class Op>
+[[gnu::noinline]] int BlitRowsSameSize(const CSurfaceInfo& src, CSurfaceInfo& dst, std::uint8_t* dRow,
+                                       const std::uint8_t* sRow, int count, int rows, const Op op)
+{
+    return BlitRowsSameSizeInline(src, dst, dRow, sRow, count, rows, op);
+}
+
 // The same-size walk over the clipped rectangles.
 template <class Op>
 [[gnu::always_inline]] inline int BlitRectSameSize(const CSurfaceInfo& src, CSurfaceInfo& dst, const Rect& srcRect,
@@ -41,26 +80,18 @@ template <class Op>
             op(dRow, sRow);
         return 0;
     }
-    if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); }) {
-        // Rows that lie back to back in both surfaces go as one block.
-        if (op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch))
-            return 0;
-    }
-    for (int y = 0; y < rows; ++y) {
-        if constexpr (requires { op.Row(dRow, sRow, count); }) {
-            op.Row(dRow, sRow, count);
-        } else {
-            for (int i = 0; i < count; ++i)
-                op(dRow + static_cast<std::intptr_t>(i) * kD, sRow + static_cast<std::intptr_t>(i) * kS);
-        }
-        dRow += dst.pitch;
-        sRow += src.pitch;
-    }
-    return 0;
+    // An operation that takes the whole rectangle at once hands it on from a frame of its own;
+    // one that goes row by row keeps its rows here, where a frame of their own would cost more
+    // than it saves.
+    if constexpr (requires { op.Block(dRow, sRow, count, rows, dst.pitch, src.pitch); })
+        return BlitRowsSameSize(src, dst, dRow, sRow, count, rows, op);
+    else
+        return BlitRowsSameSizeInline(src, dst, dRow, sRow, count, rows, op);
 }
 
-// A blit of a source rectangle or to another size: the general clip, then either walk. On its
-// own, so that the usual whole-source blit keeps a small frame (its state and registers).
+// A blit that the clip may cut, of a source rectangle or to another size: the general clip, then
+// either walk. On its own, so that the usual whole-source blit keeps a small frame (its state
+// and registers).
 template <class Op>
 [[gnu::noinline]] int BlitRectClipped(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
                                       const Op& op)
@@ -79,21 +110,17 @@ template <class Op>
 [[gnu::always_inline]] inline int BlitRect(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitParams* params,
                                            const Op& op)
 {
-    if (!IsWholeSourceBlit(params)) [[unlikely]]
-        return BlitRectClipped(src, dst, params, op);
     // Placed wholly inside the destination with nothing more to clip to, the usual small
-    // sprite or glyph: the clip would cut nothing, so the rectangles are the source and its place.
-    if (const Point* at = params->dstPoint; at && !params->clipRect && params->basePoint == BaseTopLeft) {
+    // sprite or glyph: the clip would cut nothing, so the rectangles are the source and its
+    // place. Every other blit goes through the clip, out of line.
+    if (const Point* at = params->dstPoint;
+        at && IsWholeSourceBlit(params) && !params->clipRect && params->basePoint == BaseTopLeft) [[likely]] {
         const int w = src.width;
         const int h = src.height;
         if (w > 0 && h > 0 && at->x >= 0 && at->y >= 0 && at->x <= dst.width - w && at->y <= dst.height - h)
             return BlitRectSameSize(src, dst, Rect{0, 0, w, h}, Rect{at->x, at->y, at->x + w, at->y + h}, op);
     }
-    Rect srcRect;
-    Rect dstRect;
-    if (!BlitClipWholeSource(Size{dst.width, dst.height}, Size{src.width, src.height}, params, srcRect, dstRect))
-        return 1;
-    return BlitRectSameSize(src, dst, srcRect, dstRect, op);
+    return BlitRectClipped(src, dst, params, op);
 }
 
 // The stretched walk, on its own: its table of columns would make every small same-size

@@ -72,6 +72,50 @@ int CSurfaceInfo::AskHook(bool onLock)
     return onLock ? lockHook->OnLock() : lockHook->OnUnlock();
 }
 
+ScopedBlitLocks::Held ScopedBlitLocks::TakeWatched(CSurfaceInfo& destination, CSurfaceInfo& source)
+{
+    t_watch->OnSurfaceWrite(destination);
+    // What the watch did may have changed either record: from here the checks of LockChecked and
+    // LockForRead, as a general lock makes them.
+    if (destination.LockChecked() != 0) {
+        destination.Unlock();
+        return Held::None;
+    }
+    return TakeSourceAfter(destination, source);
+}
+
+ScopedBlitLocks::Held ScopedBlitLocks::TakeGeneral(CSurfaceInfo& destination, CSurfaceInfo& source)
+{
+    if (destination.Lock() != 0) {
+        destination.Unlock();
+        return Held::None;
+    }
+    return TakeSourceAfter(destination, source);
+}
+
+ScopedBlitLocks::Held ScopedBlitLocks::TakeSourceAfter(CSurfaceInfo& destination, CSurfaceInfo& source)
+{
+    int result;
+    try {
+        result = source.LockForRead();
+    } catch (...) {
+        destination.Unlock();
+        throw;
+    }
+    if (result != 0) {
+        source.Unlock();
+        destination.Unlock();
+        return Held::None;
+    }
+    return Held::Both;
+}
+
+void ScopedBlitLocks::ReleaseGeneral(CSurfaceInfo& destination, CSurfaceInfo& source)
+{
+    source.Unlock();
+    destination.Unlock();
+}
+
 void CSurfaceInfo::ThrowDoubleLock() { throw OTL::CRuntimeException(SJIS("２重Lock(CSurfaceInfo::Lock)")); }
 
 void CSurfaceInfo::ThrowDoubleUnlock() { throw OTL::CRuntimeException(SJIS("２重UnlockCSurfaceInfo::Unlock")); }

@@ -188,6 +188,13 @@ public:
     ref_ptr<ISurfaceLockHook> lockHook;
 
 private:
+    friend class ScopedBlitLocks;
+
+    // Unlocked, with memory and on the default hook: what a lock would check, all of it true.
+    bool PlainUnlocked() const
+    {
+        return initialised && !locked && lockHook.get() == &surface_detail::g_defaultHook;
+    }
     int LockChecked()
     {
         if (locked)
@@ -230,6 +237,61 @@ public:
 private:
     CSurfaceInfo& m_surface;
     int m_result;
+};
+
+// The two locks of a blit: the destination's for writing, then the source's for reading, as two
+// ScopedSurfaceLocks in that order take them (the watch told of each before its lock, a record
+// locked on entry throws, a refused lock answered at once), released in reverse order. Most
+// blits go between two distinct unlocked records on the default hook with no watch to tell or
+// a watch that does nothing: there the pair is the checks, the destination's change count and
+// the two flags, and releasing it is clearing the flags.
+class ScopedBlitLocks {
+public:
+    // Inline always: for a small blit the locks are a good part of its cost.
+    [[gnu::always_inline]] ScopedBlitLocks(CSurfaceInfo& destination, CSurfaceInfo& source)
+        : m_destination(destination), m_source(source)
+    {
+        if (&destination != &source && destination.PlainUnlocked() && source.PlainUnlocked()) [[likely]] {
+            destination.m_changeCount = surface_detail::NextChangeCount();
+            if (surface_detail::t_watch) [[unlikely]] {
+                m_held = TakeWatched(destination, source);
+                return;
+            }
+            destination.locked = true;
+            source.locked = true;
+            m_held = Held::Plain;
+            return;
+        }
+        m_held = TakeGeneral(destination, source);
+    }
+    ~ScopedBlitLocks()
+    {
+        if (m_held == Held::Plain) [[likely]] {
+            m_source.locked = false;
+            m_destination.locked = false;
+        } else if (m_held == Held::Both) {
+            ReleaseGeneral(m_destination, m_source);
+        }
+    }
+    ScopedBlitLocks(const ScopedBlitLocks&) = delete;
+    ScopedBlitLocks& operator=(const ScopedBlitLocks&) = delete;
+
+    bool Locked() const { return m_held != Held::None; }
+
+private:
+    enum class Held : std::uint8_t { None, Plain, Both };
+    // Static, so that the pair itself stays in registers. The destination counted already: the
+    // watch told, then as Lock and LockForRead go on.
+    static Held TakeWatched(CSurfaceInfo& destination, CSurfaceInfo& source);
+    // Any other case: Lock, then LockForRead, each refused lock answered with Unlock at once.
+    static Held TakeGeneral(CSurfaceInfo& destination, CSurfaceInfo& source);
+    // The source's lock for reading, the destination held: released again if the source throws.
+    static Held TakeSourceAfter(CSurfaceInfo& destination, CSurfaceInfo& source);
+    static void ReleaseGeneral(CSurfaceInfo& destination, CSurfaceInfo& source);
+
+    CSurfaceInfo& m_destination;
+    CSurfaceInfo& m_source;
+    Held m_held;
 };
 
 } // namespace orvascoEngine

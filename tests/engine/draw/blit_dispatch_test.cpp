@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/exception.h"
@@ -329,6 +330,108 @@ TEST_F(BlitDispatch, SelfBlitThrowsAndLeavesTheSurfaceUnlocked)
     EXPECT_THROW(s.info.GeneralBlitDispatch(BlitCopy, s.info, &p, nullptr), OTL::CRuntimeException);
     EXPECT_FALSE(s.info.locked);
     EXPECT_EQ(s.info.GeneralBlitDispatch(12, s.info, &p, nullptr), 1);  // no kind: nothing locked, no throw
+}
+
+// What the watch saw of a blit's two locks, in order: which record, and whether each of the
+// two records was locked at that moment.
+class RecordingWatch final : public ISurfaceWatch {
+public:
+    RecordingWatch(const CSurfaceInfo& dst, const CSurfaceInfo& src) : m_dst(dst), m_src(src) { AddSurfaceWatch(this); }
+    ~RecordingWatch() { RemoveSurfaceWatch(this); }
+    void OnSurfaceWrite(CSurfaceInfo& surface) override { Note('W', surface); }
+    void OnSurfaceRead(CSurfaceInfo& surface) override { Note('R', surface); }
+    std::string seen;
+
+private:
+    void Note(char what, const CSurfaceInfo& surface)
+    {
+        seen += what;
+        seen += &surface == &m_dst ? 'd' : &surface == &m_src ? 's' : '?';
+        seen += m_dst.locked ? 'L' : '-';
+        seen += m_src.locked ? 'L' : '-';
+        seen += ' ';
+    }
+    const CSurfaceInfo& m_dst;
+    const CSurfaceInfo& m_src;
+};
+
+// Both records on the default hook, as nearly every blit runs: the destination locked for
+// writing (a new change count, the watch told first), then the source for reading (its count
+// kept, the watch told while the destination is already locked), both released after; a record
+// locked on entry throws, and what was taken before it is released.
+TEST_F(BlitDispatch, LocksOnTheDefaultHook)
+{
+    // The copy and the key copy build no kind state or only the key; the sum onto black draws
+    // the source cell as it is.
+    for (int kind : {int{BlitCopy}, int{BlitKeyCopy}, int{BlitAddSat}}) {
+        SCOPED_TRACE(kind);
+        TestSurface src(XRGB8888, 1, 1), dst(XRGB8888, 3, 2);
+        const std::uint32_t cell = 0x00123456;  // not the key (0)
+        std::memcpy(src.At(0, 0), &cell, 4);
+        for (int y = 0; y < 2; ++y)
+            std::memset(dst.At(0, y), 0, 3 * 4);
+        const void* extra = nullptr;
+        const Point at{2, 1};
+        BlitParams p;
+        p.dstPoint = &at;
+
+        // Without a watch.
+        std::uint64_t dstCount = dst.info.ChangeCount();
+        std::uint64_t srcCount = src.info.ChangeCount();
+        ASSERT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), 0);
+        EXPECT_EQ(dst.At(2, 1)[0], 0x56);
+        EXPECT_EQ(dst.At(2, 1)[2], 0x12);
+        EXPECT_EQ(dst.At(1, 1)[0], 0);
+        EXPECT_NE(dst.info.ChangeCount(), dstCount);
+        EXPECT_EQ(src.info.ChangeCount(), srcCount);
+        EXPECT_FALSE(dst.info.locked || src.info.locked);
+
+        // With a watch: told of the write before any lock, of the read with the destination locked.
+        {
+            RecordingWatch watch(dst.info, src.info);
+            dstCount = dst.info.ChangeCount();
+            ASSERT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), 0);
+            EXPECT_EQ(watch.seen, "Wd-- RsL- ");
+            EXPECT_NE(dst.info.ChangeCount(), dstCount);
+            EXPECT_EQ(src.info.ChangeCount(), srcCount);
+            EXPECT_FALSE(dst.info.locked || src.info.locked);
+        }
+
+        // The destination locked on entry: throws before anything changes; the source untouched.
+        ASSERT_EQ(dst.info.Lock(), 0);
+        dstCount = dst.info.ChangeCount();
+        EXPECT_THROW(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), OTL::CRuntimeException);
+        EXPECT_TRUE(dst.info.locked);
+        EXPECT_FALSE(src.info.locked);
+        EXPECT_EQ(dst.info.ChangeCount(), dstCount);
+        dst.info.Unlock();
+
+        // The source locked on entry: throws after the destination was taken, which is released.
+        ASSERT_EQ(src.info.LockForRead(), 0);
+        dstCount = dst.info.ChangeCount();
+        EXPECT_THROW(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), OTL::CRuntimeException);
+        EXPECT_FALSE(dst.info.locked);
+        EXPECT_TRUE(src.info.locked);
+        EXPECT_NE(dst.info.ChangeCount(), dstCount);
+        src.info.Unlock();
+
+        // A record without memory refuses; the other is left as it was or released.
+        CSurfaceInfo bare;
+        dstCount = dst.info.ChangeCount();
+        EXPECT_EQ(dst.info.GeneralBlitDispatch(kind, bare, &p, extra), 1);
+        EXPECT_FALSE(dst.info.locked);
+        EXPECT_NE(dst.info.ChangeCount(), dstCount);
+        srcCount = src.info.ChangeCount();
+        EXPECT_EQ(bare.GeneralBlitDispatch(kind, src.info, &p, extra), 1);
+        EXPECT_FALSE(src.info.locked);
+        EXPECT_EQ(src.info.ChangeCount(), srcCount);
+
+        // Still whole after all of it: the next blit draws.
+        std::memset(dst.At(2, 1), 0, 4);
+        ASSERT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), 0);
+        EXPECT_EQ(dst.At(2, 1)[1], 0x34);
+        EXPECT_TRUE(dst.CanariesIntact() && src.CanariesIntact());
+    }
 }
 
 TEST_F(BlitDispatch, EmptyClipStillAnswersZero)
