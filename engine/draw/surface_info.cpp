@@ -79,7 +79,7 @@ ScopedBlitLocks::Held ScopedBlitLocks::TakeWatched(CSurfaceInfo& destination, CS
     // LockForRead, as a general lock makes them.
     if (destination.LockChecked() != 0) {
         destination.Unlock();
-        return Held::None;
+        return Held::Neither;
     }
     return TakeSourceAfter(destination, source);
 }
@@ -88,7 +88,7 @@ ScopedBlitLocks::Held ScopedBlitLocks::TakeGeneral(CSurfaceInfo& destination, CS
 {
     if (destination.Lock() != 0) {
         destination.Unlock();
-        return Held::None;
+        return Held::Neither;
     }
     return TakeSourceAfter(destination, source);
 }
@@ -105,7 +105,7 @@ ScopedBlitLocks::Held ScopedBlitLocks::TakeSourceAfter(CSurfaceInfo& destination
     if (result != 0) {
         source.Unlock();
         destination.Unlock();
-        return Held::None;
+        return Held::Neither;
     }
     return Held::Both;
 }

@@ -276,10 +276,10 @@ public:
     ScopedBlitLocks(const ScopedBlitLocks&) = delete;
     ScopedBlitLocks& operator=(const ScopedBlitLocks&) = delete;
 
-    bool Locked() const { return m_held != Held::None; }
+    bool Locked() const { return m_held != Held::Neither; }
 
 private:
-    enum class Held : std::uint8_t { None, Plain, Both };
+    enum class Held : std::uint8_t { Neither, Plain, Both };
     // Static, so that the pair itself stays in registers. The destination counted already: the
     // watch told, then as Lock and LockForRead go on.
     static Held TakeWatched(CSurfaceInfo& destination, CSurfaceInfo& source);
