@@ -629,6 +629,49 @@ TEST_F(StrategyThinkTest, AFieldUnitsAimLeavesNoShapeMarkBehind)
         EXPECT_EQ(world.GetCell(c)->marks.shapeDistance, -1) << "cell " << c;
 }
 
+// A throw is aimed only at cells within its range, though its marks reach a blast further. On a
+// line of 8 the unit on cell 0 (not moving, threshold 2) carries a throw of range 2 and blast 1:
+// with the foes on cells 2 and 3 the blast on cell 2, at the range exactly, holds both and it
+// fires; with them on cells 3 and 4 only a blast on cell 3 would hold both, one cell beyond the
+// range, and the best it may aim at (cell 2) holds one: it declines, and its sword reaches nobody.
+TEST_F(StrategyThinkTest, AThrowIsAimedOnlyWithinItsRange)
+{
+    struct Row {
+        int foeA, foeB;
+        bool fires;
+    };
+    for (const Row& r : {Row{2, 3, true}, Row{3, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "foes on " << r.foeA << " and " << r.foeB);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Line(8));
+        CMapUnit* me = AddFighter(world, 11, 1, 0, 100, 30, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 2});
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::THROW;
+        w->definition.fieldSize = 1;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 2;
+        w->definition.coreRangeMin = 1;
+        w->definition.coreRangeMax = 2;
+        w->definition.height = 3;
+        world.AddWeapon(5000, std::move(w));
+        me->status.weaponIds.push_back(5000);
+        AddFighter(world, 1, 0, r.foeA, 100, 30, ai_type::PLAYER);
+        AddFighter(world, 2, 0, r.foeB, 100, 30, ai_type::PLAYER);
+        Think(me);
+        EXPECT_EQ(Ai(me)->weapon, r.fires ? 5000 : -1);
+        EXPECT_EQ(Ai(me)->destination, -1);
+        if (r.fires) {
+            EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2, 3}));
+            EXPECT_EQ(world.GetCell(2)->marks.routeCost, 0);
+        }
+    }
+}
+
 // A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),
 // the foes at (3, 1) id 1, (3, 0) id 2, (5, 3) id 3 and (2, 0) id 4:
 // - the line (range 3) upward holds ids 1 and 2, to the right id 3, the others nobody: 2;
