@@ -465,6 +465,62 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
     }
 }
 
+// The field unit's wait comes before its map weapon: with a wait of 1 it lets the phase pass
+// even where its line would pay off, and fires in the next; a wait below 1 is no wait at all.
+// The line above cell 27 holds foes 1 and 2 (its threshold), foe 3 stands apart.
+TEST_F(StrategyThinkTest, AFieldUnitsWaitHoldsItsMapWeaponBack)
+{
+    for (int startWait : {1, 0, -1}) {
+        SCOPED_TRACE(testing::Message() << "wait " << startWait);
+        SetUp();
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 27, 100, 30, ai_type::FIELD_PARAM, {startWait, 0, -1, 2});
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::LINE;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 3;
+        w->definition.coreRangeMax = 3;
+        w->definition.height = 3;
+        world.AddWeapon(5000, std::move(w));
+        me->status.weaponIds.push_back(5000);
+        AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);
+        AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);
+        AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);
+        auto* field = static_cast<CFieldAi*>(Ai(me));
+        if (startWait > 0) {
+            Think(me);
+            EXPECT_EQ(field->weapon, -1);
+            EXPECT_EQ(field->destination, -1);
+            EXPECT_EQ(field->wait, 0);
+        }
+        Think(me);
+        EXPECT_EQ(field->weapon, 5000);
+        EXPECT_EQ(field->target, -1);
+        EXPECT_EQ(field->destination, -1);
+        EXPECT_EQ(field->wait, std::min(startWait, 0));
+    }
+}
+
+// An evaluating unit with two foes in reach that score the same strikes the first of its
+// opponents' list, here the one of the higher id (it was placed first).
+TEST_F(StrategyThinkTest, AnEvaluatingUnitTakesTheFirstOfEquallyScoredFoesInPlace)
+{
+    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0});
+    AddFighter(world, 2, 0, 4, 100, 30, ai_type::PLAYER);
+    AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+    ASSERT_EQ(world.playerIds, (std::vector<std::int32_t>{2, 1}));
+    Think(me);
+    EXPECT_EQ(Ai(me)->target, 2);
+    EXPECT_EQ(Ai(me)->weapon, 1011);
+    EXPECT_EQ(Ai(me)->destination, -1);
+}
+
 // The attack a unit chooses is the one its own flood allows: from the cell it attacks from, the
 // flood of its weapons (range 2, height reach 3) must reach the foe. On a line of five cells the
 // foe (id 1) stands on cell 0 and the cell between it and the attack cell 2 is a wall, a pit or
@@ -571,6 +627,49 @@ TEST_F(StrategyThinkTest, AFieldUnitsAimLeavesNoShapeMarkBehind)
     world.ResetRangeMarks();
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(world.GetCell(c)->marks.shapeDistance, -1) << "cell " << c;
+}
+
+// A throw is aimed only at cells within its range, though its marks reach a blast further. On a
+// line of 8 the unit on cell 0 (not moving, threshold 2) carries a throw of range 2 and blast 1:
+// with the foes on cells 2 and 3 the blast on cell 2, at the range exactly, holds both and it
+// fires; with them on cells 3 and 4 only a blast on cell 3 would hold both, one cell beyond the
+// range, and the best it may aim at (cell 2) holds one: it declines, and its sword reaches nobody.
+TEST_F(StrategyThinkTest, AThrowIsAimedOnlyWithinItsRange)
+{
+    struct Row {
+        int foeA, foeB;
+        bool fires;
+    };
+    for (const Row& r : {Row{2, 3, true}, Row{3, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "foes on " << r.foeA << " and " << r.foeB);
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+        BuildMap(&world, Line(8));
+        CMapUnit* me = AddFighter(world, 11, 1, 0, 100, 30, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 2});
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        w->definition.kind = weapon_kind::MAGIC;
+        w->definition.f = 1;
+        w->definition.fieldShape = map_weapon_shape::THROW;
+        w->definition.fieldSize = 1;
+        w->definition.allRangeMin = 1;
+        w->definition.allRangeMax = 2;
+        w->definition.coreRangeMin = 1;
+        w->definition.coreRangeMax = 2;
+        w->definition.height = 3;
+        world.AddWeapon(5000, std::move(w));
+        me->status.weaponIds.push_back(5000);
+        AddFighter(world, 1, 0, r.foeA, 100, 30, ai_type::PLAYER);
+        AddFighter(world, 2, 0, r.foeB, 100, 30, ai_type::PLAYER);
+        Think(me);
+        EXPECT_EQ(Ai(me)->weapon, r.fires ? 5000 : -1);
+        EXPECT_EQ(Ai(me)->destination, -1);
+        if (r.fires) {
+            EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{1, 2, 3}));
+            EXPECT_EQ(world.GetCell(2)->marks.routeCost, 0);
+        }
+    }
 }
 
 // A field unit's map weapon in each shape on a flat 7 x 7 field, the unit in the middle (3, 3),
@@ -688,6 +787,36 @@ TEST_F(StrategyThinkTest, CounterWeaponChoice)
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 5, 0, &world, 31, 0), -2);
     EXPECT_EQ(none.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
+}
+
+// What may answer an attack (or join one as a supporter, which asks with the shared weapons
+// excluded): never a map weapon; with the exclusion, no weapon shared with a partner either.
+// The unit's sword (power 30) is one off the reference 31; a map weapon and a shared magic
+// weapon both hit it exactly and are listed after it, the map weapon first.
+TEST_F(StrategyThinkTest, ACounterSkipsMapWeaponsAndASupporterItsSharedWeapons)
+{
+    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
+    CMapUnit* partner = AddFighter(world, 12, 1, 4, 100, 30, ai_type::NORMAL);
+    AddSword(world, me, 2001, 31);
+    world.FindWeapon(2001)->definition.f = 1;
+    world.FindWeapon(2001)->definition.fieldShape = map_weapon_shape::LINE;
+    auto made = CreateWeapon(weapon_kind::MAGIC_COLLAB);
+    made->definition = world.FindWeapon(1011)->definition;
+    made->definition.kind = weapon_kind::MAGIC_COLLAB;
+    made->definition.power = 31;
+    made->definition.partners = {{partner->status.id, 2002}};
+    made->definitionId = 2002;
+    auto* collab = dynamic_cast<CCollabWeapon*>(made.get());
+    ASSERT_NE(collab, nullptr);
+    collab->partners = {partner->id};
+    collab->ready = true;
+    world.AddWeapon(2002, std::move(made));
+    me->status.weaponIds.push_back(2002);
+    // Its own side's phase, its partner beside it: the shared weapon can be used.
+    world.SetVariable(world_var::kPhaseSide, 1);
+    IAiStrategy* ai = me->ai.get();
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 2002);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 1), 1011);
 }
 
 TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)

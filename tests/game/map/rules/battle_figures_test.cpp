@@ -88,6 +88,11 @@ TEST_F(FiguresTest, LoliThenDekaAndTheCountersScaleTheRate)
 
 TEST_F(FiguresTest, HitAndEvadeBonusesFromSkills)
 {
+    // A level of 0 (a MAGICIAN on both sides) is no bonus: the level tables start at 1.
+    Level(a, skill::MAGICIAN, 0);
+    Level(d, skill::MAGICIAN, 0);
+    EXPECT_EQ(CalcHitBonus(a, d, &world), 0);
+    EXPECT_EQ(CalcEvadeBonus(d, a, &world, false), 0);
     Level(a, skill::SPECTER, 2);  // hit +3
     EXPECT_EQ(CalcHitBonus(a, d, &world), 3);
     Possess(a, skill::ORIGIN);    // +30
@@ -376,7 +381,8 @@ TEST_F(FiguresTest, CriticalRate)
 {
     struct Row { int ct; int attackerSkill; int defenderSkill; int side; int expected; };
     for (const Row& r : {Row{0, 10, 3, 1, 1}, Row{0, 0, 5, 0, 1}, Row{20, 10, 0, 0, 30},
-                         Row{20, 10, 0, 1, 7}, Row{20, 10, 0, 2, 7}, Row{-3, 0, 0, 1, 1}, Row{1, 0, 0, 0, 1}}) {
+                         Row{20, 10, 0, 1, 7}, Row{20, 10, 0, 2, 7}, Row{-3, 0, 0, 1, 1}, Row{1, 0, 0, 0, 1},
+                         Row{0, 5, 5, 2, 1}, Row{3, 5, 0, 1, 2}, Row{-1, 3, 0, 2, 1}}) {
         w->definition.criticalCorrection = r.ct;
         a->status.fund[CFundValues::kSkill] = r.attackerSkill;
         d->status.fund[CFundValues::kSkill] = r.defenderSkill;

@@ -107,6 +107,26 @@ TEST(ReachFlood, LeavingAHeldCellCostsAnExtraStep)
     EXPECT_EQ(f.world.UnitIdInRange(f.world.GetCell(1), false), 2);
 }
 
+// A second flood over marks left by a first (no reset between) keeps each cell's smaller
+// distance and its one entry in the bucket of that distance. On a line of six, range 3: from
+// cell 0 the cells 1, 2, 3 are at 1, 2, 3; then from cell 5 the cells 4, 3, 2 are at 1, 2, 3.
+// Cell 3 comes nearer (3 to 2) and leaves bucket 2 for bucket 1; cell 2 stays at 2.
+TEST(ReachFlood, ASecondFloodMovesANearerCellToItsNewBucket)
+{
+    Flooded f;
+    BuildMap(&f.world, test::Line(6));
+    Prepare(&f.calc, 0, 0, 3, 5);
+    f.calc.Walk();
+    EXPECT_EQ(BucketSet(f.world, false), (std::set<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+    Prepare(&f.calc, 5, 0, 3, 5);
+    f.calc.Walk();
+    const int want[6] = {-1, 1, 2, 2, 1, -1};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(f.world.GetCell(c)->marks.cost, want[c]) << "cell " << c;
+    EXPECT_EQ(BucketSet(f.world, false), (std::set<std::pair<int, int>>{{0, 1}, {0, 4}, {1, 2}, {1, 3}}));
+    ExpectBucketsOrdered(f.world, false);
+}
+
 TEST(ReachFlood, FriendsCostNothingUnlessOutOfPlay)
 {
     for (int state : {0, 5}) {
