@@ -460,6 +460,8 @@ TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
     caption.Attach(def);
     h.ctx.caption = &caption;
     CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    // Another test's pictures may still be in the store; this one's must all be gone.
+    const std::size_t heldBefore = CPictureStore::Instance().Held();
     ASSERT_TRUE(h.Compile("<main><back id=\"TEST_AHEAD_A\"/><wait frame=\"2\"/><back id=\"TEST_AHEAD_B\"/>"
                           "<wait frame=\"2\"/><back id=\"TEST_AHEAD_C\"/></main>",
                           "<backdef src=\"" + backFile + "\"/>"));
@@ -479,7 +481,7 @@ TEST(AdvBackgrounds, TheNextOnesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(caption.Picture().GetSprite().Width(), 10);
     EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a background decoded in its frame";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 3);
-    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+    EXPECT_EQ(CPictureStore::Instance().Held(), heldBefore);
 }
 
 // A background shown again after later ones (a function the script calls twice) is looked up
@@ -608,6 +610,8 @@ TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
         ASSERT_EQ(number, i);
     }
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
+    // Another test's pictures may still be in the store; this one's must all be gone.
+    const std::size_t heldBefore = CPictureStore::Instance().Held();
     ASSERT_TRUE(h.Compile("<main><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"NORMAL\">a</msg><wait frame=\"2\"/>"
                           "<msg side=\"RIGHT\" chara=\"FACE_MIRETH\" face=\"NORMAL\" mask=\"true\">b</msg><wait frame=\"2\"/>"
                           "<msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"NORMAL\">c</msg><wait frame=\"2\"/>"
@@ -632,7 +636,7 @@ TEST(AdvFaces, TheNextMessagesFacesAreDecodedAheadAndTheirFramesTakeThem)
     EXPECT_EQ(h.right.Name()->GetSprite().plane->GetSurfaceInfo()->width, 7);
     EXPECT_EQ(PicturesWrittenOnThisThread(), written) << "a face decoded in the frame that showed it";
     EXPECT_EQ(CPictureStore::Instance().GetCounts().taken - before.taken, 4);
-    EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+    EXPECT_EQ(CPictureStore::Instance().Held(), heldBefore);
 }
 
 // A message without a known speaker (-1: the script named no face the table knows) shows no
