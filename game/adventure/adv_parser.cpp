@@ -324,7 +324,7 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                           s.Resolved(SoundGlobals().musicNames.Find(s.name), "music", s.name, at);
                       AppendBgmCommands(s.List(), CSoundCommandArgs{s.ctrl, s.name, s.frames});
                   })];
-            se = str_p("<se")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >> !(str_p("id=\"") >> nameText) >>
+            se = str_p("<se")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >> str_p("id=\"") >> nameText >>
                  str_p("/>")[([&s](const char* at, const char*) {
                      std::int32_t number = SoundGlobals().soundEffectNames.Find(s.name);
                      s.Resolved(number, "sound effect", s.name, at);

@@ -56,7 +56,8 @@ struct CPartyData {
 };
 
 // Changes one value of character c's roster record (kind CharaValueKind, type ValueOp, max -1
-// for no cap). Without a record (CHANGE and COPY create theirs) nothing happens.
+// for no cap). Without a record (CHANGE and COPY create theirs), without a progress store or for
+// a kind outside CharaValueKind nothing happens.
 void ChangeCharaValue(std::int32_t c, int kind, int type, std::int64_t value, std::int64_t max,
                       const CPartyData& data);
 // The same through the context's game data; nothing without it.

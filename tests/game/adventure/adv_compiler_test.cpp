@@ -89,6 +89,19 @@ TEST_F(AdvCompilerTest, ATrainValueThatIsNotAnIntegerEndsTheCompilation)
     ExpectMain("<train id=\"PLAYER_DOVAN\" kind=\"COPY\" value=\"GHOST\"/>", {"TRAIN 0 3 1 -1 -1"});
 }
 
+// A sound effect names its sound: an <se> without id is a syntax error and ends the compilation
+// before it, whatever its control.
+TEST_F(AdvCompilerTest, ASoundEffectWithoutIdEndsTheCompilation)
+{
+    for (const char* ctrl : {"PLAY", "STOP", "WAIT"}) {
+        SCOPED_TRACE(ctrl);
+        test::CAdvHarness fresh;
+        EXPECT_FALSE(fresh.Compile(std::string("<main><wait frame=\"1\"/><se ctrl=\"") + ctrl +
+                                   "\"/><wait frame=\"2\"/></main>"));
+        EXPECT_EQ(fresh.Main(), (Lines{"PUSH 1", "CALL 6"}));
+    }
+}
+
 TEST_F(AdvCompilerTest, TextsDropBlanksAndCountAcrossFunctions)
 {
     ASSERT_TRUE(h.Compile("<fun name=\"A\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\"> one two\\nthree "

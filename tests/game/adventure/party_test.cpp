@@ -59,6 +59,11 @@ TEST_F(PartyTest, KillsAndMissingRecords)
     EXPECT_EQ(root.progress.GetRoster(1, false), nullptr);
     ChangeCharaValue(0, 7, kValueAdd, 5, -1, Data()); // no such kind
     EXPECT_EQ(Record(0)->killCount, 2);
+    // Without a progress store every kind does nothing (and reads no record).
+    for (int kind : {kCharaExp, kCharaKill, kCharaChange, kCharaCopy, kCharaBack, kCharaClear, kCharaDel})
+        ChangeCharaValue(0, kind, kValueAdd, 1, -1, CPartyData{nullptr, &root.characters, &root.skills});
+    EXPECT_EQ(Record(0)->killCount, 2);
+    EXPECT_EQ(root.progress.GetRoster(1, false), nullptr);
 }
 
 TEST_F(PartyTest, ChangeMovesAndCopyKeepsNoSkillsOrItems)
@@ -102,6 +107,11 @@ TEST_F(PartyTest, ChangeMovesAndCopyKeepsNoSkillsOrItems)
     EXPECT_EQ(root.progress.GetRoster(7, false), nullptr);
     ChangeCharaValue(9, kCharaKill, kValueAdd, 3, -1, Data());
     EXPECT_EQ(root.progress.GetRoster(9, false), nullptr);
+    // Character 0 is a target like any other: a copy onto it makes its record.
+    ChangeCharaValue(1, kCharaCopy, kValueAdd, 0, -1, Data());
+    ASSERT_NE(root.progress.GetRoster(0, false), nullptr);
+    EXPECT_EQ(root.progress.GetRoster(0, false)->level, 9);
+    EXPECT_EQ(root.progress.GetRoster(0, false)->characterId, 0);
 }
 
 TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)

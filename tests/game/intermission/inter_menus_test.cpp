@@ -563,6 +563,8 @@ TEST_F(StatusFixture, AnExchangePageUnderKeyZeroLocksTheArrowsAsAnyOther)
     ASSERT_EQ(menu.PageSwitch()->FindChildKey("STATUS_BASE"), -1);
     ASSERT_EQ(menu.PageSwitch()->FindChildKey("STATUS_WEAPON"), -1);
     ASSERT_EQ(menu.ExchangePageKey(), 0);
+    // Without the basic page a change of the unit's abilities has nothing to fill.
+    maker->notify.Invoke(kNotifyAbilities, h.Own());
 
     maker->notify.Invoke(5, h.Own());
     ASSERT_EQ(menu.PageSwitch()->GetSelected(), 0);

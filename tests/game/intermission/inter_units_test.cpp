@@ -214,6 +214,23 @@ TEST(InterUnitsTest, ALinkedFormWithItsOwnRecordIsNotMadeTwice)
     EXPECT_EQ(p.progress.Summary().ints[9], test::kKestrelEx);
 }
 
+// A linked form joins the list only while its own id is in the party: neither a record of its own
+// off the party nor no record at all brings it in behind its base.
+TEST(InterUnitsTest, ALinkedFormOutsideThePartyIsNotAdded)
+{
+    for (bool ownRecord : {true, false}) {
+        SCOPED_TRACE(ownRecord ? "a record off the party" : "no record");
+        InterParty p;
+        p.Member(test::kKestrelEx);
+        if (ownRecord)
+            p.Member(test::kLossiaEx, false);
+        p.Member(test::kPlainA);
+        p.Build();
+        EXPECT_EQ(p.List(), (Ids{test::kKestrelEx, test::kPlainA}));
+        EXPECT_EQ(p.ctx.GetUnit(test::kPlainA)->index, 2);
+    }
+}
+
 // A linked form shares its base's record and follows it in the list whichever of the two has
 // the lower character id; its own record only holds its equipped copies.
 TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)

@@ -457,6 +457,22 @@ TEST_F(SkillPageTest, AFullUnitReplacesABoughtSkillOrRaisesALevelInPlace)
     EXPECT_EQ(Fp(), 400);
 }
 
+// A place holding the skill numbered 0 (SPECTER, which the list does not sell but a roster may
+// hold) is replaced like any other: the purchase takes its place and it is gone.
+TEST_F(SkillPageTest, APlaceHoldingTheFirstSkillOfTheTableIsReplacedToo)
+{
+    constexpr int kSpecter = 0;
+    CSkillPanel* page =
+        OpenSkills(100, {{kAttacker, 0}, {kRevenge, 0}}, {{kCounter, 2}, {kSpecter, 0}, {kFundPower, 1}, {kBreakLine, 0}}, 500);
+    ASSERT_NE(page, nullptr);
+    Choose(page, kListHitAway);
+    Press(page, HavePath(3));  // SPECTER
+    ASSERT_TRUE(Offered(page, "OK"));
+    Press(page, "OK");
+    EXPECT_EQ(Trained(100), (std::vector<std::pair<int, int>>{{kCounter, 2}, {kHitAway, 0}, {kFundPower, 1}, {kBreakLine, 0}}));
+    EXPECT_EQ(Fp(), 430);
+}
+
 // The roster holds a skill at any level from 0 up: a full unit whose training holds COUNTER at
 // level 0 must pick a place to buy level 1 (only level 1 or more needs none), and the purchase
 // raises COUNTER where it stands; the skill of the place picked keeps its place.

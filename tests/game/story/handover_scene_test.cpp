@@ -184,8 +184,9 @@ public:
 
 std::string HandoverDefinitions()
 {
+    // Stages 0 to 10, and a button on either side of them that names no stage.
     std::string stages;
-    for (int i = 0; i < 11; ++i)
+    for (int i = -1; i < 12; ++i)
         stages += "<widget name=\"YOUSEI_BUTTON_" + std::to_string(i) + "\"><obj type=\"BUTTON\"/></widget>";
     return "<interface>"
            "<panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
@@ -420,6 +421,10 @@ TEST_F(HandoverSceneTest, AStageIsChosenThroughTheDialogAndStartsTheCycle)
     ASSERT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
     EXPECT_TRUE(requests.log.empty());
     EXPECT_FALSE(DialogShown());
+    // Only stages 0 to 10 have buttons, whatever else the panel holds.
+    EXPECT_EQ(scene->StageButton(-1), nullptr);
+    EXPECT_EQ(scene->StageButton(CHandoverScene::kStageCount), nullptr);
+    ASSERT_NE(scene->StageButton(CHandoverScene::kStageCount - 1), nullptr);
     // A stage opens the dialog over the black cover; cancel then does nothing.
     scene->OnButton(Decide(4), ctx);
     EXPECT_EQ(scene->StageButton(4)->GetState(), 2);
