@@ -142,8 +142,6 @@ public:
     void Update(CSceneContext& ctx) override;
     void OnMessage(int message, CSceneContext& ctx) override;
 
-    const CMapWeaponSteps& Steps() const { return m_steps; }
-
 private:
     CMapWeaponSteps m_steps;
 };
