@@ -194,6 +194,31 @@ protected:
     }
     CAiStrategyBase* Ai(CMapUnit* unit) { return static_cast<CAiStrategyBase*>(unit->ai.get()); }
     void Think(CMapUnit* unit) { Ai(unit)->Think(unit, world); }
+    // A row of a table starts from a world without units or weapons.
+    void ClearUnits()
+    {
+        world.units.clear();
+        world.playerIds.clear();
+        world.enemyIds.clear();
+        world.weapons.clear();
+    }
+    // A map weapon of the shape reaching 1 to maxRange (at full power throughout), carried by the
+    // unit under the id; the row sets what else it needs on the definition returned.
+    CWeaponInfo& GiveMapWeapon(CMapUnit* unit, int id, int shape, int maxRange)
+    {
+        auto w = CreateWeapon(weapon_kind::MAGIC);
+        CWeaponInfo& d = w->definition;
+        d.kind = weapon_kind::MAGIC;
+        d.f = 1;
+        d.fieldShape = shape;
+        d.allRangeMin = 1;
+        d.allRangeMax = maxRange;
+        d.coreRangeMax = maxRange;
+        d.height = 3;
+        world.AddWeapon(id, std::move(w));
+        unit->status.weaponIds.push_back(id);
+        return d;
+    }
 
     CSlgWorld world;
     CRecordingMapServices services;
@@ -251,10 +276,7 @@ TEST_F(StrategyThinkTest, AWeaponAtFullPowerGoesBeforeAStrongerOneAtHalf)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         BuildMap(&world, Grid(8, 4));
         CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::BATTERY);
         AddSword(world, me, 2000, 60, 2);
@@ -312,10 +334,7 @@ TEST_F(StrategyThinkTest, AFieldUnitWaitsItsPhasesOutOneAPhase)
                         {"field, evaluating", ai_type::FIELD_EVAL, {2, 0, -1, 0, 0, 0, 1}}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         BuildMap(&world, Grid(8, 4));
         CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, r.type, r.params);
         AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
@@ -422,23 +441,10 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
         SetUp();
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         BuildMap(&world, Grid(8, 4));
         CMapUnit* me = AddFighter(world, 11, 1, 27, 100, 30, ai_type::FIELD_PARAM, {0, 0, r.fixedTarget, r.threshold});
-        auto w = CreateWeapon(weapon_kind::MAGIC);
-        w->definition.kind = weapon_kind::MAGIC;
-        w->definition.f = 1;
-        w->definition.fieldShape = map_weapon_shape::LINE;
-        w->definition.allRangeMin = 1;
-        w->definition.allRangeMax = 3;
-        w->definition.coreRangeMax = 3;
-        w->definition.height = 3;
-        w->definition.enCost = r.enCost;
-        world.AddWeapon(5000, std::move(w));
-        me->status.weaponIds.push_back(5000);
+        GiveMapWeapon(me, 5000, map_weapon_shape::LINE, 3).enCost = r.enCost;
         AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);  // one row up
         AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);  // two rows up
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
@@ -473,22 +479,10 @@ TEST_F(StrategyThinkTest, AFieldUnitsWaitHoldsItsMapWeaponBack)
     for (int startWait : {1, 0, -1}) {
         SCOPED_TRACE(testing::Message() << "wait " << startWait);
         SetUp();
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         BuildMap(&world, Grid(8, 4));
         CMapUnit* me = AddFighter(world, 11, 1, 27, 100, 30, ai_type::FIELD_PARAM, {startWait, 0, -1, 2});
-        auto w = CreateWeapon(weapon_kind::MAGIC);
-        w->definition.kind = weapon_kind::MAGIC;
-        w->definition.f = 1;
-        w->definition.fieldShape = map_weapon_shape::LINE;
-        w->definition.allRangeMin = 1;
-        w->definition.allRangeMax = 3;
-        w->definition.coreRangeMax = 3;
-        w->definition.height = 3;
-        world.AddWeapon(5000, std::move(w));
-        me->status.weaponIds.push_back(5000);
+        GiveMapWeapon(me, 5000, map_weapon_shape::LINE, 3);
         AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);
         AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);
@@ -550,10 +544,7 @@ TEST_F(StrategyThinkTest, AUnitAttacksOnlyWhereItsFloodReachesTheFoe)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         std::vector<oracle::Cell> cells = Line(5);
         cells[1].height = r.between;
         BuildMap(&world, cells);
@@ -583,10 +574,7 @@ TEST_F(StrategyThinkTest, AOneWayLinkToTheFoeIsAWayToStrikeIt)
     };
     for (const Row& r : {Row{"next to it", 1, -1}, Row{"two cells away", 2, 1}}) {
         SCOPED_TRACE(r.name);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         std::vector<oracle::Cell> cells = Line(3);
         cells[0].links[3] = -1;
         BuildMap(&world, cells);
@@ -642,24 +630,10 @@ TEST_F(StrategyThinkTest, AThrowIsAimedOnlyWithinItsRange)
     };
     for (const Row& r : {Row{2, 3, true}, Row{3, 4, false}}) {
         SCOPED_TRACE(testing::Message() << "foes on " << r.foeA << " and " << r.foeB);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         BuildMap(&world, Line(8));
         CMapUnit* me = AddFighter(world, 11, 1, 0, 100, 30, ai_type::FIELD_PARAM, {0, ai_move::MOVE_NO, -1, 2});
-        auto w = CreateWeapon(weapon_kind::MAGIC);
-        w->definition.kind = weapon_kind::MAGIC;
-        w->definition.f = 1;
-        w->definition.fieldShape = map_weapon_shape::THROW;
-        w->definition.fieldSize = 1;
-        w->definition.allRangeMin = 1;
-        w->definition.allRangeMax = 2;
-        w->definition.coreRangeMin = 1;
-        w->definition.coreRangeMax = 2;
-        w->definition.height = 3;
-        world.AddWeapon(5000, std::move(w));
-        me->status.weaponIds.push_back(5000);
+        GiveMapWeapon(me, 5000, map_weapon_shape::THROW, 2).fieldSize = 1;
         AddFighter(world, 1, 0, r.foeA, 100, 30, ai_type::PLAYER);
         AddFighter(world, 2, 0, r.foeB, 100, 30, ai_type::PLAYER);
         Think(me);
@@ -704,27 +678,14 @@ TEST_F(StrategyThinkTest, AFieldUnitCountsEachShapeAndFiresWhenItPaysOff)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        world.units.clear();
-        world.playerIds.clear();
-        world.enemyIds.clear();
-        world.weapons.clear();
+        ClearUnits();
         world.markedCells.clear();
         BuildMap(&world, Grid(kSide, kSide));
         const std::vector<std::int32_t> params = r.type == ai_type::FIELD_PARAM
                                                      ? std::vector<std::int32_t>{0, 0, r.fixedTarget, r.threshold}
                                                      : std::vector<std::int32_t>{0, 0, r.fixedTarget, 0, 0, 0, r.threshold};
         CMapUnit* me = AddFighter(world, 11, 1, at(3, 3), 100, 30, r.type, params);
-        auto w = CreateWeapon(weapon_kind::MAGIC);
-        w->definition.kind = weapon_kind::MAGIC;
-        w->definition.f = 1;
-        w->definition.fieldShape = r.shape;
-        w->definition.allRangeMin = 1;
-        w->definition.allRangeMax = r.shape == map_weapon_shape::CENTER ? 2 : 3;
-        w->definition.coreRangeMax = w->definition.allRangeMax;
-        w->definition.fieldSize = r.shape == map_weapon_shape::THROW ? 1 : 0;
-        w->definition.height = 3;
-        world.AddWeapon(5000, std::move(w));
-        me->status.weaponIds.push_back(5000);
+        GiveMapWeapon(me, 5000, r.shape, r.shape == map_weapon_shape::CENTER ? 2 : 3).fieldSize = r.shape == map_weapon_shape::THROW ? 1 : 0;
         AddFighter(world, 1, 0, at(3, 1), 100, 30, ai_type::PLAYER);
         AddFighter(world, 2, 0, at(3, 0), 100, 30, ai_type::PLAYER);
         AddFighter(world, 3, 0, at(5, 3), 100, 30, ai_type::PLAYER);
