@@ -673,11 +673,18 @@ void ForgetArchiveIndex(const std::string& archivePath)
 }
 
 // Looks for path in the archives of its folders, deepest first. Sets m_size on success.
+// The search ends at the game's folder: an archive of the game's folder itself, or of any folder
+// above it, lies outside the game's folder, where names from the data never reach and where
+// others may be able to put files (a backslash in the folder's own name is no separator there
+// either).
 int CDataFile::ReadFromArchives(const std::string& path, std::unique_ptr<std::uint8_t[]>* block)
 {
+    const std::string base = GetBaseFolder();
     std::string folder = path;
     for (;;) {
         if (GetParentFolder(&folder) != 0)
+            return kNotFound;
+        if (folder.size() <= base.size() || folder.compare(0, base.size(), base) != 0)
             return kNotFound;
         std::string up = folder;
         if (GetParentFolder(&up) != 0 || up == folder)

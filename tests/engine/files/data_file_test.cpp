@@ -687,6 +687,29 @@ TEST_F(DataFileTest, NamesInTheTemporaryFolderAreRefused)
     std::filesystem::remove(outside);
 }
 
+// The archive search stays in the game's folder: an archive beside the game's folder (where
+// anyone who can write there could put one), or one named by a part of the folder's own name,
+// is never read, while the game's own archives still are.
+TEST_F(DataFileTest, TheArchiveSearchStopsAtTheGameFolder)
+{
+    const std::filesystem::path game = root / "back\\slash";
+    std::filesystem::create_directories(game / "data1" / "gui");
+    vdr_test::ScopedBaseFolder base(game.string());
+    WriteFileBytes(root / "back\\slash.dat", BuildArchive(0, {{"data1\\gui\\t.xml", Bytes("beside"), false}}));
+    WriteFileBytes(root / "back.dat", BuildArchive(0, {{"slash\\data1\\gui\\t.xml", Bytes("split"), false}}));
+    WriteFileBytes(root.string() + ".dat",
+                   BuildArchive(0, {{"back\\slash\\data1\\gui\\t.xml", Bytes("above"), false}}));
+    CDataFile f;
+    EXPECT_EQ(f.Read("data1/gui/t.xml"), CDataFile::kNotFound);
+    EXPECT_EQ(f.GetData(), nullptr);
+
+    WriteFileBytes(game / "data1.dat", BuildArchive(1, {{"gui\\t.xml", Bytes("inside"), false}}));
+    ASSERT_EQ(f.Read("data1/gui/t.xml"), 0);
+    EXPECT_EQ(Content(f), "inside");
+    EXPECT_TRUE(f.IsFromArchive());
+    std::filesystem::remove(root.string() + ".dat");
+}
+
 TEST_F(DataFileTest, SearchFoldersAreRetried)
 {
     WriteFileBytes(root / "extra" / "only.txt", Bytes("elsewhere"));
