@@ -540,7 +540,7 @@ void CMoveCommandState::Update(CSceneContext& ctx)
     case kCallMoveArea: CallState(map_state::kMoveArea); break;
     case kCallMoveSelect: CallState(map_state::kMoveSelect); break;
     case kCallRoute:
-        if (CSlgWorld* world = AsWorld(ctx))
+        if (AsWorld(ctx))
             RouteDestination{m_cell}.Push(ctx);
         CallState(map_state::kRoute);
         break;
