@@ -27,6 +27,7 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
 #include "game/map/states/status_panel_state.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -143,8 +144,9 @@ std::unique_ptr<IBattleData> CGameMapServices::LoadBattleData(int battleNumber, 
     return LoadBattleDataOf(battleNumber, world, world.guiDef, &m_eventCommands);
 }
 
-void CGameMapServices::SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world)
+void CGameMapServices::SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx)
 {
+    CSlgWorld& world = ctx.world;
     MapScreenParts parts;
     parts.forecastPanel = [](int side, CSlgWorld& w) -> CGuiObject* {
         auto* panel = new CForecastPanel(side);
@@ -158,7 +160,7 @@ void CGameMapServices::SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world)
             dialog->OnInit(*w.guiDef);
         return dialog;
     };
-    VDR::SetUpMapScreen(layer, world, world.guiDef, parts);
+    VDR::SetUpMapScreen(layer, ctx, world.guiDef, parts);
     // A resumed map's next message is not known: only a fresh start asks for its first ones.
     if (world.IsFreshStart())
         m_eventCommands.textAhead.AskFirst(world);

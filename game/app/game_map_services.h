@@ -30,7 +30,7 @@ public:
     void PrepareWorld(CSlgWorld& world);
 
     std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld& world) override;
-    void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) override;
+    void SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx) override;
     void ShowPanelItem(CEffectLayer& layer, bool show, int index) override;
     void FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode, int value, int hpDamage,
                            int enDamage) override;

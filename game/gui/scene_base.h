@@ -29,6 +29,13 @@ inline CGuiDef* SceneGuiDef(const CSceneContext& ctx)
 template <class TContext = CSceneContext>
 class CSceneBase : public CScenePanel, public ISceneDefinitions {
 public:
+    CSceneBase() = default;
+    // The scene's context built over what the scene hands it (the map scene's, over its world).
+    template <class Source>
+    explicit CSceneBase(Source& source) : m_context(source)
+    {
+    }
+
     // The children are built from the scene's definitions and draw their pictures: they go
     // before the definitions do.
     ~CSceneBase() override { DeleteAllChildren(); }

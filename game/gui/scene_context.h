@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
+#include "engine/core/value_stack.h"
 #include "engine/files/save_archive.h"
 #include "game/gui/game_input.h"
 
@@ -30,6 +31,7 @@ class CSceneContext;
 class IScreenFade;
 // The sound-effect cache's interface is the engine's (engine/sound/sound_caches.h).
 using orvascoEngine::ISoundCache;
+using orvascoEngine::CValueStack;
 
 // A band of screen rows, from top (included) to bottom (excluded).
 struct CScreenRows {
@@ -76,26 +78,22 @@ public:
     virtual void ApplyFrameSkip() {}
 };
 
-class CSceneContext : public orvascoEngine::IArchivable {
+// The record a scene's children run on. Its value stack is where scripts and states pass values
+// (orvascoEngine::CValueStack). Its variable map is its own unless it is built over another's:
+// the map scene's context shares its world's, so that the scripts' numbered variables and the
+// world's are one.
+class CSceneContext : public orvascoEngine::IArchivable, public orvascoEngine::CValueStack {
 public:
+    CSceneContext() : variables(m_ownVariables) {}
+    // The variables are sharedVariables, which outlive the context.
+    explicit CSceneContext(std::map<int, int>& sharedVariables) : variables(sharedVariables) {}
     // Contexts hold non-owning pointers to the objects around them; copying one would alias them.
-    CSceneContext() = default;
     CSceneContext(const CSceneContext&) = delete;
     CSceneContext& operator=(const CSceneContext&) = delete;
 
     // Nothing of the plain context is kept; the map world keeps its own record.
     void Serialize(orvascoEngine::ISaveArchive* archive) override {}
 
-    // Value stack: the last value pushed is read first.
-    void PushValue(int value) { valueStack.push_back(value); }
-    // The top value; 0 on an empty stack (reading past the arguments must not fault).
-    int TopValue() const { return valueStack.empty() ? 0 : valueStack.back(); }
-    // Removes the top value; nothing on an empty stack.
-    void PopValue()
-    {
-        if (!valueStack.empty())
-            valueStack.pop_back();
-    }
     // Locks or unlocks the input, when the scene has one.
     void LockInput(bool locked)
     {
@@ -109,13 +107,6 @@ public:
             input->SetCursorVisible(shown);
             input->SetLocked(!shown);
         }
-    }
-    // Reads and removes the top value (0 on an empty stack).
-    int TakeValue()
-    {
-        const int value = TopValue();
-        PopValue();
-        return value;
     }
 
     // True during the update pass, false during the draw pass.
@@ -133,10 +124,14 @@ public:
     orvascoEngine::ref_ptr<CScenarioEntry> sharedEntry;
     // Set in the root's context only.
     orvascoEngine::ref_ptr<CBattleRecord> battleRecord;
-    std::deque<int> valueStack;
-    std::map<int, int> variables;
+    // The numbered variables: the context's own, or those it was built over.
+    std::map<int, int>& variables;
     // Texts by key; the adventure script files each message under the table's size.
     std::map<int, std::string> texts;
+
+private:
+    // The variables of a context built over none (only its address is taken before it is built).
+    std::map<int, int> m_ownVariables;
 };
 
 } // namespace VDR

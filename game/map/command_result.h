@@ -1,15 +1,18 @@
-// What a unit's command leaves on the value stack for the ring or flow that called it. The
-// commands live above the map's states, but some answers come from states (the map weapon) and
-// some are read by them, so the answers are kept here, below both.
+// What a unit's command leaves on the map scene's value stack for the ring or flow that called
+// it. The commands live above the map's states, but some answers come from states (the map
+// weapon) and some are read by them (the computer's phase too), so the answers are kept here,
+// below both.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
-#include "game/gui/scene_context.h"
+#include "engine/core/value_stack.h"
 #include "game/map/map_state_ids.h"
 
 namespace VDR {
+
+using orvascoEngine::CValueStack;
 
 // One value on top: -1 the command was cancelled (the ring opens again), 0 it was carried out,
 // kActionEnded the unit's action is over. Any other value at or above 0 counts as carried out.
@@ -23,16 +26,16 @@ struct CommandResult {
     bool Cancelled() const { return value < 0; }
     bool ActionEnded() const { return value == kActionEnded; }
 
-    void Push(CSceneContext& ctx) const { ctx.PushValue(value); }
+    void Push(CValueStack& ctx) const { ctx.PushValue(value); }
     // The answer on top, left there; nothing on an empty stack.
-    static std::optional<CommandResult> Peek(const CSceneContext& ctx)
+    static std::optional<CommandResult> Peek(const CValueStack& ctx)
     {
         if (ctx.valueStack.empty())
             return std::nullopt;
         return CommandResult{ctx.TopValue()};
     }
     // Takes the answer; nothing on an empty stack.
-    static std::optional<CommandResult> Pop(CSceneContext& ctx)
+    static std::optional<CommandResult> Pop(CValueStack& ctx)
     {
         std::optional<CommandResult> result = Peek(ctx);
         ctx.PopValue();
@@ -40,7 +43,7 @@ struct CommandResult {
     }
     // The answer on top, left there; a command that returned without answering reads as
     // cancelled, and the cancel is pushed for the caller's own caller.
-    static CommandResult PeekOrCancel(CSceneContext& ctx)
+    static CommandResult PeekOrCancel(CValueStack& ctx)
     {
         if (ctx.valueStack.empty())
             CommandResult{}.Push(ctx);
@@ -52,9 +55,9 @@ struct CommandResult {
 struct UnitStatusResult {
     static constexpr int kClosed = 1;
 
-    void Push(CSceneContext& ctx) const { ctx.PushValue(kClosed); }
+    void Push(CValueStack& ctx) const { ctx.PushValue(kClosed); }
     // Takes the answer when the stack grew past the depth it had when the pages were called.
-    static void PopAbove(CSceneContext& ctx, std::size_t depthAtCall)
+    static void PopAbove(CValueStack& ctx, std::size_t depthAtCall)
     {
         if (ctx.valueStack.size() > depthAtCall)
             ctx.PopValue();

@@ -155,7 +155,11 @@ std::vector<int> AnnounceArguments::Values() const
 }
 
 void AnnounceArguments::Append(CCommandList* list) const { AppendPushCommands(Values(), list); }
-void AnnounceArguments::Push(CSceneContext& ctx) const { PushValues(Values(), ctx); }
+void AnnounceArguments::Push(CValueStack& stack) const
+{
+    for (int v : Values())
+        stack.PushValue(v);
+}
 
 AnnounceArguments AnnounceArguments::Pop(CSceneContext& ctx)
 {

@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/value_stack.h"
 #include "game/map/map_state_ids.h"
 
 namespace VDR {
 
 class CCommandList;
 class CSceneContext;
+using orvascoEngine::CValueStack;
 
 // State 55, a new unit: its id, train, character, side and the computer's type, then its
 // parameters, then their count on top.
@@ -123,7 +125,8 @@ struct AnnounceArguments {
 
     std::vector<int> Values() const;
     void Append(CCommandList* list) const;
-    void Push(CSceneContext& ctx) const;
+    // Also on a bare value stack: the computer's phase asks for the announcement.
+    void Push(CValueStack& stack) const;
     static AnnounceArguments Pop(CSceneContext& ctx);
 };
 

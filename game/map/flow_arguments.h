@@ -1,4 +1,4 @@
-// What the map's flow states hand each other on the world's value stack: the victory check's
+// What the map's flow states hand each other on the map scene's value stack: the victory check's
 // answer, a phase's answer to the battle loop, the map's result when it ends, the compact
 // display's kind and the map weapon's aim and start (a unit's command answers, the end of its
 // action among them, are in command_result.h). Each struct lists its values once: Push leaves them as the answering state
@@ -9,11 +9,12 @@
 
 #include <optional>
 
+#include "engine/core/value_stack.h"
 #include "game/map/map_state_ids.h"
 
 namespace VDR {
 
-class CSceneContext;
+using orvascoEngine::CValueStack;
 
 // State 42's one value: VictoryCheckResult. A decided battle's answer (victory or loss) stays
 // on the stack as the calling phase's own answer (PhaseAnswer has the same values); the caller
@@ -22,10 +23,10 @@ struct VictoryCheckAnswer {
     VictoryCheckResult result = VictoryCheckResult::kNone;
 
     bool Decided() const { return result == VictoryCheckResult::kVictory || result == VictoryCheckResult::kLose; }
-    void Push(CSceneContext& ctx) const;
+    void Push(CValueStack& ctx) const;
     // The answer on top, left where it is.
-    static VictoryCheckAnswer Peek(const CSceneContext& ctx);
-    static VictoryCheckAnswer Pop(CSceneContext& ctx);
+    static VictoryCheckAnswer Peek(const CValueStack& ctx);
+    static VictoryCheckAnswer Pop(CValueStack& ctx);
 };
 
 // What a phase (the player's, state 3; the computer's, state 4; the phase change, state 40)
@@ -35,10 +36,10 @@ struct PhaseAnswer {
 
     Result result = kGoesOn;
 
-    void Push(CSceneContext& ctx) const;
+    void Push(CValueStack& ctx) const;
     // The answer on top, left there; nothing when the phase returned none.
-    static std::optional<PhaseAnswer> Peek(const CSceneContext& ctx);
-    static PhaseAnswer Pop(CSceneContext& ctx);
+    static std::optional<PhaseAnswer> Peek(const CValueStack& ctx);
+    static PhaseAnswer Pop(CValueStack& ctx);
 };
 
 static_assert(PhaseAnswer::kVictory == static_cast<int>(VictoryCheckResult::kVictory) &&
@@ -46,7 +47,7 @@ static_assert(PhaseAnswer::kVictory == static_cast<int>(VictoryCheckResult::kVic
                   PhaseAnswer::kGoesOn == static_cast<int>(VictoryCheckResult::kNone),
               "a phase passes the victory check's answer on as its own");
 
-// The map's result, left on the world's value stack when the map ends; the map scene takes it
+// The map's result, left on the map scene's value stack when the map ends; the map scene takes it
 // and hands it to its caller. kLost also ends a map aborted on the way in or by the abort key:
 // the caller sets the map up again.
 struct MapEndResult {
@@ -58,10 +59,10 @@ struct MapEndResult {
 
     // Neither won nor left for the title: the map is played again.
     bool PlayedAgain() const { return result != kWon && result != kLeftForTitle; }
-    void Push(CSceneContext& ctx) const;
+    void Push(CValueStack& ctx) const;
     // The result on top, left there; nothing on an empty stack.
-    static std::optional<MapEndResult> Peek(const CSceneContext& ctx);
-    static MapEndResult Pop(CSceneContext& ctx);
+    static std::optional<MapEndResult> Peek(const CValueStack& ctx);
+    static MapEndResult Pop(CValueStack& ctx);
 };
 
 static_assert(MapEndResult::kWon == static_cast<int>(PhaseAnswer::kVictory) &&
@@ -78,8 +79,8 @@ struct CompactDisplayArguments {
 
     int kind = kExchange;
 
-    void Push(CSceneContext& ctx) const;
-    static CompactDisplayArguments Pop(CSceneContext& ctx);
+    void Push(CValueStack& ctx) const;
+    static CompactDisplayArguments Pop(CValueStack& ctx);
 };
 
 // What the map weapon's aim (state 23) and its start (state 24) hand back to the map weapon
@@ -93,10 +94,10 @@ struct MapWeaponStepAnswer {
     int answer = kGoOn;
 
     bool Cancelled() const { return answer < 0; }
-    void Push(CSceneContext& ctx) const;
+    void Push(CValueStack& ctx) const;
     // The answer on top, left where it is.
-    static MapWeaponStepAnswer Peek(const CSceneContext& ctx);
-    static MapWeaponStepAnswer Pop(CSceneContext& ctx);
+    static MapWeaponStepAnswer Peek(const CValueStack& ctx);
+    static MapWeaponStepAnswer Pop(CValueStack& ctx);
 };
 
 } // namespace VDR

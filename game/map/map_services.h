@@ -14,6 +14,7 @@ class CEffectLayer;
 class CGuiObject;
 class CMapUnit;
 class CProgressStore;
+class CSlgSceneContext;
 class CSlgStateTable;
 class CSlgWorld;
 class IBattleData;
@@ -29,7 +30,8 @@ public:
     virtual std::unique_ptr<IBattleData> LoadBattleData(int battleNumber, CSlgWorld& world) = 0;
     // Builds the map screen's windows and panels into the effect layer: the two message windows,
     // the forecast panels (0 left, 1 right), the turn display and the yes/no dialog. Once per map.
-    virtual void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) = 0;
+    // ctx: the map scene's context, over its world.
+    virtual void SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx) = 0;
     // show: the layer's stored item of index is added again as child 100 + index; otherwise that
     // child is removed.
     virtual void ShowPanelItem(CEffectLayer& layer, bool show, int index) = 0;

@@ -21,8 +21,8 @@ void CMapCell::Update(CSceneContext& ctx)
 {
     if (GetState() != kPointerEntered)
         return;
-    SetCursorCell(ctx, index);
-    SetTargetUnitId(ctx, UnitId());
+    ctx.variables[world_var::kCursorCell] = index;
+    ctx.variables[world_var::kTargetUnit] = UnitId();
     if (ctx.input)
         ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
@@ -172,14 +172,14 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     const int pointed = overlaySettings.pointerCell;
     if (pointed < 0) {
         if (previous >= 0 || click) {
-            SetCursorCell(ctx, -1);
-            SetTargetUnitId(ctx, -1);
+            ctx.variables[world_var::kCursorCell] = -1;
+            ctx.variables[world_var::kTargetUnit] = -1;
         }
         return;
     }
     CMapCell* cell = GetCell(pointed);
     if (click && cell &&
-        (CursorCell(ctx) != pointed || TargetUnitId(ctx) != cell->UnitId()))
+        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 

@@ -7,7 +7,13 @@
 
 namespace VDR {
 
-CSlgWorld* AsWorld(CSceneContext& ctx) { return dynamic_cast<CSlgWorld*>(&ctx); }
+CSlgSceneContext::CSlgSceneContext(CSlgWorld& world) : CSceneContext(world.variables), world(world) {}
+
+CSlgWorld* AsWorld(CSceneContext& ctx)
+{
+    auto* map = dynamic_cast<CSlgSceneContext*>(&ctx);
+    return map ? &map->world : nullptr;
+}
 
 void CSlgStateStack::OnExitRequest(CSceneContext& ctx)
 {
@@ -23,7 +29,7 @@ void CSlgStateStack::CarryOut(int kind, int target, CSceneContext& ctx)
         bool exists = GetFactory() && GetFactory()->CanCreate(target);
         bool tooDeep = call && Depth() >= kMaxDepth;
         if (tooDeep) {
-            auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+            CSlgWorld* world = AsWorld(ctx);
             const std::string file = world && world->BattleData() ? world->BattleData()->SourceFile() : std::string();
             orvascoEngine::CErrorLog::Instance().Out("map states: call of %d refused at depth %d (battle list \"%s\")",
                                                      target, Depth(), file.c_str());

@@ -1,12 +1,13 @@
 // The map's nested state stack and the two bases of map states. A map state is a container run
 // as the top entry of the stack: it calls another state (keeping itself), returns or replaces
-// itself, with arguments and results on the world's value stack.
+// itself, with arguments and results on the map scene's value stack.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "game/gui/gui_container.h"
+#include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
 #include "game/scene/scene_stack.h"
 
@@ -34,7 +35,17 @@ public:
     }
 };
 
-// The world a map state runs on; null when the context is not a map world.
+// The map scene's context, which its states, panels and scripts run on: the scene's own
+// context (input, game root, value stack) over the world the scene owns. Its variables are the
+// world's, so a script's numbered variable and the world's system variable are one.
+class CSlgSceneContext : public CSceneContext {
+public:
+    explicit CSlgSceneContext(CSlgWorld& world);
+
+    CSlgWorld& world;
+};
+
+// The world a map state runs on; null when the context is not a map scene's.
 CSlgWorld* AsWorld(CSceneContext& ctx);
 
 // A state whose panels cost more than a frame can give at once builds them in steps: the map's
@@ -55,7 +66,7 @@ public:
 class IPicturesAhead {
 public:
     virtual ~IPicturesAhead() = default;
-    virtual void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) = 0;
+    virtual void CollectPictureSteps(CSlgSceneContext& ctx, std::vector<std::function<void()>>* steps) = 0;
 };
 
 // A state with children (panels, watchers): update pass, when active, the children first and

@@ -46,16 +46,15 @@ bool BaseCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* w
 
 } // namespace
 
-void CollabReport::Push(CSlgWorld& world) const
-{
-    world.PushValue(impossible ? 1 : 0);
-}
+void CollabReport::Push(CSlgWorld& world) const { world.collabImpossible = impossible; }
 
 CollabReport CollabReport::Pop(CSlgWorld& world, const CWeapon& weapon)
 {
     if (!dynamic_cast<const CCollabWeapon*>(&weapon))
         return {};
-    return {world.TakeValue() != 0};
+    const bool impossible = world.collabImpossible.value_or(false);
+    world.collabImpossible.reset();
+    return {impossible};
 }
 
 bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world)

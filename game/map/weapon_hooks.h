@@ -10,15 +10,16 @@ namespace VDR {
 class CMapUnit;
 class CSlgWorld;
 
-// What the condition test of a collaboration weapon leaves on the world's value stack for the
-// weapon ring: whether the weapon cannot be used at all this phase (partners missing or not
-// around), so that the ring leaves it out. Other weapons leave nothing.
+// What the condition test of a collaboration weapon leaves in the world (CSlgWorld::
+// collabImpossible) for the one that asked, the weapon ring among them: whether the weapon
+// cannot be used at all this phase (partners missing or not around), so that the ring leaves it
+// out. Other weapons leave nothing.
 struct CollabReport {
     bool impossible = false;
 
     void Push(CSlgWorld& world) const;
     // Takes the report that the test of weapon left; for a weapon of another kind, nothing is
-    // taken and the report is false.
+    // taken and the report is false, as it is when no test left one.
     static CollabReport Pop(CSlgWorld& world, const CWeapon& weapon);
 };
 

@@ -11,13 +11,19 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
-#include "game/audio/bgm_player.h"
 #include "game/map/map_services.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {
 
 using orvascoEngine::ISaveArchive;
+
+int CursorCell(CSlgWorld& world) { return world.variables[world_var::kCursorCell]; }
+void SetCursorCell(CSlgWorld& world, int cell) { world.variables[world_var::kCursorCell] = cell; }
+int TargetUnitId(CSlgWorld& world) { return world.variables[world_var::kTargetUnit]; }
+void SetTargetUnitId(CSlgWorld& world, int unitId) { world.variables[world_var::kTargetUnit] = unitId; }
+int ActingUnitId(CSlgWorld& world) { return world.variables[world_var::kActingUnit]; }
+void SetActingUnitId(CSlgWorld& world, int unitId) { world.variables[world_var::kActingUnit] = unitId; }
 
 namespace {
 
@@ -377,9 +383,6 @@ void CSlgWorld::Serialize(ISaveArchive* ar)
 
 void CSlgWorld::SaveWorld(ISaveArchive* ar)
 {
-    // The track playing now is the one the resumed map plays again.
-    if (musicPlayer)
-        musicNumber = musicPlayer->GetState() == CBgmPlayer::Stopped ? -1 : musicPlayer->GetTrack();
     ar->SerializeInt(&musicNumber);
     std::int32_t n = static_cast<std::int32_t>(variables.size());
     ar->SerializeInt(&n);

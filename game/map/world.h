@@ -1,19 +1,22 @@
 // The map-battle world: the units of the three sides and their weapon instances, the map view,
-// the battle-list data, the system variables (negative keys of the context's variable map), the
-// work area of the range computations and the continue-file record.
+// the battle-list data, the variables (the system variables under negative keys, which the map
+// scene's context shares with its scripts), the work area of the range computations and the
+// continue-file record. Plain data that the map scene owns: the screens hold their own context
+// and read the world.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/archivable.h"
 #include "engine/core/ref_ptr.h"
 #include "game/data/weapon.h"
-#include "game/gui/scene_context.h"
 #include "game/map/ai_strategy.h"
 #include "game/map/battle_data.h"
 #include "game/map/battle_record.h"
@@ -31,6 +34,7 @@ namespace VDR {
 
 class CProgressStore;
 class CCharaDatabase;
+class CBattleRecord;
 class CEffectLayer;
 class CGridGraphics;
 class CMapCell;
@@ -57,19 +61,21 @@ struct AttackRecord;
 // (the target) and the unit whose command or strategy is in progress. They live in the system
 // variables above because the data language reads them there by number; code reads them by
 // these names. A read of one not yet set makes it, as every variable read does.
-inline int CursorCell(CSceneContext& ctx) { return ctx.variables[world_var::kCursorCell]; }
-inline void SetCursorCell(CSceneContext& ctx, int cell) { ctx.variables[world_var::kCursorCell] = cell; }
-inline int TargetUnitId(CSceneContext& ctx) { return ctx.variables[world_var::kTargetUnit]; }
-inline void SetTargetUnitId(CSceneContext& ctx, int unitId) { ctx.variables[world_var::kTargetUnit] = unitId; }
-inline int ActingUnitId(CSceneContext& ctx) { return ctx.variables[world_var::kActingUnit]; }
-inline void SetActingUnitId(CSceneContext& ctx, int unitId) { ctx.variables[world_var::kActingUnit] = unitId; }
+int CursorCell(CSlgWorld& world);
+void SetCursorCell(CSlgWorld& world, int cell);
+int TargetUnitId(CSlgWorld& world);
+void SetTargetUnitId(CSlgWorld& world, int unitId);
+int ActingUnitId(CSlgWorld& world);
+void SetActingUnitId(CSlgWorld& world, int unitId);
 
 class CAbilityRegistry;
 class CCharaDatabase;
 class CFaceTable;
 class CGraphicObject;
 class CGuiDef;
+class IGameDataRoot;
 class CProgressStore;
+class CScenarioEntry;
 class CScenarioTable;
 class CWeaponTable;
 
@@ -91,6 +97,12 @@ struct RangeEntry {
     std::int32_t cell = -1;
     bool reach = false;
     bool shape = false;
+};
+
+// A point on the screen.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
 };
 
 // One shown map message: side 0 left window, 1 right.
@@ -118,7 +130,7 @@ private:
     const CSlgWorld* m_world;
 };
 
-class CSlgWorld : public CSceneContext, public IWeaponInstances {
+class CSlgWorld : public orvascoEngine::IArchivable, public IWeaponInstances {
 public:
     CSlgWorld();
     ~CSlgWorld() override;
@@ -138,12 +150,13 @@ public:
     int FindUnitIdByFace(int key) const;
     // The first unit of side 0..2 whose map file is text and whose map symbols are loaded.
     int FindUnitIdByName(const std::string& text, int side) const;
-    // Screen position of a focus target: 2 the pointer; 3 the acting unit, 4 the target unit,
-    // each above its map sprite; 1 the target unit's cell; any other the acting unit's cell
-    // or else the cursor cell. False (nothing written) when the target has no position.
-    bool GetTargetScreenPos(int mode, int* x, int* y) const;
+    // Screen position of a focus target: 2 the pointer (as the caller hands it in, from the
+    // scene's input); 3 the acting unit, 4 the target unit, each above its map sprite; 1 the
+    // target unit's cell; any other the acting unit's cell or else the cursor cell. False
+    // (nothing written) when the target has no position.
+    bool GetTargetScreenPos(int mode, int* x, int* y, std::optional<ScreenPoint> pointer = std::nullopt) const;
     // Stores GetTargetScreenPos (mode) as the camera position (kept when there is none).
-    void FocusOn(int mode);
+    void FocusOn(int mode, std::optional<ScreenPoint> pointer = std::nullopt);
     bool IsInSideList(const CMapUnit* unit, int side) const;
     bool IsReadyUnit(int id) const;
     int CountReadyUnits(const std::vector<std::int32_t>& ids) const;
@@ -292,6 +305,8 @@ public:
     bool attackResultPending = false;
     std::map<std::int32_t, std::unique_ptr<CWeapon>> weapons;
     std::vector<std::vector<RangeEntry>> rangeBuckets;
+    // The track the map plays: the continue file keeps it (the map scene hands in the one
+    // playing when it saves) and the resumed map plays it again.
     std::int32_t musicNumber = -1;
     std::vector<std::int32_t> gainedItems;
     // Puts the map view in place (null: none) and holds its cell grid with it.
@@ -314,6 +329,23 @@ public:
     std::shared_ptr<AttackRecord> confirmedAttack;
     // The square graphics lent to the view's overlays (LoadGridGraphics); null before.
     std::shared_ptr<CGridGraphics> gridGraphics;
+
+    // The variables: the system variables under negative keys (world_var), the map's own under
+    // the others. The map scene's context is built over this map, so its scripts' numbered
+    // variables are these.
+    std::map<int, int> variables;
+    // The texts of the map's messages by key; the battle list files each under the table's size.
+    std::map<int, std::string> texts;
+    // Not owned: the game data of the game root (the progress store, the faces, ...), as the
+    // map scene's caller has it; null: none.
+    IGameDataRoot* gameData = nullptr;
+    // The game's battle record (its four sides), the map scene's caller's; null outside a game.
+    orvascoEngine::ref_ptr<CBattleRecord> battleRecord;
+    // The scenario whose map this is (its step files, its proficiency mark); null: none.
+    orvascoEngine::ref_ptr<CScenarioEntry> scenario;
+    // What the last condition test of a collaboration weapon found, until the one that asked
+    // takes it (CollabReport in weapon_hooks.h): true, the weapon cannot be used this phase.
+    std::optional<bool> collabImpossible;
 };
 
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/core/error_log.h"
-#include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/symbol_manager.h"
@@ -77,16 +76,17 @@ CGraphicObject* CSlgWorld::GridGraphic(int index) const
 
 // --- screen positions and unit pictures ---
 
-bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
+bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y, std::optional<ScreenPoint> pointer) const
 {
     auto var = [this](int key) {
         auto it = variables.find(key);
         return it == variables.end() ? 0 : it->second;
     };
     if (mode == 2) {
-        if (!input)
+        if (!pointer)
             return false;
-        input->GetPointerPos(x, y);
+        *x = pointer->x;
+        *y = pointer->y;
         return true;
     }
     if (!map)
@@ -115,10 +115,10 @@ bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y) const
     return true;
 }
 
-void CSlgWorld::FocusOn(int mode)
+void CSlgWorld::FocusOn(int mode, std::optional<ScreenPoint> pointer)
 {
     int x = 0, y = 0;
-    if (GetTargetScreenPos(mode, &x, &y)) {
+    if (GetTargetScreenPos(mode, &x, &y, pointer)) {
         cameraX = x;
         cameraY = y;
         // The rings, dialogs and pointer glides of the map states open at the focus point.

@@ -127,7 +127,7 @@ void CAiPhase::Think(CSlgWorld& world)
     }
 }
 
-void CAiPhase::Update(CSlgWorld& world)
+void CAiPhase::Update(CSlgWorld& world, CValueStack& answers)
 {
     switch (m_host.Step()) {
     case kNext:
@@ -168,7 +168,7 @@ void CAiPhase::Update(CSlgWorld& world)
         // The player's phase goes on after its computer-controlled units: it ends, with its
         // phase-end event, from the turn menu, so the event runs once per phase.
         if (world.GetVariable(world_var::kPhaseSide) == 0) {
-            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(world);
+            PhaseAnswer{PhaseAnswer::kGoesOn}.Push(answers);
             m_host.SetStep(kReturn);
         } else {
             m_host.Call(map_state::kPhaseEndEvent);
@@ -183,7 +183,7 @@ void CAiPhase::Update(CSlgWorld& world)
     }
 }
 
-void CAiPhase::Returned(int id, CSlgWorld& world)
+void CAiPhase::Returned(int id, CSlgWorld& world, CValueStack& answers)
 {
     std::vector<int>& list = *GetPhaseSideList(world);
     const int acting = ActingUnitId(world);
@@ -221,7 +221,7 @@ void CAiPhase::Returned(int id, CSlgWorld& world)
         }
         break;
     case map_state::kEndOfAction: {
-        CommandResult::Pop(world);
+        CommandResult::Pop(answers);
         m_host.SetStep(kCallUnitEndEvent);
         int& left = m_actionsLeft[acting];
         left = std::max(left - 1, 0);
@@ -233,18 +233,18 @@ void CAiPhase::Returned(int id, CSlgWorld& world)
         break;
     }
     case map_state::kVictoryCheck: {
-        const bool answered = !world.valueStack.empty();
-        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(world);
+        const bool answered = !answers.valueStack.empty();
+        const VictoryCheckAnswer answer = VictoryCheckAnswer::Peek(answers);
         if (answered && answer.Decided()) {
             // The outcome stays on the stack as this phase's answer.
             m_host.SetStep(kReturn);
         } else if (answered && answer.result == VictoryCheckResult::kExpert) {
-            VictoryCheckAnswer::Pop(world);
+            VictoryCheckAnswer::Pop(answers);
             world.variables[world_var::kProficiency] += 1;
-            m_host.AnnounceExpert(world);
+            m_host.AnnounceExpert(world, answers);
             m_host.SetStep(kCallAnnounce);
         } else {
-            VictoryCheckAnswer::Pop(world);
+            VictoryCheckAnswer::Pop(answers);
             if (unit && unit->IsAlive())
                 m_host.SetStep(kNext);
             else
@@ -257,7 +257,7 @@ void CAiPhase::Returned(int id, CSlgWorld& world)
         m_host.SetStep(kCallVictoryCheck);
         break;
     case map_state::kPhaseEndEvent:
-        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(world);
+        PhaseAnswer{PhaseAnswer::kGoesOn}.Push(answers);
         m_host.SetStep(kReturn);
         break;
     default:

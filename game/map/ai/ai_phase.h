@@ -8,7 +8,11 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/value_stack.h"
+
 namespace VDR {
+
+using orvascoEngine::CValueStack;
 
 class CAiStrategyBase;
 class CSlgWorld;
@@ -30,8 +34,9 @@ public:
     virtual void Return() = 0;
     // The view follows the unit that acts.
     virtual void CenterOnCell(CSlgWorld& world, int cell) = 0;
-    // An expert result was reached: its announcement is asked for and the turn display shows it.
-    virtual void AnnounceExpert(CSlgWorld& world) = 0;
+    // An expert result was reached: its announcement is asked for on the answers' stack and the
+    // turn display shows it.
+    virtual void AnnounceExpert(CSlgWorld& world, CValueStack& answers) = 0;
 };
 
 class CAiPhase {
@@ -59,9 +64,10 @@ public:
     // The phase begins; false without a world (the caller then answers that the phase goes on
     // and returns).
     bool Begin(CSlgWorld* world);
-    void Update(CSlgWorld& world);
+    // answers: the value stack the called states and the phase answer on (the map scene's).
+    void Update(CSlgWorld& world, CValueStack& answers);
     // Map state id has returned to the phase.
-    void Returned(int id, CSlgWorld& world);
+    void Returned(int id, CSlgWorld& world, CValueStack& answers);
 
 private:
     void Next(CSlgWorld& world);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
@@ -41,6 +42,16 @@ constexpr int kFocusActing = 3;
 constexpr int kChipWeaponSelect = 4;
 
 CGridCell* CellOf(CSlgWorld& world, const CMapUnit* unit) { return unit ? world.GetCell(unit->placement.cell) : nullptr; }
+
+// Where the scene's pointer is; nothing when the scene has no input.
+std::optional<ScreenPoint> PointerOf(const CSceneContext& ctx)
+{
+    if (!ctx.input)
+        return std::nullopt;
+    ScreenPoint point;
+    ctx.input->GetPointerPos(&point.x, &point.y);
+    return point;
+}
 
 template <class T>
 T* Part(CGuiObject* root, const std::string& path)
@@ -132,7 +143,7 @@ void CAttackCheckState::Reset(CSceneContext& ctx)
     AddChild(m_watcher, 0);
     CSlgWorld* world = AsWorld(ctx);
     if (world)
-        PrepareHelpOnce(kHelpTopic, *world);
+        PrepareHelpOnce(kHelpTopic, *world, ctx);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     if (!defs)
         return;
@@ -310,7 +321,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
             AddChild(wanted, 2);
     }
     SetPanelsActive(true);
-    SetUpPanels(*world);
+    SetUpPanels(*world, ctx);
     // The player's chosen supporter has its weapon from the record, as if its chip had been
     // decided.
     if (m_selectedChip >= 0 && !computerPhase && m_record.participants[kAttackSupporter].unit)
@@ -329,7 +340,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
         }
         return;
     }
-    ShowHelpOnce(kHelpTopic, *world);
+    ShowHelpOnce(kHelpTopic, *world, ctx);
 }
 
 // --- supporters ---
@@ -398,14 +409,14 @@ std::string CAttackCheckState::ReactionText(int reaction, CSlgWorld& world)
     }
 }
 
-void CAttackCheckState::SetUpPanels(CSlgWorld& world)
+void CAttackCheckState::SetUpPanels(CSlgWorld& world, CSceneContext& ctx)
 {
     const bool computerPhase = ComputerPhase(world);
     // The player's unit is always on the right.
-    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);
-    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
-    FillSupportAttackPanel(world);
-    FillSupportDefencePanel(world);
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world, ctx);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world, ctx);
+    FillSupportAttackPanel(world, ctx);
+    FillSupportDefencePanel(world, ctx);
     CMapUnit* defender = m_record.participants[kDefender].unit;
     const bool playerDefends = computerPhase && !m_computer;
     Show(Part<CGuiObject>(m_main, "PANEL_BATTLESTART/HEADER_ACTION"),
@@ -419,7 +430,7 @@ void CAttackCheckState::SetUpPanels(CSlgWorld& world)
         demo->SelectByName(world.GetVariable(world_var::kPresentation) != 0 ? "ON_BUTTON" : "OFF_BUTTON");
 }
 
-void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
+void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world, CSceneContext& ctx)
 {
     CMapUnit* unit = m_record.participants[i].unit;
     if (!unit)
@@ -431,7 +442,7 @@ void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world)
     if (!panel)
         return;
     if (auto* face = dynamic_cast<CFaceObject*>(panel->FindChild("CHARA")))
-        face->ShowFace(unit->status.faceNumber, "DEFAULT", world, 0, 0);
+        face->ShowFace(unit->status.faceNumber, "DEFAULT", ctx, 0, 0);
     FillActionPanel(*panel, i, world);
     if (auto* joutai = dynamic_cast<CPanel*>(panel->FindChild("JOUTAI")))
         FillStatusBoostPanel(*joutai, unit->status.counters, true);
@@ -475,7 +486,7 @@ void CAttackCheckState::HideSupporterChips(IPanel& side)
         ShowAndActivate(side.FindChild("CHARA" + std::to_string(n)), false);
 }
 
-void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world)
+void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world, CSceneContext& ctx)
 {
     const bool computerPhase = ComputerPhase(world);
     IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_L" : "PANEL_SUPPORT_R");
@@ -491,14 +502,14 @@ void CAttackCheckState::FillSupportAttackPanel(CSlgWorld& world)
         return;
     if (!computerPhase)
         ShowAndActivate(side->FindChild("WEAPON_SELECT"), true);
-    FillSupportChips(*side, computerPhase, true, world);
+    FillSupportChips(*side, computerPhase, true, world, ctx);
     if (computerPhase) {
         FigureAttackHit(&m_record, kAttackSupporter, world);
         FillSupportAttackRow(world);
     }
 }
 
-void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world)
+void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world, CSceneContext& ctx)
 {
     const bool computerPhase = ComputerPhase(world);
     IPanel* side = SupportSide(computerPhase ? "PANEL_SUPPORT_R" : "PANEL_SUPPORT_L");
@@ -512,12 +523,12 @@ void CAttackCheckState::FillSupportDefencePanel(CSlgWorld& world)
     HideSupporterChips(*side);
     if (!m_record.participants[kDefenceSupporter].unit)
         return;
-    FillSupportChips(*side, !computerPhase, false, world);
+    FillSupportChips(*side, !computerPhase, false, world, ctx);
     if (!computerPhase)
         FillDefenceSupporterHp(world);
 }
 
-void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world)
+void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world, CSceneContext& ctx)
 {
     auto fillRemain = [&](IPanel* chip, CMapUnit* unit) {
         if (!chip || !unit)
@@ -534,7 +545,7 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA"));
         Show(chip, true);
         CMapUnit* unit = m_record.participants[attackSide ? kAttackSupporter : kDefenceSupporter].unit;
-        FillSupporterChip(chip, unit, true, world);
+        FillSupporterChip(chip, unit, true, world, ctx);
         fillRemain(chip, unit);
         return;
     }
@@ -544,14 +555,14 @@ void CAttackCheckState::FillSupportChips(IPanel& side, bool fixed, bool attackSi
         auto* chip = dynamic_cast<IPanel*>(side.FindChild("CHARA" + std::to_string(i + 1)));
         ShowAndActivate(chip, true);
         CMapUnit* unit = world.FindUnit(m_candidates[i].unitId);
-        FillSupporterChip(chip, unit, false, world);
+        FillSupporterChip(chip, unit, false, world, ctx);
         fillRemain(chip, unit);
         if (auto* button = chip ? dynamic_cast<CButton*>(chip->FindChild("CHIP")) : nullptr)
             button->SetState(i == m_selectedChip ? kButtonKept : kButtonNormal);
     }
 }
 
-void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world)
+void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world, CSceneContext& ctx)
 {
     if (!chip || !unit)
         return;
@@ -564,14 +575,14 @@ void CAttackCheckState::FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fix
         CClipState* stand = CreateStandingClipByName(unit->mapSymbols.get(), "BEFORE_BOTTOM");
         if (!stand)
             return;
-        stand->Reset(world);
+        stand->Reset(ctx);
         (void)panel->ReplaceChild(stand, "CHIP", true);
         return;
     }
     if (auto* button = dynamic_cast<CStateButton*>(chip->FindChild("CHIP"))) {
         if (unit->mapSymbols)
             unit->mapSymbols->SetButtonByName(button, "BUTTON_SLG", 0, 0);
-        button->Reset(world);
+        button->Reset(ctx);
     }
 }
 
@@ -746,7 +757,7 @@ void CAttackCheckState::OpenReactionRing(CSceneContext& ctx)
     SetPanelsActive(false);
     m_ring->SetActive(true);
     m_ring->SetVisible(true);
-    world->FocusOn(kFocusPointer);
+    world->FocusOn(kFocusPointer, PointerOf(ctx));
     m_ring->SetX(world->focusX);
     m_ring->SetY(world->focusY);
     m_ring->HideAll();
@@ -807,7 +818,7 @@ void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
         return;
     }
     if (m_owner.GetState() == kRingOpen) {
-        m_owner.RefillAfterReaction(*world);
+        m_owner.RefillAfterReaction(*world, ctx);
         m_owner.SetState(kIdle);
     }
     if (ctx.input)
@@ -818,14 +829,14 @@ void CAttackCheckState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
     m_owner.ShowReactionButton();
 }
 
-void CAttackCheckState::RefillAfterReaction(CSlgWorld& world)
+void CAttackCheckState::RefillAfterReaction(CSlgWorld& world, CSceneContext& ctx)
 {
     // A STATUS attack stays the sure hit the exchange makes of it, whatever the reaction.
     FigureAttackHit(&m_record, kAttacker, world, m_record.statusAttack);
     FigureAttackHit(&m_record, kDefender, world);
     const bool computerPhase = ComputerPhase(world);
-    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world);
-    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world);
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, world, ctx);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, world, ctx);
     if (m_record.participants[kAttackSupporter].unit) {
         FigureAttackHit(&m_record, kAttackSupporter, world);
         FillSupportAttackRow(world);
@@ -854,7 +865,7 @@ void CAttackCheckState::OpenWeaponSelect(int unitId, bool forCounter, bool defen
     args.secondCount = m_record.secondCount;
     args.height = std::abs(defenderView ? m_record.defenderHeight : m_record.attackerHeight);
     args.Push(ctx);
-    world->FocusOn(kFocusPointer);
+    world->FocusOn(kFocusPointer, PointerOf(ctx));
     m_select->OnInit(ctx);
     m_select->SetActive(true);
     m_select->SetVisible(true);
@@ -885,8 +896,8 @@ void CAttackCheckState::OnCounterWeaponChosen(int cancelled, CSceneContext& ctx)
     FigureAttackHit(&m_record, kDefender, *world);
     FigureAttackHit(&m_record, kAttacker, *world);
     const bool computerPhase = ComputerPhase(*world);
-    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, *world);
-    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, *world);
+    FillParticipantPanel(computerPhase ? kDefender : kAttacker, 1, *world, ctx);
+    FillParticipantPanel(computerPhase ? kAttacker : kDefender, 0, *world, ctx);
     if (auto* action = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/ACTION_BUTTON"))
         action->SelectByName("ATK");
 }

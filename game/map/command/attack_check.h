@@ -119,15 +119,15 @@ private:
 
     void ClearParticipants();
     void ClearCandidates();
-    void SetUpPanels(CSlgWorld& world);
-    void FillParticipantPanel(int i, int side, CSlgWorld& world);
+    void SetUpPanels(CSlgWorld& world, CSceneContext& ctx);
+    void FillParticipantPanel(int i, int side, CSlgWorld& world, CSceneContext& ctx);
     void FillActionPanel(IPanel& panel, int i, CSlgWorld& world);
-    void FillSupportAttackPanel(CSlgWorld& world);
-    void FillSupportDefencePanel(CSlgWorld& world);
-    void FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world);
+    void FillSupportAttackPanel(CSlgWorld& world, CSceneContext& ctx);
+    void FillSupportDefencePanel(CSlgWorld& world, CSceneContext& ctx);
+    void FillSupportChips(IPanel& side, bool fixed, bool attackSide, CSlgWorld& world, CSceneContext& ctx);
     // The chip's picture: the unit's own button pictures on a chip the player may pick, its
     // standing picture in place of the button on a chip fixed for the other side.
-    void FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world);
+    void FillSupporterChip(IPanel* chip, CMapUnit* unit, bool fixed, CSlgWorld& world, CSceneContext& ctx);
     void FillSupportAttackRow(CSlgWorld& world);
     void FillDefenceSupporterHp(CSlgWorld& world);
     void HideSupporterChips(IPanel& side);
@@ -137,7 +137,7 @@ private:
     void OpenReactionRing(CSceneContext& ctx);
     void OpenWeaponSelect(int unitId, bool forCounter, bool defenderView, CSceneContext& ctx);
     void AfterWeaponSelect(CSceneContext& ctx);
-    void RefillAfterReaction(CSlgWorld& world);
+    void RefillAfterReaction(CSlgWorld& world, CSceneContext& ctx);
     void SetPanelsActive(bool active);
     void ShowReactionButton();
     void Finish(CSceneContext& ctx);

@@ -24,10 +24,10 @@ namespace {
 
 constexpr int kAiAttackShowFrames = 15;
 
-void ShowCursorInPlayerPhase(CSlgWorld& world)
+void ShowCursorInPlayerPhase(CSlgWorld& world, CSceneContext& ctx)
 {
-    if (world.input)
-        world.input->SetCursorVisible(world.GetVariable(world_var::kPhaseSide) == 0);
+    if (ctx.input)
+        ctx.input->SetCursorVisible(world.GetVariable(world_var::kPhaseSide) == 0);
 }
 
 void HideCursor(CSceneContext& ctx)
@@ -109,7 +109,7 @@ void CAttackCommandState::Update(CSceneContext& ctx)
         [[fallthrough]];
     case kReturnWithPointer:
         if (CSlgWorld* world = AsWorld(ctx))
-            ShowCursorInPlayerPhase(*world);
+            ShowCursorInPlayerPhase(*world, ctx);
         SetState(kCallWeaponSelect);
         ReturnState();
         break;
@@ -117,7 +117,7 @@ void CAttackCommandState::Update(CSceneContext& ctx)
     }
 }
 
-void CAttackCommandState::AfterResult(CSlgWorld& world)
+void CAttackCommandState::AfterResult(CSlgWorld& world, CSceneContext& ctx)
 {
     CMapUnit* unit = GetActingUnit(world);
     if (!unit || !unit->IsAlive()) {
@@ -126,8 +126,8 @@ void CAttackCommandState::AfterResult(CSlgWorld& world)
     }
     if (unit->placement.actionState == unit_state::kBefore && CanFollowUp(*unit, world)) {
         SetState(kCallFollowUpRing);
-        if (world.input)
-            world.input->SetCursorVisible(true);
+        if (ctx.input)
+            ctx.input->SetCursorVisible(true);
         unit->placement.actionState = unit_state::kMoved2;
     } else {
         SetState(kCallEndOfAction);
@@ -146,28 +146,28 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
                 HideCursor(ctx);
             return;
         case CAttackSteps::Outcome::kTakenBack: SetState(kCallTargetSelect); return;
-        case CAttackSteps::Outcome::kDone: AfterResult(*world); return;
+        case CAttackSteps::Outcome::kDone: AfterResult(*world, ctx); return;
         case CAttackSteps::Outcome::kNotAStep: break;
         }
     }
     switch (id) {
     case map_state::kWeaponSelect:
-        if (const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(*world);
+        if (const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(ctx);
             chosen && !chosen->Cancelled()) {
-            SetWeaponId(*world, WeaponSelectResult::Pop(*world).weaponId);
+            SetWeaponId(*world, WeaponSelectResult::Pop(ctx).weaponId);
             CWeapon* weapon = GetCurrentWeapon(*world);
             SetState(weapon && weapon->definition.f ? kCallMapWeapon : kCallTargetSelect);
         } else {
             // The cancel stays on the stack for this command's caller.
             if (!chosen)
-                WeaponSelectResult{}.Push(*world);
+                WeaponSelectResult{}.Push(ctx);
             ClearCellFlags(*world);
             SetState(kReturn);
         }
         break;
     case map_state::kTargetSelect:
         // An empty stack is taken as a cancel.
-        if (const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(*world);
+        if (const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(ctx);
             target && !target->Cancelled()) {
             m_steps.Start(CAttackSteps::Unanswered::kTakenBack);
             SetState(kAttackSteps);
@@ -180,22 +180,22 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kMapWeapon:
-        if (const std::optional<CommandResult> fired = CommandResult::Pop(*world); !fired || fired->Cancelled()) {
+        if (const std::optional<CommandResult> fired = CommandResult::Pop(ctx); !fired || fired->Cancelled()) {
             WeaponSelectArguments{}.Push(ctx);
             SetState(kCallWeaponSelect);
             if (CMapUnit* unit = GetActingUnit(*world); unit && world->map)
                 world->map->CenterOnCell(unit->placement.cell);
         } else {
-            AfterResult(*world);
+            AfterResult(*world, ctx);
         }
         break;
     case map_state::kCharaMenu: {
         HideCursor(ctx);
         // The unit's action over goes on to this command's caller; any other answer becomes done.
-        const std::optional<CommandResult> ring = CommandResult::Peek(*world);
+        const std::optional<CommandResult> ring = CommandResult::Peek(ctx);
         SetState(ring && ring->ActionEnded() ? kReturnWithPointer : kPushZeroAndReturn);
         if (ring && !ring->ActionEnded())
-            CommandResult::Pop(*world);
+            CommandResult::Pop(ctx);
         break;
     }
     case map_state::kEndOfAction: SetState(kReturnWithPointer); break;

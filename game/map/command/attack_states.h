@@ -73,7 +73,7 @@ public:
     void OnMessage(int id, CSceneContext& ctx) override;
 
 private:
-    void AfterResult(CSlgWorld& world);
+    void AfterResult(CSlgWorld& world, CSceneContext& ctx);
 
     CAttackSteps m_steps;
 };

@@ -147,7 +147,7 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
     m_ring->SetVisible(false);
     if (unit->placement.actionState == 3) {
         world->ResetRangeMarks();
-        Build(*world);
+        Build(*world, ctx);
     } else {
         CallState(map_state::kMoveRange);
     }
@@ -172,13 +172,13 @@ bool CCharaMenu::HasAdjacentLinkedUnit(CMapUnit& unit, CSlgWorld& world)
     return false;
 }
 
-void CCharaMenu::Build(CSlgWorld& world)
+void CCharaMenu::Build(CSlgWorld& world, CSceneContext& ctx)
 {
     CMapUnit* unit = GetActingUnit(world);
     if (!unit || !m_ring)
         return;
     m_ring->HideAll();
-    auto show = [&](const char* name) { m_ring->ShowItem(true, name, world); };
+    auto show = [&](const char* name) { m_ring->ShowItem(true, name, ctx); };
     auto cross = [&](bool afterMove) {
         if (m_cross)
             m_cross->SetVisible(!HasUsableWeapon(unit, &world, afterMove));
@@ -234,7 +234,7 @@ void CCharaMenu::Build(CSlgWorld& world)
     }
     if (state != unit_state::kBefore)
         show("END");
-    m_handler.PlayRing(kCircleIntro, world);
+    m_handler.PlayRing(kCircleIntro, ctx);
     m_ring->SetActive(true);
     m_ring->SetVisible(true);
     SetState(kRingMenuWaiting);
@@ -247,7 +247,7 @@ void CCharaMenu::Update(CSceneContext& ctx)
         CommandResult{}.Push(ctx);
         m_handler.UpdateCancel(ctx);
         if (CSlgWorld* world = AsWorld(ctx))
-            MoveCursorToFocus(*world);
+            MoveCursorToFocus(*world, ctx);
     }
 }
 
@@ -257,30 +257,30 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
     if (!world)
         return;
     if (id == map_state::kMoveRange) {
-        Build(*world);
+        Build(*world, ctx);
         return;
     }
-    const std::optional<CommandResult> result = CommandResult::Peek(*world);
+    const std::optional<CommandResult> result = CommandResult::Peek(ctx);
     if (result && result->ActionEnded()) {
         SetState(kRingMenuClosing);
         ReturnState();
         if (CMapUnit* unit = GetActingUnit(*world); unit && unit->IsAlive())
-            MoveCursorToFocus(*world);
+            MoveCursorToFocus(*world, ctx);
         return;
     }
     if (result && !result->Cancelled()) {
         // Whatever the command answered, the ring answers done.
-        CommandResult::Pop(*world);
-        CommandResult{CommandResult::kDone}.Push(*world);
+        CommandResult::Pop(ctx);
+        CommandResult{CommandResult::kDone}.Push(ctx);
         SetState(kRingMenuClosing);
         ReturnState();
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
                                    TargetUnitId(*world) != ActingUnitId(*world);
         if (!spiritOnOther)
-            MoveCursorToFocus(*world);
+            MoveCursorToFocus(*world, ctx);
         return;
     }
-    CommandResult::Pop(*world);
+    CommandResult::Pop(ctx);
     OnInit(ctx);
 }
 

@@ -30,7 +30,7 @@ public:
     // Takes the ring (owned) and binds its items; Reset makes it from "CHARA_CIRCLE".
     void AttachRing(CCircleMenu* ring);
     // Shows the items the acting unit may use and opens the ring.
-    void Build(CSlgWorld& world);
+    void Build(CSlgWorld& world, CSceneContext& ctx);
     // A partner of the unit stands on a neighbour cell within its jump.
     static bool HasAdjacentLinkedUnit(CMapUnit& unit, CSlgWorld& world);
 

@@ -163,7 +163,7 @@ void CConditionViewState::Reset(CSceneContext& ctx)
     CScenarioTable* scenarios = world ? world->databases.scenarios : nullptr;
     // The chapter being played is the runner's entry: the summary's chapter already names the
     // one to come once the map step has begun (a save made after the map shows that one).
-    const CScenarioEntry* entry = world ? world->sharedEntry.get() : nullptr;
+    const CScenarioEntry* entry = world ? world->scenario.get() : nullptr;
     if (!entry && store && scenarios)
         entry = scenarios->Find(store->Summary().ints[CProgressSummary::kScenario]);
     if (!entry)

@@ -111,10 +111,10 @@ void CRangeWalkState::Update(CSceneContext& ctx)
 void CRouteState::Update(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx)) {
-        const std::optional<RouteDestination> to = RouteDestination::Pop(*world);
+        const std::optional<RouteDestination> to = RouteDestination::Pop(ctx);
         if (!to)
             orvascoEngine::CErrorLog::Instance().Out("CRouteState: called without a destination");
-        PushRoute(*world, to ? to->cell : -1);
+        PushRoute(*world, ctx, to ? to->cell : -1);
     }
     ReturnState();
 }
@@ -172,7 +172,7 @@ std::optional<MoveSelectResult> MoveSelectResult::Pop(CSceneContext& ctx)
     return MoveSelectResult{ctx.TakeValue()};
 }
 
-void CRouteState::PushRoute(CSlgWorld& world, int destination)
+void CRouteState::PushRoute(CSlgWorld& world, CSceneContext& ctx, int destination)
 {
     CMapUnit* unit = GetActingUnit(world);
     const int start = unit ? unit->placement.cell : -1;
@@ -182,7 +182,7 @@ void CRouteState::PushRoute(CSlgWorld& world, int destination)
         // Nowhere to go: the walk ends where the unit stands.
         orvascoEngine::CErrorLog::Instance().Out("CRouteState: no destination cell");
         route.destination = start < 0 ? 0 : start;
-        route.Push(world);
+        route.Push(ctx);
         return;
     }
     route.destination = dest->index;
@@ -220,7 +220,7 @@ void CRouteState::PushRoute(CSlgWorld& world, int destination)
     }
     if (cur && cur->index == start)
         route.directions.assign(steps.rbegin(), steps.rend());
-    route.Push(world);
+    route.Push(ctx);
 }
 
 // --- sprite placement ---
@@ -323,14 +323,14 @@ void CMoveAnimState::MoveSpriteTo(CSlgWorld& world, CMapCell* to)
     m_holder = to;
 }
 
-void CMoveAnimState::NextStep(CSlgWorld& world)
+void CMoveAnimState::NextStep(CSlgWorld& world, CSceneContext& ctx)
 {
-    const std::optional<MoveRoute::Entry> next = MoveRoute::Peek(world);
+    const std::optional<MoveRoute::Entry> next = MoveRoute::Peek(ctx);
     if (next && next->end) {
         // A route that could not be traced back (a one-way link) holds nothing but its end: the
         // picture goes to the destination as a skip puts it, so that the unit, its picture and
         // both cells agree.
-        Skip(world);
+        Skip(world, ctx);
         return;
     }
     if (!next) {
@@ -338,8 +338,8 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
         orvascoEngine::CErrorLog::Instance().Out("CMoveAnimState: the route has no end");
         if (m_holder && m_layer == CMapCell::kUnitLayer)
             m_destination = m_holder->index;
-        if (world.input)
-            world.input->SetLocked(true);
+        if (ctx.input)
+            ctx.input->SetLocked(true);
         SetAnimation(kAnimStand);
         SetState(kArrived);
         m_counter = 0;
@@ -349,10 +349,10 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
     CMapCell* to = m_from && d < 4 ? DrawnCell(world, m_from->Model().terrain.links[d]) : nullptr;
     if (!to) {
         // A step to no cell: the rest of the route is carried out at once.
-        Skip(world);
+        Skip(world, ctx);
         return;
     }
-    MoveRoute::Pop(world);
+    MoveRoute::Pop(ctx);
     m_to = to;
     m_unit->placement.facing = d;
     m_heightDiff = static_cast<std::int64_t>(to->Model().terrain.height) - m_from->Model().terrain.height;
@@ -381,14 +381,14 @@ void CMoveAnimState::NextStep(CSlgWorld& world)
     SetState(kCrouch);
 }
 
-void CMoveAnimState::Skip(CSlgWorld& world)
+void CMoveAnimState::Skip(CSlgWorld& world, CSceneContext& ctx)
 {
-    if (world.input)
-        world.input->SetLocked(true);
+    if (ctx.input)
+        ctx.input->SetLocked(true);
     // The steps left are passed over up to the route's end, which names the cell to stand on.
     int last = -1;
     int finalCell = m_holder ? m_holder->index : -1;
-    while (const std::optional<MoveRoute::Entry> entry = MoveRoute::Pop(world)) {
+    while (const std::optional<MoveRoute::Entry> entry = MoveRoute::Pop(ctx)) {
         if (entry->end) {
             finalCell = entry->value;
             break;
@@ -435,7 +435,7 @@ void CMoveAnimState::Update(CSceneContext& ctx)
     int fx = 0, fy = 0, tx = 0, ty = 0;
     switch (GetState()) {
     case kNext:
-        NextStep(*world);
+        NextStep(*world, ctx);
         break;
     case kWalking:
         if (StepTween()) {
@@ -508,7 +508,7 @@ void CMoveAnimState::Update(CSceneContext& ctx)
     }
     case kSkipCancel:
     case kSkipDecide:
-        Skip(*world);
+        Skip(*world, ctx);
         break;
     default:
         break;
@@ -528,7 +528,7 @@ void CMoveCommandState::OnInit(CSceneContext& ctx)
     m_cell = unit ? unit->placement.cell : -1;
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("CMoveCommandState: no acting unit");
-        CommandResult{}.Push(*world);
+        CommandResult{}.Push(ctx);
         SetState(kDone);
         ReturnState();
     }
@@ -540,8 +540,8 @@ void CMoveCommandState::Update(CSceneContext& ctx)
     case kCallMoveArea: CallState(map_state::kMoveArea); break;
     case kCallMoveSelect: CallState(map_state::kMoveSelect); break;
     case kCallRoute:
-        if (CSlgWorld* world = AsWorld(ctx))
-            RouteDestination{m_cell}.Push(*world);
+        if (AsWorld(ctx))
+            RouteDestination{m_cell}.Push(ctx);
         CallState(map_state::kRoute);
         break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
@@ -563,11 +563,11 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
     switch (id) {
     case map_state::kMoveArea: SetState(kCallMoveSelect); break;
     case map_state::kMoveSelect: {
-        const std::optional<MoveSelectResult> chosen = MoveSelectResult::Peek(*world);
+        const std::optional<MoveSelectResult> chosen = MoveSelectResult::Peek(ctx);
         if (!chosen || chosen->Cancelled()) {
             // The cancel stays on the stack for this command's caller.
             if (!chosen)
-                MoveSelectResult{}.Push(*world);
+                MoveSelectResult{}.Push(ctx);
             world->ClearRouteMarks();
             SetState(kDone);
             ReturnState();
@@ -575,7 +575,7 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
             m_cell = chosen->cell;
             if (CMapUnit* unit = GetActingUnit(*world))
                 SavePlacement(*unit);
-            MoveSelectResult::Pop(*world);
+            MoveSelectResult::Pop(ctx);
             SetState(kCallRoute);
         }
         break;
@@ -587,7 +587,7 @@ void CMoveCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kMoveAnim: SetState(kCallNextRing); break;
     case map_state::kCharaMenu:
         // The ring's answer stays on the stack for this command's caller.
-        if (const std::optional<CommandResult> ring = CommandResult::Peek(*world); ring && ring->Cancelled()) {
+        if (const std::optional<CommandResult> ring = CommandResult::Peek(ctx); ring && ring->Cancelled()) {
             SetState(kRestore);
             ReturnState();
         } else {
@@ -658,7 +658,7 @@ void CAiMoveState::Update(CSceneContext& ctx)
     case kCallRoute:
         // The decision's destination, as the computer's phase left it in the cursor cell.
         if (CSlgWorld* world = AsWorld(ctx))
-            RouteDestination{CursorCell(*world)}.Push(*world);
+            RouteDestination{CursorCell(*world)}.Push(ctx);
         CallState(map_state::kRoute);
         break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
@@ -686,7 +686,7 @@ void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
 void CMoveSelectState::Reset(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
-        PrepareHelpOnce(kMoveSelectHelp, *world);
+        PrepareHelpOnce(kMoveSelectHelp, *world, ctx);
 }
 
 void CMoveSelectState::OnInit(CSceneContext& ctx)
@@ -702,8 +702,8 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
             s->moveRange = true;
             s->highlight = true;
         }
-        MoveCursorToFocus(*world);
-        ShowHelpOnce(kMoveSelectHelp, *world);
+        MoveCursorToFocus(*world, ctx);
+        ShowHelpOnce(kMoveSelectHelp, *world, ctx);
     }
 }
 
@@ -734,7 +734,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
             SetState(kCancelled);
     }
     if (GetState() == kCancelled) {
-        MoveSelectResult{}.Push(*world);
+        MoveSelectResult{}.Push(ctx);
         Finish(ctx);
         return;
     }
@@ -749,7 +749,7 @@ void CMoveSelectState::Update(CSceneContext& ctx)
         SetState(kPointing);
         return;
     }
-    MoveSelectResult{c}.Push(*world);
+    MoveSelectResult{c}.Push(ctx);
     Finish(ctx);
 }
 

@@ -92,7 +92,7 @@ struct RouteDestination {
 class CRouteState : public CSimpleState {
 public:
     void Update(CSceneContext& ctx) override;
-    static void PushRoute(CSlgWorld& world, int destination);
+    static void PushRoute(CSlgWorld& world, CSceneContext& ctx, int destination);
 };
 
 // State 11: walks or jumps the acting unit's sprite along the route on the value stack, and
@@ -107,8 +107,8 @@ public:
     const CMapCell* FromCell() const { return m_from; }
 
 private:
-    void NextStep(CSlgWorld& world);
-    void Skip(CSlgWorld& world);
+    void NextStep(CSlgWorld& world, CSceneContext& ctx);
+    void Skip(CSlgWorld& world, CSceneContext& ctx);
     void StartTween(int fromX, int fromY, int toX, int toY, int frames, int edging);
     bool StepTween();
     void MoveSpriteTo(CSlgWorld& world, CMapCell* to);

@@ -64,10 +64,10 @@ void CCureCommandState::OnMessage(int id, CSceneContext& ctx)
         return;
     switch (id) {
     case map_state::kTargetSelect: {
-        const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(*world);
+        const std::optional<TargetSelectResult> target = TargetSelectResult::Pop(ctx);
         if (!target || target->Cancelled()) {
             // The cancel goes on to this command's caller as it came (a cancel for an empty stack).
-            target.value_or(TargetSelectResult{}).Push(*world);
+            target.value_or(TargetSelectResult{}).Push(ctx);
             SetState(kReturn);
         } else {
             SetState(kCallDisplay);

@@ -137,14 +137,14 @@ bool CSortieRoster::CanStart() const
     return true;
 }
 
-void CSortieRoster::Begin(CProgressStore* progress)
+void CSortieRoster::Begin(CProgressStore* progress, CSceneContext& ctx)
 {
     DestroyStore();
     m_progress = progress;
     CSlgWorld& w = m_world;
     std::vector<std::int32_t>& players = w.playerIds;
 
-    const SortieArguments args = SortieArguments::Pop(w);
+    const SortieArguments args = SortieArguments::Pop(ctx);
     m_maximum = args.maximum;
     if (m_maximum < 0)
         m_maximum = static_cast<int>(players.size());

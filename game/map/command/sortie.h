@@ -16,6 +16,7 @@ namespace VDR {
 
 class CMapUnit;
 class CProgressStore;
+class CSceneContext;
 class CSlgWorld;
 
 namespace sortie_form {
@@ -72,10 +73,10 @@ public:
     CSortieRoster(const CSortieRoster&) = delete;
     CSortieRoster& operator=(const CSortieRoster&) = delete;
 
-    // Pops maximum, centre cell, placement cells, fixed units and required units (each list
+    // Pops from ctx (the map scene's) maximum, centre cell, placement cells, fixed units and required units (each list
     // ended by a negative value or the end of the stack), builds the reserve of the owned
     // characters not on the map and makes the player side's list the reserve.
-    void Begin(CProgressStore* progress);
+    void Begin(CProgressStore* progress, CSceneContext& ctx);
 
     // A reserve unit onto a cell; false (nothing changes) for an id outside the reserve or a
     // cell outside the grid.

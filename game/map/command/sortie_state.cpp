@@ -88,8 +88,8 @@ void CSortieState::Reset(CSceneContext& ctx)
     m_handler.ring = nullptr;
     m_world = AsWorld(ctx);
     if (m_world) {
-        PrepareHelpOnce(kSortieHelpFirst, *m_world);
-        PrepareHelpOnce(kSortieHelpPlaces, *m_world);
+        PrepareHelpOnce(kSortieHelpFirst, *m_world, ctx);
+        PrepareHelpOnce(kSortieHelpPlaces, *m_world, ctx);
     }
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_panel = CreateObjectAs<IPanel>(defs, "PANEL_SALLY_SELECT");
@@ -158,7 +158,7 @@ void CSortieState::OnInit(CSceneContext& ctx)
     }
     CSlgWorld& world = *m_world;
     m_roster = std::make_unique<CSortieRoster>(world);
-    m_roster->Begin(WorldProgress(world));
+    m_roster->Begin(WorldProgress(world), ctx);
     if (!m_panel || !m_ring) {
         // Nothing to choose with: the units already placed go.
         SetState(kFinishing);
@@ -272,9 +272,9 @@ void CSortieState::Update(CSceneContext& ctx)
         }
         CProgressStore* progress = WorldProgress(world);
         if (progress && progress->TestFlag("SLG_CHARA_SELECT2", 0) && m_roster->Counter() > 0)
-            ShowHelpOnce(kSortieHelpPlaces, world);
+            ShowHelpOnce(kSortieHelpPlaces, world, ctx);
         else
-            ShowHelpOnce(kSortieHelpFirst, world);
+            ShowHelpOnce(kSortieHelpFirst, world, ctx);
         return;
     }
     case kSelecting: UpdateSelecting(world, ctx); return;
@@ -511,7 +511,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
         CallState(map_state::kCreateWeapons);
         return;
     }
-    m_depthAtSpec = world.valueStack.size();
+    m_depthAtSpec = ctx.valueStack.size();
     CallState(map_state::kUnitStatus);
 }
 
@@ -693,7 +693,7 @@ void CSortieState::OnMessage(int id, CSceneContext& ctx)
             world.playerIds = std::move(m_specReserve);
             m_specReserve.clear();
             m_specUnit = -1;
-            m_depthAtSpec = world.valueStack.size();
+            m_depthAtSpec = ctx.valueStack.size();
             CallState(map_state::kUnitStatus);
         }
         return;

@@ -95,7 +95,7 @@ void CSpiritMenuHandler::OnRingDone(int phase, CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (phase == kCircleExit) {
         if (world)
-            MoveCursorToFocus(*world);
+            MoveCursorToFocus(*world, ctx);
         CStateRequests::Return(m_state);
         return;
     }
@@ -163,7 +163,7 @@ void CSpiritCommandState::Reset(CSceneContext& ctx)
     m_gauge = nullptr;
     AddChild(new CCancelWatcher(CSpiritMenuHandler::kCancelled), 0);
     if (CSlgWorld* world = AsWorld(ctx))
-        PrepareHelpOnce(kSpiritHelp, *world);
+        PrepareHelpOnce(kSpiritHelp, *world, ctx);
     CGuiDef* defs = CommandDefinitions(m_sources, ctx);
     m_ring = BuildRing(*this, m_handler, defs, "SPIRIT_CIRCLE");
     m_spPanel = defs ? defs->CreateObject("SP_MAP") : nullptr;

@@ -57,8 +57,8 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
         s->bright = true;
         s->highlight = true;
     }
-    MoveCursorToFocus(*world);
-    ShowHelpOnce(HelpTopicOfWeapon(GetCurrentWeapon(*world)->definition.kind), *world);
+    MoveCursorToFocus(*world, ctx);
+    ShowHelpOnce(HelpTopicOfWeapon(GetCurrentWeapon(*world)->definition.kind), *world, ctx);
 }
 
 void CTargetSelectState::Reset(CSceneContext& ctx)
@@ -70,7 +70,7 @@ void CTargetSelectState::Reset(CSceneContext& ctx)
     for (int kind = weapon_kind::FIGHT; kind <= weapon_kind::REFILL; ++kind) {
         const int topic = HelpTopicOfWeapon(kind);
         if (!asked[topic])
-            PrepareHelpOnce(topic, *world);
+            PrepareHelpOnce(topic, *world, ctx);
         asked[topic] = true;
     }
 }
@@ -177,11 +177,11 @@ void CTargetSelectState::Update(CSceneContext& ctx)
             SetState(kPointing);
             break;
         }
-        TargetSelectResult{TargetUnitId(*world)}.Push(*world);
+        TargetSelectResult{TargetUnitId(*world)}.Push(ctx);
         Finish(ctx);
         return;
     case kCancelled:
-        TargetSelectResult{}.Push(*world);
+        TargetSelectResult{}.Push(ctx);
         Finish(ctx);
         return;
     default: break;
@@ -218,7 +218,7 @@ void FillMapResultTotals(IPanel& panel, CSlgWorld& world)
     CProgressStore* progress = world.databases.progress;
     if (!progress && world.services)
         progress = world.services->ProgressStore();
-    FillChapterPanel(panel, world.sharedEntry.get(), progress, 0);
+    FillChapterPanel(panel, world.scenario.get(), progress, 0);
     const struct {
         const char* name;
         int variable;

@@ -95,7 +95,7 @@ void CTurnMenu::Reset(CSceneContext& ctx)
     AddChild(new CCancelWatcher(kCancelRequested), 0);
     CSlgWorld* world = AsWorld(ctx);
     if (world)
-        PrepareHelpOnce(kHelpTopic, *world);
+        PrepareHelpOnce(kHelpTopic, *world, ctx);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     CGuiObject* made = defs ? defs->CreateObject("TURN_CIRCLE") : nullptr;
     if (auto* ring = dynamic_cast<CCircleMenu*>(made))
@@ -246,7 +246,7 @@ void CTurnMenu::CHandler::OnRingDone(int phase, CSceneContext& ctx)
         if (ctx.input)
             ctx.input->SetLocked(false);
         if (world)
-            ShowHelpOnce(kHelpTopic, *world);
+            ShowHelpOnce(kHelpTopic, *world, ctx);
         return;
     }
     switch (m_owner.GetState()) {

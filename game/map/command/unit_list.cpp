@@ -150,7 +150,7 @@ void CUnitListState::OnInit(CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetLocked(false);
     SetState(kWaiting);
-    ShowHelpOnce(kListHelp, *world);
+    ShowHelpOnce(kListHelp, *world, ctx);
 }
 
 void CUnitListState::Refill(int key, int direction, CSlgWorld& world)

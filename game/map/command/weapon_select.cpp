@@ -95,7 +95,7 @@ void CWeaponSelectState::Reset(CSceneContext& ctx)
     AddChild(new CCancelWatcher(kCancelled), 0);
     CSlgWorld* world = AsWorld(ctx);
     if (world && !m_counterMode)
-        PrepareHelpOnce(kHelpTopic, *world);
+        PrepareHelpOnce(kHelpTopic, *world, ctx);
     CGuiDef* defs = world && world->guiDef ? world->guiDef : SceneGuiDef(ctx);
     if (!defs)
         return;
@@ -208,7 +208,7 @@ void CWeaponSelectState::OnInit(CSceneContext& ctx)
     }
     m_ring->SetX(world->focusX);
     m_ring->SetY(world->focusY);
-    ListWeapons(*world, args.distance, args.secondCount, args.height);
+    ListWeapons(*world, args.distance, args.secondCount, args.height, ctx);
     if (m_detail)
         m_detail->SetVisible(false);
     m_ring->SetActive(true);
@@ -217,7 +217,7 @@ void CWeaponSelectState::OnInit(CSceneContext& ctx)
     m_ring->Reset(ctx);
 }
 
-void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, int third)
+void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, int third, CSceneContext& ctx)
 {
     CMapUnit* unit = GetActingUnit(world);
     m_items.clear();
@@ -243,7 +243,7 @@ void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, in
         if (n > kItems)
             continue;
         const std::string name = ItemName(n);
-        m_ring->ShowItem(true, name, world);
+        m_ring->ShowItem(true, name, ctx);
         CCircleItem* item = m_ring->FindItem(name);
         auto* panel = item ? dynamic_cast<IPanel*>(item->GetHeld()) : nullptr;
         if (!panel)
@@ -350,7 +350,7 @@ void CWeaponSelectState::CHandler::OnRingDone(int phase, CSceneContext& ctx)
         ctx.input->SetLocked(false);
     if (!m_owner.m_counterMode) {
         if (CSlgWorld* world = AsWorld(ctx))
-            ShowHelpOnce(kHelpTopic, *world);
+            ShowHelpOnce(kHelpTopic, *world, ctx);
     }
 }
 

@@ -110,7 +110,7 @@ private:
         CWeaponSelectState& m_owner;
     };
 
-    void ListWeapons(CSlgWorld& world, int first, int second, int third);
+    void ListWeapons(CSlgWorld& world, int first, int second, int third, CSceneContext& ctx);
 
     CHandler m_handler;
     CCircleMenu* m_ring = nullptr;

@@ -131,10 +131,10 @@ CClipState* CArrivalCutIn::ClipOfKind(int kind, CSceneContext& ctx)
     return m_clips[kind];
 }
 
-void CArrivalCutIn::CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps)
+void CArrivalCutIn::CollectPictureSteps(CSlgSceneContext& ctx, std::vector<std::function<void()>>* steps)
 {
     for (int kind = 0; kind < kKinds; ++kind)
-        steps->push_back([this, &world, kind] { ClipOfKind(kind, world); });
+        steps->push_back([this, &ctx, kind] { ClipOfKind(kind, ctx); });
 }
 
 void CArrivalCutIn::RunClip(CSceneContext& ctx)

@@ -52,7 +52,7 @@ public:
     // One step per kind: its clip made from the map's symbols (taking the ring's picture, which
     // the map asked of the picture store's worker at its set-up), so the first arrival of each
     // kind makes nothing.
-    void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) override;
+    void CollectPictureSteps(CSlgSceneContext& ctx, std::vector<std::function<void()>>* steps) override;
     int Kind() const { return m_kind; }
 
 protected:

@@ -274,15 +274,16 @@ void CSnipeEventState::Update(CSceneContext& ctx)
 
 // --- the tables ---
 
-void CSpecialStateTable::RegisterEventStates(CSlgWorld& world)
+void CSpecialStateTable::RegisterEventStates(CSlgSceneContext& ctx)
 {
-    CSlgStateTable::RegisterEventStates(world);
+    CSlgWorld& world = ctx.world;
+    CSlgStateTable::RegisterEventStates(ctx);
     IBattleData* data = BattleData() ? BattleData() : world.BattleData();
     m_specialId = data ? data->FindFunction(FunctionName()) : -1;
     if (m_specialId < 0)
         return;
     ref_ptr<IGuiContainer> state = MakeSpecialState();
-    state->Reset(world);
+    state->Reset(ctx);
     Insert(m_specialId, state);
 }
 

@@ -123,7 +123,7 @@ private:
 class CSpecialStateTable : public CSlgStateTable {
 public:
     int SpecialId() const { return m_specialId; }
-    void RegisterEventStates(CSlgWorld& world) override;
+    void RegisterEventStates(CSlgSceneContext& ctx) override;
 
 protected:
     virtual const char* FunctionName() const = 0;

@@ -7,6 +7,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/help_window.h"
 #include "game/map/event_arguments.h"
+#include "game/map/state_stack.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
@@ -24,7 +25,7 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
     int character = args.character;
     int unitId = args.unitId;
     const int side = args.side;
-    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    auto* world = AsWorld(ctx);
     if (!world)
         return;
 
@@ -33,7 +34,7 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
         if (const CMapUnit* unit = world->FindUnit(unitId)) {
             character = unit->status.faceNumber;
             auto* data = dynamic_cast<CSlgBattleData*>(world->BattleData());
-            IGameDataRoot* root = GameDataOf(*world);
+            IGameDataRoot* root = GameDataOf(ctx);
             CFaceEntry* entry = root ? root->Faces().Find(character) : nullptr;
             if (data && entry) {
                 auto name = data->messageFaces.find(textIndex);
@@ -48,7 +49,7 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
         if (auto* window = dynamic_cast<CMessageWindow*>(windows.GetChild(side))) {
             auto text = world->texts.find(textIndex);
             window->SetMessage(character, face, text == world->texts.end() ? std::string() : text->second, hide == 1,
-                               *world);
+                               ctx);
             window->SetActive(true);
             // The map shows one window at a time: the one shown speaks (an adventure dims the
             // listener's, which the map does not show).
@@ -70,7 +71,7 @@ void CMapMessageCommand::Execute(CSceneContext& ctx)
 
 void CShowMessageWindowsCommand::Execute(CSceneContext& ctx)
 {
-    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    auto* world = AsWorld(ctx);
     if (world && world->effectLayer)
         world->effectLayer->ShowMessageWindows(m_visible);
     if (CScriptPlayer* player = RunningPlayer(ctx))
@@ -80,7 +81,7 @@ void CShowMessageWindowsCommand::Execute(CSceneContext& ctx)
 void CTurnDisplaySlideCommand::Execute(CSceneContext& ctx)
 {
     const bool in = TurnDisplaySlideArguments::Pop(ctx).slideIn != 0;
-    auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+    auto* world = AsWorld(ctx);
     if (world && world->effectLayer && world->effectLayer->turnDisplay)
         world->effectLayer->turnDisplay->Slide(in);
 }

@@ -3,6 +3,7 @@
 #include "game/adventure/message_window.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -11,8 +12,9 @@ namespace {
 constexpr int kLeftWindowY = 365;
 }
 
-void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions, const MapScreenParts& parts)
+void SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx, CGuiDef* definitions, const MapScreenParts& parts)
 {
+    CSlgWorld& world = ctx.world;
     CGuiSwitch& windows = layer.MessageSwitch();
     for (int side : {kMessageLeft, kMessageRight}) {
         auto* window = new CMessageWindow(side);
@@ -37,7 +39,7 @@ void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions,
     auto* display = new CTurnDisplay();
     layer.SetTurnDisplay(display);
     display->Build(definitions, world.symbols);
-    display->Reset(world);
+    display->Reset(ctx);
 
     if (parts.yesNoDialog)
         layer.SetYesNoDialogMaker([make = parts.yesNoDialog, &world] { return make(world); });

@@ -8,6 +8,7 @@ namespace VDR {
 class CEffectLayer;
 class CGuiDef;
 class CGuiObject;
+class CSlgSceneContext;
 class CSlgWorld;
 
 // Makers of the parts that the map's panel code builds (forecast panels by side, the yes/no
@@ -22,7 +23,7 @@ struct MapScreenParts {
 // (world outlives the layer), not shown; the turn display (its panel
 // from definitions, its flash from the world's symbols) as child 104. definitions may be null:
 // the windows and the turn display then have no panels.
-void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world, CGuiDef* definitions, const MapScreenParts& parts);
+void SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx, CGuiDef* definitions, const MapScreenParts& parts);
 
 // Shows or hides forecast panel index (0 left, 1 right) as child 100 + index.
 void ShowPanelItem(CEffectLayer& layer, bool show, int index);

@@ -37,7 +37,7 @@ void CSlgMessageHistoryState::OnInit(CSceneContext& ctx)
         return;
     m_entry = 1;
     Style(*world, kHistoryColor, kHistoryFace);
-    Show(*world, world->messageLog[1]);
+    Show(*world, world->messageLog[1], ctx);
     SetState(kBrowsing);
     if (ctx.input)
         ctx.input->SetLocked(false);
@@ -66,19 +66,19 @@ void CSlgMessageHistoryState::Update(CSceneContext& ctx)
             for (int side : {0, 1})
                 if (CMessageWindow* w = Window(*world, side))
                     w->SetVisible(true);
-            Show(*world, world->messageLog[0]);
+            Show(*world, world->messageLog[0], ctx);
             ctx.input->SetLocked(true);
             SetState(kLeaving);
             return;
         }
-        Show(*world, world->messageLog[static_cast<size_t>(m_entry)]);
+        Show(*world, world->messageLog[static_cast<size_t>(m_entry)], ctx);
     } else if (ctx.input->GetButton(kButtonCancel) == kButtonReleased && m_entry + 1 < size) {
         ++m_entry;
-        Show(*world, world->messageLog[static_cast<size_t>(m_entry)]);
+        Show(*world, world->messageLog[static_cast<size_t>(m_entry)], ctx);
     }
 }
 
-void CSlgMessageHistoryState::Show(CSlgWorld& world, const MessageLogEntry& entry)
+void CSlgMessageHistoryState::Show(CSlgWorld& world, const MessageLogEntry& entry, CSceneContext& ctx)
 {
     if (!world.effectLayer)
         return;
@@ -88,7 +88,7 @@ void CSlgMessageHistoryState::Show(CSlgWorld& world, const MessageLogEntry& entr
         return;
     auto text = world.texts.find(entry.textIndex);
     window->SetMessage(entry.character, entry.face, text == world.texts.end() ? std::string() : text->second,
-                       entry.hideName == 1, world);
+                       entry.hideName == 1, ctx);
     window->SetActive(true);
 }
 

@@ -20,7 +20,7 @@ public:
     int CurrentEntry() const { return m_entry; }
 
 private:
-    void Show(CSlgWorld& world, const MessageLogEntry& entry);
+    void Show(CSlgWorld& world, const MessageLogEntry& entry, CSceneContext& ctx);
     // The text colour and font face of both windows.
     void Style(CSlgWorld& world, std::uint32_t color, int face);
 

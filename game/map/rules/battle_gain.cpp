@@ -39,9 +39,9 @@ CProgressStore* ProgressOf(CSlgWorld* world)
 bool ChapterThresholdReached(CSlgWorld* world)
 {
     CProgressStore* progress = ProgressOf(world);
-    if (!progress || !world->sharedEntry)
+    if (!progress || !world->scenario)
         return false;
-    return orvascoEngine::IsValueReached(*world->sharedEntry, progress->Summary().ints[CProgressSummary::kProficiency]);
+    return orvascoEngine::IsValueReached(*world->scenario, progress->Summary().ints[CProgressSummary::kProficiency]);
 }
 
 bool IsComputerControlled(const CMapUnit* unit)

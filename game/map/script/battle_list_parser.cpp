@@ -63,9 +63,9 @@ struct BattleListRead {
     bool HardTestPasses()
     {
         const CProgressStore* store = ProgressOf(world);
-        if (!store || !world.sharedEntry)
+        if (!store || !world.scenario)
             return false;
-        return orvascoEngine::IsValueReached(*world.sharedEntry, store->Summary().ints[CProgressSummary::kProficiency]);
+        return orvascoEngine::IsValueReached(*world.scenario, store->Summary().ints[CProgressSummary::kProficiency]);
     }
 
     void BeginList(std::vector<std::unique_ptr<CSlgCondition>>* l, int variable, bool expert)
@@ -300,7 +300,7 @@ std::unique_ptr<CSlgBattleData> LoadBattleDataOf(int battleNumber, CSlgWorld& wo
     auto data = std::make_unique<CSlgBattleData>();
     data->guiDefinitions = guiDefinitions;
     data->eventCommands = events;
-    const std::string path = world.sharedEntry ? world.sharedEntry->GetStepFile(battleNumber) : std::string();
+    const std::string path = world.scenario ? world.scenario->GetStepFile(battleNumber) : std::string();
     if (!LoadSlgBattleFile(*data, path, world))
         return nullptr;
     return data;

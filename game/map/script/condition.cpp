@@ -30,6 +30,8 @@ CProgressStore* ProgressOf(const CSceneContext& ctx)
     return root ? &root->Progress() : nullptr;
 }
 
+CProgressStore* ProgressOf(const CSlgWorld& world) { return world.gameData ? &world.gameData->Progress() : nullptr; }
+
 bool CCondAnd::Evaluate(CSlgWorld& world)
 {
     VDR_KEYWORD_HIT(g_condElementWords, 0);

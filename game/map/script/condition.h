@@ -128,6 +128,8 @@ public:
 
 // The progress store of the context's game root; null when the root has no game data.
 CProgressStore* ProgressOf(const CSceneContext& ctx);
+// The progress store of the world's game data; null when it has none.
+CProgressStore* ProgressOf(const CSlgWorld& world);
 
 // Side queries over the world's side lists (0 player, 1 enemy, 2 neutral) and its set of
 // player units lost during the map. A listed unit exists when the world finds it.

@@ -149,7 +149,7 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
         }
     }
     int face = -1;
-    if (IGameDataRoot* root = GameDataOf(world))
+    if (IGameDataRoot* root = world.gameData)
         if (CFaceEntry* entry = root->Faces().Find(character))
             face = entry->FindVariant(r.face);
     if (data && character >= 0)
@@ -176,7 +176,7 @@ void BuildMessage(MessageRecord& r, CSlgWorld& world, CSlgBattleData* data, IMap
 void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& data, CCommandList* list)
 {
     // The added unit's face is the one its character's status gets.
-    if (IGameDataRoot* root = GameDataOf(world)) {
+    if (IGameDataRoot* root = world.gameData) {
         if (const CCharaDefinition* definition = root->Characters().Find(CharaId(r.chara))) {
             CMapUnitStatus status;
             definition->BuildStatus(status, false);

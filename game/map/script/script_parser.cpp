@@ -107,8 +107,8 @@ struct ScriptCompile {
         int t = 0;
         if (world->GetVariable(world_var::kExpertNegative) == 0) {
             CProgressStore* store = Store();
-            if (store && world->sharedEntry &&
-                orvascoEngine::IsValueReached(*world->sharedEntry,
+            if (store && world->scenario &&
+                orvascoEngine::IsValueReached(*world->scenario,
                                               store->Summary().ints[CProgressSummary::kProficiency]))
                 t = 1;
         }

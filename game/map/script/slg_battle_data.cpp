@@ -83,9 +83,9 @@ void CSlgBattleData::CheckPlaces(int cellCount) const
 bool CSlgBattleData::Reload(int battleNumber, CSlgWorld* world)
 {
     Clear();
-    if (!world || !world->sharedEntry)
+    if (!world || !world->scenario)
         return false;
-    return LoadSlgBattleFile(*this, world->sharedEntry->GetStepFile(battleNumber), *world);
+    return LoadSlgBattleFile(*this, world->scenario->GetStepFile(battleNumber), *world);
 }
 
 void CSlgBattleData::SetEffectFile(const std::string& name)

@@ -4,6 +4,7 @@
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_strategies.h"
 
+#include "game/map/state_stack.h"
 #include "game/map/unit_param_keywords.h"
 #include "game/map/world.h"
 #include "game/tables/keyword_count.h"
@@ -35,7 +36,7 @@ std::int64_t Amount(int mode, std::int64_t v, std::int64_t maximum, std::int64_t
 
 void CChangeUnitParamCommand::Execute(CSceneContext& ctx)
 {
-    if (auto* world = dynamic_cast<CSlgWorld*>(&ctx)) {
+    if (auto* world = AsWorld(ctx)) {
         ExecuteOn(world);
         return;
     }

@@ -20,13 +20,13 @@ void CAiPhaseState::OnInit(CSceneContext& ctx)
 void CAiPhaseState::Update(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
-        m_phase.Update(*world);
+        m_phase.Update(*world, ctx);
 }
 
 void CAiPhaseState::OnMessage(int id, CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
-        m_phase.Returned(id, *world);
+        m_phase.Returned(id, *world, ctx);
 }
 
 void CAiPhaseState::CenterOnCell(CSlgWorld& world, int cell)
@@ -35,9 +35,9 @@ void CAiPhaseState::CenterOnCell(CSlgWorld& world, int cell)
         world.map->CenterOnCell(cell);
 }
 
-void CAiPhaseState::AnnounceExpert(CSlgWorld& world)
+void CAiPhaseState::AnnounceExpert(CSlgWorld& world, CValueStack& answers)
 {
-    AnnounceArguments::ExpertAchieved().Push(world);
+    AnnounceArguments::ExpertAchieved().Push(answers);
     if (world.effectLayer && world.effectLayer->turnDisplay)
         world.effectLayer->turnDisplay->UpdateInfoText(world);
 }

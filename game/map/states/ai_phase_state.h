@@ -37,7 +37,7 @@ private:
     void Call(int stateId) override { CallState(stateId); }
     void Return() override { ReturnState(); }
     void CenterOnCell(CSlgWorld& world, int cell) override;
-    void AnnounceExpert(CSlgWorld& world) override;
+    void AnnounceExpert(CSlgWorld& world, CValueStack& answers) override;
 
     CAiPhase m_phase{*this};
 };

@@ -48,19 +48,19 @@ constexpr int kExitDestroyed = 0;
 
 enum ShowStep : int { kShowAnimation = 0, kShowCompact = 1, kShowWaitAnimation = 2, kShowDone = 3, kShowWaitCompact = 4 };
 
-void ChangeBattleMusic(CSlgWorld& world, bool animation)
+void ChangeBattleMusic(CSlgWorld& world, CBgmPlayer* music, bool animation)
 {
     CBattleRecord* rec = world.battleRecord.get();
-    if (!rec || !world.musicPlayer)
+    if (!rec || !music)
         return;
     const int number = ChooseBattleMusic(*rec);
-    if (number < 0 || number == world.musicPlayer->GetTrack())
+    if (number < 0 || number == music->GetTrack())
         return;
     const bool option = world.services && world.services->IsBattleMusicChangeOn();
     if (!animation && !option)
         return;
-    world.musicPlayer->Load(number);
-    world.musicPlayer->FadeIn(15);
+    music->Load(number);
+    music->FadeIn(15);
 }
 
 } // namespace
@@ -76,14 +76,14 @@ void CBattleShowState::OnInit(CSceneContext& ctx)
     // Without a battle animation scene the scene's call would never come back.
     if (animation && !(world->services && world->services->CanShowBattleAnimation()))
         animation = false;
-    ChangeBattleMusic(*world, animation);
+    ChangeBattleMusic(*world, ctx.musicPlayer, animation);
     SetState(animation ? kShowAnimation : kShowCompact);
 }
 
 void CBattleShowState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    IGuiContainer* scene = world ? world->ownScene.get() : nullptr;
+    IGuiContainer* scene = world ? ctx.ownScene.get() : nullptr;
     switch (GetState()) {
     case kShowAnimation:
         if (!scene) {
@@ -311,8 +311,8 @@ void CBattleResultState::Update(CSceneContext& ctx)
         return;
     if (shown && m_gains.levelsGained > 0 && !m_levelUpShown) {
         m_levelUpShown = true;
-        if (world->musicPlayer) {
-            world->musicPlayer->Pause();
+        if (ctx.musicPlayer) {
+            ctx.musicPlayer->Pause();
             m_musicPaused = true;
         }
         PlaySeByName(SoundCacheOf(ctx), "LV_UP");
@@ -329,8 +329,8 @@ void CBattleResultState::Update(CSceneContext& ctx)
         if (IsSePlayingByName(SoundCacheOf(ctx), "LV_UP"))
             return;
         // Resumed where it paused: Play would start the track over.
-        if (m_musicPaused && world->musicPlayer)
-            world->musicPlayer->Replay();
+        if (m_musicPaused && ctx.musicPlayer)
+            ctx.musicPlayer->Replay();
         m_musicPaused = false;
         if (ctx.input)
             ctx.input->SetLocked(true);

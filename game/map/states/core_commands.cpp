@@ -100,9 +100,9 @@ void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
     const int value = VariableSetArguments::Pop(ctx).value;
     if (GetState() != kToTargetUnit)
-        SetCursorCell(ctx, value);
+        ctx.variables[world_var::kCursorCell] = value;
     else
-        SetTargetUnitId(ctx, value);
+        ctx.variables[world_var::kTargetUnit] = value;
 }
 
 void CSetParentStateCommand::Execute(CSceneContext& ctx)

@@ -1,3 +1,4 @@
+#include "game/map/state_stack.h"
 #include "game/map/states/demo_off_state.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ using Display = CompactDisplayArguments;
 constexpr int kSpiritTargetsEnemy = 2;
 
 
-CSlgWorld* WorldOf(CSceneContext& ctx) { return dynamic_cast<CSlgWorld*>(&ctx); }
+CSlgWorld* WorldOf(CSceneContext& ctx) { return AsWorld(ctx); }
 
 CClipState* Rewound(CClipState* clip, CSceneContext& ctx)
 {
@@ -89,7 +90,7 @@ void CDemoOffExchangePart::SetUp(CSlgWorld& world)
     }
 }
 
-void CDemoOffExchangePart::StartDisplay(CSlgWorld& world, int)
+void CDemoOffExchangePart::StartDisplay(CSlgWorld& world, int, CSceneContext& ctx)
 {
     CBattleRecord* record = world.battleRecord.get();
     const CWeapon* weapon = record ? record->sides[CBattleRecord::kAttacker].action.weapon : nullptr;
@@ -120,7 +121,7 @@ void CDemoOffExchangePart::StartDisplay(CSlgWorld& world, int)
     m_owner->Half(true).Show(m_plan.halfShown[demo_half::kEnemy]);
     if (m_plan.playerDigitSet1)
         m_owner->Half(false).SelectDigits(1);
-    RunEvents(world);
+    RunEvents(ctx);
 }
 
 CClipState* CDemoOffExchangePart::MakeUnitClip(int row, int type, bool enemyHalf)
@@ -238,7 +239,7 @@ void CDemoOffCommandPart::PlaceChipClip(CMapUnit* target, const char* name, CSce
         CErrorLog::Instance().Out("compact display: unit %d has no clip \"%s\"", target->id, name);
 }
 
-bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
+bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target, CSceneContext& ctx)
 {
     CDemoOffHalf& player = m_owner->Half(false);
     const DemoTargetValues values = TargetValues(*target);
@@ -269,7 +270,7 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
             ok = ChooseSpiritShow(spiritId, values, &m_show);
             if (ok)
                 PlaceChipClip(target, GetSpiritTargetKind(spiritId) == kSpiritTargetsEnemy ? "ITEM_COUNTER" : "ITEM",
-                              world);
+                              ctx);
         } else {
             const auto& items = user->status.items;
             auto it = std::find_if(items.begin(), items.end(), [slot](const CIdValue& e) { return e.value == slot; });
@@ -291,7 +292,7 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target)
     return ok;
 }
 
-void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind)
+void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind, CSceneContext& ctx)
 {
     CMapUnit* target = world.FindUnit(TargetUnitId(world));
     CDemoOffHalf& player = m_owner->Half(false);
@@ -305,15 +306,15 @@ void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind)
         return;
     }
     if (kind != Display::kSpirit)
-        PlaceChipClip(target, "ITEM", world);
+        PlaceChipClip(target, "ITEM", ctx);
     player.ShowAmount(-1);
-    const bool ok = Choose(world, kind, target);
+    const bool ok = Choose(world, kind, target, ctx);
     if (!ok) {
         Abandon();
         return;
     }
     player.SelectDigits(m_show.digitSet);
-    m_effect = Rewound(m_effects[m_show.effect].get(), world);
+    m_effect = Rewound(m_effects[m_show.effect].get(), ctx);
     if (!m_owner->PlaceSerif(player, m_effect, true))
         m_effect = nullptr;
     m_counter = 0;
@@ -417,7 +418,7 @@ void CDemoOffState::OnInit(CSceneContext& ctx)
         SetState(kFinished);
     } else {
         m_parts.SetState(part);
-        static_cast<CDemoOffPart*>(m_parts.GetChild(part))->StartDisplay(*world, kind);
+        static_cast<CDemoOffPart*>(m_parts.GetChild(part))->StartDisplay(*world, kind, ctx);
     }
     if (ctx.gameRoot)
         ctx.gameRoot->ApplyFrameSkip();

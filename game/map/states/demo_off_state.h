@@ -50,7 +50,7 @@ public:
 
     virtual void SetUp(CSlgWorld& world) {}
     // Builds and starts a display of the kind (CompactDisplayArguments).
-    virtual void StartDisplay(CSlgWorld& world, int kind) = 0;
+    virtual void StartDisplay(CSlgWorld& world, int kind, CSceneContext& ctx) = 0;
     // The initial "CHIP" and "SERIF" children go back in both halves; the owner ends the
     // display on its next update.
     void Finish();
@@ -65,7 +65,7 @@ public:
     enum Step : int { kIdle = 0, kWaitEffect = 1, kWaitUnitClip = 2, kPausing = 4 };
 
     void SetUp(CSlgWorld& world) override;
-    void StartDisplay(CSlgWorld& world, int kind) override;
+    void StartDisplay(CSlgWorld& world, int kind, CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
     const DemoOffPlan& Plan() const { return m_plan; }
@@ -95,7 +95,7 @@ public:
     enum Step : int { kIdle = 0, kEffectPlaying = 2, kNumberShown = 3 };
 
     void SetUp(CSlgWorld& world) override;
-    void StartDisplay(CSlgWorld& world, int kind) override;
+    void StartDisplay(CSlgWorld& world, int kind, CSceneContext& ctx) override;
     void Update(CSceneContext& ctx) override;
 
     const DemoCommandShow& Shown() const { return m_show; }
@@ -103,7 +103,7 @@ public:
     CClipState* EffectClip(int index) const { return m_effects[index].get(); }
 
 private:
-    bool Choose(CSlgWorld& world, int kind, CMapUnit* target);
+    bool Choose(CSlgWorld& world, int kind, CMapUnit* target, CSceneContext& ctx);
     void PlaceChipClip(CMapUnit* target, const char* name, CSceneContext& ctx);
     void Abandon();
 

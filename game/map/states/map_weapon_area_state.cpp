@@ -41,7 +41,7 @@ void CMapWeaponAreaState::Reset(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
         for (int topic : kShapeHelp)
-            PrepareHelpOnce(topic, *world);
+            PrepareHelpOnce(topic, *world, ctx);
 }
 
 void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
@@ -84,7 +84,7 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
         s->moveRange = shape == map_weapon_shape::THROW;
     }
     if (weapon->definition.f && shape >= 0 && shape <= 2)
-        ShowHelpOnce(kShapeHelp[shape], *world);
+        ShowHelpOnce(kShapeHelp[shape], *world, ctx);
 }
 
 int CMapWeaponAreaState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const CWeapon& weapon, CMapUnit* target)

@@ -152,10 +152,10 @@ void CMapWeaponStartState::PrepareCutIn(const std::string& source)
     symbols.LoadPictures(symbols.FindSymbolId("CUTIN"));
 }
 
-void CMapWeaponStartState::CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps)
+void CMapWeaponStartState::CollectPictureSteps(CSlgSceneContext& ctx, std::vector<std::function<void()>>* steps)
 {
     std::set<std::string> sources;
-    for (const auto& numbered : world.weapons) {
+    for (const auto& numbered : ctx.world.weapons) {
         const CWeapon* weapon = numbered.second.get();
         if (!weapon || !weapon->definition.f)
             continue;

@@ -38,7 +38,7 @@ public:
 
     // One step per cut-in file of the map weapons the map's units hold: the file read and its
     // cut-in's pictures loaded, kept for the map.
-    void CollectPictureSteps(CSlgWorld& world, std::vector<std::function<void()>>* steps) override;
+    void CollectPictureSteps(CSlgSceneContext& ctx, std::vector<std::function<void()>>* steps) override;
     // Reads the cut-in file (once) and loads the pictures of its cut-in.
     void PrepareCutIn(const std::string& source);
 

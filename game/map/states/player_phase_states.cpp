@@ -162,8 +162,8 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
                 ctx.input->SetCursorVisible(true);
             FreeCursor(ctx);
             VictoryCheckAnswer::Pop(ctx);
-            SetTargetUnitId(ctx, -1);
-            SetCursorCell(ctx, -1);
+            ctx.variables[world_var::kTargetUnit] = -1;
+            ctx.variables[world_var::kCursorCell] = -1;
         }
         break;
     }
@@ -183,10 +183,10 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 
 void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 {
-    if (!ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || CursorCell(ctx) < 0)
+    if (!ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || ctx.variables[world_var::kCursorCell] < 0)
         return;
     CSlgWorld* world = AsWorld(ctx);
-    int target = TargetUnitId(ctx);
+    int target = ctx.variables[world_var::kTargetUnit];
     if (target < 0) {
         if (world)
             ctx.input->GetPointerPos(&world->focusX, &world->focusY);
@@ -195,7 +195,7 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
     }
     CMapUnit* unit = world ? world->FindUnit(target) : nullptr;
     if (unit && unit->side == unit_side::kPlayer && unit->placement.actionState != unit_state::kAfter) {
-        SetActingUnitId(ctx, target);
+        ctx.variables[world_var::kActingUnit] = target;
         SetParentState(CPlayerPhaseState::kCallCharaMenu);
     } else {
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
@@ -204,7 +204,7 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 
 void CCancelClickWatcher::Update(CSceneContext& ctx)
 {
-    if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && CursorCell(ctx) >= 0)
+    if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && ctx.variables[world_var::kCursorCell] >= 0)
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
 }
 

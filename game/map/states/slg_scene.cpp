@@ -99,7 +99,7 @@ bool CheckContinueFile(const std::string& path, IAiFactory* aiFactory)
 CContinueMark MapMarkOf(CSlgWorld& world)
 {
     CContinueMark mark;
-    mark.chapter = world.sharedEntry ? world.sharedEntry->id : -1;
+    mark.chapter = world.scenario ? world.scenario->id : -1;
     mark.battle = world.GetVariable(world_var::kBattleNumber);
     return mark;
 }
@@ -127,26 +127,32 @@ bool ContinueFileIsOfMap(const std::string& path, CSlgWorld& world)
     return ContinueFileIsOfMap(path, MapMarkOf(world), live ? &live->Summary() : nullptr);
 }
 
-CSlgScene::CSlgScene(IMapServices* services) : m_services(services), m_continuePath(ContinueFilePath())
+CSlgScene::CSlgScene(IMapServices* services) : CSlgScene(services, std::make_unique<CSlgWorld>()) {}
+
+CSlgScene::CSlgScene(IMapServices* services, std::unique_ptr<CSlgWorld> world)
+    : CSceneBase<CSlgSceneContext>(*world), m_world(std::move(world)), m_services(services),
+      m_continuePath(ContinueFilePath())
 {
-    m_context.services = services;
-    m_context.aiFactory = &m_aiFactory;
-    m_context.symbols = &m_symbols;
-    m_context.guiDef = &GetGuiDef();
-    m_context.frameWork = &m_work;
+    m_world->services = services;
+    m_world->aiFactory = &m_aiFactory;
+    m_world->symbols = &m_symbols;
+    m_world->guiDef = &GetGuiDef();
+    m_world->frameWork = &m_work;
 }
 
 CSlgScene::~CSlgScene()
 {
     // The stack first, then the effect layer, then the map view: states and effects still
     // refer to what comes after them.
-    m_context.stateStack = nullptr;
-    m_context.frameWork = nullptr;
+    m_world->stateStack = nullptr;
+    m_world->frameWork = nullptr;
     m_table = nullptr;
     DeleteChild(2);
-    m_context.effectLayer = nullptr;
+    m_world->effectLayer = nullptr;
     DeleteChild(1);
-    m_context.map.Release();
+    m_world->map.Release();
+    // Whatever else the scene holds goes while the world it may read is still here.
+    DeleteAllChildren();
 }
 
 
@@ -157,7 +163,7 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     m_opening = true;
     PostFrameWork();
     SetState(slg_scene_state::kRunning);
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     world.InitVariables();
     const MapBattleArguments args = MapBattleArguments::Pop(ctx);
     const int battle = args.battle;
@@ -169,6 +175,8 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     }
     InheritContext(ctx);
     world.battleRecord = ctx.battleRecord;
+    world.scenario = ctx.sharedEntry;
+    world.gameData = GameDataOf(ctx);
     if (battle < 0)
         ResumeBattle(ctx);
     else
@@ -213,7 +221,7 @@ void CSlgScene::Abort(const char* why, int result)
 {
     CErrorLog::Instance().Out("map battle: %s; the map ends", why);
     MapEndResult{result}.Push(m_context);
-    m_context.SetVariable(world_var::kBattleNumber, -1);
+    m_world->SetVariable(world_var::kBattleNumber, -1);
     SetState(slg_scene_state::kMapEnd);
 }
 
@@ -226,13 +234,13 @@ void CSlgScene::AbortFreshStart(const char* why)
 
 bool CSlgScene::BuildScreen()
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     auto* layer = new CEffectLayer();
     AddChild(layer, 1);
     m_effectLayer = layer;
     world.effectLayer = layer;
     if (m_services)
-        m_services->SetUpMapScreen(*layer, world);
+        m_services->SetUpMapScreen(*layer, m_context);
     if (!world.map) {
         auto map = orvascoEngine::make_ref<CSlgMap>();
         const std::string file = world.BattleData() ? world.BattleData()->MapFile() : std::string();
@@ -254,7 +262,7 @@ bool CSlgScene::BuildScreen()
 
 void CSlgScene::BuildStack(bool extraStep, int first)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     auto* stack = new CSlgStateStack();
     AddChild(stack, 2);
     m_stack = stack;
@@ -263,8 +271,8 @@ void CSlgScene::BuildStack(bool extraStep, int first)
     std::unique_ptr<CSlgStateTable> table = CreateSlgStateTable(factoryId, world);
     // The set-up frame holds the map's loading already: the panels follow in the next frames.
     table->DeferPanelBuilding(true);
-    table->RegisterStates(world);
-    table->RegisterEventStates(world);
+    table->RegisterStates(m_context);
+    table->RegisterEventStates(m_context);
     if (extraStep)
         table->RegisterExtraStates(world);
     if (!table->CanCreate(first)) {
@@ -279,7 +287,7 @@ void CSlgScene::BuildStack(bool extraStep, int first)
 
 void CSlgScene::StartBattle(CSceneContext& ctx)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     world.SetVariable(world_var::kFreshStart, 1);
     const int battle = world.GetVariable(world_var::kBattleNumber);
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
@@ -306,12 +314,12 @@ void CSlgScene::StartBattle(CSceneContext& ctx)
 
 void CSlgScene::ResumeBattle(CSceneContext& ctx)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     CSaveArchive ar;
     ar.SetStoring(false);
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
     // The file must be of the chapter the map runs under: its battle list is that chapter's.
-    const std::int32_t chapter = world.sharedEntry ? world.sharedEntry->id : -1;
+    const std::int32_t chapter = world.scenario ? world.scenario->id : -1;
     if (ar.Load(m_continuePath, kMaxContinueFileBytes) != 0 ||
         !ReadContinueRecord(*ar.GetBuffer(), store, world, chapter)) {
         Abort("the continue file is missing, damaged or of another map");
@@ -349,7 +357,7 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
 
 CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     CMapUnit* unit = world.FindUnit(unitId);
     if (!unit || !world.map || unit->placement.cell < 0 || unit->placement.cell >= world.map->CellCount())
         return nullptr;
@@ -375,7 +383,7 @@ CUnitSpriteAnimations* CSlgScene::GetUnitSpriteAnimations(int unitId)
 
 int CSlgScene::SaveInterruptedBattle()
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
     CSaveArchive ar;
     ar.SetStoring(true);
@@ -389,6 +397,9 @@ int CSlgScene::SaveInterruptedBattle()
         CProgressStore empty;
         empty.Serialize(&ar);
     }
+    // The track playing now is the one the resumed map plays again.
+    if (CBgmPlayer* music = m_context.musicPlayer)
+        world.musicNumber = music->GetState() == CBgmPlayer::Stopped ? -1 : music->GetTrack();
     world.SaveWorld(&ar);
     StoreContinueMark(&ar, MapMarkOf(world));
     return ar.Save(m_continuePath);
@@ -396,7 +407,7 @@ int CSlgScene::SaveInterruptedBattle()
 
 void CSlgScene::RetireEndedMap(int result)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     // Battle -1: the map goes back to the continue file (the in-map LOAD, the continue panel's
     // SAVE, the L key), which must stay. Without a decided outcome the map was interrupted
     // (the system menu's way to the title): its file is what CONTINUE resumes.
@@ -420,7 +431,7 @@ void CSlgScene::Process(CSceneContext& ctx)
 {
     m_context.isUpdatePass = ctx.isUpdatePass;
     // A reference: a state may replace the world's map while it runs.
-    orvascoEngine::ref_ptr<CSlgMap> map = m_context.map;
+    orvascoEngine::ref_ptr<CSlgMap> map = m_world->map;
     if (ctx.isUpdatePass) {
         const std::uint32_t frameStartMs = platform::WorkClock().NowMs();
         Update(ctx);
@@ -473,7 +484,7 @@ void CSlgScene::BuildPanels(std::uint32_t frameStartMs)
 
 void CSlgScene::CollectPictureSteps()
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     std::vector<std::function<void()>> steps;
     // The marks of the spirits in effect, which the status panels show (FillStatusIcons).
     if (const CAbilityRegistry* spirits = world.databases.spirits) {
@@ -502,7 +513,7 @@ void CSlgScene::CollectPictureSteps()
     // What the states show of their own: a map weapon's cut-in, an arrival's clip.
     for (int id = 0; m_table && id <= map_state::kLastBuiltIn; ++id)
         if (auto* ahead = dynamic_cast<IPicturesAhead*>(m_table->Find(id)))
-            ahead->CollectPictureSteps(world, &steps);
+            ahead->CollectPictureSteps(m_context, &steps);
     for (std::function<void()>& step : steps) {
         m_work.Post([step = std::move(step)] {
             step();
@@ -513,11 +524,11 @@ void CSlgScene::CollectPictureSteps()
 
 void CSlgScene::Update(CSceneContext& ctx)
 {
-    CSlgWorld& world = m_context;
+    CSlgWorld& world = *m_world;
     switch (GetState()) {
     case slg_scene_state::kRunning:
         if (world.idle && m_input && m_input->IsKeyPushed(kAbortKeyCode)) {
-            MapEndResult{MapEndResult::kLost}.Push(world);
+            MapEndResult{MapEndResult::kLost}.Push(m_context);
             world.SetVariable(world_var::kBattleNumber, -1);
             SetState(slg_scene_state::kMapEnd);
         }
@@ -527,7 +538,7 @@ void CSlgScene::Update(CSceneContext& ctx)
         FadeStep();
         break;
     case slg_scene_state::kMapEnd: {
-        const MapEndResult end = MapEndResult::Pop(world);
+        const MapEndResult end = MapEndResult::Pop(m_context);
         MapBattleResult{end.result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
         RetireEndedMap(end.result);
         // The runner sets the map up again. The ask goes to the picture store's worker in this

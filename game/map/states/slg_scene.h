@@ -16,6 +16,7 @@
 #include "game/map/states/clip_state.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/flow_arguments.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
 
 namespace VDR {
@@ -82,7 +83,7 @@ struct MapBattleResult {
     static MapBattleResult Pop(CSceneContext& ctx);
 };
 
-class CSlgScene : public CSceneBase<CSlgWorld> {
+class CSlgScene : public CSceneBase<CSlgSceneContext> {
 public:
     // services: not owned; they live as long as the scene.
     explicit CSlgScene(IMapServices* services);
@@ -104,7 +105,8 @@ public:
     void SetContinuePath(const std::string& path) { m_continuePath = path; }
     const std::string& ContinuePath() const { return m_continuePath; }
 
-    CSlgWorld& World() { return m_context; }
+    // The battle's world, which the scene owns; its context (GetContext) is built over it.
+    CSlgWorld& World() { return *m_world; }
     CSlgStateStack* StateStack() const { return m_stack; }
     // The stack's table (its factory); null before the stack is built.
     CSlgStateTable* StateTable() const { return m_table; }
@@ -135,6 +137,7 @@ public:
     CUnitSpriteAnimations* GetUnitSpriteAnimations(int unitId);
 
 private:
+    CSlgScene(IMapServices* services, std::unique_ptr<CSlgWorld> world);
     void StartBattle(CSceneContext& ctx);
     void ResumeBattle(CSceneContext& ctx);
     // Effect layer and map view (steps shared by the start and the resume); false when the map
@@ -160,6 +163,8 @@ private:
     // for good (won, or decided and not sent back to the file).
     void RetireEndedMap(int result);
 
+    // Made before the scene's context, which is built over it.
+    std::unique_ptr<CSlgWorld> m_world;
     IMapServices* m_services;
     IGameInput* m_input = nullptr;
     CAiFactory m_aiFactory;

@@ -113,9 +113,10 @@ ref_ptr<IGuiContainer> CSlgStateTable::CreateScriptState(int id)
     return player;
 }
 
-void CSlgStateTable::RegisterStates(CSlgWorld& world)
+void CSlgStateTable::RegisterStates(CSlgSceneContext& ctx)
 {
-    m_panelWorld = &world;
+    CSlgWorld& world = ctx.world;
+    m_panelContext = &ctx;
     for (const Registration& r : Registrations()) {
         ref_ptr<IGuiContainer> state = CreateCoreState(r.id, world);
         if (!state && world.services)
@@ -125,7 +126,7 @@ void CSlgStateTable::RegisterStates(CSlgWorld& world)
             if (m_deferPanels)
                 PostPanels(r.id);
             else
-                state->Reset(world);
+                state->Reset(ctx);
         }
     }
 }
@@ -149,7 +150,7 @@ CSlgStateTable::Ran CSlgStateTable::BuildPanelsStep(int id, bool& begun)
     // Held: a panel's handler may replace the table's entry while the state builds.
     ref_ptr<IGuiContainer> state = m_states[id];
     auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
-    if (!stepwise || !m_panelWorld) {
+    if (!stepwise || !m_panelContext) {
         // Out of line before the reset, as a hurry takes it: asked for while it resets, the
         // state is not reset again.
         m_pendingPanels.Cancel(id);
@@ -158,30 +159,30 @@ CSlgStateTable::Ran CSlgStateTable::BuildPanelsStep(int id, bool& begun)
     }
     if (!begun) {
         begun = true;
-        stepwise->BeginPanels(*m_panelWorld);
+        stepwise->BeginPanels(*m_panelContext);
     }
-    return stepwise->BuildPanelsStep(*m_panelWorld) ? Ran::kMore : Ran::kDone;
+    return stepwise->BuildPanelsStep(*m_panelContext) ? Ran::kMore : Ran::kDone;
 }
 
 void CSlgStateTable::FinishPanels(int id, bool begun)
 {
     // Held: a panel's handler may replace the table's entry while the state builds.
     ref_ptr<IGuiContainer> state = m_states[id];
-    if (!state || !m_panelWorld)
+    if (!state || !m_panelContext)
         return;
     auto* stepwise = dynamic_cast<IStepwisePanels*>(state.get());
     if (stepwise && begun) {
-        while (stepwise->BuildPanelsStep(*m_panelWorld)) {
+        while (stepwise->BuildPanelsStep(*m_panelContext)) {
         }
         return;
     }
-    state->Reset(*m_panelWorld);
+    state->Reset(*m_panelContext);
 }
 
-void CSlgStateTable::RegisterEventStates(CSlgWorld& world)
+void CSlgStateTable::RegisterEventStates(CSlgSceneContext& ctx)
 {
     for (int id : EventRegistrationOrder())
-        Insert(id, CreateEventState(id, world));
+        Insert(id, CreateEventState(id, ctx.world));
 }
 
 bool CSlgStateTable::CanCreate(int type) const

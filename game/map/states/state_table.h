@@ -15,6 +15,7 @@
 
 namespace VDR {
 
+class CSlgSceneContext;
 class CSlgWorld;
 class IBattleData;
 
@@ -41,9 +42,9 @@ public:
     // Creates the built-in states in the fixed order: the core's own, the others from the
     // world's map services; resets those that build panels (or, with panel building deferred,
     // leaves them waiting in that order).
-    virtual void RegisterStates(CSlgWorld& world);
+    virtual void RegisterStates(CSlgSceneContext& ctx);
     // State 42 and the event states, in the order 42, 73, 74, 75, 76, 78, 79, 77, 80.
-    virtual void RegisterEventStates(CSlgWorld& world);
+    virtual void RegisterEventStates(CSlgSceneContext& ctx);
     // Empty in every table.
     virtual void RegisterExtraStates(CSlgWorld& world) {}
 
@@ -91,7 +92,7 @@ private:
     bool m_deferPanels = false;
     // The states waiting for their panels, named by id, in registration order.
     orvascoEngine::CFrameWorkQueue m_pendingPanels;
-    CSlgWorld* m_panelWorld = nullptr;  // the world the waiting states are reset on
+    CSlgSceneContext* m_panelContext = nullptr;  // the context the waiting states are reset on
 };
 
 // The table of a factory id: the map services' variant for ids 0..2 when they make one, else the

@@ -17,7 +17,7 @@ protected:
     void OnIntroDone(CSceneContext& ctx) override
     {
         if (CSlgWorld* world = AsWorld(ctx); world && m_helpTopic >= 0)
-            ShowHelpOnce(m_helpTopic, *world);
+            ShowHelpOnce(m_helpTopic, *world, ctx);
     }
 
 private:

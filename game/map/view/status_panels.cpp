@@ -38,11 +38,11 @@ void ShowNumbered(CPanel& panel, const char* prefix, int count)
 
 } // namespace
 
-void MoveCursorToFocus(CSlgWorld& world)
+void MoveCursorToFocus(CSlgWorld& world, CSceneContext& ctx)
 {
     int x = 0, y = 0;
-    if (world.input && world.GetTargetScreenPos(0, &x, &y))
-        world.input->SetPointerPos(x, y);
+    if (ctx.input && world.GetTargetScreenPos(0, &x, &y))
+        ctx.input->SetPointerPos(x, y);
 }
 
 namespace {
@@ -58,16 +58,16 @@ CProgressStore* HelpFlagStore(CSlgWorld& world)
 
 } // namespace
 
-void ShowHelpOnce(int topic, CSlgWorld& world)
+void ShowHelpOnce(int topic, CSlgWorld& world, CSceneContext& ctx)
 {
     if (const char* key = HelpTopicKey(topic))
-        ShowHelpOnce(topic, key, HelpFlagStore(world), world);
+        ShowHelpOnce(topic, key, HelpFlagStore(world), ctx);
 }
 
-void PrepareHelpOnce(int topic, CSlgWorld& world)
+void PrepareHelpOnce(int topic, CSlgWorld& world, CSceneContext& ctx)
 {
     if (const char* key = HelpTopicKey(topic))
-        PrepareHelpOnce(topic, key, HelpFlagStore(world), world);
+        PrepareHelpOnce(topic, key, HelpFlagStore(world), ctx);
 }
 
 bool HelpOnceDue(int topic, CSlgWorld& world)

@@ -8,19 +8,21 @@ namespace VDR {
 
 class CAbilityRegistry;
 class CPanel;
+class CSceneContext;
 class CSlgWorld;
 
 // The spirit id whose icon each effect flag shows, in the order the icons are filled.
 extern const int kEffectFlagSpirits[18];
 
-// Puts the pointer at once on the acting unit, else on the cursor cell.
-void MoveCursorToFocus(CSlgWorld& world);
+// Puts the pointer at once on the acting unit, else on the cursor cell (ctx: the map scene's
+// context, whose input it moves).
+void MoveCursorToFocus(CSlgWorld& world, CSceneContext& ctx);
 // Offers help topic 0..28 once, by its own flag in the world's progress store (the map
-// services' store when the world has none).
-void ShowHelpOnce(int topic, CSlgWorld& world);
+// services' store when the world has none), through the game root of ctx.
+void ShowHelpOnce(int topic, CSlgWorld& world, CSceneContext& ctx);
 // When ShowHelpOnce would open topic now: its title and text are built ahead (a state calls it
 // while it sets up, so that offering the help later draws no text in that frame).
-void PrepareHelpOnce(int topic, CSlgWorld& world);
+void PrepareHelpOnce(int topic, CSlgWorld& world, CSceneContext& ctx);
 // True while topic's help has not been offered yet: ShowHelpOnce would open it.
 bool HelpOnceDue(int topic, CSlgWorld& world);
 

@@ -9,6 +9,7 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/map_services.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 
@@ -112,7 +113,7 @@ void CTurnDisplay::Process(CSceneContext& ctx)
 
 void CTurnDisplay::Update(CSceneContext& ctx)
 {
-    CSlgWorld* world = dynamic_cast<CSlgWorld*>(&ctx);
+    CSlgWorld* world = AsWorld(ctx);
     switch (m_step) {
     case kShowing: {
         // A missing flash counts as finished.

@@ -40,6 +40,7 @@
 #include "tests/game/app/sample_data_test.h"
 #include "tests/game/app/screen_layout.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
     testfixture::ScopedLogCapture log;
     CGuiDef slg;
     slg.LoadFile(ConfigStore().Get("SLG"));
-    CSlgWorld world;
+    test::CSceneWorld world;
     world.guiDef = &slg;
     CommandSources sources;
     sources.definitions = &slg;

@@ -26,6 +26,7 @@
 #include "game/map/states/state_table.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/world.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR {
 namespace {
@@ -33,7 +34,7 @@ namespace {
 class MapServicesTest : public ::testing::Test {
 protected:
     CGameMapServices services{nullptr};
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(MapServicesTest, EveryIdOfEveryMakerIsReachable)
@@ -121,7 +122,7 @@ TEST_F(MapServicesTest, AFreshMapsFirstMessagesAreAskedAheadAsItsScreenIsSetUp)
         CGuiDef def;
         ASSERT_TRUE(def.Parse("<interface><panel name=\"MSG_LEFT\"><widget name=\"MSG_TEXT\"><text/></widget></panel>"
                               "<panel name=\"MSG_RIGHT\"><widget name=\"MSG_TEXT\"><text/></widget></panel></interface>"));
-        CSlgWorld map;
+        test::CSceneWorld map;
         CEffectLayer layer;
         orvascoEngine::CFrameWorkQueue work;
         map.guiDef = &def;

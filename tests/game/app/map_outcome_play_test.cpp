@@ -43,6 +43,13 @@ CSlgWorld* MapWorldOf(CGameMain& root)
     return scene ? &scene->World() : nullptr;
 }
 
+// The map scene's context, where its states hand each other values.
+CSceneContext* MapContextOf(CGameMain& root)
+{
+    auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+    return scene ? &scene->GetContext() : nullptr;
+}
+
 int TopStateId(CSlgWorld& world) { return world.stateStack ? world.stateStack->TopSceneId() : -1; }
 
 IGuiContainer* TopState(CSlgWorld& world) { return world.stateStack ? world.stateStack->TopScene().get() : nullptr; }
@@ -285,7 +292,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
         [](CHeadlessPlayer&, CGameMain& root, int) {
             CSlgWorld* world = MapWorldOf(root);
             for (int value : {1, -3, -3, 0, 0})
-                world->PushValue(value);
+                MapContextOf(root)->PushValue(value);
             TopState(*world)->SetState(6);
         });
     script.Then(
@@ -320,8 +327,8 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
                                                           view->Panel()->FindByPath("TITLE/STORYTITLE"))
                                                     : nullptr)
                 titleShown = title->GetLabelText();
-            if (world->sharedEntry)
-                titleOfMap = world->sharedEntry->title;
+            if (world->scenario)
+                titleOfMap = world->scenario->title;
             p.SaveFrame(frame + 1, picture);
             p.Click(frame + 3, 320, 240);
             waited = 0;
@@ -420,7 +427,7 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
             ++phasesEnded;
             // The battle animation off (the player's choice on the attack panel).
             world->SetVariable(world_var::kPresentation, 0);
-            world->PushValue(-1);
+            MapContextOf(root)->PushValue(-1);
             TopState(*world)->SetState(7);
         });
     script

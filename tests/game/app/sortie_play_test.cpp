@@ -260,8 +260,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
         }
         if (dynamic_cast<CPlayerPhaseState*>(top)) {
             // The command answered; its result is the ring's to read.
-            if (!world.valueStack.empty())
-                world.PopValue();
+            if (!scene->GetContext().valueStack.empty())
+                scene->GetContext().PopValue();
             if (world.FindUnit(dovan))
                 return true;
             script.Stop();
@@ -448,8 +448,8 @@ TEST_F(SortiePlayTest, TheLeadsSortieThenOneCastsConcentAndUsesAMedi)
             return false;
         }
         if (dynamic_cast<CPlayerPhaseState*>(top) && trustStep >= 4) {
-            if (!world.valueStack.empty())
-                world.PopValue();
+            if (!scene->GetContext().valueStack.empty())
+                scene->GetContext().PopValue();
             if (CMapUnit* other = world.FindUnit(mireth))
                 trustHpAfter = other->status.GetHp();
             if (CMapUnit* lead = world.FindUnit(dovan))

@@ -108,7 +108,7 @@ public:
     // One frame of host with the player's input for it.
     void Frame(CStackHost& host)
     {
-        CSlgWorld& world = host.world;
+        CSceneWorld& world = host.world;
         const int top = host.stack->TopSceneId();
         const bool click = top == map_state::kPlayerPhase && host.table && host.table->Find(top) &&
                            host.table->Find(top)->GetState() == 0 && !host.input.locked;

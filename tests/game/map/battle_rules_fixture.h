@@ -14,6 +14,7 @@
 #include "game/map/world.h"
 #include "game/tables/global_tables.h"
 #include "map_fixture.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
@@ -90,7 +91,8 @@ protected:
         return r;
     }
 
-    CSlgWorld world;
+    // The states among these tests run on the map scene's context over it.
+    CSceneWorld world;
 };
 
 } // namespace VDR::test

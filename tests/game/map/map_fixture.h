@@ -7,10 +7,25 @@
 #include <vector>
 
 #include "game/map/map_view.h"
+#include "game/map/state_stack.h"
 #include "game/map/world.h"
 #include "reach_oracle.h"
 
 namespace VDR::test {
+
+// A world with the map scene's context over it, for the tests that run states, panels, layers
+// or scripts on a world: as the map scene does, they hand those the context (it stands for it
+// wherever a context is asked for) and read the world; the context's variables are the world's.
+class CSceneWorld : public CSlgWorld {
+public:
+    CSceneWorld() : ctx(*this) {}
+    CSceneWorld(const CSceneWorld&) = delete;
+    CSceneWorld& operator=(const CSceneWorld&) = delete;
+
+    operator CSlgSceneContext&() { return ctx; }
+
+    CSlgSceneContext ctx;
+};
 
 // Builds the view's cells from plain cell records (each with an overlay).
 inline void BuildMap(CSlgWorld* world, const std::vector<oracle::Cell>& cells)

@@ -16,6 +16,7 @@
 #include "game/map/state_stack.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
@@ -80,7 +81,7 @@ public:
         calls.push_back("load " + std::to_string(battleNumber));
         return battleDataMaker ? battleDataMaker(battleNumber) : nullptr;
     }
-    void SetUpMapScreen(CEffectLayer&, CSlgWorld&) override { calls.push_back("setup"); }
+    void SetUpMapScreen(CEffectLayer&, CSlgSceneContext&) override { calls.push_back("setup"); }
     void ShowPanelItem(CEffectLayer&, bool show, int index) override
     {
         calls.push_back(std::string(show ? "show " : "hide ") + std::to_string(index));
@@ -121,16 +122,16 @@ public:
 // the frame-skip requests).
 class CSkipRecordingServices : public CRecordingMapServices {};
 
-// Runs a state stack as the map scene's child 2, on the world as context.
+// Runs a state stack as the map scene's child 2, on the map scene's context over the world.
 class CStackHost {
 public:
     // ownScene: the map scene the states see (one with definitions of its own, for the states
     // that build their panels from the scene's); a plain container unless given.
-    explicit CStackHost(CSlgWorld& world, orvascoEngine::ref_ptr<CGuiContainer> ownScene = {}) : world(world)
+    explicit CStackHost(CSceneWorld& world, orvascoEngine::ref_ptr<CGuiContainer> ownScene = {}) : world(world)
     {
         scene = ownScene ? ownScene : orvascoEngine::make_ref<CGuiContainer>();
-        world.ownScene.Reset(scene.get());
-        world.input = &input;
+        world.ctx.ownScene.Reset(scene.get());
+        world.ctx.input = &input;
         stack = new CSlgStateStack();
         scene->AddChild(stack, 2);
         stack->SetParentPointer(scene.get());
@@ -149,14 +150,14 @@ public:
     // One frame: the update pass, then the draw pass.
     void Frame()
     {
-        world.isUpdatePass = true;
-        stack->Process(world);
-        world.isUpdatePass = false;
-        stack->Process(world);
+        world.ctx.isUpdatePass = true;
+        stack->Process(world.ctx);
+        world.ctx.isUpdatePass = false;
+        stack->Process(world.ctx);
     }
     int SceneState() const { return scene->GetState(); }
 
-    CSlgWorld& world;
+    CSceneWorld& world;
     CFakeInput input;
     orvascoEngine::ref_ptr<CGuiContainer> scene;
     CSlgStateStack* stack = nullptr;

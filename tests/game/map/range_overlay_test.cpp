@@ -222,7 +222,7 @@ protected:
     CellSelectionTest()
     {
         test::BuildMap(&world, test::Line(2));
-        world.input = &input;
+        world.ctx.input = &input;
         input.dragSuspended = false;
         for (int i = 0; i < 2; ++i) {
             DrawnCell(world, i)->SetX(100 * i);
@@ -236,11 +236,11 @@ protected:
     void PointAt(int x, int y)
     {
         input.Frame(x, y, 0);
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         world.map->Process(world);
     }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::ScriptedInput input;
 };
 
@@ -328,7 +328,7 @@ protected:
     RaisedCellPickTest()
     {
         Load(std::vector<int>(std::begin(kHeights), std::end(kHeights)));
-        world.input = &input;
+        world.ctx.input = &input;
     }
     // Rows of three cells with these heights.
     void Load(const std::vector<int>& heights)
@@ -368,12 +368,12 @@ protected:
     int MoveTo(int x, int y)
     {
         input.Frame(x, y, 0);
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         world.map->Process(world);
         return world.GetVariable(-10);
     }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::ScriptedInput input;
 };
 
@@ -564,14 +564,14 @@ TEST(UnitSprites, TheSlotFollowsFacingStateAndPinch)
 
 TEST(UnitSprites, TheSpriteReadsItsUnitByIdAndOutlivesItSafely)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(2));
     CMapUnit* unit = test::PlaceUnit(&world, 4, 0, 0);
     unit->placement.facing = 3;
     unit->placement.actionState = 3;
     std::unique_ptr<CUnitSprite> sprite = BuildUnitSprite(*unit, nullptr);
     CGuiObject* set = sprite->FindChild(0);
-    world.isUpdatePass = true;
+    world.ctx.isUpdatePass = true;
     sprite->Process(world);
     EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(set->GetState()), "BEFORE_RIGHT");
 
@@ -592,7 +592,7 @@ TEST(UnitSprites, TheSpriteReadsItsUnitByIdAndOutlivesItSafely)
 
 TEST(UnitSprites, DeletingAUnitTakesItsPictureOffItsCell)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(2));
     CMapUnit* unit = test::PlaceUnit(&world, 4, 0, 1);
     DrawnCell(world, 1)->SetUnit(4, BuildUnitSprite(*unit, nullptr).release());
@@ -600,21 +600,21 @@ TEST(UnitSprites, DeletingAUnitTakesItsPictureOffItsCell)
     world.DeleteUnit(4);
     EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(world.GetCell(1)->unitId, -1);
-    world.isUpdatePass = true;
+    world.ctx.isUpdatePass = true;
     world.map->Process(world);
-    world.isUpdatePass = false;
+    world.ctx.isUpdatePass = false;
     world.map->Process(world);
     EXPECT_NE(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
 }
 
 TEST(UnitSprites, AHolderStepsToItsNeighbourAndRests)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(3));
     auto* holder = new CStandSpriteHolder(9);
     DrawnCell(world, 0)->SetUnit(9, holder);
     holder->SetState(3); // right
-    world.isUpdatePass = true;
+    world.ctx.isUpdatePass = true;
     DrawnCell(world, 0)->Process(world);
     EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(DrawnCell(world, 1)->FindChild(CMapCell::kUnitLayer), holder);

@@ -34,6 +34,7 @@
 #include "game/map/rules/item_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
 #include "game/tables/keyword_count.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
@@ -569,7 +570,7 @@ public:
     int mapKind = -1;
     bool hands = false;
     CGuiDef definitions;
-    CSlgWorld world;
+    test::CSceneWorld world;
     CRecordingMapServices services;
     CPlayerPhaseEnder ender;
     // The question's layer, when the player's hand plays (it outlives the states).
@@ -582,9 +583,9 @@ private:
     {
         if (!hands)
             return;
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         layer.Process(world);
-        world.isUpdatePass = false;
+        world.ctx.isUpdatePass = false;
     }
     void Log()
     {

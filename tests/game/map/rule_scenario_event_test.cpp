@@ -10,6 +10,7 @@
 
 #include "game/gui/script_commands.h"
 #include "game/map/script/condition.h"
+#include "game/map/state_stack.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::event_scenario {
@@ -34,7 +35,7 @@ public:
     }
     void Execute(CSceneContext& ctx) override
     {
-        auto* world = dynamic_cast<CSlgWorld*>(&ctx);
+        auto* world = AsWorld(ctx);
         if (!world)
             return;
         std::string s = m_name + " " + std::to_string(world->GetVariable(world_var::kPhaseSide)) + "/" +
@@ -156,7 +157,7 @@ TEST(RuleScenarioEvents, AWonBattleEndsWithTheMapsEndEvent)
     EXPECT_EQ(tail[1].substr(0, 14), "BATTLE_END 1/1");
     EXPECT_EQ(tail[2], "CHARA_END 1/1 11");
     EXPECT_EQ(tail[3].substr(0, 7), "SLG_END");
-    EXPECT_EQ(e.play.world.TopValue(), 0);  // victory
+    EXPECT_EQ(e.play.world.ctx.TopValue(), 0);  // victory
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/events/map_event_commands.h"
 #include "game/map/map_view.h"
+#include "game/map/state_stack.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/battle_record.h"
 #include "game/map/script/battle_events.h"
@@ -67,7 +68,7 @@ public:
     explicit CMarkCommand(std::function<void(CSlgWorld&)> mark) : m_mark(std::move(mark)) {}
     void Execute(CSceneContext& ctx) override
     {
-        if (auto* world = dynamic_cast<CSlgWorld*>(&ctx))
+        if (auto* world = AsWorld(ctx))
             m_mark(*world);
     }
 
@@ -124,7 +125,7 @@ public:
                 if (world.map)
                     world.map->GetPosition(&viewX, &viewY);
                 skipsAtMark = play.services.skips;
-                cursorAtMark = world.input && world.input->IsCursorVisible();
+                cursorAtMark = play.world.ctx.input && play.world.ctx.input->IsCursorVisible();
                 slideAtMark = world.effectLayer && world.effectLayer->turnDisplay ? world.effectLayer->turnDisplay->Step()
                                                                                     : CTurnDisplay::kIdle;
                 for (const auto& [id, u] : world.units)
@@ -1000,7 +1001,7 @@ TEST(RuleScenarioMapScript, TheSkipAndHelpOfAnEffectScript)
         ASSERT_TRUE(e.RunStart(std::string("<effect>") + r.effect + "</effect>"));
         EXPECT_EQ(e.skipsAtMark, r.skips);
         EXPECT_EQ(root.opened, r.topics);
-        e.play.world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+        e.play.world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
     }
 }
 
@@ -1296,10 +1297,10 @@ std::set<int> CellsTheTrapMarks(CKindPlay& k, bool* trapRan)
         if (k.play.host->stack->TopSceneId() == trap) {
             *trapRan = true;
             // The map view plays what its cells hold, as the map scene has it do each frame.
-            CSlgWorld& w = k.play.world;
-            w.isUpdatePass = true;
+            test::CSceneWorld& w = k.play.world;
+            w.ctx.isUpdatePass = true;
             w.map->Process(w);
-            w.isUpdatePass = false;
+            w.ctx.isUpdatePass = false;
             w.map->Process(w);
             for (int i = 0; i < w.map->CellCount(); ++i)
                 if (dynamic_cast<CClipState*>(DrawnCell(w, i)->FindChild(CMapCell::kEffectLayer)))
@@ -1543,8 +1544,8 @@ TEST(RuleScenarioMapScript, TheScriptEndsTheMap)
         EXPECT_EQ(std::count(s.play.services.calls.begin(), s.play.services.calls.end(), "commit 0"), r.commits);
         EXPECT_EQ(s.play.host->SceneState(), CSlgStateStack::kMapEndState);
         EXPECT_TRUE(s.play.host->input.locked);
-        ASSERT_FALSE(s.play.world.valueStack.empty());
-        EXPECT_EQ(s.play.world.TopValue(), 0);
+        ASSERT_FALSE(s.play.world.ctx.valueStack.empty());
+        EXPECT_EQ(s.play.world.ctx.TopValue(), 0);
     }
 }
 
@@ -1576,7 +1577,7 @@ TEST(RuleScenarioMapScript, TheSoundEffectAsked)
         root.AttachTo(s.play.world);
         ASSERT_TRUE(s.RunStart(std::string(R"(<se ctrl=")") + r.ctrl + R"(" id="BELL"/>)"));
         EXPECT_EQ(root.cache.log, std::vector<std::string>{r.asked});
-        s.play.world.gameRoot = {};
+        s.play.world.ctx.gameRoot = {};
     }
     SoundGlobals().soundEffectNames.Clear();
 }
@@ -1750,7 +1751,7 @@ TEST(RuleScenarioMapScript, TheSoundEffectWaitedFor)
         }
         const bool stopped = std::count(root.cache.log.begin(), root.cache.log.end(), "Stop 6") > 0;
         EXPECT_EQ(stopped, r.stopAsked);
-        s.play.world.gameRoot = {};
+        s.play.world.ctx.gameRoot = {};
     }
     SoundGlobals().soundEffectNames.Clear();
 }

@@ -119,7 +119,7 @@ TEST_P(RuleScenarioVictory, WhereTheMapEnds)
     const bool mapEnded = play.host->SceneState() == CSlgStateStack::kMapEndState;
     EXPECT_EQ(mapEnded, r.outcome != kGoesOn);
     if (mapEnded) {
-        EXPECT_EQ(play.world.TopValue(), r.outcome == kWon ? 0 : 1);
+        EXPECT_EQ(play.world.ctx.TopValue(), r.outcome == kWon ? 0 : 1);
     }
     EXPECT_EQ(play.PhaseSide(), r.side);
     EXPECT_EQ(play.Turn(), r.outcome == kGoesOn ? 2 : 1);

@@ -9,6 +9,7 @@
 #include "map_services_double.h"
 #include "platform/fake_clock.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -144,7 +145,7 @@ protected:
         host.UseTable(std::move(table));
     }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     CScriptedBattleData* battle = nullptr;
     CRecordingMapServices services;
     std::map<int, CProbeState*> probes;

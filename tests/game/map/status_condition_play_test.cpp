@@ -10,6 +10,7 @@
 #include "game/data/status_conditions.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/weapon_hooks.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -97,7 +98,7 @@ public:
     int Hp(int id) { return world.FindUnit(id)->status.GetHp(); }
 
     CGuiDef definitions;
-    CSlgWorld world;
+    test::CSceneWorld world;
     CRecordingMapServices services;
     CPlayerPhaseEnder ender;
     std::unique_ptr<CStackHost> host;

@@ -22,7 +22,7 @@ CMapUnit* Unit(CSlgWorld* w, int id, int side, int cell, int hp = 100)
 
 TEST(MapUnit, HpDamageIsBoundedAndPinchFollowsIt)
 {
-    CSlgWorld w;
+    test::CSceneWorld w;
     test::BuildMap(&w, test::Line(2));
     CMapUnit* u = Unit(&w, 1, 0, 0);
     u->AddHpDamage(70);
@@ -43,7 +43,7 @@ TEST(MapUnit, HpDamageIsBoundedAndPinchFollowsIt)
 
 TEST(MapUnit, RefreshEnLowersMoraleWithinBounds)
 {
-    CSlgWorld w;
+    test::CSceneWorld w;
     CMapUnit* u = Unit(&w, 1, 0, -1);
     u->hasWeapons = 1;
     u->status.weaponIds = {4};
@@ -101,7 +101,7 @@ struct CommandFixture : ::testing::Test {
         CChangeUnitParamCommand(target, kind, type, std::move(values)).Execute(world);
     }
     test::CRecordingAiFactory factory;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(CommandFixture, AmountsOfHpEnAndSp)
@@ -238,7 +238,7 @@ TEST_F(CommandFixture, ActionThatBuildsNothingFallsBackBySide)
         {"WALL needs no parameters", &real, 1, ai_type::WALL, {}, ai_type::WALL},
     };
     for (const Row& row : rows) {
-        CSlgWorld w;
+        test::CSceneWorld w;
         test::BuildMap(&w, test::Line(2));
         w.aiFactory = row.factory;
         CMapUnit* u = Unit(&w, 1, row.side, 0);
@@ -267,7 +267,8 @@ TEST_F(CommandFixture, UnknownTargetAndStateKindChangeNothing)
 namespace VDR {
 namespace {
 
-// The command runs inside a map script: a player runs the list on the world as its context.
+// The command runs inside a map script: a player runs the list on the map scene's context over
+// the world.
 TEST_F(CommandFixture, RunsFromAScriptPlayerOnTheWorld)
 {
     CMapUnit* u = Unit(&world, 1, 0, 0, 1000);
@@ -277,12 +278,12 @@ TEST_F(CommandFixture, RunsFromAScriptPlayerOnTheWorld)
     list->Append(new CYieldCommand());
     CScriptPlayer player;
     player.SetCommandList(list);
-    world.isUpdatePass = true;
+    world.ctx.isUpdatePass = true;
     player.Process(world);
     EXPECT_EQ(u->status.GetHp(), 700);
     EXPECT_EQ(u->placement.actionState, unit_state::kAfter);
     // The draw pass runs nothing again.
-    world.isUpdatePass = false;
+    world.ctx.isUpdatePass = false;
     list->At(0)->Process(world);
     EXPECT_EQ(u->status.GetHp(), 700);
 }

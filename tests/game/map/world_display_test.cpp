@@ -50,9 +50,9 @@ struct ScreenFixture : ::testing::Test {
             DrawnCell(world, i)->SetX(64 * i);
         world.map->SetX(100);
         world.map->SetY(50);
-        world.input = &input;
+        world.ctx.input = &input;
     }
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::ScriptedInput input;
 };
 
@@ -82,10 +82,14 @@ TEST_F(ScreenFixture, TargetPositionsByMode)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
         int x = -1, y = -1;
-        ASSERT_TRUE(world.GetTargetScreenPos(r.mode, &x, &y));
+        // The pointer is handed in from the scene's input; the other modes leave it aside.
+        ASSERT_TRUE(world.GetTargetScreenPos(r.mode, &x, &y, ScreenPoint{input.x, input.y}));
         EXPECT_EQ(x, r.x);
         EXPECT_EQ(y, r.y);
     }
+    int px = -1, py = -1;
+    EXPECT_FALSE(world.GetTargetScreenPos(2, &px, &py)) << "no pointer handed in";
+    EXPECT_EQ(px, -1);
     world.FocusOn(4);
     EXPECT_EQ(world.cameraX, 100 + 128 + 32);
     EXPECT_EQ(world.cameraY, 50 + 6);
@@ -112,7 +116,7 @@ TEST_F(ScreenFixture, TargetPositionsByMode)
 
 TEST(WorldLookups, CharacterDescendantsAndFaceGroups)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(4));
     CCharaDatabase characters;
     auto parent = std::make_unique<CCharaDefinition>();
@@ -146,7 +150,7 @@ TEST(WorldLookups, CharacterDescendantsAndFaceGroups)
 
 TEST(WorldLookups, CountsUnitsByShapeDirection)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(6));
     world.SizeRangeBuckets(4);
     struct Mark {
@@ -183,7 +187,7 @@ TEST(WorldGrid, GraphicsReachTheViewsOverlaysWhileTheWorldHoldsThem)
     ASSERT_TRUE(defs.Parse("<interface><graphic name=\"SQU_GRID_G\"><symbol name=\"NONE\"/></graphic><graphic name=\"SQU_RED_G\"><symbol name=\"NONE\"/></graphic></interface>"));
     auto view = orvascoEngine::make_ref<CSlgMap>();
     {
-        CSlgWorld world;
+        test::CSceneWorld world;
         world.SetMap(view);
         world.LoadGridGraphics(defs);
         const COverlaySettings& s = view->overlaySettings;
@@ -236,7 +240,7 @@ struct ResumeFixture : ::testing::Test {
     CProgressStore progress;
     test::CPlainBattleData* battle = nullptr;
     test::CRecordingAiFactory factory;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(ResumeFixture, EnemyTrainingRaisesACopyOnlyOnce)

@@ -14,6 +14,7 @@
 #include "game/map/states/map_weapon_start_state.h"
 #include "game/map/rules/reach.h"
 #include "game/map/script/slg_battle_data.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -106,7 +107,7 @@ public:
             }
         }
         ended = host.SceneState() == CSlgStateStack::kMapEndState;
-        result = world.valueStack.empty() ? -99 : world.TopValue();
+        result = world.ctx.valueStack.empty() ? -99 : world.ctx.TopValue();
         return trace.str();
     }
     // HP and morale in range, one living unit per cell, cells naming their units (the walking
@@ -130,7 +131,7 @@ public:
     }
 
     CGuiDef definitions;
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData* battle = nullptr;
     CRecordingMapServices services;
     CPlayerPhaseEnder phaseEnder;
@@ -199,21 +200,23 @@ private:
 // Records every call it answers and returns at once (pushing what it is told to).
 class CRecordingReturnState : public CSimpleState {
 public:
-    CRecordingReturnState(std::vector<std::string>* log, std::string name, std::function<void(CSlgWorld&)> act = {})
+    // act: what it does with the world and the map scene's context (where it answers).
+    CRecordingReturnState(std::vector<std::string>* log, std::string name,
+                          std::function<void(CSlgWorld&, CSceneContext&)> act = {})
         : m_log(log), m_name(std::move(name)), m_act(std::move(act)) {}
     void Update(CSceneContext& ctx) override
     {
         CSlgWorld& world = *AsWorld(ctx);
         m_log->push_back(m_name + " " + std::to_string(world.GetVariable(world_var::kActingUnit)));
         if (m_act)
-            m_act(world);
+            m_act(world, ctx);
         ReturnState();
     }
 
 private:
     std::vector<std::string>* m_log;
     std::string m_name;
-    std::function<void(CSlgWorld&)> m_act;
+    std::function<void(CSlgWorld&, CSceneContext&)> m_act;
 };
 
 class AiPhaseTest : public ::testing::Test {
@@ -228,25 +231,31 @@ protected:
     {
         run.Start(host, 0);
         CSlgStateTable& t = *host.table;
-        auto rec = [&](int id, const char* name, std::function<void(CSlgWorld&)> act = {}) {
+        auto rec = [&](int id, const char* name, std::function<void(CSlgWorld&, CSceneContext&)> act = {}) {
             t.Insert(id, orvascoEngine::make_ref<CRecordingReturnState>(&log, name, act));
         };
-        rec(7, "move", [](CSlgWorld& w) {
+        rec(7, "move", [](CSlgWorld& w, CSceneContext&) {
             CMapUnit* u = w.FindUnit(w.GetVariable(world_var::kActingUnit));
             if (u)
                 u->placement.actionState = unit_state::kMoved1;
         });
-        rec(13, "attack", attackAct);
-        rec(37, "end", [this](CSlgWorld& w) {
+        rec(13, "attack", [this](CSlgWorld& w, CSceneContext&) {
+            if (attackAct)
+                attackAct(w);
+        });
+        rec(37, "end", [this](CSlgWorld& w, CSceneContext& ctx) {
             if (CMapUnit* u = w.FindUnit(w.GetVariable(world_var::kActingUnit)))
                 u->placement.actionState = unit_state::kAfter;
-            w.PushValue(2);
+            ctx.PushValue(2);
             if (endAct)
                 endAct(w);
         });
-        rec(42, "check", [this](CSlgWorld& w) { w.PushValue(checkResult); });
+        rec(42, "check", [this](CSlgWorld&, CSceneContext& ctx) { ctx.PushValue(checkResult); });
         rec(76, "phase-end");
-        rec(77, "unit-end", unitEndAct);
+        rec(77, "unit-end", [this](CSlgWorld& w, CSceneContext&) {
+            if (unitEndAct)
+                unitEndAct(w);
+        });
         host.stack->JumpScene(4);
     }
     // Runs until state 4 returns; the value it left.
@@ -255,7 +264,7 @@ protected:
         for (int f = 0; f < 2000 && host.SceneState() != CSlgStateStack::kMapEndState; ++f)
             host.Frame();
         EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-        return run.world.TopValue();
+        return run.world.ctx.TopValue();
     }
     CScriptedAi* Scripted(CMapUnit* unit, std::vector<CScriptedAi::Decision> d)
     {
@@ -465,11 +474,11 @@ TEST_F(AiPhaseTest, AnExpertResultIsCountedAnnouncedAndCheckedAgain)
     int checks = 0;
     int announced = -99;
     Start();
-    host.table->Insert(42, orvascoEngine::make_ref<CRecordingReturnState>(&log, "check", [&](CSlgWorld& w) {
-        w.PushValue(checks++ == 0 ? 2 : -1);
+    host.table->Insert(42, orvascoEngine::make_ref<CRecordingReturnState>(&log, "check", [&](CSlgWorld&, CSceneContext& ctx) {
+        ctx.PushValue(checks++ == 0 ? 2 : -1);
     }));
-    host.table->Insert(43, orvascoEngine::make_ref<CRecordingReturnState>(&log, "announce", [&](CSlgWorld& w) {
-        announced = w.TopValue();
+    host.table->Insert(43, orvascoEngine::make_ref<CRecordingReturnState>(&log, "announce", [&](CSlgWorld&, CSceneContext& ctx) {
+        announced = ctx.TopValue();
     }));
     EXPECT_EQ(RunPhase(), -1);
     EXPECT_EQ(log, (std::vector<std::string>{"end 11", "unit-end 11", "check 11", "announce 11", "check 11",
@@ -604,7 +613,7 @@ struct CPlayedEnemyPhase {
             }
         }
         EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-        return run.world.valueStack.empty() ? -99 : run.world.TopValue();
+        return run.world.ctx.valueStack.empty() ? -99 : run.world.ctx.TopValue();
     }
 
     CBattleRun run;
@@ -646,7 +655,7 @@ TEST(PlayedEnemyPhaseTest, TheEnemyAttacksOnlyFromWhereThePlayerCanAnswer)
 TEST(PlayedEnemyPhaseTest, TheEnemyWalksItsRouteToTheFirstCellAndStrikes)
 {
     CPlayedEnemyPhase phase;
-    CSlgWorld& world = phase.run.world;
+    test::CSceneWorld& world = phase.run.world;
     BuildMap(&world, Grid(3, 2));
     CMapUnit* player = AddFighter(world, 1, 0, 3, 100, 30, ai_type::PLAYER);
     CMapUnit* enemy = AddFighter(world, 11, 1, 2, 100, 30, ai_type::NORMAL);
@@ -707,7 +716,7 @@ TEST(PlayedEnemyPhaseTest, AFieldUnitThrowsItsMapWeaponAtTheBlastHoldingMostFoes
 
 TEST(RouteProbeTest, CostLimitAndSides)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     BuildMap(&world, Line(8));
     CRouteProbe probe(&world);
     probe.targetCell = 6;
@@ -736,7 +745,7 @@ TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 12; ++round) {
-        CSlgWorld world;
+        test::CSceneWorld world;
         const int w = 9, h = 7;
         std::vector<oracle::Cell> cells = Grid(w, h);
         for (oracle::Cell& c : cells) {
@@ -778,7 +787,7 @@ TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
         EXPECT_EQ(any, least) << round;
     }
     // No target on the map: nothing reaches it.
-    CSlgWorld world;
+    test::CSceneWorld world;
     BuildMap(&world, Line(4));
     CRouteProbe probe(&world);
     probe.targetCell = 9;

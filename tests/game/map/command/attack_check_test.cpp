@@ -190,17 +190,17 @@ TEST_F(AttackCheckTest, TheResultPassesAsOneValueAndLeavesTheCallersOwn)
     } rows[] = {{0, true}, {1, true}, {AttackCheckResult::kNoExchange, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.presentation);
-        world.valueStack = {7};
+        world.ctx.valueStack = {7};
         AttackCheckResult{r.presentation}.Push(world);
-        EXPECT_EQ(world.valueStack, (std::deque<int>{7, r.presentation}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{7, r.presentation}));
         const std::optional<AttackCheckResult> back = AttackCheckResult::Pop(world);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->presentation, r.presentation);
         EXPECT_EQ(back->ExchangeRan(), r.ran);
-        EXPECT_EQ(world.valueStack, std::deque<int>{7});
+        EXPECT_EQ(world.ctx.valueStack, std::deque<int>{7});
     }
     // Nothing left is no answer at all, not an answer of 0.
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     EXPECT_FALSE(AttackCheckResult::Pop(world).has_value());
 }
 
@@ -547,7 +547,7 @@ public:
 TEST_F(AttackCheckTest, EachActionSideShowsItsParticipantsFace)
 {
     FacesRoot root;
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     attacker->status.faceNumber = 4;
     defender->status.faceNumber = 7;
     const struct {
@@ -578,7 +578,7 @@ TEST_F(AttackCheckTest, EachActionSideShowsItsParticipantsFace)
                   (std::vector<std::string>{std::to_string(r.left) + " DEFAULT", std::to_string(r.right) + " DEFAULT"}));
     }
     host.reset();
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
 // A chip shows its unit: the unit's button pictures on the chips the player picks from, and the
@@ -665,7 +665,7 @@ TEST_F(AttackCheckTest, OnlyThePlayersOwnAttackCanBeCancelled)
     // A computer unit attacks: the right button does nothing.
     host.reset();
     driver->returned.clear();
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     world.SetVariable(world_var::kPhaseSide, 1);
     attacker->side = 1;
     defender->side = 0;
@@ -699,6 +699,24 @@ TEST_F(AttackCheckTest, AnEvadingDefenderHalvesTheShownRateBeforeTheModifier)
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kAttacker), expected);
     // The evading defender shows no rate of its own.
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kDefender), 0);
+}
+
+// The player's reaction ring opens where the pointer is: the map scene's input hands the
+// pointer's position to the world's focus point, which the ring is placed at.
+TEST_F(AttackCheckTest, TheReactionRingOpensAtThePointer)
+{
+    world.SetVariable(world_var::kPhaseSide, 1);
+    attacker->side = 1;
+    defender->side = 0;
+    Open();
+    host->input.x = 211;
+    host->input.y = 157;
+    CCtrlPanel* action = Switch("PANEL_BATTLESTART/ACTION_BUTTON");
+    static_cast<CButton*>(action->GetCurrentPage())->OnDecide(world);
+    for (int i = 0; i < 20; ++i)
+        host->Frame();
+    ASSERT_TRUE(state->ReactionRing()->IsItemShown("AVOID"));
+    EXPECT_EQ(std::make_pair(world.focusX, world.focusY), std::make_pair(211, 157));
 }
 
 // A computer's STATUS attack always lands: whichever reaction the player picks for the
@@ -755,7 +773,7 @@ TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputer
 
     host.reset();
     driver->returned.clear();
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     world.SetVariable(world_var::kPhaseSide, 1);
     attacker->side = 1;
     defender->side = 0;
@@ -768,7 +786,7 @@ TEST_F(AttackCheckTest, WithoutItsPanelThePlayersAttackIsTakenBackAndTheComputer
     // taken back either, so the attack goes to the attack flow as set up.
     host.reset();
     driver->returned.clear();
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     world.confirmedAttack.reset();
     world.SetVariable(world_var::kPhaseSide, 0);
     attacker->side = 0;
@@ -812,7 +830,7 @@ TEST_F(AttackCheckTest, OneStepListRunsFromTheConfirmationToTheResult)
         CAttackSteps steps;
         steps.Start(unanswered);
         confirm();
-        world.valueStack = {1};
+        world.ctx.valueStack = {1};
         std::vector<int> called;
         for (size_t i = 0; i < order.size(); ++i) {
             called.push_back(steps.Current());
@@ -824,7 +842,7 @@ TEST_F(AttackCheckTest, OneStepListRunsFromTheConfirmationToTheResult)
                 EXPECT_EQ(world.confirmedAttack, nullptr);
                 EXPECT_EQ(world.battleRecord.get()->sides[0].unit, attacker);
                 EXPECT_EQ(world.battleRecord.get()->sides[1].unit, defender);
-                EXPECT_TRUE(world.valueStack.empty());
+                EXPECT_TRUE(world.ctx.valueStack.empty());
             }
         }
         EXPECT_EQ(called, order);
@@ -849,7 +867,7 @@ TEST_F(AttackCheckTest, OneStepListRunsFromTheConfirmationToTheResult)
         CAttackSteps steps;
         steps.Start(r.unanswered);
         confirm();
-        world.valueStack = r.stack;
+        world.ctx.valueStack = r.stack;
         EXPECT_EQ(steps.Answer(17, world), r.outcome);
         EXPECT_EQ(world.confirmedAttack, nullptr);
         EXPECT_EQ(world.battleRecord.get()->sides[0].unit, r.outcome == Outcome::kNext ? attacker : nullptr);

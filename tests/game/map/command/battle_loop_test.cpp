@@ -10,6 +10,7 @@
 #include "game/data/story_files.h"
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -45,7 +46,7 @@ TEST(BattleLoopTest, PhasesAlternateUntilTheStackHoldsAnOutcome)
         run.ScriptPhases();
         ASSERT_TRUE(run.RunToEnd()) << r.what;
         EXPECT_EQ(run.log, r.calls) << r.what;
-        EXPECT_EQ(run.world.TopValue(), r.result) << r.what;
+        EXPECT_EQ(run.world.ctx.TopValue(), r.result) << r.what;
         EXPECT_TRUE(run.Committed(r.result)) << r.what;
         // Neither a victory nor a "MAP" retry touches the battle number.
         EXPECT_EQ(run.world.GetVariable(world_var::kBattleNumber), 5) << r.what;
@@ -63,10 +64,10 @@ TEST(BattleLoopTest, OtherStatesReturningLeaveTheLoopWaiting)
     run.host.Frame();
     auto* loop = dynamic_cast<CBattleLoopState*>(run.host.table->Find(map_state::kBattleLoop));
     ASSERT_NE(loop, nullptr);
-    run.world.PushValue(0);
+    run.world.ctx.PushValue(0);
     loop->OnMessage(map_state::kStatusPanel, run.world);
     EXPECT_EQ(loop->GetState(), CBattleLoopState::kPhase);
-    EXPECT_EQ(run.world.valueStack, std::deque<int>{0});
+    EXPECT_EQ(run.world.ctx.valueStack, std::deque<int>{0});
 }
 
 // The continue panel's three buttons.
@@ -120,7 +121,7 @@ protected:
     // and a mark of another map, lead or none at all make the files the panel must refuse.
     void WriteContinueFile(long n, FileOf of = {})
     {
-        CSlgWorld saved;
+        test::CSceneWorld saved;
         saved.InitVariables();
         saved.SetVariable(world_var::kBattleNumber, of.mark.battle);
         CProgressStore store;
@@ -190,7 +191,7 @@ TEST_F(ContinuePanelTest, EachChoiceLeavesTheMapItsOwnWay)
         EXPECT_TRUE(run.host.input.locked) << r.button;
         EXPECT_FALSE(run.host.input.cursorVisible) << r.button;
         ASSERT_TRUE(run.RunToEnd()) << r.button;
-        EXPECT_EQ(run.world.TopValue(), r.result) << r.button;
+        EXPECT_EQ(run.world.ctx.TopValue(), r.result) << r.button;
         EXPECT_EQ(run.world.GetVariable(world_var::kBattleNumber), r.battleNumber) << r.button;
         EXPECT_EQ(run.Committed(1), r.committed) << r.button;
         EXPECT_FALSE(Loop(run)->ContinuePanel()->IsVisible()) << r.button;
@@ -205,7 +206,7 @@ TEST_F(ContinuePanelTest, AVictoryShowsNoPanel)
     run.Start(map_state::kTop);
     run.ScriptPhases();
     ASSERT_TRUE(run.RunToEnd());
-    EXPECT_EQ(run.world.TopValue(), 0);
+    EXPECT_EQ(run.world.ctx.TopValue(), 0);
     EXPECT_FALSE(Loop(run)->ContinuePanel()->IsVisible());
 }
 
@@ -232,7 +233,7 @@ TEST(BattleLoopTest, ComputerSidesPlayToAResultThatIsCommitted)
             player.Frame(run.host);
         ASSERT_EQ(run.host.SceneState(), CSlgStateStack::kMapEndState) << seed;
         EXPECT_GT(player.phaseEnds, 0) << seed;
-        const int result = run.world.TopValue();
+        const int result = run.world.ctx.TopValue();
         EXPECT_TRUE(result == 0 || result == 1) << seed;
         EXPECT_TRUE(run.Committed(result)) << seed;
     }

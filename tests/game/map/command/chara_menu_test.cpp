@@ -195,7 +195,7 @@ TEST_F(CharaMenuTest, CommandResultsForTheCaller)
         SCOPED_TRACE(r.result);
         host.reset();
         log.clear();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         driver->returned.clear();
         driver->SetState(0);
         Script(12, {r.result});
@@ -249,7 +249,7 @@ TEST_F(CharaMenuTest, ACancelReturnsMinusOneAndWithoutAUnitAtOnce)
     EXPECT_EQ(Stack(), (std::vector<int>{-1}));
 
     host.reset();
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     driver->returned.clear();
     driver->SetState(0);
     world.SetVariable(world_var::kActingUnit, 77);

@@ -129,9 +129,9 @@ protected:
         u->status.battle[CBattleValues::kJump] = 2;
         return u;
     }
-    std::vector<int> Stack() const { return std::vector<int>(world.valueStack.begin(), world.valueStack.end()); }
+    std::vector<int> Stack() const { return std::vector<int>(world.ctx.valueStack.begin(), world.ctx.valueStack.end()); }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     CRecordingMapServices services;
     std::unique_ptr<CStackHost> host;
     CDriverState* driver = nullptr;

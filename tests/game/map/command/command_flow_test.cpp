@@ -75,18 +75,18 @@ struct FlowTest : ::testing::Test {
     // Runs a state until the stack empties; the value stack afterwards.
     std::deque<int> Run(int id)
     {
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         host->stack->JumpScene(id);
         for (int f = 0; f < 100 && host->SceneState() != CSlgStateStack::kMapEndState; ++f)
             host->Frame();
         EXPECT_EQ(host->SceneState(), CSlgStateStack::kMapEndState);
-        return world.valueStack;
+        return world.ctx.valueStack;
     }
 
     CommandSources sources;
     test::CRecordingMapServices services;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::unique_ptr<test::CStackHost> host;
     std::vector<int> log;
     std::map<int, std::deque<int>> results;

@@ -2,6 +2,8 @@
 // each run on the map's state stack with scripted stand-ins for the states they call.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <climits>
 
@@ -11,6 +13,7 @@
 #include "game/map/command/ring_command_states.h"
 #include "game/map/command/world_vars.h"
 #include "game/map/weapon_hooks.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -37,7 +40,7 @@ TEST_F(SmallStatesTest, CureHealsByCostUpToTheMissingHp)
     };
     for (const Row& r : {Row{0, 1000, 500}, Row{10, 2000, 1100}, Row{0, 300, 300}}) {
         SCOPED_TRACE(r.enCost);
-        CSlgWorld w;
+        test::CSceneWorld w;
         BuildMap(&w, Line(3));
         CMapUnit* healer = PlaceUnit(&w, 1, 0, 0);
         CMapUnit* target = PlaceUnit(&w, 2, 0, 1);
@@ -130,7 +133,7 @@ TEST_F(SmallStatesTest, EndFinishesTheUnitOrReadiesItOnceAfterAwake)
     EXPECT_EQ(u->status.effectFlags[CMapUnitStatus::kFlagAwake], 0);
     EXPECT_EQ(Stack(), (std::vector<int>{2}));
 
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     driver->returned.clear();
     driver->SetState(0);
     Run();
@@ -138,7 +141,7 @@ TEST_F(SmallStatesTest, EndFinishesTheUnitOrReadiesItOnceAfterAwake)
 
     // Out of play: nothing changes, 2 still comes back.
     u->placement.actionState = unit_state::kDead;
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     driver->returned.clear();
     driver->SetState(0);
     Run();
@@ -164,8 +167,8 @@ TEST_F(SmallStatesTest, LoveUsesUpTheFirstPartnerAndEnds)
 TEST_F(SmallStatesTest, TheFrameWaitCountsItsArgument)
 {
     auto framesFor = [&](int n) {
-        world.valueStack.clear();
-        world.PushValue(n);
+        world.ctx.valueStack.clear();
+        world.ctx.PushValue(n);
         driver->returned.clear();
         if (!host)
             Start(67);
@@ -177,7 +180,7 @@ TEST_F(SmallStatesTest, TheFrameWaitCountsItsArgument)
     for (int n : {0, -5, INT_MIN})
         EXPECT_EQ(framesFor(n), one) << n;
     EXPECT_EQ(framesFor(3), one + 2);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 TEST_F(SmallStatesTest, WorldVariablesByName)
@@ -287,8 +290,8 @@ TEST_F(AttackTest, FollowUpRingAndWhatItReturns)
         SCOPED_TRACE(std::to_string(r.skill) + " " + std::to_string(r.ringResult));
         log.clear();
         // A fresh fixture world per row.
-        world.~CSlgWorld();
-        new (&world) CSlgWorld();
+        std::destroy_at(&world);
+        std::construct_at(&world);
         BuildMap(&world, Grid(5, 5));
         world.services = &services;
         world.SetBattleData(std::make_unique<CPlainBattleData>());
@@ -332,7 +335,7 @@ TEST_F(AttackTest, TheComputersAttackShowsTheRangeThenRunsTheChain)
         EXPECT_EQ(log, r.calls) << r.confirm;
         EXPECT_GE(frames, 15);
         EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 1);
-        EXPECT_TRUE(world.valueStack.empty()) << r.confirm;
+        EXPECT_TRUE(world.ctx.valueStack.empty()) << r.confirm;
         EXPECT_EQ(driver->returned, std::vector<int>{13}) << r.confirm;
         host.reset();
         driver->returned.clear();
@@ -352,7 +355,7 @@ TEST_F(AttackTest, TheComputersAttackWithoutATargetEndsAtOnce)
 
 TEST(CommandStateIdsTest, EveryIdMakesAStateAndOthersNone)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     for (int id : CommandStateIds())
         EXPECT_TRUE(MakeCommandState(id, world)) << id;
     for (int id : {0, 38, 68, 81})

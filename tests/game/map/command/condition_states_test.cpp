@@ -36,7 +36,7 @@ protected:
     // Calls 43 with a change: pushes the show flag, expert, lose, victory and the kind 0.
     void Announce(int victory, int lose, int expert, int show)
     {
-        run.world.valueStack = {show, expert, lose, victory, 0};
+        run.world.ctx.valueStack = {show, expert, lose, victory, 0};
         run.Start(map_state::kAnnounce);
         run.host.Frame();
     }
@@ -79,12 +79,12 @@ TEST(AnnounceRowsTest, ChangedRowsAreShownAndPlacedByTheirCount)
         fresh.world.SetVariable(world_var::kVictoryIndex, 0);
         fresh.world.SetVariable(world_var::kLoseIndex, 0);
         fresh.world.SetVariable(world_var::kExpertIndex, 0);
-        fresh.world.valueStack = {1, r.expert, r.lose, r.victory, 0};
+        fresh.world.ctx.valueStack = {1, r.expert, r.lose, r.victory, 0};
         fresh.Start(map_state::kAnnounce);
         fresh.host.Frame();
         auto* state = dynamic_cast<CAnnounceState*>(fresh.host.table->Find(map_state::kAnnounce));
         ASSERT_NE(state, nullptr);
-        EXPECT_TRUE(fresh.world.valueStack.empty());
+        EXPECT_TRUE(fresh.world.ctx.valueStack.empty());
         EXPECT_EQ(fresh.world.GetVariable(world_var::kVictoryIndex), r.victory >= -2 ? r.victory : 0);
         EXPECT_EQ(fresh.world.GetVariable(world_var::kLoseIndex), r.lose >= -2 ? r.lose : 0);
         EXPECT_EQ(fresh.world.GetVariable(world_var::kExpertIndex), r.expert >= -2 ? r.expert : 0);
@@ -129,13 +129,13 @@ TEST_F(ConditionTest, WithTheShowFlagOffTheVariablesChangeAndNothingIsShown)
     EXPECT_EQ(run.world.GetVariable(world_var::kVictoryIndex), 2);
     EXPECT_EQ(run.world.GetVariable(world_var::kLoseIndex), 3);
     EXPECT_EQ(run.world.GetVariable(world_var::kExpertIndex), 4);
-    EXPECT_TRUE(run.world.valueStack.empty());
+    EXPECT_TRUE(run.world.ctx.valueStack.empty());
     EXPECT_NE(run.host.stack->TopSceneId(), map_state::kMapResult);
 }
 
 TEST_F(ConditionTest, AnAchievedExpertConditionIsNotSetAgain)
 {
-    run.world.valueStack = {3};
+    run.world.ctx.valueStack = {3};
     run.Start(map_state::kAnnounce);
     run.host.Frame();
     EXPECT_EQ(run.world.GetVariable(world_var::kExpertIndex), -1);
@@ -147,20 +147,20 @@ TEST_F(ConditionTest, AnAchievedExpertConditionIsNotSetAgain)
     CCommandRun later;
     ASSERT_TRUE(later.definitions.Parse(kConditionGui));
     later.world.SetVariable(world_var::kExpertIndex, -1);
-    later.world.valueStack = {1, 5, -3, 2, 0};
+    later.world.ctx.valueStack = {1, 5, -3, 2, 0};
     later.Start(map_state::kAnnounce);
     later.host.Frame();
     EXPECT_EQ(later.world.GetVariable(world_var::kExpertIndex), -1);
     auto* state = dynamic_cast<CAnnounceState*>(later.host.table->Find(map_state::kAnnounce));
     auto* page = dynamic_cast<IPanel*>(state->ChangePanel()->FindChild("VICTORY"));
     EXPECT_FALSE(page->FindChildByKey(2)->IsVisible());
-    EXPECT_TRUE(later.world.valueStack.empty());
+    EXPECT_TRUE(later.world.ctx.valueStack.empty());
 }
 
 TEST(ConditionMissingPanelsTest, WithoutTheirPanelsBothStatesAnswerAtOnce)
 {
     CCommandRun run;
-    run.world.valueStack = {1, 2, 3, 4, 0};
+    run.world.ctx.valueStack = {1, 2, 3, 4, 0};
     run.Start(map_state::kAnnounce);
     run.host.Frame();
     run.host.Frame();

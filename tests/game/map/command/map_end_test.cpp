@@ -6,6 +6,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/script_commands.h"
 #include "game/map/command/map_end.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -43,7 +44,7 @@ protected:
         world.SetVariable(world_var::kTurn, 4);
         world.gainedItems = {7, 7, 8};
     }
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSideCountBattleData* battle = [this] {
         auto data = std::make_unique<CSideCountBattleData>();
         auto* raw = data.get();
@@ -63,9 +64,9 @@ TEST_F(CommitTest, RostersHeroPointsTurnsAndItemsAreWrittenAfterAnyOutcome)
         s.AddItem(8);
         for (int i = 0; i < 8; ++i)
             s.AddItem(7);  // one below the cap
-        world.valueStack = {5};
+        world.ctx.valueStack = {5};
         CommitMapResult(world, s, outcome);
-        EXPECT_EQ(world.valueStack, std::deque<int>{5});
+        EXPECT_EQ(world.ctx.valueStack, std::deque<int>{5});
         ASSERT_NE(s.GetRoster(40, false), nullptr);
         EXPECT_EQ(s.GetRoster(40, false)->level, 7);
         // The fallen unit is written back too.
@@ -181,7 +182,7 @@ void StartPenalty(CCommandRun& run, int fallen, int outcome, bool panel)
         run.world.fallenPlayers.insert(i);
     }
     run.world.SetVariable(world_var::kBpTotal, 100);
-    run.world.valueStack = {outcome};
+    run.world.ctx.valueStack = {outcome};
     run.Start(map_state::kPenalty);
     run.host.Frame();
 }
@@ -205,7 +206,7 @@ TEST(PenaltyScreenTest, NoScreenAfterADefeatOrWithoutFallenUnits)
         StartPenalty(run, r.fallen, r.outcome, true);
         EXPECT_EQ(run.host.SceneState(), CSlgStateStack::kMapEndState) << r.fallen << " " << r.outcome;
         EXPECT_EQ(run.world.GetVariable(world_var::kBpTotal), 100);
-        EXPECT_EQ(run.world.valueStack, std::deque<int>{r.outcome});
+        EXPECT_EQ(run.world.ctx.valueStack, std::deque<int>{r.outcome});
     }
 }
 TEST_F(PenaltyTest, ElevenFallenShowNineRowsAndDeductAllElevenWhichMayGoBelowZero)
@@ -276,7 +277,7 @@ private:
 TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
 {
     for (bool hasEvent : {true, false}) {
-        CSlgWorld world;
+        test::CSceneWorld world;
         auto data = std::make_unique<CSideCountBattleData>();
         CSideCountBattleData* battle = data.get();
         world.SetBattleData(std::move(data));

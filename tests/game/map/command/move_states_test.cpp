@@ -12,6 +12,7 @@
 #include "game/map/command/move_states.h"
 #include "game/map/rules/move_area.h"
 #include "game/map/unit_sprite.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(RouteTest, StepsArePushedFromTheDestinationBackFirstStepOnTop)
     Unit(1, 0, 0);
     world.SetVariable(world_var::kActingUnit, 1);
     MarkMoveArea(world, 0, 4);
-    CRouteState::PushRoute(world, 3);
+    CRouteState::PushRoute(world, world.ctx, 3);
     EXPECT_EQ(Stack(), (std::vector<int>{-3, 3, 3, 3}));
 }
 
@@ -34,7 +35,7 @@ TEST_F(RouteTest, CellZeroIsCarriedByTheSmallestMarker)
     Unit(1, 0, 2);
     world.SetVariable(world_var::kActingUnit, 1);
     MarkMoveArea(world, 2, 4);
-    CRouteState::PushRoute(world, 0);
+    CRouteState::PushRoute(world, world.ctx, 0);
     EXPECT_EQ(Stack(), (std::vector<int>{INT_MIN, 1, 1}));
 }
 
@@ -43,8 +44,8 @@ TEST_F(RouteTest, CellZeroIsCarriedByTheSmallestMarker)
 TEST_F(RouteTest, TheRouteIsReadBackStepByStepUpToItsEnd)
 {
     for (const MoveRoute& route : {MoveRoute{7, {3, 0, 1}}, MoveRoute{0, {2}}, MoveRoute{5, {}}}) {
-        CSlgWorld w;
-        w.PushValue(42);
+        test::CSceneWorld w;
+        w.ctx.PushValue(42);
         route.Push(w);
         std::vector<int> read;
         while (const std::optional<MoveRoute::Entry> step = MoveRoute::Peek(w)) {
@@ -56,9 +57,9 @@ TEST_F(RouteTest, TheRouteIsReadBackStepByStepUpToItsEnd)
             read.push_back(step->value);
         }
         EXPECT_EQ(read, route.directions);
-        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), std::vector<int>{42});
+        EXPECT_EQ(std::vector<int>(w.ctx.valueStack.begin(), w.ctx.valueStack.end()), std::vector<int>{42});
     }
-    CSlgWorld empty;
+    test::CSceneWorld empty;
     EXPECT_FALSE(MoveRoute::Peek(empty));
     EXPECT_FALSE(MoveRoute::Pop(empty));
 }
@@ -68,21 +69,21 @@ TEST_F(RouteTest, TheRouteIsReadBackStepByStepUpToItsEnd)
 TEST(MoveSelectResultTest, TheCellOrTheCancelIsOneValueOnTop)
 {
     for (const int cell : {12, 0, MoveSelectResult::kCancelled}) {
-        CSlgWorld w;
-        w.PushValue(42);
+        test::CSceneWorld w;
+        w.ctx.PushValue(42);
         MoveSelectResult{cell}.Push(w);
-        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), (std::vector<int>{42, cell}));
+        EXPECT_EQ(std::vector<int>(w.ctx.valueStack.begin(), w.ctx.valueStack.end()), (std::vector<int>{42, cell}));
         ASSERT_TRUE(MoveSelectResult::Peek(w).has_value());
         EXPECT_EQ(MoveSelectResult::Peek(w)->cell, cell);
-        EXPECT_EQ(w.valueStack.size(), 2u);
+        EXPECT_EQ(w.ctx.valueStack.size(), 2u);
         const std::optional<MoveSelectResult> back = MoveSelectResult::Pop(w);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->cell, cell);
         EXPECT_EQ(back->Cancelled(), cell < 0);
-        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), std::vector<int>{42});
+        EXPECT_EQ(std::vector<int>(w.ctx.valueStack.begin(), w.ctx.valueStack.end()), std::vector<int>{42});
     }
     EXPECT_TRUE(MoveSelectResult{}.Cancelled());
-    CSlgWorld empty;
+    test::CSceneWorld empty;
     EXPECT_FALSE(MoveSelectResult::Peek(empty).has_value());
     EXPECT_FALSE(MoveSelectResult::Pop(empty).has_value());
 }
@@ -95,7 +96,7 @@ TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
         bool oneWay;
     };
     for (const Row& r : {Row{"one-way link", 2, true}, Row{"gap in the marks", -1, false}}) {
-        CSlgWorld w;
+        test::CSceneWorld w;
         BuildMap(&w, Line(3));
         PlaceUnit(&w, 1, 0, 0);
         w.SetVariable(world_var::kActingUnit, 1);
@@ -104,8 +105,8 @@ TEST_F(RouteTest, AWayBackThatFailsPushesOnlyTheMarker)
         DrawnCell(w, 2)->Model().marks.routeCost = 1;
         if (r.oneWay)
             w.GetCell(1)->terrain.links[3] = -1;  // 2 leads to 1, 1 not back to 2
-        CRouteState::PushRoute(w, 2);
-        EXPECT_EQ(std::vector<int>(w.valueStack.begin(), w.valueStack.end()), (std::vector<int>{-2})) << r.name;
+        CRouteState::PushRoute(w, w.ctx, 2);
+        EXPECT_EQ(std::vector<int>(w.ctx.valueStack.begin(), w.ctx.valueStack.end()), (std::vector<int>{-2})) << r.name;
     }
 }
 
@@ -119,7 +120,7 @@ TEST_F(RouteTest, TheTieRuleNeedsBothValuesLarger)
     world.GetCell(3)->terrain.height = 1;
     for (int c : {0, 1, 3, 4})
         DrawnCell(world, c)->Model().marks.routeCost = c == 0 ? 3 : (c == 4 ? 1 : 2);
-    CRouteState::PushRoute(world, 4);
+    CRouteState::PushRoute(world, world.ctx, 4);
     EXPECT_EQ(Stack(), (std::vector<int>{-4, 2, 3}));
 }
 
@@ -140,7 +141,7 @@ protected:
     std::vector<int> Walk(int dest)
     {
         MarkMoveArea(world, 0, 10);
-        CRouteState::PushRoute(world, dest);
+        CRouteState::PushRoute(world, world.ctx, dest);
         Start(11);
         std::vector<int> states;
         for (int n = 0; n < 200 && driver->returned.empty(); ++n) {
@@ -171,7 +172,7 @@ TEST_F(WalkTest, ALevelStepTweensSixFramesAndTheUnitArrives)
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
     EXPECT_EQ(world.GetCell(2)->unitId, 1);
     EXPECT_EQ(DrawnCell(world, 2)->FindChild(CMapCell::kUnitLayer), sprite);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_TRUE(host->input.cursorVisible);
 }
 
@@ -233,7 +234,7 @@ TEST_F(WalkTest, AClickMidWalkPutsTheUnitOnTheDestination)
     EXPECT_EQ(sprite->GetState(), 1);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 // A one-way link: the move area reaches the cell through it, the way back does not exist, so
@@ -250,7 +251,7 @@ TEST_F(WalkTest, AMoveWhoseRouteCannotBeTracedStillPutsThePictureOnTheDestinatio
     EXPECT_EQ(world.GetCell(0)->unitId, -1);
     EXPECT_EQ(DrawnCell(world, 0)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(sprite->GetState(), 1);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 // The cursor cell follows the pointer; once the route is built it says nothing about the move.
@@ -283,7 +284,7 @@ TEST_P(WalkCursorTest, TheUnitStandsOnTheRoutesEnd)
     EXPECT_EQ(DrawnCell(world, 3)->FindChild(CMapCell::kUnitLayer), sprite);
     for (int c : {0, 1, 2, 4})
         EXPECT_EQ(world.GetCell(c)->unitId, -1) << c;
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 const CursorRow kCursorRows[] = {
@@ -362,7 +363,7 @@ TEST_F(MoveCommandTest, TheComputersMoveGoesToTheCursorCellItsDecisionSet)
     Place(5);
     MarkMoveArea(world, 0, 10);
     world.SetVariable(world_var::kCursorCell, 2);
-    world.PushValue(42);
+    world.ctx.PushValue(42);
     Start(7);
     Run();
     ASSERT_FALSE(driver->returned.empty());

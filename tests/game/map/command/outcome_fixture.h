@@ -12,6 +12,7 @@
 #include "game/map/command/map_end_states.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
@@ -102,7 +103,7 @@ public:
                services.calls.end();
     }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSideCountBattleData* battle = nullptr;
     CRecordingMapServices services;
     CGuiDef definitions;

@@ -102,7 +102,7 @@ struct RingTest : ::testing::Test {
     }
     void Open(int id)
     {
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         host->stack->JumpScene(id);
         for (int f = 0; f < 10; ++f)
@@ -129,7 +129,7 @@ struct RingTest : ::testing::Test {
     CTableHooks hooks;
     CommandSources sources;
     test::CRecordingMapServices services;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::unique_ptr<test::CStackHost> host;
     CSpiritCommandState* spiritRing = nullptr;
     CItemCommandState* itemRing = nullptr;
@@ -174,7 +174,7 @@ TEST_F(RingTest, SpiritItemsShowTheirSlotsCostsAndCrosses)
         // Cancel: -1 after the exit.
         spiritRing->SetState(1);
         RunOut();
-        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(RingTest, ADecidedSpiritLeavesItsSlot)
     Open(26);
     spiritRing->Handler().OnSelect(test::Decide(4), world);
     RunOut();
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kPanelChoice), 4);
     EXPECT_TRUE(host->input.locked);
 }
@@ -194,11 +194,11 @@ TEST_F(RingTest, WithoutAnActingUnitTheRingsCancelAtOnce)
     world.SetActingUnitId(-1);
     for (int id : {26, 30}) {
         SCOPED_TRACE(id);
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         host->stack->JumpScene(id);
         RunOut();
-        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(RingTest, ItemRingNumbersOnlyUsableConsumables)
     EXPECT_EQ(keyOf("ITEM2"), 3);
     itemRing->Handler().OnSelect(test::Decide(3), world);
     RunOut();
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kPanelChoice), 3);
 }
 
@@ -334,7 +334,7 @@ struct SpiritTargetTest : RingTest {
     {
         unit->status.spirits[slot] = CIdValue(spiritId, 10);
         world.SetVariable(world_var::kPanelChoice, slot);
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         host->stack->JumpScene(27);
         host->Frame();
@@ -385,7 +385,7 @@ TEST_F(SpiritTargetTest, ADecideCountsOnlyOnAMarkedCell)
     target->SetState(CSpiritTargetState::kDecided);
     host->Frame();
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 4);
     // Finished: marks, overlays and drag suspension undone, the input locked.
     EXPECT_TRUE(world.markedCells.empty());
@@ -411,7 +411,7 @@ TEST_F(SpiritTargetTest, HoveringSwitchesThePanelAndLeavingHidesIt)
     // hides; the cancel hides what is shown.
     EXPECT_EQ(services.calls, (std::vector<std::string>{"fill 0 6", "show 0", "hide 0", "fill 0 7", "show 0",
                                                         "hide 0", "fill 0 6", "show 0", "hide 0"}));
-    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     EXPECT_TRUE(world.markedCells.empty());
 }
 
@@ -430,7 +430,7 @@ TEST_F(SpiritTargetTest, AUserSpiritAnswersAtOnceWithTheUser)
     Choose(spirit::HIT);
     host->Frame();
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 3);
     EXPECT_TRUE(world.markedCells.empty());
     EXPECT_FALSE(Settings().moveRange);
@@ -442,12 +442,12 @@ TEST_F(SpiritTargetTest, ASlotOutsideTheSixOrAnEmptyOneAnswersCancel)
         SCOPED_TRACE(slot);
         unit->status.spirits[2] = CIdValue(-1, 0);
         world.SetVariable(world_var::kPanelChoice, slot);
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         host->stack->JumpScene(27);
         host->Frame();
         EXPECT_TRUE(Ended());
-        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     }
 }
 

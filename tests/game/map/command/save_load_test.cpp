@@ -127,7 +127,7 @@ TEST_F(SaveLoadTest, SaveWritesAWholeFileAndReturnsOne)
     std::filesystem::remove(path);
     Open();
     FadeIn();
-    Button("SAVE")->OnDecide(scene->World());
+    Button("SAVE")->OnDecide(scene->GetContext());
     Frame();
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_TRUE(CheckContinueFile(path, scene->World().aiFactory));
@@ -151,7 +151,7 @@ TEST_F(SaveLoadTest, ASaveSaysSoUntilAClickOrItsTimeIsOut)
         CGuiObject* word = State()->Panel()->FindChild("SAVED");
         ASSERT_NE(word, nullptr);
         EXPECT_FALSE(word->IsVisible()) << "the word waits for the save";
-        Button("SAVE")->OnDecide(scene->World());
+        Button("SAVE")->OnDecide(scene->GetContext());
         input.buttons[0] = 3;  // the release that decided SAVE
         Frame();
         input.buttons[0] = 0;
@@ -196,7 +196,7 @@ TEST_F(SaveLoadTest, ARefusedSaveKeepsTheOldFileAndReopensTheTurnMenu)
     platform::FakeFileSystem faulty(platform::FileSystem());
     faulty.failWrite = true;
     platform::IFileSystem* previous = platform::SetFileSystem(&faulty);
-    Button("SAVE")->OnDecide(scene->World());
+    Button("SAVE")->OnDecide(scene->GetContext());
     platform::SetFileSystem(previous);
     Frame();
     EXPECT_EQ(results, std::vector<int>{0});
@@ -225,10 +225,10 @@ TEST_F(SaveLoadTest, LoadEndsTheMapOnlyWithAWholeFile)
         results.clear();
         Open();
         FadeIn();
-        Button("LOAD")->OnDecide(scene->World());
+        Button("LOAD")->OnDecide(scene->GetContext());
         EXPECT_EQ(scene->GetState() == slg_scene_state::kMapEnd, r.ends) << r.what;
         if (r.ends) {
-            EXPECT_EQ(scene->World().TopValue(), 1);
+            EXPECT_EQ(scene->GetContext().TopValue(), 1);
             EXPECT_EQ(scene->World().GetVariable(world_var::kBattleNumber), -1);
             EXPECT_FALSE(input.cursorVisible);
             // The chapter's scene hears the result 1 and the battle number -1.

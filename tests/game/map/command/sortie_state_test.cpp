@@ -174,12 +174,12 @@ struct SortieStateTest : ::testing::Test {
     {
         ASSERT_NE(state, nullptr);
         for (const auto* list : {&required, &fixed, &cells}) {
-            world.PushValue(-1);
+            world.ctx.PushValue(-1);
             for (auto it = list->rbegin(); it != list->rend(); ++it)
-                world.PushValue(*it);
+                world.ctx.PushValue(*it);
         }
-        world.PushValue(-1);
-        world.PushValue(maximum);
+        world.ctx.PushValue(-1);
+        world.ctx.PushValue(maximum);
         host->scene->SetState(0);
         host->stack->JumpScene(54);
         Frames(3);
@@ -188,7 +188,7 @@ struct SortieStateTest : ::testing::Test {
     {
         for (int i = 0; i < n; ++i) {
             host->Frame();
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             layer.Process(world);
         }
     }
@@ -230,7 +230,7 @@ struct SortieStateTest : ::testing::Test {
     test::CPlainBattleData* battle = nullptr;
     test::CRecordingMapServices services;
     CEffectLayer layer;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::unique_ptr<test::CStackHost> host;
     CSortieState* state = nullptr;
     // State 45 is the game's own unit list, not the double that answers listAnswer.
@@ -553,7 +553,7 @@ TEST_F(SortieStateTest, TheStatusPagesLeaveNothingOnTheStack)
         ASSERT_EQ(host->stack->TopSceneId(), 35);
         Click(1, 4);
         EXPECT_EQ(host->stack->TopSceneId(), 54);
-        EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";
+        EXPECT_TRUE(world.ctx.valueStack.empty()) << "look " << look << ": " << world.ctx.valueStack.size() << " left";
         EXPECT_FALSE(host->input.locked);
     }
     world.guiDef = nullptr;
@@ -568,7 +568,7 @@ TEST_F(SortieStateTest, WithoutItsPanelTheSortieGoesWithThePlacedUnits)
     progress.AddId(2);
     Open({5}, {1, 2}, 2);
     EXPECT_TRUE(Ended());
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_EQ(world.playerIds, (std::vector<std::int32_t>{5}));
     EXPECT_EQ(world.FindUnit(kTopId), nullptr);
     EXPECT_EQ(armed, (std::vector<int>{5}));

@@ -59,12 +59,12 @@ struct SortieTest : ::testing::Test {
               int centre, int maximum)
     {
         for (const auto* list : {&required, &fixed, &cells}) {
-            world.PushValue(-1);
+            world.ctx.PushValue(-1);
             for (auto it = list->rbegin(); it != list->rend(); ++it)
-                world.PushValue(*it);
+                world.ctx.PushValue(*it);
         }
-        world.PushValue(centre);
-        world.PushValue(maximum);
+        world.ctx.PushValue(centre);
+        world.ctx.PushValue(maximum);
     }
     int UnitOf(int chara) const
     {
@@ -78,7 +78,7 @@ struct SortieTest : ::testing::Test {
     CCharaDatabase characters;
     CProgressStore progress;
     test::CPlainBattleData* battle = nullptr;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(SortieTest, CounterFollowsPlacingAndWithdrawing)
@@ -89,8 +89,8 @@ TEST_F(SortieTest, CounterFollowsPlacingAndWithdrawing)
     progress.AddId(3);
     Push({5}, {}, {1, 2, 3}, -1, 3);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
-    EXPECT_TRUE(world.valueStack.empty());
+    roster.Begin(&progress, world);
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_EQ(roster.Counter(), 2);
     EXPECT_EQ(roster.CentreCell(), 0);  // the required unit's cell
     EXPECT_EQ(world.markedCells, (std::set<int>{0, 1, 2, 3}));
@@ -131,7 +131,7 @@ TEST_F(SortieTest, OnlyLivingFixedUnitsOnACellAreFixed)
     progress.AddId(2);
     Push({}, {5, 6, 7, 9}, {0, 1, 2, 3}, 2, 3);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     EXPECT_EQ(roster.Fixed(), (std::set<int>{5}));
     EXPECT_EQ(world.units.at(5)->placement.actionState, unit_state::kAfter);
     EXPECT_EQ(world.units.at(6)->placement.actionState, unit_state::kBefore);
@@ -146,7 +146,7 @@ TEST_F(SortieTest, MovingOntoAPlacedUnitSwapsThem)
     progress.AddId(2);
     Push({}, {}, {4, 5, 6}, 4, 2);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     ASSERT_TRUE(roster.Place(kTop, 4));
     ASSERT_TRUE(roster.Place(kTop - 1, 5));
     EXPECT_TRUE(roster.Move(kTop, 5));
@@ -167,7 +167,7 @@ TEST_F(SortieTest, OnlyTheLowerCharacterOfAPairGetsAReserveUnit)
     progress.AddId(Chara("PLAYER_KESTREL_EX"));  // another pair: not excluded by the first
     Push({}, {}, {1, 2}, -1, 2);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     EXPECT_GE(UnitOf(Chara("PLAYER_KESTREL")), 0);
     EXPECT_EQ(UnitOf(Chara("PLAYER_LOSSIA")), -1);
     EXPECT_GE(UnitOf(Chara("PLAYER_KESTREL_EX")), 0);
@@ -182,7 +182,7 @@ TEST_F(SortieTest, APartnerOnTheMapExcludesTheCharacter)
     progress.AddId(Chara("PLAYER_LOSSIA"));
     Push({}, {}, {1, 2}, -1, 2);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     EXPECT_EQ(UnitOf(Chara("PLAYER_KESTREL")), -1);
     EXPECT_TRUE(roster.Candidates().count(5));
     EXPECT_EQ(roster.FormItems(5), (std::vector<int>{10}));
@@ -194,7 +194,7 @@ TEST_F(SortieTest, SwitchingAFormAndBackReusesTheFirstUnit)
     progress.AddId(Chara("PLAYER_TEVA_LUMENTA"));
     Push({}, {}, {1, 2}, -1, 2);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     const int id = UnitOf(Chara("PLAYER_LUMENTA"));
     ASSERT_TRUE(roster.Place(id, 2));
     CMapUnit* first = world.FindUnit(id);
@@ -226,7 +226,7 @@ TEST_F(SortieTest, BothPairsOfAGroupSwitchBackAndForth)
         progress.AddId(Chara(key));
     Push({}, {}, {1, 2, 3}, -1, 3);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     const int a = UnitOf(Chara("PLAYER_TEMBRA"));
     const int b = UnitOf(Chara("PLAYER_TEMBRA_2"));
     ASSERT_GE(a, 0);
@@ -258,7 +258,7 @@ TEST_F(SortieTest, FinishNamesSortiedUnitsAndDeletesTheReserve)
     world.playerIds = {5, 6, 7};
     Push({5}, {7}, {1, 2, 3}, -1, 5);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     EXPECT_EQ(roster.Fixed(), (std::set<int>{7}));
     EXPECT_EQ(roster.Kept(), (std::vector<int>{6, 7}));
     EXPECT_EQ(roster.Sortied(), (std::set<int>{5}));
@@ -287,7 +287,7 @@ TEST_F(SortieTest, NewestReserveUnitIsNamedFirst)
     progress.AddId(3);
     Push({}, {}, {1, 2, 3}, -1, -1);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
+    roster.Begin(&progress, world);
     EXPECT_EQ(roster.Maximum(), 0);  // the size of the player list before the sortie
     ASSERT_TRUE(roster.Place(kTop, 1));
     ASSERT_TRUE(roster.Place(kTop - 2, 2));
@@ -300,12 +300,12 @@ TEST_F(SortieTest, NewestReserveUnitIsNamedFirst)
 TEST_F(SortieTest, ArgumentsFromDataNeitherHangNorCrash)
 {
     // Short stacks end every list; cells off the grid are skipped.
-    world.PushValue(99);
-    world.PushValue(-1);
-    world.PushValue(4);
+    world.ctx.PushValue(99);
+    world.ctx.PushValue(-1);
+    world.ctx.PushValue(4);
     CSortieRoster roster(world);
-    roster.Begin(&progress);
-    EXPECT_TRUE(world.valueStack.empty());
+    roster.Begin(&progress, world);
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_EQ(roster.Maximum(), 4);
     EXPECT_EQ(roster.ReferenceFacing(), 0);
     EXPECT_TRUE(world.markedCells.empty());
@@ -314,7 +314,7 @@ TEST_F(SortieTest, ArgumentsFromDataNeitherHangNorCrash)
     std::uniform_int_distribution<int> value(-3, 14);
     std::uniform_int_distribution<int> length(0, 24);
     for (int round = 0; round < 200; ++round) {
-        CSlgWorld w;
+        test::CSceneWorld w;
         w.databases.characters = &characters;
         w.InitVariables();
         test::BuildMap(&w, test::Line(12));
@@ -326,9 +326,9 @@ TEST_F(SortieTest, ArgumentsFromDataNeitherHangNorCrash)
                 owned.AddId(c);
         const int n = length(random);
         for (int i = 0; i < n; ++i)
-            w.PushValue(value(random));
+            w.ctx.PushValue(value(random));
         CSortieRoster r(w);
-        r.Begin(&owned);
+        r.Begin(&owned, w);
         for (int step = 0; step < 20; ++step) {
             const int id = static_cast<int>(random() % 2) ? kTop - static_cast<int>(random() % 4) : value(random);
             switch (random() % 4) {

@@ -120,7 +120,7 @@ struct SpiritSearchTest : ::testing::Test {
     CGuiDef definitions;
     CommandSources sources;
     test::CRecordingMapServices services;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::unique_ptr<test::CStackHost> host;
     CSpiritSearchState* state = nullptr;
 };
@@ -237,12 +237,12 @@ TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
     state->OnChip(test::Decide(7), world);
     host->Frame();
     EXPECT_EQ(host->SceneState(), CSlgStateStack::kMapEndState);
-    ASSERT_FALSE(world.valueStack.empty());
-    EXPECT_EQ(world.TopValue(), 7);
+    ASSERT_FALSE(world.ctx.valueStack.empty());
+    EXPECT_EQ(world.ctx.TopValue(), 7);
     EXPECT_TRUE(host->input.locked);
 
     // Reopened: the last list is hidden until a spirit is chosen again; cancel gives -1.
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     host->stack->JumpScene(46);
     host->Frame();
     EXPECT_FALSE(Shown(state->ResultList()));
@@ -250,8 +250,8 @@ TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
     host->Frame();
     host->input.buttons[1] = 0;
     host->Frame();
-    ASSERT_EQ(world.valueStack.size(), 1u);
-    EXPECT_EQ(world.TopValue(), -1);
+    ASSERT_EQ(world.ctx.valueStack.size(), 1u);
+    EXPECT_EQ(world.ctx.TopValue(), -1);
 }
 
 TEST_F(SpiritSearchTest, ASpiritNobodyKnowsLeavesNoList)
@@ -274,13 +274,13 @@ TEST_F(SpiritSearchTest, WithoutItsPanelTheSearchCancelsAtOnce)
     Start();
     host->Frame();
     EXPECT_EQ(host->SceneState(), CSlgStateStack::kMapEndState);
-    ASSERT_EQ(world.valueStack.size(), 1u);
-    EXPECT_EQ(world.TopValue(), -1);
+    ASSERT_EQ(world.ctx.valueStack.size(), 1u);
+    EXPECT_EQ(world.ctx.TopValue(), -1);
 }
 
 TEST(CommandStates, MakesOnlyItsOwnIds)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     CommandSources sources;
     for (int id = 0; id <= 80; ++id) {
         const bool own = std::count(SelectionStateIds().begin(), SelectionStateIds().end(), id) != 0;

@@ -31,7 +31,7 @@ protected:
         if (withPanel) {
             ASSERT_TRUE(run.definitions.Parse(kExitGui));
         }
-        run.world.gameRoot = root;
+        run.world.ctx.gameRoot = root;
         run.host.input.x = 200;
         run.host.input.y = 150;
         run.Start(map_state::kSystemMenu);
@@ -75,7 +75,7 @@ TEST_F(SystemMenuTest, TheBackdropFollowsTheFadeAndCancelWaitsForIt)
     run.host.Frame();
     EXPECT_TRUE(Ended());
     EXPECT_TRUE(run.host.input.locked);
-    EXPECT_TRUE(run.world.valueStack.empty());
+    EXPECT_TRUE(run.world.ctx.valueStack.empty());
 }
 
 TEST_F(SystemMenuTest, GoTitleEndsTheMapWithMinusOne)
@@ -84,7 +84,7 @@ TEST_F(SystemMenuTest, GoTitleEndsTheMapWithMinusOne)
     FadeIn();
     Button("GOTITLE")->OnDecide(run.world);
     EXPECT_EQ(run.host.SceneState(), CSlgStateStack::kMapEndState);
-    EXPECT_EQ(run.world.valueStack, std::deque<int>{-1});
+    EXPECT_EQ(run.world.ctx.valueStack, std::deque<int>{-1});
     EXPECT_FALSE(run.host.input.cursorVisible);
     EXPECT_TRUE(run.host.input.locked);
 }

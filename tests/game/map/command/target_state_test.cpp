@@ -144,17 +144,17 @@ TEST_F(TargetTest, TheAnswerPassesAsOneValueAndLeavesTheCallersOwn)
 {
     for (const int unitId : {2, 0, TargetSelectResult::kCancelled}) {
         SCOPED_TRACE(unitId);
-        world.valueStack = {7};
+        world.ctx.valueStack = {7};
         TargetSelectResult{unitId}.Push(world);
-        EXPECT_EQ(world.valueStack, (std::deque<int>{7, unitId}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{7, unitId}));
         const std::optional<TargetSelectResult> back = TargetSelectResult::Pop(world);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->unitId, unitId);
         EXPECT_EQ(back->Cancelled(), unitId < 0);
-        EXPECT_EQ(world.valueStack, std::deque<int>{7});
+        EXPECT_EQ(world.ctx.valueStack, std::deque<int>{7});
     }
     // Nothing left is no answer at all, not unit 0.
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     EXPECT_FALSE(TargetSelectResult::Pop(world).has_value());
 }
 

@@ -63,7 +63,7 @@ protected:
     {
         for (int i = 0; i < n && driver->returned.empty(); ++i) {
             host->Frame();
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             layer.Process(world);
         }
     }
@@ -165,7 +165,7 @@ TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
     Units(1, 0);
     StripsRoot root;
     root.rows = {{86, 130}, {384, 458}};
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     for (int y : {0, 60, 100, 150, 240, 300, 380, 420, 479})
         for (int x : {0, 200, 639}) {
             SCOPED_TRACE(testing::Message() << "opened at " << x << ", " << y);
@@ -194,7 +194,7 @@ TEST_F(TurnMenuTest, OpenedAnywhereEveryItemStaysClearOfTheHelpStrips)
             }
         }
     host.reset();
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
 // Once its help was offered no strip comes over the ring: it opens at the clicked point, where
@@ -204,7 +204,7 @@ TEST_F(TurnMenuTest, AfterItsHelpTheRingOpensWhereThePlayerClickedAndThePointerS
     Units(1, 0);
     StripsRoot root;
     root.rows = {{86, 130}, {384, 458}};
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     for (auto [x, y] : {std::pair{200, 150}, std::pair{320, 340}, std::pair{450, 300}}) {
         SCOPED_TRACE(testing::Message() << "clicked at " << x << ", " << y);
         host.reset();
@@ -225,7 +225,7 @@ TEST_F(TurnMenuTest, AfterItsHelpTheRingOpensWhereThePlayerClickedAndThePointerS
         EXPECT_EQ(host->input.y, y);
     }
     host.reset();
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
 // Strips that leave no stretch tall enough for the ring: it is not pushed off the screen to
@@ -235,7 +235,7 @@ TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
     Units(1, 0);
     StripsRoot root;
     root.rows = {{100, 400}};
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     // The test ring's radius is 40: a reach of 120 from the screen's edges.
     for (auto [focus, expected] : {std::pair{200, 200}, std::pair{470, 360}}) {
         SCOPED_TRACE(testing::Message() << "opened at row " << focus);
@@ -249,7 +249,7 @@ TEST_F(TurnMenuTest, StripsLeavingNoRoomMoveTheRingNoFurtherThanTheScreen)
         EXPECT_EQ(at.y, expected);
     }
     host.reset();
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>();
 }
 
 TEST_F(TurnMenuTest, OpenedInTheOpenTheRingStaysOnItsCell)
@@ -275,7 +275,7 @@ TEST_F(TurnMenuTest, WithEveryUnitActedThePhaseEndsWithoutAQuestion)
     EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 1);
     EXPECT_EQ(log, std::vector<std::string>{"76"});
     EXPECT_EQ(driver->returned, std::vector<int>{39});
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 // The question of a phase ended with units left opens where the ring stood, moved in from the
@@ -378,7 +378,7 @@ TEST_F(TurnMenuTest, WhatTheCalledStatesAnswerDecidesReopenOrReturn)
         host.reset();
         log.clear();
         driver->returned.clear();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         Open();
         Decide(r.item);
         Frames(12);
@@ -390,7 +390,7 @@ TEST_F(TurnMenuTest, WhatTheCalledStatesAnswerDecidesReopenOrReturn)
         if (!r.returns) {
             EXPECT_EQ(menu->Ring()->GetState(), kCircleIntro);
         }
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
     }
 }
 

@@ -88,7 +88,7 @@ struct UnitListStateTest : ::testing::Test {
     void Open(int mode)
     {
         ASSERT_NE(state, nullptr);
-        world.valueStack = {mode};
+        world.ctx.valueStack = {mode};
         host->scene->SetState(0);
         host->stack->JumpScene(45);
         host->Frame();
@@ -122,7 +122,7 @@ struct UnitListStateTest : ::testing::Test {
     CGuiDef definitions;
     CommandSources sources;
     test::CRecordingMapServices services;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::unique_ptr<test::CStackHost> host;
     CUnitListState* state = nullptr;
 };
@@ -159,7 +159,7 @@ TEST_F(UnitListStateTest, ChipsFillPagesOfNine)
         host->Frame();
         host->input.buttons[1] = 0;
         EXPECT_TRUE(Ended());
-        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(UnitListStateTest, ModeZeroListsLivingPlacedUnitsAndScrollsToTheChoice)
     state->OnChip(Decide(3), world);
     host->Frame();
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{3}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{3}));
     EXPECT_TRUE(host->input.locked);
     int x = 0, y = 0;
     ASSERT_TRUE(world.map->GetCellPos(3, &x, &y, false));
@@ -229,7 +229,7 @@ TEST_F(UnitListStateTest, ModeOneListsTheWholeSideWithoutSearchOrScrolling)
     state->OnChip(Decide(4), world);
     host->Frame();
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{4}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{4}));
     EXPECT_EQ(host->input.x, -5);
 }
 
@@ -237,16 +237,16 @@ TEST_F(UnitListStateTest, TheSpiritSearchPassesItsUnitOnOrGivesTheListBack)
 {
     Units(2);
     Open(0);
-    world.valueStack.push_back(-1);
+    world.ctx.valueStack.push_back(-1);
     state->OnMessage(46, world);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_EQ(state->GetState(), CUnitListState::kWaiting);
     EXPECT_FALSE(host->input.locked);
-    world.valueStack.push_back(2);
+    world.ctx.valueStack.push_back(2);
     state->OnMessage(46, world);
     host->Frame();
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{2}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{2}));
 }
 
 TEST_F(UnitListStateTest, TheOrderScreenHoldsTheListWhileItIsBusy)

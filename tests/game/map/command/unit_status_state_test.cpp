@@ -91,7 +91,7 @@ protected:
     CUnitStatusState* Open()
     {
         Start(35);
-        world.input = &glide;
+        world.ctx.input = &glide;
         host->Frame();
         state = dynamic_cast<CUnitStatusState*>(host->table->Find(35));
         return state;

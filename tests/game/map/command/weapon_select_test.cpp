@@ -82,10 +82,10 @@ protected:
     // Pushes the arguments (mode popped first) and opens the ring.
     CWeaponSelectState* Open(int mode, int distance = 1, int second = 1, int height = 0)
     {
-        world.PushValue(height);
-        world.PushValue(second);
-        world.PushValue(distance);
-        world.PushValue(mode);
+        world.ctx.PushValue(height);
+        world.ctx.PushValue(second);
+        world.ctx.PushValue(distance);
+        world.ctx.PushValue(mode);
         Start(14);
         auto* state = dynamic_cast<CWeaponSelectState*>(host->table->Find(14));
         state->AttachRing(MakeWeaponRing());
@@ -152,13 +152,13 @@ TEST_F(WeaponSelectTest, EachModeListsItsKindsInOrder)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
         host.reset();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         CWeaponSelectState* s = Open(r.mode);
         EXPECT_EQ(Listed(s), r.ids);
         EXPECT_EQ(s->Ring()->ShownCount(), static_cast<int>(r.ids.size()));
         EXPECT_EQ(s->IsCounterMode(), r.mode == 1);
         // The collaboration's answer did not stay behind on the stack.
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(WeaponSelectTest, TheArgumentsReachTheUsabilityTest)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.distance * 100 + r.second * 10 + r.height);
         host.reset();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         CWeaponSelectState* s = Open(1, r.distance, r.second, r.height);
         EXPECT_EQ(s->Items().at(0).usable, r.usable);
         EXPECT_EQ(Cross(s, 1)->IsVisible(), !r.usable);
@@ -282,7 +282,7 @@ TEST_F(WeaponSelectTest, TheRangeFollowsTheHoveredWeaponAndTheChoiceAimsItTheUni
     // The pointer comes over the first weapon.
     CDrawState at;
     ASSERT_TRUE(IconButton(s, 1)->GetDrawState(at, true));
-    world.input->SetPointerPos(at.x, at.y);
+    world.ctx.input->SetPointerPos(at.x, at.y);
     host->Frame();
     EXPECT_TRUE(static_cast<CPanel*>(s->Detail())->IsContentVisible());
     EXPECT_TRUE(Overlay(world)->weaponRange);
@@ -333,7 +333,7 @@ TEST_F(WeaponSelectTest, ADecidedUsableWeaponIsTheResultAndAnUnusableOneIsIgnore
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});
     EXPECT_EQ(Stack(), std::vector<int>{11});
-    EXPECT_TRUE(world.input->IsLocked());
+    EXPECT_TRUE(world.ctx.input->IsLocked());
 }
 
 TEST_F(WeaponSelectTest, ACancelAnswersMinusOneAndTakesTheRangeAway)
@@ -342,9 +342,9 @@ TEST_F(WeaponSelectTest, ACancelAnswersMinusOneAndTakesTheRangeAway)
     CWeaponSelectState* s = Open(0);
     IconButton(s, 1)->OnFocus(world);
     ASSERT_TRUE(Overlay(world)->weaponRange);
-    static_cast<CFakeInput*>(world.input)->buttons[1] = 3;
+    static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 3;
     host->Frame();
-    static_cast<CFakeInput*>(world.input)->buttons[1] = 0;
+    static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 0;
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});
     EXPECT_EQ(Stack(), std::vector<int>{-1});
@@ -355,7 +355,7 @@ TEST_F(WeaponSelectTest, ACancelAnswersMinusOneAndTakesTheRangeAway)
 TEST_F(WeaponSelectTest, WithoutAnActingUnitItAnswersCancelledAndKeepsTheCallersStack)
 {
     world.SetVariable(world_var::kActingUnit, 99);
-    world.PushValue(42);
+    world.ctx.PushValue(42);
     Open(0);
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});

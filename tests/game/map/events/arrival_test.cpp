@@ -71,15 +71,15 @@ protected:
     void Push(std::initializer_list<int> values)
     {
         for (int v : values)
-            world.PushValue(v);
+            world.ctx.PushValue(v);
     }
     // Makes unit id of kChara through state 55.
     CMapUnit* Create(int id, int side, std::initializer_list<int> params = {})
     {
         Push({id, -1, kChara, side, 1});
         for (int p : params)
-            world.PushValue(p);
-        world.PushValue(static_cast<int>(params.size()));
+            world.ctx.PushValue(p);
+        world.ctx.PushValue(static_cast<int>(params.size()));
         CCreateUnitState state;
         state.OnInit(world);
         return world.FindUnit(id);
@@ -91,14 +91,14 @@ protected:
     test::CRecordingAiFactory aiFactory;
     CEventServices services;
     CSlgSymbolManager symbols;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(ArrivalTest, CreateUnitDeploysOnceAndConsumesOnlyWhatTheStackHolds)
 {
     CMapUnit* unit = Create(7, unit_side::kEnemy, {3, 8});
     ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_EQ(unit->side, unit_side::kEnemy);
     EXPECT_EQ(unit->placement.cell, -1);
     EXPECT_EQ(world.enemyIds, std::vector<std::int32_t>{7});
@@ -118,10 +118,10 @@ TEST_F(ArrivalTest, CreateUnitDeploysOnceAndConsumesOnlyWhatTheStackHolds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        world.valueStack.assign(row.stack.begin(), row.stack.end());
+        world.ctx.valueStack.assign(row.stack.begin(), row.stack.end());
         CCreateUnitState state;
         state.OnInit(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         EXPECT_EQ(world.units.size(), 1u);
         EXPECT_EQ(world.FindUnit(7)->status.id, kChara);
     }
@@ -177,7 +177,7 @@ protected:
         world.SetVariable(world_var::kCursorCell, cell);
         Push(values);
         state.OnInit(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         Run run;
         const CMapUnit* unit = world.FindUnit(unitId);
         auto visible = [&] {
@@ -187,9 +187,9 @@ protected:
         };
         bool wasHidden = !visible();
         while (state.GetState() < 2 && run.frames < 40) {
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             state.Process(world);
-            world.isUpdatePass = false;
+            world.ctx.isUpdatePass = false;
             state.Process(world);
             ++run.frames;
             if (wasHidden && run.shownAt < 0 && visible())
@@ -266,9 +266,9 @@ TEST_F(ArrivalStateTest, ArrivalsWithoutClipUnitOrPlaceEndAtOnce)
         Create(7, unit_side::kEnemy);
         world.SetVariable(world_var::kTargetUnit, row.unitId);
         world.SetVariable(world_var::kCursorCell, 4);
-        world.valueStack.assign(row.values.begin(), row.values.end());
+        world.ctx.valueStack.assign(row.values.begin(), row.values.end());
         state.OnInit(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         int frames = 0;
         while (state.GetState() < 2 && frames < 40) {
             state.Update(world);

@@ -28,7 +28,7 @@ const char kSymbols[] =
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    VDR::CSlgWorld world;
+    VDR::test::CSceneWorld world;
     auto owned = std::make_unique<VDR::CSlgBattleData>();
     VDR::CSlgBattleData* data = owned.get();
     world.SetBattleData(std::move(owned));
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         host.stack->JumpScene(data->FindFunction("FX"));
         for (int frame = 0; frame < 60; ++frame) {
             host.Frame();
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             layer->Process(world);
-            world.isUpdatePass = false;
+            world.ctx.isUpdatePass = false;
             layer->Process(world);
         }
         // The map ends: the stack goes first, then the layer, then the cells.

@@ -105,14 +105,14 @@ protected:
     void Run(CScriptCommand&& command, std::initializer_list<int> pushes)
     {
         for (int v : pushes)
-            world.PushValue(v);
+            world.ctx.PushValue(v);
         command.Execute(world);
-        EXPECT_TRUE(world.valueStack.empty());
-        world.valueStack.clear();
+        EXPECT_TRUE(world.ctx.valueStack.empty());
+        world.ctx.valueStack.clear();
     }
     void Load(int no, const std::string& symbol) { Run(CEffectLoadCommand(), {0, Effect(symbol), no}); }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData* data = nullptr;
     CSlgSymbolManager common;
     CEffectLayer layer;
@@ -296,7 +296,7 @@ TEST_F(EffectScriptTest, MapChipsBackgroundAndUnitSprites)
 // layer is not built) takes its operands and does nothing, even with a symbol it could make.
 TEST_F(EffectScriptTest, CommandsWithoutTheirMapViewOrLayerOnlyTakeTheirOperands)
 {
-    CSlgWorld bare;  // the battle data's symbols, but no map view and no effect layer
+    test::CSceneWorld bare;  // the battle data's symbols, but no map view and no effect layer
     auto* bareData = new CSlgBattleData();
     bare.SetBattleData(std::unique_ptr<IBattleData>(bareData));
     ASSERT_TRUE(bareData->effectSymbols.ParseText("<symbol>" + test::Graphics(2) + "</symbol>", ""));
@@ -314,7 +314,7 @@ TEST_F(EffectScriptTest, CommandsWithoutTheirMapViewOrLayerOnlyTakeTheirOperands
         {"LOAD from the map's symbols", [] { return std::make_unique<CEffectLoadCommand>(); }, {0, g1, 3}},
     };
     for (const Row& row : rows) {
-        for (CSceneContext* ctx : {static_cast<CSceneContext*>(&bare), &plain}) {
+        for (CSceneContext* ctx : {static_cast<CSceneContext*>(&bare.ctx), &plain}) {
             SCOPED_TRACE(std::string(row.what) + (ctx == &plain ? " on a context that is no map" : " on a bare map"));
             for (int v : row.pushes)
                 ctx->PushValue(v);
@@ -338,7 +338,7 @@ TEST_F(EffectScriptTest, ChipClipsStayShownOnceTheyHavePlayed)
         CGuiObject* chip = chips->FindChild(priority);
         ASSERT_NE(dynamic_cast<CMovieClip*>(chip), nullptr);
         for (int frame = 0; frame < 10; ++frame) {
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             chips->Process(world);
         }
         EXPECT_TRUE(static_cast<CMovieClip*>(chip)->IsFinished());
@@ -369,7 +369,7 @@ TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
     bool seenAt = false;
     while (host.SceneState() != CSlgStateStack::kMapEndState && frames < 30) {
         host.Frame();
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         layer.Process(world);
         if (auto* entry = layer.FindEffect(1)) {
             CDrawState at;
@@ -409,11 +409,11 @@ TEST_F(EffectScriptTest, WaitEndsForMissingEffectsNonClipsAndLoopingClips)
     for (Row row : {Row{1, 2}, Row{9, 1}, Row{2, 1}, Row{3, 1}}) {
         SCOPED_TRACE(row.effect);
         CEffectWaitState wait;
-        world.PushValue(row.effect);
+        world.ctx.PushValue(row.effect);
         wait.OnInit(world);
         int frames = 0;
         while (wait.GetState() == 0 && frames < 50) {
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             layer.Process(world);
             wait.Update(world);
             ++frames;
@@ -435,7 +435,7 @@ TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
     for (const std::string& line : lines)
         file += line + "\r\n";
     const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData data;
     CMapEventCommands events;
     data.eventCommands = &events;
@@ -456,7 +456,7 @@ TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
 // A script given as text from no file is placed by its own lines, never by a byte offset.
 TEST(EffectScriptLogTest, AStopInATextFromNoFileNamesItsOwnLineAndColumn)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     CCommandList list;
     testfixture::ScopedLogCapture log;
     EffectScriptParse(world, &list, "<wait no=\"1\"/>\n<wait no=\"1\"/>\n   <bogus/>\n");

@@ -69,16 +69,16 @@ protected:
     void MapFrame(test::CStackHost& host)
     {
         host.Frame();
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         world.map->Process(world);
-        world.isUpdatePass = false;
+        world.ctx.isUpdatePass = false;
         world.map->Process(world);
     }
 
     CSlgBattleData* data = nullptr;
     test::CSkipRecordingServices services;
     CProgressStore progress;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(SpecialEventTest, EachFactoryIdHasItsTable)

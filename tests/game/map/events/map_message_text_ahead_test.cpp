@@ -21,6 +21,7 @@
 #include "game/map/world.h"
 #include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR {
 namespace {
@@ -56,7 +57,7 @@ protected:
                               "</interface>"));
         world.effectLayer = &layer;
         world.frameWork = &work;
-        SetUpMapScreen(layer, world, &def, MapScreenParts{});
+        SetUpMapScreen(layer, world.ctx, &def, MapScreenParts{});
         auto owned = std::make_unique<CSlgBattleData>();
         data = owned.get();
         data->eventCommands = &events;
@@ -92,7 +93,7 @@ protected:
 
     CGuiDef def;
     CEffectLayer layer;
-    CSlgWorld world;
+    test::CSceneWorld world;
     orvascoEngine::CFrameWorkQueue work;
     CMapEventCommands events;
     CSlgBattleData* data = nullptr;

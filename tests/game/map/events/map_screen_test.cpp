@@ -37,12 +37,12 @@ protected:
     void Say(int side, int unitId, int chara, int face, int text, int hide)
     {
         for (int v : {side, unitId, chara, face, text, hide})
-            world.PushValue(v);
+            world.ctx.PushValue(v);
         CMapMessageCommand().Execute(world);
     }
 
     CEffectLayer layer;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(MapScreenTest, SetUpHoldsThePartsAndShowsOnlyTheTurnDisplay)
@@ -95,7 +95,7 @@ TEST_F(MapScreenTest, MessagesPickTheirWindowAndAreLoggedNewestFirst)
     EXPECT_EQ(layer.MessageSwitch().GetState(), 0);
     // A text index without text and a unit that does not exist still log an entry.
     Say(1, 77, 3, 0, 40, 0);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 
     ASSERT_EQ(world.messageLog.size(), 3u);
     const MessageLogEntry& newest = world.messageLog[0];
@@ -122,17 +122,17 @@ TEST_F(MapScreenTest, WindowAndTurnDisplayCommands)
     EXPECT_FALSE(layer.AreMessageWindowsShown());
 
     for (int flag : {1, 0}) {
-        world.PushValue(flag);
+        world.ctx.PushValue(flag);
         CTurnDisplaySlideCommand().Execute(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         EXPECT_TRUE(layer.turnDisplay->IsBusy());
     }
     // Without a layer nothing is touched and the operands still go.
-    CSlgWorld bare;
-    bare.PushValue(1);
+    test::CSceneWorld bare;
+    bare.ctx.PushValue(1);
     CTurnDisplaySlideCommand().Execute(bare);
     CShowMessageWindowsCommand(true).Execute(bare);
-    EXPECT_TRUE(bare.valueStack.empty());
+    EXPECT_TRUE(bare.ctx.valueStack.empty());
 }
 
 TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
@@ -160,7 +160,7 @@ TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
 TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
 {
     test::CFakeInput input;
-    world.input = &input;
+    world.ctx.input = &input;
     world.texts = {{0, "zero"}, {1, "one"}, {2, "two"}};
     CSlgMessageHistoryState history;
 
@@ -200,7 +200,7 @@ TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
     EXPECT_EQ(history.GetState(), 1);
     history.Update(world);
     EXPECT_EQ(history.GetState(), 2);
-    world.input = nullptr;
+    world.ctx.input = nullptr;
 }
 
 } // namespace

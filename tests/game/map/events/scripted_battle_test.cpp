@@ -86,7 +86,7 @@ protected:
         return frames;
     }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData* data = nullptr;
     std::vector<int> shown;
 };
@@ -112,7 +112,7 @@ TEST_F(ScriptedBattleTest, OverrideShowsWithItsValueAndRestoresTheSetting)
         EXPECT_EQ(r.sides[0].unit, world.FindUnit(1));
         EXPECT_EQ(r.sides[1].unit, world.FindUnit(2));
         EXPECT_EQ(r.sides[0].action.damage, 30);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(ScriptedBattleTest, UnknownSetReturnsWithoutShowingAnything)
     Run({5, 0, 1});
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(world.variables[world_var::kPresentation], 1);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
     EXPECT_TRUE(MapEventStateIds() == (std::vector<int>{55, 56, 57, 58, 59, 60, 65, 66, 68}));
     EXPECT_EQ(CreateMapEventState(61, world).get(), nullptr);
 }

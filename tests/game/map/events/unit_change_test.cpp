@@ -36,7 +36,7 @@ protected:
     }
 
     CWeaponTable table;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(UnitChangeTest, WeaponInstancesTakeConsecutiveIdsAndRankByPowerWithinTheirKind)
@@ -115,16 +115,16 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         else
             delete sprite;
         world.SetVariable(world_var::kTargetUnit, 1);
-        world.PushValue(row.kind);
+        world.ctx.PushValue(row.kind);
         state.OnInit(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         EXPECT_EQ(unit->placement.cell, row.leaves ? -1 : 5);
         int frames = 0;
         bool hidden = false;
         while (state.GetState() < 2 && frames < 40) {
-            world.isUpdatePass = true;
+            world.ctx.isUpdatePass = true;
             state.Process(world);
-            world.isUpdatePass = false;
+            world.ctx.isUpdatePass = false;
             state.Process(world);
             if (row.sprite && DrawnCell(world, 5)->FindChild(CMapCell::kUnitLayer))
                 hidden = hidden || !sprite->IsVisible();
@@ -192,10 +192,10 @@ protected:
     void Change(int unitId, int chara, int train, int mode, int offset)
     {
         for (int v : {offset, mode, train, chara, unitId})
-            world.PushValue(v);
+            world.ctx.PushValue(v);
         CChangeCharaState state;
         state.OnInit(world);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
     }
     // A player unit on cell id - 50.
     void Player(int id, int level, bool alive = true)
@@ -211,7 +211,7 @@ protected:
     CProgressStore progress;
     test::CRecordingAiFactory aiFactory;
     test::CPlainBattleData* battle = nullptr;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(ChangeCharaTest, TheNewUnitKeepsPlaceStrategyLinksAndMorale)

@@ -176,7 +176,7 @@ TEST_F(AttackPredictionTest, ThePlayerAndTheComputerAskOneTestOfAWeaponOnATarget
         EXPECT_EQ(CTargetSelectState::IsTargetValid(world), r.usable);
         const auto* ai = static_cast<CStandardAi*>(e->ai.get());
         EXPECT_EQ(ai->BestWeapon(e, world, t, e->placement.cell, false), r.usable ? 3001 : -1);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
     }
 }
 

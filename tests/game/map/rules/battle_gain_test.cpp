@@ -111,7 +111,7 @@ TEST_F(GainTest, RoundGainByWeaponKindAndKill)
 
     auto entry = orvascoEngine::make_ref<CScenarioEntry>();
     entry->normal = 20;
-    world.sharedEntry = entry;
+    world.scenario = entry;
     progress.Summary().ints[CProgressSummary::kProficiency] = 19;
     EXPECT_EQ(Round(true).bp, 60);
     progress.Summary().ints[CProgressSummary::kProficiency] = 20;

@@ -170,7 +170,7 @@ public:
     void Call(int stateId) override { asked.push_back("call " + std::to_string(stateId)); }
     void Return() override { asked.push_back("return"); }
     void CenterOnCell(CSlgWorld&, int cell) override { asked.push_back("center " + std::to_string(cell)); }
-    void AnnounceExpert(CSlgWorld&) override { asked.push_back("expert"); }
+    void AnnounceExpert(CSlgWorld&, CValueStack&) override { asked.push_back("expert"); }
 
     int step = -1;
     std::vector<std::string> asked;
@@ -198,30 +198,32 @@ TEST(RulesAloneTest, TheComputersPhaseRunsWithoutAScreen)
 
     RecordingPhaseHost host;
     CAiPhase phase(host);
+    // What the called states answer on: a bare stack, no screen's context.
+    CValueStack answers;
     ASSERT_TRUE(phase.Begin(&world));
     EXPECT_EQ(world.GetVariable(world_var::kEnemyArrived), 0);
     EXPECT_EQ(host.step, CAiPhase::kPrepare);
 
-    phase.Update(world);  // the dead unit leaves the list, the world and its cell
+    phase.Update(world, answers);  // the dead unit leaves the list, the world and its cell
     EXPECT_EQ(world.enemyIds, (std::vector<std::int32_t>{20, 21}));
     EXPECT_EQ(world.FindUnit(30), nullptr);
     EXPECT_EQ(world.GetCell(14)->unitId, -1);
     EXPECT_EQ(host.step, CAiPhase::kPrepare);
 
-    phase.Update(world);  // unit 20 acts; the view is asked to follow it
+    phase.Update(world, answers);  // unit 20 acts; the view is asked to follow it
     EXPECT_EQ(ActingUnitId(world), 20);
     EXPECT_EQ(host.step, CAiPhase::kThink);
 
-    phase.Update(world);  // it thinks: the destination of the test above, no weapon
+    phase.Update(world, answers);  // it thinks: the destination of the test above, no weapon
     EXPECT_EQ(CursorCell(world), 13);
     EXPECT_EQ(world.GetVariable(world_var::kWeaponInUse), -1);
     EXPECT_EQ(world.GetCell(13)->marks.routeCost, 0);
     EXPECT_EQ(host.step, CAiPhase::kCallMove);
 
-    phase.Update(world);
+    phase.Update(world, answers);
     EXPECT_EQ(host.asked, (std::vector<std::string>{"center 5", "call " + std::to_string(map_state::kComputerMove)}));
 
-    phase.Returned(map_state::kComputerMove, world);  // moved: the move area is cleared
+    phase.Returned(map_state::kComputerMove, world, answers);  // moved: the move area is cleared
     EXPECT_EQ(host.step, CAiPhase::kAfterMove);
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(world.GetCell(c)->marks.routeCost, -1) << "cell " << c;

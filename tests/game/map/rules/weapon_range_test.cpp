@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "game/data/skill_effects.h"
@@ -189,36 +190,36 @@ TEST_F(ArmedFixture, CollaborationNeedsItsPartnersAround)
     collab->definition.partners = {{7, 0}};
     world.SetVariable(world_var::kPhaseSide, 0);
     EXPECT_FALSE(WeaponCheckCondition(*collab, unit, false, &world));  // no partner yet
-    EXPECT_EQ(world.TopValue(), 1);
+    EXPECT_EQ(world.collabImpossible, std::optional<bool>(true));
     CMapUnit* partner = test::PlaceUnit(&world, 2, 0, 4);
     partner->status.battle[CBattleValues::kEn] = 100;
     collab->partners.insert(2);
     EXPECT_FALSE(WeaponCheckCondition(*collab, unit, false, &world));  // too far
     partner->placement.cell = 1;
     EXPECT_TRUE(WeaponCheckCondition(*collab, unit, false, &world));
-    EXPECT_EQ(world.TopValue(), 0);
+    EXPECT_EQ(world.collabImpossible, std::optional<bool>(false));
     world.SetVariable(world_var::kPhaseSide, 1);
     EXPECT_FALSE(WeaponCheckCondition(*collab, unit, false, &world));
 }
 
-// Whether a unit has a usable weapon is a question: the value stack, which carries the calls'
-// arguments and results between the map states, is left as it was, whether the collaboration
-// weapon is possible or not, usable or not.
-TEST_F(ArmedFixture, UsableWeaponTestLeavesTheValueStackAlone)
+// Whether a unit has a usable weapon is a question: it takes the report its own test of the
+// collaboration weapon left, whether the weapon is possible or not, usable or not, so that no
+// report is left for another asker to take.
+TEST_F(ArmedFixture, UsableWeaponTestLeavesNoCollaborationReport)
 {
     auto* collab = static_cast<CCollabWeapon*>(Give(weapon_kind::FIGHT_COLLAB, 1, 1));
     collab->definition.partners = {{7, 0}};
     world.SetVariable(world_var::kPhaseSide, 0);
-    world.PushValue(42);  // a caller's value underneath
     EXPECT_FALSE(HasUsableWeapon(unit, &world, false));  // no partner: impossible
+    EXPECT_FALSE(world.collabImpossible.has_value());
     CMapUnit* partner = test::PlaceUnit(&world, 2, 0, 1);
     partner->status.battle[CBattleValues::kEn] = 100;
     collab->partners.insert(2);
     EXPECT_FALSE(HasUsableWeapon(unit, &world, false));  // possible, but no foe in reach
+    EXPECT_FALSE(world.collabImpossible.has_value());
     Give(weapon_kind::FIGHT, 1, 1);
     EXPECT_FALSE(HasUsableWeapon(unit, &world, false));
-    ASSERT_EQ(world.valueStack.size(), 1u);
-    EXPECT_EQ(world.TopValue(), 42);
+    EXPECT_FALSE(world.collabImpossible.has_value());
 }
 
 } // namespace

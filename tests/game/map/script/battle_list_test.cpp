@@ -12,6 +12,7 @@
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR {
 namespace {
@@ -55,7 +56,7 @@ struct BattleListFixture : ::testing::Test {
     CSlgBattleData* data;
     test::CDataRoot root;
     CProgressStore& store = root.store;
-    CSlgWorld world;
+    test::CSceneWorld world;
     std::vector<std::string> conditions, scripts, battles;
 };
 
@@ -145,7 +146,7 @@ TEST_F(BattleListFixture, ResumeWritesNothingAndBuildsTheSameTables)
     for (const char* n : {"AMBUSH", "OPENING", "LATE"})
         fresh.push_back(Fn(n));
 
-    CSlgWorld resumed;
+    test::CSceneWorld resumed;
     auto d = std::make_unique<CSlgBattleData>();
     CSlgBattleData* second = d.get();
     second->compilers = data->compilers;
@@ -187,7 +188,7 @@ TEST_F(BattleListFixture, ExpertSectionsFollowTheVictoryFlagAndVariableMinus3)
         CProgressStore& s = sroot.store;
         if (c.victoryFlag >= 0)
             s.SetFlag("VICTORY", c.victoryFlag);
-        CSlgWorld w;
+        test::CSceneWorld w;
         CSlgBattleData d;
         sroot.AttachTo(w);
         w.SetVariable(-3, c.expertOff);
@@ -206,7 +207,7 @@ TEST_F(BattleListFixture, TheListAndTheWorldAgreeOnAFreshStart)
 {
     for (int mark : {0, 1, 2, -1}) {
         SCOPED_TRACE(mark);
-        CSlgWorld w;
+        test::CSceneWorld w;
         CSlgBattleData d;
         d.compilers = data->compilers;
         root.AttachTo(w);
@@ -243,10 +244,10 @@ TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
         s.Summary().ints[CProgressSummary::kProficiency] = c.proficiency;
         auto entry = orvascoEngine::make_ref<CScenarioEntry>();
         entry->normal = 10;
-        CSlgWorld w;
+        test::CSceneWorld w;
         CSlgBattleData d;
         sroot.AttachTo(w);
-        w.sharedEntry = entry;
+        w.scenario = entry;
         w.SetVariable(-24, 1);
         w.SetVariable(-13, c.startExpert);
         ASSERT_TRUE(ParseSlgBattleText(d, text, w)) << c.name;
@@ -258,10 +259,10 @@ TEST_F(BattleListFixture, InitAndHardOfTheConditionLists)
     test::CDataRoot sroot;
         CProgressStore& s = sroot.store;
     s.Summary().ints[CProgressSummary::kProficiency] = 2147483647 - 1;
-    CSlgWorld w;
+    test::CSceneWorld w;
     CSlgBattleData d;
     sroot.AttachTo(w);
-    w.sharedEntry = orvascoEngine::make_ref<CScenarioEntry>();
+    w.scenario = orvascoEngine::make_ref<CScenarioEntry>();
     w.SetVariable(-24, 1);
     ASSERT_TRUE(ParseSlgBattleText(d, text, w));
     EXPECT_EQ(w.GetVariable(-15), 1);
@@ -289,7 +290,7 @@ TEST_F(BattleListFixture, RequiredElementsAndWhereTheReadStops)
               "", 0},
              {"lower-case literal", std::string(kHeader) + R"(<MAP src="m"/>)", "", 0},
          }) {
-        CSlgWorld w;
+        test::CSceneWorld w;
         CSlgBattleData d;
         d.compilers.script = data->compilers.script;
         w.SetVariable(-24, 1);
@@ -300,7 +301,7 @@ TEST_F(BattleListFixture, RequiredElementsAndWhereTheReadStops)
         EXPECT_EQ(d.FindFunction("F"), -1) << c.name;
     }
     // The victory list of a block that is not followed by the other two stays.
-    CSlgWorld w;
+    test::CSceneWorld w;
     CSlgBattleData d;
     w.SetVariable(-24, 1);
     ParseSlgBattleText(d, std::string(kHeader) + kMapVictory + ids + R"(<vic init="1"><check></check><check></check></vic></slg>)", w);
@@ -312,7 +313,7 @@ TEST_F(BattleListFixture, RequiredElementsAndWhereTheReadStops)
 TEST_F(BattleListFixture, AFileCutAtEveryOffsetKeepsAPrefixOfTheWhole)
 {
     for (size_t n = 0; n < kSample.size(); ++n) {
-        CSlgWorld w;
+        test::CSceneWorld w;
         CSlgBattleData d;
         d.compilers = data->compilers;
         root.AttachTo(w);
@@ -341,7 +342,7 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_EQ(data->FindFunction("LATE"), 88);
     EXPECT_EQ(data->mapFile, "map\\moor.map");
 
-    CSlgWorld w;
+    test::CSceneWorld w;
     CSlgBattleData d;
     LoadSlgBattleFile(d, folder.Path("missing.xml"), w);
     EXPECT_EQ(d.mapFile, "");
@@ -364,7 +365,7 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
         file += line + "\r\n";
     const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
     // Line and column from 1 in the file, as every grammar's stop names them.
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData data;
     world.SetVariable(-24, 1);
     testfixture::ScopedLogCapture log;
@@ -410,7 +411,7 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
     for (const std::string& line : lines)
         file += line + "\r\n";
     const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSlgBattleData data;
     testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(data, path, world);
@@ -435,7 +436,7 @@ TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
     testfixture::TempFolder folder;
     auto entry = orvascoEngine::make_ref<CScenarioEntry>();
     entry->stepFiles[3] = folder.Write("b.xml", {kSample.begin(), kSample.end()});
-    world.sharedEntry = entry;
+    world.scenario = entry;
     world.SetVariable(-24, 0);
     data->unitNames.Add("STALE", 9);
     EXPECT_TRUE(data->Reload(3, &world));
@@ -451,7 +452,7 @@ TEST_F(BattleListFixture, BattleDataOfABattleNumber)
     auto entry = orvascoEngine::make_ref<CScenarioEntry>();
     entry->stepFiles[2] = folder.Write("b.xml", {kSample.begin(), kSample.end()});
     entry->stepFiles[5] = folder.Path("gone.xml");
-    world.sharedEntry = entry;
+    world.scenario = entry;
     auto loaded = LoadBattleDataOf(2, world, nullptr, nullptr);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->MapFile(), "map\\moor.map");

@@ -65,7 +65,7 @@ struct ConditionWorld {
     test::CDataRoot root;
     CProgressStore& store = root.store;
     FakeExchange exchange;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 struct ConditionRow {
@@ -313,8 +313,8 @@ TEST(ConditionTest, SideQueries)
 TEST(ConditionTest, AVictoryNodeOnAWorldWithoutItsBattleListHoldsNothing)
 {
     CSlgBattleData names;
-    CSlgWorld bare;
-    CSlgWorld empty;
+    test::CSceneWorld bare;
+    test::CSceneWorld empty;
     empty.SetBattleData(std::make_unique<CSlgBattleData>());
     for (const char* kind : {"VICTORY", "LOSE", "EXPERT"}) {
         const auto plain = CondParse(names, std::string(R"(<victory type=")") + kind + R"("/>)");

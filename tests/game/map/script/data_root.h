@@ -26,6 +26,16 @@ public:
 
     // Makes this the context's root without handing it over.
     void AttachTo(CSceneContext& ctx) { ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(this, false); }
+    // Makes this a map world's game data (what its scripts and rules read through the world)
+    // and, for a world with the map scene's context over it, that context's root as well.
+    template <class World>
+        requires requires(World& w) { w.gameData; }
+    void AttachTo(World& world)
+    {
+        world.gameData = this;
+        if constexpr (requires { world.ctx; })
+            AttachTo(world.ctx);
+    }
 
     CProgressStore store;
     CScenarioTable scenarios;

@@ -17,6 +17,7 @@
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR {
 namespace {
@@ -68,7 +69,7 @@ struct SampleRun {
     test::CDataRoot root;
     test::CRecordingEvents events;
     CSlgBattleData* data;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST(SampleBattleListTest, MoorRoadCompilesToItsGoldenDump)

@@ -11,6 +11,7 @@
 #include "tests/game/map/script/data_root.h"
 #include "tests/game/map/script/script_dump.h"
 #include "game/tables/global_tables.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace fuzzsupport {
 
@@ -46,7 +47,7 @@ struct FixtureWorld {
         world.exchangeView = &exchange;
         entry = orvascoEngine::make_ref<VDR::CScenarioEntry>();
         entry->normal = 3;
-        world.sharedEntry = entry;
+        world.scenario = entry;
         store.Summary().ints[VDR::CProgressSummary::kProficiency] = 5;
         world.SetVariable(-24, fresh ? 1 : 0);
         const int sides[] = {0, 0, 1, 1, 2};
@@ -75,7 +76,7 @@ struct FixtureWorld {
     FixtureExchange exchange;
     VDR::test::CRecordingEvents events;
     orvascoEngine::ref_ptr<VDR::CScenarioEntry> entry;
-    VDR::CSlgWorld world;
+    VDR::test::CSceneWorld world;
 };
 
 } // namespace fuzzsupport

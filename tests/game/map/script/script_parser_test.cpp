@@ -44,7 +44,7 @@ struct ScriptFixture {
     test::CDataRoot root;
     test::CRecordingEvents events;
     CSlgBattleData* data;
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 struct ScriptRow {
@@ -198,7 +198,7 @@ TEST(ScriptParserTest, CondSections)
         f.root.store.Summary().ints[CProgressSummary::kLead] = c.hero;
         auto entry = orvascoEngine::make_ref<CScenarioEntry>();
         entry->normal = 10;
-        f.world.sharedEntry = entry;
+        f.world.scenario = entry;
         std::size_t stop = 0;
         EXPECT_EQ(f.Compile(c.text, &stop), c.dump) << c.name;
         EXPECT_EQ(stop == std::string(c.text).size(), c.whole) << c.name;

@@ -189,7 +189,7 @@ TEST_F(BattleStatesTest, AnExchangeIsShownAppliedClearedAndRewarded)
     EXPECT_EQ(world.GetVariable(world_var::kBpTotal), 60);
     EXPECT_EQ(world.GetVariable(world_var::kFpTotal), 5);
     EXPECT_EQ(progress.GetRoster(1, false)->expNext, 400);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 TEST_F(BattleStatesTest, AMapWeaponTargetIsShownAppliedClearedAndRewarded)
@@ -269,7 +269,7 @@ TEST_F(MapWeaponStateTest, EachTargetIsShownAndAppliedAfterOneUseOfTheWeapon)
     EXPECT_EQ(e->status.GetHp(), 900);
     EXPECT_EQ(a->status.GetEn(), 90);  // one use, two targets
     EXPECT_EQ(world.mapWeaponRecord.currentTarget, 2);
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 }
 
 TEST_F(MapWeaponStateTest, CancelsAndComputerAttackers)
@@ -293,14 +293,14 @@ TEST_F(MapWeaponStateTest, CancelsAndComputerAttackers)
         areaAnswers = r.area;
         confirmAnswers = r.confirm;
         log.clear();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         driver->returned.clear();
         driver->next = 0;
         a->status.used[CBattleValues::kEn] = 0;
         RunSequence({22});
         EXPECT_EQ(driver->returned, (std::vector<int>{22}));
         EXPECT_EQ(log, r.calls);
-        EXPECT_EQ(world.valueStack, (std::deque<int>{r.answer}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{r.answer}));
         EXPECT_EQ(a->status.GetEn(), r.answer < 0 ? 100 : 90);
     }
 }
@@ -311,7 +311,7 @@ TEST_F(MapWeaponStateTest, AnAttackWithoutTargetsUsesTheWeaponAndGoesToTheGains)
     EXPECT_EQ(driver->returned, (std::vector<int>{22}));
     EXPECT_EQ(log, (std::vector<std::string>{"23", "24"}));
     EXPECT_EQ(a->status.GetEn(), 90);
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 }
 
 // The map weapon's list, answered step by step: with the animation on the presentation comes
@@ -342,12 +342,12 @@ TEST_F(MapWeaponStateTest, OneStepListRunsFromTheAimToTheGains)
         const int step = steps.Current();
         called.push_back(step);
         EXPECT_EQ(steps.Answer(step == 18 ? 19 : 18, world), Outcome::kNotAStep);
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         if (step == 24 && !takenBack) {
             takenBack = true;
-            world.valueStack = {-1};
+            world.ctx.valueStack = {-1};
         } else if (auto it = answers.find(step); it != answers.end()) {
-            world.valueStack = it->second;
+            world.ctx.valueStack = it->second;
         }
         outcome = steps.Answer(step, world);
     }
@@ -355,7 +355,7 @@ TEST_F(MapWeaponStateTest, OneStepListRunsFromTheAimToTheGains)
     EXPECT_EQ(called, (std::vector<int>{23, 24, 23, 24, 78, 18, 38, 19, 79, 20, 38, 19, 79, 20, 21}));
     EXPECT_EQ(rec.currentTarget, 2);
     EXPECT_EQ(a->status.GetEn(), 90);  // used once for two targets
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 
     // A computer attacker starts at the confirmation; with the animation off the presentation is
     // passed over, and without targets the gains follow at once. A cancelled aim is kCancelled
@@ -364,7 +364,7 @@ TEST_F(MapWeaponStateTest, OneStepListRunsFromTheAimToTheGains)
     world.SetVariable(world_var::kPresentation, 0);
     steps.Start(false);
     EXPECT_EQ(steps.Current(), 24);
-    world.valueStack = {0};
+    world.ctx.valueStack = {0};
     EXPECT_EQ(steps.Answer(24, world), Outcome::kNext);
     EXPECT_EQ(steps.Answer(78, world), Outcome::kNext);
     ASSERT_EQ(steps.Current(), 18);
@@ -373,9 +373,9 @@ TEST_F(MapWeaponStateTest, OneStepListRunsFromTheAimToTheGains)
     EXPECT_EQ(steps.Current(), 21);
     EXPECT_EQ(a->status.GetEn(), 80);
     steps.Start(true);
-    world.valueStack = {-1};
+    world.ctx.valueStack = {-1};
     EXPECT_EQ(steps.Answer(23, world), Outcome::kCancelled);
-    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
 }
 
 TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
@@ -397,7 +397,7 @@ TEST_F(BattleStatesTest, TheAnimationRunsThroughTheMapScene)
 TEST_F(BattleStatesTest, BattleMusicFollowsTheAnimationAndTheOption)
 {
     CBgmPlayer player{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>()};
-    world.musicPlayer = &player;
+    world.ctx.musicPlayer = &player;
     Record().sides[0].unit = a;
     Record().sides[1].unit = d;
     Record().attackerIsPlayer = 1;
@@ -416,7 +416,7 @@ TEST_F(BattleStatesTest, BattleMusicFollowsTheAnimationAndTheOption)
         }
         EXPECT_EQ(player.GetTrack(), r.expected) << r.animation << r.option;
     }
-    world.musicPlayer = nullptr;
+    world.ctx.musicPlayer = nullptr;
 }
 
 TEST_F(BattleStatesTest, SpiritUseState)
@@ -463,9 +463,9 @@ protected:
     void SetUp() override
     {
         BattleStatesTest::SetUp();
-        overrides[21] = [this](CSlgWorld& w) {
+        overrides[21] = [this](CSlgWorld&) {
             auto made = orvascoEngine::make_ref<CBattleResultState>(&ResultPanel);
-            made->Reset(w);
+            made->Reset(world);
             state = made.get();
             return orvascoEngine::ref_ptr<IGuiContainer>(made);
         };
@@ -568,7 +568,7 @@ TEST_F(BattleResultTest, TheLevelUpPageResumesTheMusicWhereItPaused)
     CBgmPlayer player{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>(cache)};
     player.Load(4);
     player.Play();
-    world.musicPlayer = &player;
+    world.ctx.musicPlayer = &player;
     a->status.expNext = 50;
     Open();
     Confirm();
@@ -578,7 +578,7 @@ TEST_F(BattleResultTest, TheLevelUpPageResumesTheMusicWhereItPaused)
     EXPECT_EQ(driver->returned, (std::vector<int>{19, 21}));
     EXPECT_EQ(track->log, (std::vector<std::string>{"Play", "Pause", "Replay"}));
     EXPECT_EQ(player.GetState(), CBgmPlayer::Playing);
-    world.musicPlayer = nullptr;
+    world.ctx.musicPlayer = nullptr;
 }
 
 // The level-up page shows only after the confirmation: the frame that opens the result panel
@@ -597,9 +597,9 @@ TEST_F(BattleResultTest, TheLevelUpPageIsFilledAfterTheEntryFrame)
 
 TEST_F(BattleResultTest, WithoutTheResultPanelTheGainsStillCountAndTheStateEnds)
 {
-    overrides[21] = [this](CSlgWorld& w) {
+    overrides[21] = [this](CSlgWorld&) {
         auto made = orvascoEngine::make_ref<CBattleResultState>([](const char*, CSceneContext&) { return nullptr; });
-        made->Reset(w);
+        made->Reset(world);
         state = made.get();
         return orvascoEngine::ref_ptr<IGuiContainer>(made);
     };
@@ -681,7 +681,7 @@ TEST_F(MapWeaponStartTest, TheSwitchFlipsTheAnimationAndTheStartResolvesTheAttac
     EXPECT_EQ(world.mapWeaponRecord.targets[0].unit, d);
     host->Frame();
     EXPECT_EQ(driver->returned, (std::vector<int>{24}));
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 }
 
 // The confirmation keeps the area the aim chose drawn, whatever the weapon's shape: a thrown
@@ -712,7 +712,7 @@ TEST_F(MapWeaponStartTest, TheAreaStaysDrawnWhileThePlayerConfirms)
             drawn.filterKind = kFilterOrdinary;
             driver->returned.clear();
             driver->next = 0;
-            world.valueStack.clear();
+            world.ctx.valueStack.clear();
             RunSequence({24}, [this] { return state && state->GetState() == CMapWeaponStartState::kChoosing; });
             ASSERT_EQ(state->GetState(), CMapWeaponStartState::kChoosing);
             EXPECT_EQ(drawn.moveRange, r.marks);
@@ -779,7 +779,7 @@ TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)
         a->SetAi(r.computer ? std::make_unique<CRecordingAi>(1, std::vector<std::int32_t>{}) : nullptr);
         driver->returned.clear();
         driver->next = 0;
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         RunSequence({24});
         EXPECT_EQ(state->CancelWatcher()->IsActive(), r.cancellable);
         // Whatever the phase, the choice opens with the input unlocked and the cursor shown.
@@ -788,7 +788,7 @@ TEST_F(MapWeaponStartTest, OnlyThePlayersOwnAttackCanBeCancelled)
         state->SetState(CMapWeaponStartState::kCancelled);
         host->Frame();
         EXPECT_EQ(driver->returned, (std::vector<int>{24}));
-        EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+        EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
         EXPECT_EQ(host->input.cursorVisible, r.phaseSide == 0);
     }
 }
@@ -824,7 +824,7 @@ TEST_F(MapWeaponStartTest, TheCutInPlaysOutBeforeTheAnswer)
     for (int i = 0; i < 6 && driver->returned.empty(); ++i)
         host->Frame();
     EXPECT_EQ(driver->returned, (std::vector<int>{24}));
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 }
 
 TEST_F(MapWeaponStartTest, TheCutInComesFromTheFieldsEffectFileBesideTheBattleAnimation)

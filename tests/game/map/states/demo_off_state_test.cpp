@@ -137,8 +137,8 @@ protected:
             ASSERT_TRUE(m->ParseText(UnitSymbols(m == &loopingSymbols), ""));
         world.symbols = &effects;
         world.services = &services;
-        world.gameRoot = orvascoEngine::make_ref<CFrameSkipRoot>();
-        root = static_cast<CFrameSkipRoot*>(world.gameRoot.get());
+        world.ctx.gameRoot = orvascoEngine::make_ref<CFrameSkipRoot>();
+        root = static_cast<CFrameSkipRoot*>(world.ctx.gameRoot.get());
         world.SetBattleData(std::make_unique<CPlainBattleData>());
         services.makers[map_state::kDemoOff] = [this](CSlgWorld&) {
             auto state = orvascoEngine::make_ref<CDemoOffState>([](CSceneContext&) {
@@ -214,7 +214,7 @@ protected:
 TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
 {
     PlainHit();
-    const size_t depth = world.valueStack.size();
+    const size_t depth = world.ctx.valueStack.size();
     CDemoOffExchangePart* part = demo->ExchangePart();
     int bashiDone = -1;
     bool idleDuring = true;
@@ -233,7 +233,7 @@ TEST_F(DemoOffStateTest, AnExchangeEndsSixteenUpdatesAfterItsLastClip)
     EXPECT_EQ(amountShown, 300);
     EXPECT_TRUE(idleDuring);
     EXPECT_EQ(world.idle, 1);
-    EXPECT_EQ(world.valueStack.size(), depth);
+    EXPECT_EQ(world.ctx.valueStack.size(), depth);
     // The PLAYER number uses digit set 1 for an exchange; both show plus signs.
     EXPECT_EQ(Number(false)->GetSelectedDigits(), 1);
     EXPECT_TRUE(Number(true)->IsShowPlus());
@@ -345,7 +345,7 @@ TEST_F(DemoOffStateTest, TheBattlePresentationShowsAnExchangeThroughTheDisplay)
     EXPECT_TRUE(shown);
     EXPECT_GT(frames, 16);
     EXPECT_EQ(caller->returns, 1);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
@@ -364,7 +364,7 @@ TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
         EXPECT_LT(Show(kind), 400);
     }
     EXPECT_EQ(caller->returns, 2);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 TEST_F(DemoOffStateTest, AKindItCannotShowIsTakenAndTheDisplayReturnsAtOnce)
@@ -372,9 +372,9 @@ TEST_F(DemoOffStateTest, AKindItCannotShowIsTakenAndTheDisplayReturnsAtOnce)
     PlainHit();
     for (int kind : {5, -1}) {
         SCOPED_TRACE(kind);
-        const size_t depth = world.valueStack.size();
+        const size_t depth = world.ctx.valueStack.size();
         EXPECT_LE(Show(kind), 2);
-        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(world.ctx.valueStack.size(), depth);
         EXPECT_EQ(world.idle, 1);
     }
 }
@@ -421,10 +421,10 @@ TEST_F(DemoOffStateTest, CursorAndFrameSkipAfterTheDisplay)
 
 TEST_F(DemoOffStateTest, AKindOutsideTheTableReturnsOnTheNextUpdate)
 {
-    const size_t depth = world.valueStack.size();
+    const size_t depth = world.ctx.valueStack.size();
     EXPECT_LE(Show(7), 3);
     EXPECT_EQ(caller->returns, 1);
-    EXPECT_EQ(world.valueStack.size(), depth);
+    EXPECT_EQ(world.ctx.valueStack.size(), depth);
     EXPECT_EQ(world.idle, 1);
 }
 
@@ -465,7 +465,7 @@ TEST_F(DemoOffStateTest, SpiritsItemsCuresAndRefills)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         world.SetVariable(world_var::kPanelChoice, r.slot);
-        const size_t depth = world.valueStack.size();
+        const size_t depth = world.ctx.valueStack.size();
         int effectDone = -1, numberSeen = -2, digits = -1;
         bool chipPlaced = false;
         const int frames = Show(r.kind, [&](int frame) {
@@ -484,7 +484,7 @@ TEST_F(DemoOffStateTest, SpiritsItemsCuresAndRefills)
         EXPECT_TRUE(chipPlaced);
         ASSERT_NE(part->ChipClip(), nullptr);
         EXPECT_EQ(demo->Half(false).header->GetSelected(), demo->Half(false).header->FindChildKey(r.page));
-        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(world.ctx.valueStack.size(), depth);
         EXPECT_EQ(HalfPanel(false)->FindChild("CHIP"), demo->Half(false).chip);
     }
 }
@@ -560,9 +560,9 @@ TEST_F(DemoOffStateTest, ACommandWithoutItsUnitsOrRowsShowsNothing)
         world.SetVariable(world_var::kActingUnit, r.user);
         world.SetVariable(world_var::kTargetUnit, r.target);
         world.SetVariable(world_var::kPanelChoice, r.slot);
-        const size_t depth = world.valueStack.size();
+        const size_t depth = world.ctx.valueStack.size();
         EXPECT_LE(Show(r.kind), 3);
-        EXPECT_EQ(world.valueStack.size(), depth);
+        EXPECT_EQ(world.ctx.valueStack.size(), depth);
         EXPECT_EQ(world.idle, 1);
     }
 }

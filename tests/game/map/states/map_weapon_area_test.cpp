@@ -56,7 +56,7 @@ protected:
     {
         // The pointer starts off the map.
         world.SetVariable(world_var::kCursorCell, -1);
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         host->scene->SetState(0);
         auto table = std::make_unique<CSlgStateTable>();
         table->Insert(23, CreateBattleState(23));
@@ -110,7 +110,7 @@ TEST_F(MapWeaponAreaTest, ALineFollowsThePointedDirectionAndNeedsATargetOnIt)
     EXPECT_EQ(world.mapWeaponDirection, 1);
     Press(CMapWeaponAreaState::kDecided);
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_FALSE(Settings().weaponRange);
     EXPECT_FALSE(Settings().highlight);
     EXPECT_TRUE(host->input.locked);
@@ -129,7 +129,7 @@ TEST_F(MapWeaponAreaTest, ACentredAreaIsTheWholeDiamondAndSparesFriendsWithTheFl
     w->definition.fieldFriend = false;
     Press(CMapWeaponAreaState::kDecided);
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
 }
 
 TEST_F(MapWeaponAreaTest, AThrowMarksTheBlastOnlyWithinRangeAndACancelClearsIt)
@@ -151,7 +151,7 @@ TEST_F(MapWeaponAreaTest, AThrowMarksTheBlastOnlyWithinRangeAndACancelClearsIt)
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{5, 6, 7}));
     Press(CMapWeaponAreaState::kCancelled);
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
     EXPECT_TRUE(world.markedCells.empty());
     EXPECT_EQ(DrawnCell(world, 6)->Model().marks.routeCost, -1);
     EXPECT_FALSE(Settings().moveRange);
@@ -165,7 +165,7 @@ TEST_F(MapWeaponAreaTest, ADecidedThrowKeepsItsBlastForTheAttack)
     Point(5);
     Press(CMapWeaponAreaState::kDecided);
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{0}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{0}));
     EXPECT_EQ(world.markedCells, (std::set<std::int32_t>{4, 5, 6}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(MapWeaponAreaTest, TheForecastShowsTheRateWithinItsBounds)
     EXPECT_GE(rate, 0);
     EXPECT_LE(rate, 200);
     // The height span's two values are taken off the stack again.
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 // The forecast is the rate the attack rolls, cells higher or lower than the user's included.
@@ -230,7 +230,7 @@ TEST_F(MapWeaponAreaTest, TheForecastIsTheRateTheAttackRolls)
         MarkShape(r.shape);
         world.SetVariable(world_var::kCursorCell, r.foeCell);
         EXPECT_EQ(CMapWeaponAreaState::ForecastHit(world, a, *w, foe), r.forecast);
-        EXPECT_TRUE(world.valueStack.empty());
+        EXPECT_TRUE(world.ctx.valueStack.empty());
         for (int roll : {r.forecast, r.forecast + 1}) {
             CMapWeaponRecord attack;
             attack.attacker = a;
@@ -252,7 +252,7 @@ TEST_F(MapWeaponAreaTest, WithoutAWeaponTheAimAnswersCancel)
     world.SetVariable(world_var::kWeaponInUse, 99);
     Open();
     EXPECT_TRUE(Ended());
-    EXPECT_EQ(world.valueStack, (std::deque<int>{-1}));
+    EXPECT_EQ(world.ctx.valueStack, (std::deque<int>{-1}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/map/states/player_phase_states.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/view/turn_display.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -43,7 +44,7 @@ protected:
         u->SetAi(std::move(ai));
         return raw;
     }
-    CSlgWorld world;
+    test::CSceneWorld world;
 };
 
 TEST_F(PhaseTest, SidesWithoutUnitsAreSkippedAndTheTurnRisesAfterNeutral)
@@ -100,14 +101,14 @@ protected:
             host.Frame();
             // The scene runs the effect layer (the turn display) beside the states.
             if (world.effectLayer) {
-                world.isUpdatePass = true;
+                world.ctx.isUpdatePass = true;
                 world.effectLayer->Process(world);
-                world.isUpdatePass = false;
+                world.ctx.isUpdatePass = false;
                 world.effectLayer->Process(world);
             }
         }
         EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-        return world.valueStack.empty() ? -99 : world.TopValue();
+        return world.ctx.valueStack.empty() ? -99 : world.ctx.TopValue();
     }
     void SetUp() override
     {
@@ -160,7 +161,7 @@ TEST_F(PhaseChangeTest, TheTurnDisplayShowsTheNewTurnAndSideWithThePointerOffIt)
     };
     for (const Row& row : {Row{1, true}, Row{2, false}}) {
         Change();
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         EXPECT_FALSE(display->IsBusy());
         const std::string text = display->GetTooltipText();
         EXPECT_NE(text.find(SJIS("ターン数　：") + std::to_string(row.turn) + "\n"), std::string::npos) << row.turn;
@@ -179,11 +180,11 @@ TEST_F(PhaseChangeTest, ResultsOfTheVictoryCheckAndTheExpertAnnouncement)
     Unit(1, 0);
     Unit(2, 1);
     EXPECT_EQ(Change(), -1);  // nobody won
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     battle->expert = 1;
     EXPECT_EQ(Change(), -1);  // expert: proficiency + 1, the announcement, then the check again
     EXPECT_EQ(world.GetVariable(world_var::kProficiency), 1);
-    world.valueStack.clear();
+    world.ctx.valueStack.clear();
     world.FindUnit(2)->placement.actionState = unit_state::kDead;
     EXPECT_EQ(Change(), 0);
 }
@@ -197,7 +198,7 @@ TEST_F(PhaseChangeTest, WithEverySideEmptyTheMapIsLost)
 
 TEST(TurnDisplayTest, InfoTextLinesAndTurnChild)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     world.InitVariables();
     world.SetVariable(world_var::kTurn, 9);
     world.SetVariable(world_var::kPhaseSide, 1);
@@ -260,7 +261,7 @@ protected:
         for (int i = 0; i < n; ++i)
             host.Frame();
     }
-    CSlgWorld world;
+    test::CSceneWorld world;
     CSideCountBattleData* battle = nullptr;
     CRecordingMapServices services;
     CStackHost host{world};
@@ -288,13 +289,13 @@ TEST_F(FlowTest, EventStatesRunTheirFunctionWithTheCursorHidden)
         local.UseTable(std::move(table));
         world.SetVariable(world_var::kPhaseSide, r.phaseSide);
         world.LogMessage(MessageLogEntry{});
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         local.stack->JumpScene(76);
         for (int f = 0; f < 10; ++f)
             local.Frame();
         EXPECT_EQ(local.SceneState(), CSlgStateStack::kMapEndState);
         EXPECT_EQ(local.input.cursorVisible, r.cursorAfter);
-        EXPECT_EQ(world.TopValue(), 5);  // the function ran
+        EXPECT_EQ(world.ctx.TopValue(), 5);  // the function ran
         EXPECT_TRUE(world.messageLog.empty());
     }
 }
@@ -308,7 +309,7 @@ TEST_F(FlowTest, AnEventThatEndsTheMapStaysPut)
     Start(0);
     Frames(10);
     EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-    EXPECT_EQ(world.valueStack, std::deque<int>{0});
+    EXPECT_EQ(world.ctx.valueStack, std::deque<int>{0});
     EXPECT_EQ(std::count_if(services.calls.begin(), services.calls.end(),
                             [](const std::string& s) { return s.rfind("commit", 0) == 0; }),
               1);
@@ -317,7 +318,7 @@ TEST_F(FlowTest, AnEventThatEndsTheMapStaysPut)
     EXPECT_EQ(host.stack->TopSceneId(), 73);  // the start event waits in its last sub-state
     // The same command again does nothing.
     end->Execute(world);
-    EXPECT_EQ(world.valueStack, std::deque<int>{0});
+    EXPECT_EQ(world.ctx.valueStack, std::deque<int>{0});
 }
 
 TEST_F(FlowTest, VictoryCheckReportsLoseFirst)
@@ -339,16 +340,16 @@ TEST_F(FlowTest, VictoryCheckReportsLoseFirst)
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterEventStates(world);
         local.UseTable(std::move(table));
-        world.valueStack.clear();
+        world.ctx.valueStack.clear();
         local.stack->JumpScene(42);
         local.Frame();
-        EXPECT_EQ(world.valueStack, std::deque<int>{r.result});
+        EXPECT_EQ(world.ctx.valueStack, std::deque<int>{r.result});
     }
 }
 
 TEST_F(FlowTest, CoreCommands)
 {
-    world.ownScene.Reset(host.scene.get());
+    world.ctx.ownScene.Reset(host.scene.get());
     PlaceUnit(&world, 3, 0, 5)->status.id = 30;
     PlaceUnit(&world, 4, 1, 6)->status.id = 40;
     services.store.AddId(999);
@@ -371,7 +372,7 @@ TEST_F(FlowTest, CoreCommands)
     auto player = orvascoEngine::make_ref<CScriptPlayer>();
     player->SetCommandList(list);
     player->SetParentPointer(host.scene.get());
-    world.isUpdatePass = true;
+    world.ctx.isUpdatePass = true;
     world.map->GetCell(5)->SetX(100);
     world.map->GetCell(9)->SetX(200);
     player->Process(world);
@@ -385,7 +386,7 @@ TEST_F(FlowTest, CoreCommands)
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 12);
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 4);
     EXPECT_EQ(host.SceneState(), 7);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
 TEST_F(FlowTest, ConditionalCallCallsOnlyWhenTheConditionHolds)
@@ -407,7 +408,7 @@ TEST_F(FlowTest, ConditionalCallCallsOnlyWhenTheConditionHolds)
     battle->Function(402)->Append(new CReturnCommand());
     Start(400);
     Frames(10);
-    EXPECT_EQ(world.valueStack, std::deque<int>{42});
+    EXPECT_EQ(world.ctx.valueStack, std::deque<int>{42});
 }
 
 // --- the player's phase ---
@@ -530,7 +531,7 @@ TEST_F(PlayerPhaseTest, TheTurnMenusPhaseEndReturnsMinusOne)
     world.SetVariable(world_var::kEndPhase, 1);
     Click(0, 5, -1);  // 39 has no state here: answered at once
     EXPECT_EQ(host.SceneState(), CSlgStateStack::kMapEndState);
-    EXPECT_EQ(world.valueStack, std::deque<int>{-1});
+    EXPECT_EQ(world.ctx.valueStack, std::deque<int>{-1});
     EXPECT_EQ(world.GetVariable(world_var::kEndPhase), 0);
 }
 
@@ -563,7 +564,7 @@ TEST_F(PlayerPhaseTest, TheStatusPanelAndItsPagesLeaveTheValueStackAsTheyFoundIt
         ASSERT_EQ(host.stack->TopSceneId(), map_state::kUnitStatus);
         Click(1, 2, 3);  // a right click closes the pages, and the panel with them
         EXPECT_EQ(host.stack->TopSceneId(), 3);
-        EXPECT_TRUE(world.valueStack.empty()) << "look " << look << ": " << world.valueStack.size() << " left";
+        EXPECT_TRUE(world.ctx.valueStack.empty()) << "look " << look << ": " << world.ctx.valueStack.size() << " left";
     }
     world.guiDef = nullptr;
 }
@@ -593,9 +594,9 @@ TEST_F(FlowTest, PointerGlideAndViewScroll)
 {
     host.input.x = 10;
     host.input.y = 20;
-    world.PushValue(110);  // x
-    world.PushValue(60);   // y
-    world.PushValue(4);    // frames
+    world.ctx.PushValue(110);  // x
+    world.ctx.PushValue(60);   // y
+    world.ctx.PushValue(4);    // frames
     Start(71);
     host.Frame();
     EXPECT_TRUE(host.input.locked);
@@ -605,16 +606,16 @@ TEST_F(FlowTest, PointerGlideAndViewScroll)
     EXPECT_EQ(host.input.x, 110);
     EXPECT_EQ(host.input.y, 60);
     EXPECT_FALSE(host.input.locked);
-    EXPECT_TRUE(world.valueStack.empty());
+    EXPECT_TRUE(world.ctx.valueStack.empty());
 
     // Scrolling with x kept moves the view vertically only.
     CStackHost second(world);
     world.map->SetX(33);
     world.map->SetY(0);
-    world.PushValue(0);           // easing
-    world.PushValue(3);           // frames
-    world.PushValue(-90);         // y
-    world.PushValue(2147483647);  // x
+    world.ctx.PushValue(0);           // easing
+    world.ctx.PushValue(3);           // frames
+    world.ctx.PushValue(-90);         // y
+    world.ctx.PushValue(2147483647);  // x
     auto table = CreateSlgStateTable(-1, world);
     table->RegisterStates(world);
     second.UseTable(std::move(table));

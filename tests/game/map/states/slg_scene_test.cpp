@@ -30,6 +30,7 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/arrival_states.h"
 #include "game/map/events/map_screen.h"
+#include "game/map/states/core_commands.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/unit_sprite.h"
@@ -41,6 +42,7 @@
 #include "tests/game/map/script/data_root.h"
 #include "tests/platform/bmp_builder.h"
 #include "game/gui/ability_look.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 namespace {
@@ -276,7 +278,7 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
     constexpr std::uint32_t kCost = 5;
     // The states no frame of this map enters: their panels cost kCost each.
     std::vector<int> costly;
-    CSlgWorld bare;
+    test::CSceneWorld bare;
     for (int id : CSlgStateTable::RegistrationOrder())
         if (CSlgStateTable::BuildsPanels(id) && id >= 9 && id != map_state::kTurnMenu && id != map_state::kStatusPanel &&
             !CreateCoreState(id, bare))
@@ -350,7 +352,7 @@ private:
 // Services whose screen has the forecast panels and the dialog, counting their builds.
 class CPartCountingServices : public CSceneServices {
 public:
-    void SetUpMapScreen(CEffectLayer& layer, CSlgWorld& world) override
+    void SetUpMapScreen(CEffectLayer& layer, CSlgSceneContext& ctx) override
     {
         MapScreenParts parts;
         parts.forecastPanel = [this](int, CSlgWorld&) -> CGuiObject* {
@@ -361,7 +363,7 @@ public:
             ++built;
             return new CGuiObject();
         };
-        VDR::SetUpMapScreen(layer, world, nullptr, parts);
+        VDR::SetUpMapScreen(layer, ctx, nullptr, parts);
     }
     int built = 0;
 };
@@ -478,7 +480,7 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadeTheMapWeaponsCutInIsLoadedAndItsFirstSho
     files.opened.clear();
     world.SetVariable(world_var::kActingUnit, 1);
     world.SetVariable(world_var::kWeaponInUse, 1001);
-    confirm->OnInit(world);
+    confirm->OnInit(scene->GetContext());
     ASSERT_NE(confirm->CutIn(), nullptr);
     EXPECT_EQ(files.opened, std::vector<std::string>{}) << "the cut-in's first show read files";
 }
@@ -563,7 +565,7 @@ TEST_F(SlgSceneTest, AnAlreadyDarkScreenEndsWithoutAnotherFade)
 {
     CSlgScene* s = MakeScene({0, 5});
     services.dark = true;
-    s->World().PushValue(0);
+    s->GetContext().PushValue(0);
     s->SetState(slg_scene_state::kMapEnd);
     Frame();
     EXPECT_EQ(caller.valueStack, (std::deque<int>{0, 5}));
@@ -803,7 +805,7 @@ TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
         CSlgScene* s = MakeScene({0, 5});
         if (r.decided)
             s->NoteOutcomeDecided();
-        s->World().PushValue(r.result);
+        s->GetContext().PushValue(r.result);
         s->World().SetVariable(world_var::kBattleNumber, r.battleAtEnd);
         s->SetState(slg_scene_state::kMapEnd);
         services.dark = true;
@@ -834,7 +836,7 @@ TEST_F(SlgSceneTest, AMapThatComesAgainAsksForItsPicturesAsItEnds)
     };
     for (const Row& r : rows) {
         CSlgScene* s = MakeScene({0, 5});
-        s->World().PushValue(r.result);
+        s->GetContext().PushValue(r.result);
         s->World().SetVariable(world_var::kBattleNumber, r.battle);
         s->SetState(slg_scene_state::kMapEnd);
         services.calls.clear();
@@ -859,7 +861,7 @@ TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
         platform::ScopedFileSystem installed(gate);
         CSlgScene* s = MakeScene({0, 5});
         s->NoteOutcomeDecided();
-        s->World().PushValue(0);
+        s->GetContext().PushValue(0);
         s->SetState(slg_scene_state::kMapEnd);
         services.dark = true;
         // The frame runs beside the test; a frame that reads the file itself waits at the gate,
@@ -891,7 +893,7 @@ TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
     {
         platform::ScopedFileSystem installed(failing);
         CSlgScene* s = MakeScene({0, 5});
-        s->World().PushValue(0);
+        s->GetContext().PushValue(0);
         s->SetState(slg_scene_state::kMapEnd);
         Frame();
         orvascoEngine::FinishQueuedWrites();
@@ -1329,6 +1331,43 @@ TEST_F(MapPanelPicturesTest, AMapThatCannotBeSetUpLetsThePicturesAskedAheadGo)
     SetUpScene({7, 0, 5});
     EXPECT_TRUE(CMapPicturesAhead::Instance().Asked().empty());
     EXPECT_EQ(CPictureStore::Instance().Held(), 0u);
+}
+
+
+// The map scene's context and the world it owns share one variable map: what a map script pops
+// into a numbered variable through the context is the world's system variable, and what the
+// rules write into the world the context reads by number. A context of another scene keeps its
+// own map and has no world.
+TEST(SlgSceneContextTest, ScriptsAndTheWorldShareOneVariableMap)
+{
+    auto scene = orvascoEngine::make_ref<CSlgScene>(nullptr);
+    CSceneContext& ctx = scene->GetContext();
+    CSlgWorld& world = scene->World();
+    EXPECT_EQ(AsWorld(ctx), &world);
+
+    VariableSetArguments{12}.Push(ctx);
+    CPopToVariableCommand(CPopToVariableCommand::kToCursorCell).Execute(ctx);
+    VariableSetArguments{-1}.Push(ctx);
+    CPopToVariableCommand(CPopToVariableCommand::kToTargetUnit).Execute(ctx);
+    EXPECT_TRUE(ctx.valueStack.empty());
+    EXPECT_EQ(CursorCell(world), 12);
+    EXPECT_EQ(world.GetVariable(-10), 12);
+    EXPECT_EQ(TargetUnitId(world), -1);
+
+    world.SetVariable(world_var::kPhaseSide, 2);
+    SetActingUnitId(world, 31);
+    EXPECT_EQ(ctx.variables.at(-18), 2);
+    EXPECT_EQ(ctx.variables.at(-6), 31);
+    ctx.variables[40] = 9;  // a variable of the map's own
+    EXPECT_EQ(world.GetVariable(40), 9);
+    EXPECT_EQ(&ctx.variables, &world.variables);
+
+    CSceneContext other;
+    other.variables[40] = 1;
+    other.variables[-10] = 3;
+    EXPECT_EQ(world.GetVariable(40), 9);
+    EXPECT_EQ(CursorCell(world), 12);
+    EXPECT_EQ(AsWorld(other), nullptr);
 }
 
 } // namespace

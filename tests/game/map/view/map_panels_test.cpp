@@ -260,9 +260,9 @@ TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
 {
     GlobalTables().flagIds.Clear();
     GlobalTables().flagIds.Add("SLG_CHARA_MENU", 0);
-    CSlgWorld world;
+    test::CSceneWorld world;
     HelpRoot root;
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     test::CRecordingMapServices services;
     world.services = &services;
     services.store.SetFlag("SLG_CHARA_MENU", 0);
@@ -271,8 +271,8 @@ TEST(MapHelp, TopicsAreOfferedOnceFromTheServicesStoreAndAfterTheRingsIntro)
     CMapRingHandler handler(menu, 5);
     handler.OnRingDone(0, world);
     handler.OnRingDone(0, world);
-    ShowHelpOnce(29, world);
-    ShowHelpOnce(-1, world);
+    ShowHelpOnce(29, world, world.ctx);
+    ShowHelpOnce(-1, world, world.ctx);
     EXPECT_EQ(root.opened, std::vector<int>{5});
 }
 
@@ -287,9 +287,9 @@ TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
     GlobalTables().flagIds.Clear();
     for (int i = 0; i < static_cast<int>(flags.size()); ++i)
         GlobalTables().flagIds.Add(flags[i], i);
-    CSlgWorld world;
+    test::CSceneWorld world;
     HelpRoot root;
-    world.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    world.ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
     test::CRecordingMapServices services;
     world.services = &services;
     CommandSources sources;
@@ -329,16 +329,16 @@ TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
 
 TEST(MapFocus, ThePointerGoesToTheActingUnitAtOnce)
 {
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::BuildMap(&world, test::Line(3));
     test::CFakeInput input;
-    world.input = &input;
+    world.ctx.input = &input;
     test::PlaceUnit(&world, 3, 0, 2);
     world.SetVariable(world_var::kActingUnit, 3);
     int x = 0, y = 0;
     ASSERT_TRUE(world.GetTargetScreenPos(0, &x, &y));
     input.x = input.y = -99;
-    MoveCursorToFocus(world);
+    MoveCursorToFocus(world, world.ctx);
     EXPECT_EQ(std::make_pair(input.x, input.y), std::make_pair(x, y));
 }
 

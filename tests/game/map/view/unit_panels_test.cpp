@@ -369,7 +369,7 @@ protected:
     bool PlaceholderShown() { return Visible(panel->FindChild(CStatusPanel::kPlaceholderKey)); }
     int Top() { return host.stack->TopSceneId(); }
 
-    CSlgWorld world;
+    test::CSceneWorld world;
     test::CStackHost host;
     CGuiDef defs;
     CMapUnit* revealed = nullptr;
