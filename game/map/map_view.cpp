@@ -8,6 +8,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
+#include "game/map/state_stack.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
@@ -21,8 +22,10 @@ void CMapCell::Update(CSceneContext& ctx)
 {
     if (GetState() != kPointerEntered)
         return;
-    SetCursorCell(ctx, index);
-    SetTargetUnitId(ctx, UnitId());
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        world->SetCursorCell(index);
+        world->SetTargetUnitId(UnitId());
+    }
     if (ctx.input)
         ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
@@ -170,16 +173,18 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     };
     const bool click = isClick(kButtonDecide) || isClick(kButtonCancel);
     const int pointed = overlaySettings.pointerCell;
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
     if (pointed < 0) {
         if (previous >= 0 || click) {
-            SetCursorCell(ctx, -1);
-            SetTargetUnitId(ctx, -1);
+            world->SetCursorCell(-1);
+            world->SetTargetUnitId(-1);
         }
         return;
     }
     CMapCell* cell = GetCell(pointed);
-    if (click && cell &&
-        (CursorCell(ctx) != pointed || TargetUnitId(ctx) != cell->UnitId()))
+    if (click && cell && (world->CursorCell() != pointed || world->TargetUnitId() != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 

@@ -486,7 +486,7 @@ bool CSlgWorld::LoadWorld(ISaveArchive* ar)
 void CSlgWorld::NameDeployedUnits()
 {
     // Units deployed during the map have no script name; they get running ones.
-    const int deployed = GetVariable(world_var::kNextDeployId);
+    const int deployed = NextDeployId();
     int number = 1;
     for (const auto& [id, unit] : units) {
         if (unit->side == unit_side::kPlayer && id > deployed && battleData)
