@@ -173,7 +173,7 @@ public:
     void SetVariable(int key, int value) { variables[key] = value; }
 
     // --- the system variables by name ---
-    // Their one store is the variable map above, under the negative keys of world_var: the
+    // Their one store is the world's variable map (variables), under the keys of world_var: the
     // map's scripts read and write them there by number, so no second copy is kept in step.
     // A read of one not yet set makes it (as 0), as a script's read does; the const reads,
     // for the world's own const work, make nothing.
