@@ -349,7 +349,7 @@ bool CGameMain::CanResumeMap(orvascoEngine::ISaveArchive* archive, std::int32_t*
     world.aiFactory = &aiFactory;
     if (!world.LoadWorld(archive))
         return false;
-    *battle = world.GetVariable(world_var::kBattleNumber);
+    *battle = world.BattleNumber();
     return true;
 }
 

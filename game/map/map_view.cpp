@@ -8,6 +8,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
+#include "game/map/state_stack.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
 
@@ -21,8 +22,10 @@ void CMapCell::Update(CSceneContext& ctx)
 {
     if (GetState() != kPointerEntered)
         return;
-    ctx.variables[world_var::kCursorCell] = index;
-    ctx.variables[world_var::kTargetUnit] = UnitId();
+    if (CSlgWorld* world = AsWorld(ctx)) {
+        world->SetCursorCell(index);
+        world->SetTargetUnitId(UnitId());
+    }
     if (ctx.input)
         ctx.input->SetDragSuspended(UnitId() < 0);
     SetState(kIdle);
@@ -170,16 +173,18 @@ void CSlgMap::FollowPointer(CSceneContext& ctx, int previous)
     };
     const bool click = isClick(kButtonDecide) || isClick(kButtonCancel);
     const int pointed = overlaySettings.pointerCell;
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
     if (pointed < 0) {
         if (previous >= 0 || click) {
-            ctx.variables[world_var::kCursorCell] = -1;
-            ctx.variables[world_var::kTargetUnit] = -1;
+            world->SetCursorCell(-1);
+            world->SetTargetUnitId(-1);
         }
         return;
     }
     CMapCell* cell = GetCell(pointed);
-    if (click && cell &&
-        (ctx.variables[world_var::kCursorCell] != pointed || ctx.variables[world_var::kTargetUnit] != cell->UnitId()))
+    if (click && cell && (world->CursorCell() != pointed || world->TargetUnitId() != cell->UnitId()))
         cell->SetState(CMapCell::kPointerEntered); // taken by the cell's update, as on the pointer's entry
 }
 

@@ -164,5 +164,9 @@ public:
 
 // The world's view's drawn cell index (null without a view or for an index outside it).
 CMapCell* DrawnCell(const CSlgWorld& world, int index);
+// The settings every range overlay of the world's view reads; null without a view.
+COverlaySettings* OverlaySettings(CSlgWorld& world);
+// Both range displays (the weapon's and the movement's) off.
+void HideRangeOverlays(CSlgWorld& world);
 
 } // namespace VDR

@@ -41,7 +41,7 @@ std::set<int> CellsAround(CSlgWorld* world, int cellIndex)
 
 bool BaseCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgWorld* world)
 {
-    return CheckWeaponCondition(weapon, unit->status, afterMove, unit->side, world->GetVariable(world_var::kPhaseSide));
+    return CheckWeaponCondition(weapon, unit->status, afterMove, unit->side, world->PhaseSide());
 }
 
 } // namespace
@@ -62,7 +62,7 @@ bool WeaponCheckCondition(CWeapon& weapon, CMapUnit* unit, bool afterMove, CSlgW
     auto* collab = dynamic_cast<CCollabWeapon*>(&weapon);
     if (!collab)
         return BaseCondition(weapon, unit, afterMove, world);
-    if (world->GetVariable(world_var::kPhaseSide) != unit->side ||
+    if (world->PhaseSide() != unit->side ||
         collab->partners.size() < weapon.definition.partners.size()) {
         CollabReport{true}.Push(*world);
         return false;

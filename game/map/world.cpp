@@ -18,13 +18,6 @@ namespace VDR {
 
 using orvascoEngine::ISaveArchive;
 
-int CursorCell(CSlgWorld& world) { return world.variables[world_var::kCursorCell]; }
-void SetCursorCell(CSlgWorld& world, int cell) { world.variables[world_var::kCursorCell] = cell; }
-int TargetUnitId(CSlgWorld& world) { return world.variables[world_var::kTargetUnit]; }
-void SetTargetUnitId(CSlgWorld& world, int unitId) { world.variables[world_var::kTargetUnit] = unitId; }
-int ActingUnitId(CSlgWorld& world) { return world.variables[world_var::kActingUnit]; }
-void SetActingUnitId(CSlgWorld& world, int unitId) { world.variables[world_var::kActingUnit] = unitId; }
-
 namespace {
 
 constexpr int kInt = 4;
@@ -489,7 +482,7 @@ bool CSlgWorld::LoadWorld(ISaveArchive* ar)
 void CSlgWorld::NameDeployedUnits()
 {
     // Units deployed during the map have no script name; they get running ones.
-    const int deployed = GetVariable(world_var::kNextDeployId);
+    const int deployed = NextDeployId();
     int number = 1;
     for (const auto& [id, unit] : units) {
         if (unit->side == unit_side::kPlayer && id > deployed && battleData)

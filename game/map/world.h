@@ -44,7 +44,9 @@ class CSlgStateStack;
 class CSymbolManager;
 class IMapServices;
 
-// System variables.
+// The system variables: the keys under which the values the map's states and rules hand one
+// another are kept in the world's variable map. The world's named accessors read and write them
+// there; the numbers are what the map's scripts use.
 namespace world_var {
 enum : int {
     kExpertNegative = -3, kNextDeployId = -4, kPanelChoice = -5, kActingUnit = -6, kTargetUnit = -7,
@@ -56,17 +58,6 @@ enum : int {
 }
 
 struct AttackRecord;
-
-// The values the map's states hand one another: the cell under the map cursor, the unit on it
-// (the target) and the unit whose command or strategy is in progress. They live in the system
-// variables above because the data language reads them there by number; code reads them by
-// these names. A read of one not yet set makes it, as every variable read does.
-int CursorCell(CSlgWorld& world);
-void SetCursorCell(CSlgWorld& world, int cell);
-int TargetUnitId(CSlgWorld& world);
-void SetTargetUnitId(CSlgWorld& world, int unitId);
-int ActingUnitId(CSlgWorld& world);
-void SetActingUnitId(CSlgWorld& world, int unitId);
 
 class CAbilityRegistry;
 class CCharaDatabase;
@@ -192,14 +183,82 @@ public:
     void SetInitialVariable(int key, int value);
     void InitVariables();
     int GetVariable(int key) { return variables[key]; }
-    // Variable -6, the unit whose command or strategy is in progress.
-    int& SetActingUnitId(int id)
-    {
-        int& acting = variables[world_var::kActingUnit];
-        acting = id;
-        return acting;
-    }
     void SetVariable(int key, int value) { variables[key] = value; }
+
+    // --- the system variables by name ---
+    // Their one store is the world's variable map (variables), under the keys of world_var: the
+    // map's scripts read and write them there by number, so no second copy is kept in step.
+    // A read of one not yet set makes it (as 0), as a script's read does; the const reads,
+    // for the world's own const work, make nothing.
+    // The unit whose command or strategy is in progress.
+    int ActingUnitId() { return GetVariable(world_var::kActingUnit); }
+    int ActingUnitId() const { return ReadVariable(world_var::kActingUnit); }
+    void SetActingUnitId(int id) { SetVariable(world_var::kActingUnit, id); }
+    // The unit on the cursor cell, or the one a command or strategy aims at (-1 none).
+    int TargetUnitId() { return GetVariable(world_var::kTargetUnit); }
+    int TargetUnitId() const { return ReadVariable(world_var::kTargetUnit); }
+    void SetTargetUnitId(int id) { SetVariable(world_var::kTargetUnit, id); }
+    // The cell index under the map cursor, also a move's destination (-1 none).
+    int CursorCell() { return GetVariable(world_var::kCursorCell); }
+    int CursorCell() const { return ReadVariable(world_var::kCursorCell); }
+    void SetCursorCell(int cell) { SetVariable(world_var::kCursorCell, cell); }
+    // The id of the weapon instance in use, and the instance (null when none has the id).
+    int WeaponInUseId() { return GetVariable(world_var::kWeaponInUse); }
+    void SetWeaponInUseId(int weaponId) { SetVariable(world_var::kWeaponInUse, weaponId); }
+    CWeapon* WeaponInUse() { return FindWeapon(WeaponInUseId()); }
+    // The spirit slot or item key chosen on a panel.
+    int PanelChoice() { return GetVariable(world_var::kPanelChoice); }
+    void SetPanelChoice(int choice) { SetVariable(world_var::kPanelChoice, choice); }
+    // How an exchange is shown: 1 the battle animation scene, 0 the compact display over the map.
+    int Presentation() { return GetVariable(world_var::kPresentation); }
+    void SetPresentation(int presentation) { SetVariable(world_var::kPresentation, presentation); }
+    // The side whose phase runs (0 player, 1 enemy, 2 neutral) and the turn number.
+    int PhaseSide() { return GetVariable(world_var::kPhaseSide); }
+    void SetPhaseSide(int side) { SetVariable(world_var::kPhaseSide, side); }
+    int Turn() { return GetVariable(world_var::kTurn); }
+    void SetTurn(int turn) { SetVariable(world_var::kTurn, turn); }
+    // An enemy arrived during the phase: the computer's phase walks its list again.
+    bool EnemyArrived() { return GetVariable(world_var::kEnemyArrived) != 0; }
+    void SetEnemyArrived(bool arrived) { SetVariable(world_var::kEnemyArrived, arrived ? 1 : 0); }
+    // The player asked the turn menu to end the phase (the value 1).
+    bool EndPhaseRequested() { return GetVariable(world_var::kEndPhase) == 1; }
+    void SetEndPhaseRequested(bool requested) { SetVariable(world_var::kEndPhase, requested ? 1 : 0); }
+    // The map's running proficiency value and its FP and BP totals.
+    int Proficiency() { return GetVariable(world_var::kProficiency); }
+    void SetProficiency(int value) { SetVariable(world_var::kProficiency, value); }
+    int FpTotal() { return GetVariable(world_var::kFpTotal); }
+    void SetFpTotal(int value) { SetVariable(world_var::kFpTotal, value); }
+    int BpTotal() { return GetVariable(world_var::kBpTotal); }
+    void SetBpTotal(int value) { SetVariable(world_var::kBpTotal, value); }
+    // The battle number of the map (-1 has the calling scene resume the map from the continue
+    // file); whether the map starts fresh is IsFreshStart above.
+    int BattleNumber() { return GetVariable(world_var::kBattleNumber); }
+    void SetBattleNumber(int battle) { SetVariable(world_var::kBattleNumber, battle); }
+    void SetFreshStart(bool fresh) { SetVariable(world_var::kFreshStart, fresh ? 1 : 0); }
+    // The id the next unit deployed during the map takes (counting down) and the next weapon
+    // instance's id (counting up).
+    int NextDeployId() { return GetVariable(world_var::kNextDeployId); }
+    void SetNextDeployId(int id) { SetVariable(world_var::kNextDeployId, id); }
+    int NextWeaponId() { return GetVariable(world_var::kNextWeaponId); }
+    void SetNextWeaponId(int id) { SetVariable(world_var::kNextWeaponId, id); }
+    // The active victory, defeat and expert condition of the battle list (an index into its
+    // list; a negative expert index: the map has none, or it was achieved).
+    int VictoryIndex() { return GetVariable(world_var::kVictoryIndex); }
+    void SetVictoryIndex(int index) { SetVariable(world_var::kVictoryIndex, index); }
+    int LoseIndex() { return GetVariable(world_var::kLoseIndex); }
+    void SetLoseIndex(int index) { SetVariable(world_var::kLoseIndex, index); }
+    int ExpertIndex() { return GetVariable(world_var::kExpertIndex); }
+    void SetExpertIndex(int index) { SetVariable(world_var::kExpertIndex, index); }
+    // The expert condition is switched off for this map (the map's start arguments had none).
+    bool ExpertSwitchedOff() { return GetVariable(world_var::kExpertNegative) != 0; }
+    void SetExpertSwitchedOff(bool off) { SetVariable(world_var::kExpertNegative, off ? 1 : 0); }
+    // A variable as it stands, without making it (0 when not set).
+    int ReadVariable(int key) const
+    {
+        auto it = variables.find(key);
+        return it == variables.end() ? 0 : it->second;
+    }
+
     void ClearUnits();
     // Files a shown message at the front of the log.
     void LogMessage(const MessageLogEntry& entry) { messageLog.push_front(entry); }

@@ -11,7 +11,7 @@ namespace VDR {
 
 CGridCell* CSlgWorld::GetCursorCell()
 {
-    return GetCell(CursorCell(*this));
+    return GetCell(CursorCell());
 }
 
 // --- range buckets ---
@@ -194,8 +194,7 @@ void CSlgWorld::CollectTargets(int mode, int side, std::int64_t from, std::int64
                                std::set<std::int32_t>* out) const
 {
     if (mode == 2) {
-        auto acting = variables.find(world_var::kActingUnit);
-        const int actingId = acting == variables.end() ? 0 : acting->second;
+        const int actingId = ActingUnitId();
         for (std::int32_t ci : markedCells.Unordered()) {
             const CGridCell* c = GetCell(ci);
             const CMapUnit* u = c ? FindUnit(c->unitId) : nullptr;

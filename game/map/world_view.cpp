@@ -47,6 +47,16 @@ CMapCell* DrawnCell(const CSlgWorld& world, int index)
     return world.map ? world.map->GetCell(index) : nullptr;
 }
 
+COverlaySettings* OverlaySettings(CSlgWorld& world) { return world.map ? &world.map->overlaySettings : nullptr; }
+
+void HideRangeOverlays(CSlgWorld& world)
+{
+    if (COverlaySettings* s = OverlaySettings(world)) {
+        s->weaponRange = false;
+        s->moveRange = false;
+    }
+}
+
 // --- grid graphics ---
 
 void CSlgWorld::LoadGridGraphics(CGuiDef& definitions)
@@ -78,10 +88,6 @@ CGraphicObject* CSlgWorld::GridGraphic(int index) const
 
 bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y, std::optional<ScreenPoint> pointer) const
 {
-    auto var = [this](int key) {
-        auto it = variables.find(key);
-        return it == variables.end() ? 0 : it->second;
-    };
     if (mode == 2) {
         if (!pointer)
             return false;
@@ -93,7 +99,7 @@ bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y, std::optional<Scree
         return false;
     int cx = 0, cy = 0;
     if (mode == 3 || mode == 4) {
-        const CMapUnit* u = FindUnit(var(mode == 3 ? world_var::kActingUnit : world_var::kTargetUnit));
+        const CMapUnit* u = FindUnit(mode == 3 ? ActingUnitId() : TargetUnitId());
         if (!u || !map->GetCellPos(u->placement.cell, &cx, &cy, true))
             return false;
         *x = cx + 32;
@@ -102,11 +108,11 @@ bool CSlgWorld::GetTargetScreenPos(int mode, int* x, int* y, std::optional<Scree
     }
     int cell = -1;
     if (mode == 1) {
-        const CMapUnit* u = FindUnit(var(world_var::kTargetUnit));
+        const CMapUnit* u = FindUnit(TargetUnitId());
         cell = u ? u->placement.cell : -1;
     } else {
-        const CMapUnit* u = FindUnit(var(world_var::kActingUnit));
-        cell = u && u->placement.cell >= 0 ? u->placement.cell : var(world_var::kCursorCell);
+        const CMapUnit* u = FindUnit(ActingUnitId());
+        cell = u && u->placement.cell >= 0 ? u->placement.cell : CursorCell();
     }
     if (!map->GetCellPos(cell, &cx, &cy, true))
         return false;
@@ -164,7 +170,7 @@ void CSlgWorld::RebuildMapSymbols(CMapUnit* unit)
 void CSlgWorld::ReloadBattleData()
 {
     if (battleData)
-        battleData->Reload(GetVariable(world_var::kBattleNumber), this);
+        battleData->Reload(BattleNumber(), this);
     RestoreAfterLoad();
 }
 

@@ -22,7 +22,7 @@ VDR_KEYWORD_FAMILY(g_aiTypeWords, KeywordGroup::MapAi, "AI type", AiTypeKeywords
 
 std::vector<int>* GetPhaseSideList(CSlgWorld& world)
 {
-    switch (world.GetVariable(world_var::kPhaseSide)) {
+    switch (world.PhaseSide()) {
     case 0: return &world.computerPlayerIds;
     case 1: return &world.enemyIds;
     default: return &world.neutralIds;
@@ -41,7 +41,7 @@ bool CAiPhase::Begin(CSlgWorld* world)
     m_movingAfterAttack = -1;
     if (!world)
         return false;
-    world->SetVariable(world_var::kEnemyArrived, 0);
+    world->SetEnemyArrived(false);
     Next(*world);
     return true;
 }
@@ -91,7 +91,7 @@ void CAiPhase::Prepare(CSlgWorld& world)
 
 void CAiPhase::Think(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(ActingUnitId(world));
+    CMapUnit* unit = world.FindUnit(world.ActingUnitId());
     if (!unit) {
         m_position = 0;
         m_remaining = 0;
@@ -112,9 +112,9 @@ void CAiPhase::Think(CSlgWorld& world)
     if (m_movingAfterAttack == unit->id)
         w = -1;
     m_movingAfterAttack = -1;
-    world.SetVariable(world_var::kWeaponInUse, w);
-    SetTargetUnitId(world, t);
-    SetCursorCell(world, d);
+    world.SetWeaponInUseId(w);
+    world.SetTargetUnitId(t);
+    world.SetCursorCell(d);
     m_decidedMove = d >= 0;
     m_decidedWeapon = w >= 0;
     if (d >= 0) {
@@ -143,10 +143,10 @@ void CAiPhase::Update(CSlgWorld& world, CValueStack& answers)
         Think(world);
         break;
     case kAfterMove: {
-        CMapUnit* unit = world.FindUnit(ActingUnitId(world));
+        CMapUnit* unit = world.FindUnit(world.ActingUnitId());
         if (unit)
             m_host.CenterOnCell(world, unit->placement.cell);
-        if (world.GetVariable(world_var::kWeaponInUse) >= 0) {
+        if (world.WeaponInUseId() >= 0) {
             m_host.SetStep(kCallAttack);
         } else {
             m_wait = 0;
@@ -167,7 +167,7 @@ void CAiPhase::Update(CSlgWorld& world, CValueStack& answers)
     case kCallPhaseEndEvent:
         // The player's phase goes on after its computer-controlled units: it ends, with its
         // phase-end event, from the turn menu, so the event runs once per phase.
-        if (world.GetVariable(world_var::kPhaseSide) == 0) {
+        if (world.PhaseSide() == 0) {
             PhaseAnswer{PhaseAnswer::kGoesOn}.Push(answers);
             m_host.SetStep(kReturn);
         } else {
@@ -186,9 +186,9 @@ void CAiPhase::Update(CSlgWorld& world, CValueStack& answers)
 void CAiPhase::Returned(int id, CSlgWorld& world, CValueStack& answers)
 {
     std::vector<int>& list = *GetPhaseSideList(world);
-    const int acting = ActingUnitId(world);
-    if (id != map_state::kComputerAttack && world.GetVariable(world_var::kEnemyArrived) != 0) {
-        world.SetVariable(world_var::kEnemyArrived, 0);
+    const int acting = world.ActingUnitId();
+    if (id != map_state::kComputerAttack && world.EnemyArrived()) {
+        world.SetEnemyArrived(false);
         m_position = 0;
         m_restart = true;
     }
@@ -240,7 +240,7 @@ void CAiPhase::Returned(int id, CSlgWorld& world, CValueStack& answers)
             m_host.SetStep(kReturn);
         } else if (answered && answer.result == VictoryCheckResult::kExpert) {
             VictoryCheckAnswer::Pop(answers);
-            world.variables[world_var::kProficiency] += 1;
+            world.SetProficiency(world.Proficiency() + 1);
             m_host.AnnounceExpert(world, answers);
             m_host.SetStep(kCallAnnounce);
         } else {

@@ -28,7 +28,7 @@ bool IsComputerControlled(const CMapUnit* unit) { return unit && unit->ai && uni
 
 int NextPhaseSide(CSlgWorld& world)
 {
-    int side = world.GetVariable(world_var::kPhaseSide);
+    int side = world.PhaseSide();
     int next = 1;
     if (side == 0) {
         next = 1;
@@ -36,9 +36,9 @@ int NextPhaseSide(CSlgWorld& world)
         next = 2;
     } else if (side == 2) {
         next = 0;
-        world.SetVariable(world_var::kTurn, world.GetVariable(world_var::kTurn) + 1);
+        world.SetTurn(world.Turn() + 1);
     }
-    world.SetVariable(world_var::kPhaseSide, next);
+    world.SetPhaseSide(next);
     world.TickAllStatusCounters();
     const auto* list = world.SideList(next);
     return list && !list->empty() ? next : -1;
@@ -49,7 +49,7 @@ void PrepareSidePhase(CSlgWorld& world, int side)
     auto* list = world.SideList(side);
     if (!list)
         return;
-    const bool playerPhaseStart = side == unit_side::kPlayer && world.GetVariable(world_var::kPhaseSide) == 0;
+    const bool playerPhaseStart = side == unit_side::kPlayer && world.PhaseSide() == 0;
     if (playerPhaseStart)
         world.computerPlayerIds.clear();
     const std::vector<std::int32_t> ids = *list;

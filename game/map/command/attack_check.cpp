@@ -24,7 +24,6 @@
 #include "game/map/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
@@ -268,7 +267,7 @@ void CAttackCheckState::ClearCandidates()
         c = Candidate{};
 }
 
-bool CAttackCheckState::ComputerPhase(CSlgWorld& world) { return world.GetVariable(world_var::kPhaseSide) != 0; }
+bool CAttackCheckState::ComputerPhase(CSlgWorld& world) { return world.PhaseSide() != 0; }
 
 void CAttackCheckState::OnInit(CSceneContext& ctx)
 {
@@ -278,7 +277,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     ClearCandidates();
     CMapUnit* attacker = world ? GetActingUnit(*world) : nullptr;
     CMapUnit* defender = world ? GetTargetUnit(*world) : nullptr;
-    CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
+    CWeapon* weapon = world ? world->WeaponInUse() : nullptr;
     CGridCell* defenderCell = world ? CellOf(*world, defender) : nullptr;
     // Without a world there is no attacker, so the marks are read only with one.
     if (!attacker || !defender || !weapon || !defenderCell || !CRangeMarks(*world).HasMarks(defender->placement.cell)) {
@@ -294,7 +293,7 @@ void CAttackCheckState::OnInit(CSceneContext& ctx)
     const bool computerPhase = ComputerPhase(*world);
     // The route marks of earlier walks go, as on every entry.
     world->ClearRouteMarks();
-    BuildAttackRecord(&m_record, attacker, GetWeaponId(*world), defender,
+    BuildAttackRecord(&m_record, attacker, world->WeaponInUseId(), defender,
                       computerPhase ? SupportPicker::kComputerAttacks : SupportPicker::kPlayerAttacks, *world);
     CGuiObject* wanted = computerPhase ? m_supportEnemy : m_supportPlayer;
     // The player picks among the candidates of their own side: the defence's in the computer's
@@ -427,7 +426,7 @@ void CAttackCheckState::SetUpPanels(CSlgWorld& world, CSceneContext& ctx)
             action->SelectByName(Reaction() == reaction::kNone ? "DONT_ATK" : "ATK");
     }
     if (auto* demo = Part<CCtrlPanel>(m_main, "PANEL_BATTLESTART/DEMO_ONOFF"))
-        demo->SelectByName(world.GetVariable(world_var::kPresentation) != 0 ? "ON_BUTTON" : "OFF_BUTTON");
+        demo->SelectByName(world.Presentation() != 0 ? "ON_BUTTON" : "OFF_BUTTON");
 }
 
 void CAttackCheckState::FillParticipantPanel(int i, int side, CSlgWorld& world, CSceneContext& ctx)
@@ -671,7 +670,7 @@ void CAttackCheckState::OnBattleButtons(const orvascoEngine::ref_ptr<CGuiEvent>&
     switch (event->value) {
     case 0:
     case 1:
-        world->SetVariable(world_var::kPresentation, event->value);
+        world->SetPresentation(event->value);
         if (demo) {
             demo->SelectByName(event->value == 0 ? "OFF_BUTTON" : "ON_BUTTON");
             if (CGuiObject* page = demo->GetCurrentPage())
@@ -688,7 +687,7 @@ void CAttackCheckState::StartBattle(CSlgWorld& world, CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetCursorVisible(false);
     world.confirmedAttack = std::make_shared<AttackRecord>(m_record);
-    AttackCheckResult{world.GetVariable(world_var::kPresentation)}.Push(ctx);
+    AttackCheckResult{world.Presentation()}.Push(ctx);
     Finish(ctx);
 }
 
@@ -854,8 +853,8 @@ void CAttackCheckState::OpenWeaponSelect(int unitId, bool forCounter, bool defen
     if (ctx.input)
         ctx.input->SetLocked(true);
     m_selectForCounter = forCounter;
-    m_savedActing = world->GetVariable(world_var::kActingUnit);
-    world->SetVariable(world_var::kActingUnit, unitId);
+    m_savedActing = world->ActingUnitId();
+    world->SetActingUnitId(unitId);
     CWeaponSelectState::DoneCallback done;
     done.BindMember(this, forCounter ? &CAttackCheckState::OnCounterWeaponChosen : &CAttackCheckState::OnSupportWeaponChosen);
     m_select->SetDoneCallback(done);
@@ -882,7 +881,7 @@ void CAttackCheckState::AfterWeaponSelect(CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetLocked(false);
     if (CSlgWorld* world = AsWorld(ctx))
-        world->SetVariable(world_var::kActingUnit, m_savedActing);
+        world->SetActingUnitId(m_savedActing);
 }
 
 void CAttackCheckState::OnCounterWeaponChosen(int cancelled, CSceneContext& ctx)

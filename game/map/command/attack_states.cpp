@@ -9,7 +9,6 @@
 #include "game/map/command/attack_check.h"
 #include "game/map/command/target_state.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/map_view.h"
 #include "game/map/states/player_phase_states.h"
@@ -27,7 +26,7 @@ constexpr int kAiAttackShowFrames = 15;
 void ShowCursorInPlayerPhase(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
-        ctx.input->SetCursorVisible(world.GetVariable(world_var::kPhaseSide) == 0);
+        ctx.input->SetCursorVisible(world.PhaseSide() == 0);
 }
 
 void HideCursor(CSceneContext& ctx)
@@ -154,14 +153,14 @@ void CAttackCommandState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kWeaponSelect:
         if (const std::optional<WeaponSelectResult> chosen = WeaponSelectResult::Peek(ctx);
             chosen && !chosen->Cancelled()) {
-            SetWeaponId(*world, WeaponSelectResult::Pop(ctx).weaponId);
-            CWeapon* weapon = GetCurrentWeapon(*world);
+            world->SetWeaponInUseId(WeaponSelectResult::Pop(ctx).weaponId);
+            CWeapon* weapon = world->WeaponInUse();
             SetState(weapon && weapon->definition.f ? kCallMapWeapon : kCallTargetSelect);
         } else {
             // The cancel stays on the stack for this command's caller.
             if (!chosen)
                 WeaponSelectResult{}.Push(ctx);
-            ClearCellFlags(*world);
+            HideRangeOverlays(*world);
             SetState(kReturn);
         }
         break;
@@ -210,7 +209,7 @@ void CAiAttackState::OnInit(CSceneContext& ctx)
     SetState(kCallMoveRange);
     m_frames = 0;
     CSlgWorld* world = AsWorld(ctx);
-    CWeapon* weapon = world ? GetCurrentWeapon(*world) : nullptr;
+    CWeapon* weapon = world ? world->WeaponInUse() : nullptr;
     CMapUnit* unit = world ? GetActingUnit(*world) : nullptr;
     m_mapWeapon = weapon && weapon->definition.f ? 1 : 0;
     CMapUnit* target = world ? GetTargetUnit(*world) : nullptr;
@@ -220,7 +219,7 @@ void CAiAttackState::OnInit(CSceneContext& ctx)
         return;
     }
     if (!m_mapWeapon)
-        SetCursorCell(*world, target->placement.cell);
+        world->SetCursorCell(target->placement.cell);
 }
 
 void CAiAttackState::Update(CSceneContext& ctx)
@@ -229,8 +228,8 @@ void CAiAttackState::Update(CSceneContext& ctx)
     case kCallMoveRange: CallState(map_state::kMoveRange); break;
     case kShowRange:
         if (++m_frames >= kAiAttackShowFrames) {
-            if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
-                Overlay(*world)->weaponRange = false;
+            if (CSlgWorld* world = AsWorld(ctx); world && OverlaySettings(*world))
+                OverlaySettings(*world)->weaponRange = false;
             if (m_mapWeapon) {
                 SetState(kCallMapWeapon);
             } else {
@@ -265,8 +264,8 @@ void CAiAttackState::OnMessage(int id, CSceneContext& ctx)
     switch (id) {
     case map_state::kMoveRange:
         if (CSlgWorld* world = AsWorld(ctx)) {
-            CWeapon* weapon = GetCurrentWeapon(*world);
-            if (COverlaySettings* s = Overlay(*world); s && weapon) {
+            CWeapon* weapon = world->WeaponInUse();
+            if (COverlaySettings* s = OverlaySettings(*world); s && weapon) {
                 SetWeaponRangeFilter(*s, *weapon, m_mapWeapon ? -2 : -1);
                 s->weaponRange = true;
                 s->bright = true;

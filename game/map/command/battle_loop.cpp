@@ -144,19 +144,19 @@ void CBattleLoopState::StartPhase(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    const bool computer = world->GetVariable(world_var::kPhaseSide) != 0 || !world->computerPlayerIds.empty();
+    const bool computer = world->PhaseSide() != 0 || !world->computerPlayerIds.empty();
     if (computer) {
         if (ctx.input)
             ctx.input->SetCursorVisible(false);
-        if (CMapCell* cell = DrawnCell(*world, world->GetVariable(world_var::kCursorCell))) {
+        if (CMapCell* cell = DrawnCell(*world, world->CursorCell())) {
             if (cell->overlay)
                 cell->overlay->SetState(kButtonNormal);
         }
     } else if (ctx.input) {
         ctx.input->SetCursorVisible(true);
     }
-    SetTargetUnitId(*world, -1);
-    SetCursorCell(*world, -1);
+    world->SetTargetUnitId(-1);
+    world->SetCursorCell(-1);
     CallState(computer ? map_state::kAiPhase : map_state::kPlayerPhase);
 }
 
@@ -192,7 +192,7 @@ void CBattleLoopState::OnMessage(int id, CSceneContext& ctx)
     PhaseAnswer::Pop(ctx);
     switch (id) {
     case map_state::kAiPhase:
-        if (world->GetVariable(world_var::kPhaseSide) != 0) {
+        if (world->PhaseSide() != 0) {
             SetState(kCallPhaseChange);
         } else {
             // The computer-controlled player units have acted; the player's own phase follows.
@@ -248,7 +248,7 @@ void CBattleLoopState::Update(CSceneContext& ctx)
         break;
     case kChoseSave:
         if (world)
-            world->SetVariable(world_var::kBattleNumber, -1);
+            world->SetBattleNumber(-1);
         [[fallthrough]];
     case kLeave:
         m_continue->SetActive(false);

@@ -137,7 +137,7 @@ void CCharaMenu::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    SetTargetUnitId(*world, unit->id);
+    world->SetTargetUnitId(unit->id);
     if (world->map)
         world->map->CenterOnCell(unit->placement.cell);
     world->FocusOn(3);
@@ -275,7 +275,7 @@ void CCharaMenu::OnMessage(int id, CSceneContext& ctx)
         SetState(kRingMenuClosing);
         ReturnState();
         const bool spiritOnOther = id == map_state::kSpiritFlow &&
-                                   TargetUnitId(*world) != ActingUnitId(*world);
+                                   world->TargetUnitId() != world->ActingUnitId();
         if (!spiritOnOther)
             MoveCursorToFocus(*world, ctx);
         return;

@@ -67,19 +67,20 @@ void CAnnounceState::OnInit(CSceneContext& ctx)
         if (m_change)
             m_change->SelectByName("EXPERT_GET");
         if (world)
-            world->SetVariable(world_var::kExpertIndex, -1);
+            world->SetExpertIndex(-1);
         show = true;
     } else {
         if (m_change)
             m_change->SelectByName("VICTORY");
-        static const int kVariables[3] = {world_var::kVictoryIndex, world_var::kLoseIndex, world_var::kExpertIndex};
+        static constexpr void (CSlgWorld::*kSetIndex[3])(int) = {&CSlgWorld::SetVictoryIndex, &CSlgWorld::SetLoseIndex,
+                                                                  &CSlgWorld::SetExpertIndex};
         const int values[3] = {args.victory, args.lose, args.expert};
         for (int j = 0; j < 3; ++j) {
             // An expert condition already achieved or removed (-1) is not set again.
-            const bool keep = j == 2 && world && world->GetVariable(world_var::kExpertIndex) == -1;
+            const bool keep = j == 2 && world && world->ExpertIndex() == -1;
             if (values[j] >= -2 && !keep && world) {
                 changed[j] = true;
-                world->SetVariable(kVariables[j], values[j]);
+                (world->*kSetIndex[j])(values[j]);
             }
         }
         show = args.show != 0 && (changed[0] || changed[1] || changed[2]);
@@ -198,9 +199,10 @@ void CConditionViewState::OnInit(CSceneContext& ctx)
         SetState(kLeaving);
         return;
     }
-    static const int kVariables[3] = {world_var::kVictoryIndex, world_var::kLoseIndex, world_var::kExpertIndex};
+    static constexpr int (CSlgWorld::*kActiveIndex[3])() = {&CSlgWorld::VictoryIndex, &CSlgWorld::LoseIndex,
+                                                             &CSlgWorld::ExpertIndex};
     for (int j = 0; j < 3; ++j)
-        SelectConditionPage(m_conditions[j], world ? world->GetVariable(kVariables[j]) : -1);
+        SelectConditionPage(m_conditions[j], world ? (world->*kActiveIndex[j])() : -1);
 }
 
 void CConditionViewState::Update(CSceneContext& ctx)

@@ -63,8 +63,8 @@ void CItemUseState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    CMapUnit* unit = world->FindUnit(ActingUnitId(*world));
-    const int key = world->GetVariable(world_var::kPanelChoice);
+    CMapUnit* unit = world->FindUnit(world->ActingUnitId());
+    const int key = world->PanelChoice();
     if (!unit) {
         orvascoEngine::CErrorLog::Instance().Out("item use: no acting unit");
         return;
@@ -132,7 +132,7 @@ void CItemCommandState::BuildRing(CSceneContext& ctx)
 void CItemCommandState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(world->ActingUnitId()) : nullptr;
     if (!m_ring || !unit) {
         CommandResult{}.Push(ctx);
         ReturnState();

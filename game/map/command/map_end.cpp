@@ -16,7 +16,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/command/world_vars.h"
+#include "game/map/states/event_states.h"
 #include "game/map/flow_arguments.h"
 #include "game/map/map_services.h"
 #include "game/map/states/slg_scene.h"
@@ -43,15 +43,15 @@ void CommitMapResult(CSlgWorld& world, CProgressStore& store, int outcome)
     const char* hero = summary.ints[CProgressSummary::kLead] == 1 ? "MIRETH" : "DOVAN";
     if (CMapUnit* unit = world.FindUnitByName(hero))
         summary.ints[CProgressSummary::kLeadLevel] = unit->status.level;
-    store.SetBattlePoints(world.GetVariable(world_var::kBpTotal));
-    store.SetFundPoints(world.GetVariable(world_var::kFpTotal));
+    store.SetBattlePoints(world.BpTotal());
+    store.SetFundPoints(world.FpTotal());
     if (outcome == 0) {
-        const int proficiency = world.GetVariable(world_var::kProficiency);
+        const int proficiency = world.Proficiency();
         store.SetFlag("VICTORY", summary.ints[CProgressSummary::kProficiency] < proficiency ? 1 : 0);
         summary.ints[CProgressSummary::kProficiency] = proficiency;
     }
     const std::int64_t turns =
-        std::int64_t{summary.ints[CProgressSummary::kTurns]} + world.GetVariable(world_var::kTurn);
+        std::int64_t{summary.ints[CProgressSummary::kTurns]} + world.Turn();
     summary.ints[CProgressSummary::kTurns] = static_cast<std::int32_t>(std::min<std::int64_t>(turns, INT_MAX));
     for (std::int32_t item : world.gainedItems)
         store.AddItem(item);
@@ -118,7 +118,7 @@ void CPenaltyState::OnInit(CSceneContext& ctx)
             number->SetValue(ClampToInt(sum));
     }
     // The running total may fall below 0 here; the commit keeps the stored one at 0 or more.
-    world->SetVariable(world_var::kBpTotal, ClampToInt(world->GetVariable(world_var::kBpTotal) - sum));
+    world->SetBpTotal(ClampToInt(world->BpTotal() - sum));
     if (!m_panel) {
         ReturnState();
         return;

@@ -14,7 +14,6 @@
 #include "game/map/states/player_phase_states.h"
 #include "game/map/rules/move_area.h"
 #include "game/map/rules/reach.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
@@ -503,7 +502,7 @@ void CMoveAnimState::Update(CSceneContext& ctx)
         SetState(kNext);
         ReturnState();
         if (ctx.input)
-            ctx.input->SetCursorVisible(world->GetVariable(world_var::kPhaseSide) == 0);
+            ctx.input->SetCursorVisible(world->PhaseSide() == 0);
         break;
     }
     case kSkipCancel:
@@ -644,8 +643,8 @@ void CAiMoveState::OnInit(CSceneContext& ctx)
 {
     m_frames = 0;
     SetState(kShowArea);
-    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
-        Overlay(*world)->moveRange = true;
+    if (CSlgWorld* world = AsWorld(ctx); world && OverlaySettings(*world))
+        OverlaySettings(*world)->moveRange = true;
 }
 
 void CAiMoveState::Update(CSceneContext& ctx)
@@ -658,7 +657,7 @@ void CAiMoveState::Update(CSceneContext& ctx)
     case kCallRoute:
         // The decision's destination, as the computer's phase left it in the cursor cell.
         if (CSlgWorld* world = AsWorld(ctx))
-            RouteDestination{CursorCell(*world)}.Push(ctx);
+            RouteDestination{world->CursorCell()}.Push(ctx);
         CallState(map_state::kRoute);
         break;
     case kCallWalk: CallState(map_state::kMoveAnim); break;
@@ -673,8 +672,8 @@ void CAiMoveState::Update(CSceneContext& ctx)
 void CAiMoveState::OnMessage(int id, CSceneContext& ctx)
 {
     if (id == map_state::kRoute) {
-        if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world))
-            Overlay(*world)->moveRange = false;
+        if (CSlgWorld* world = AsWorld(ctx); world && OverlaySettings(*world))
+            OverlaySettings(*world)->moveRange = false;
         SetState(kCallWalk);
     }
     else if (id == map_state::kMoveAnim)
@@ -698,7 +697,7 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
     }
     mapCursorEnabled = 1;
     if (CSlgWorld* world = AsWorld(ctx)) {
-        if (COverlaySettings* s = Overlay(*world)) {
+        if (COverlaySettings* s = OverlaySettings(*world)) {
             s->moveRange = true;
             s->highlight = true;
         }
@@ -710,9 +709,9 @@ void CMoveSelectState::OnInit(CSceneContext& ctx)
 void CMoveSelectState::Finish(CSceneContext& ctx)
 {
     SetState(kPointing);
-    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
-        Overlay(*world)->moveRange = false;
-        Overlay(*world)->highlight = false;
+    if (CSlgWorld* world = AsWorld(ctx); world && OverlaySettings(*world)) {
+        OverlaySettings(*world)->moveRange = false;
+        OverlaySettings(*world)->highlight = false;
     }
     if (ctx.input) {
         ctx.input->SetLocked(true);
@@ -740,9 +739,9 @@ void CMoveSelectState::Update(CSceneContext& ctx)
     }
     if (GetState() != kDecided)
         return;
-    const int c = CursorCell(*world);
+    const int c = world->CursorCell();
     CMapUnit* unit = GetActingUnit(*world);
-    CMapCell* cursor = DrawnCell(*world, world->GetVariable(world_var::kCursorCell));
+    CMapCell* cursor = DrawnCell(*world, world->CursorCell());
     const bool accepted = world->markedCells.count(c) != 0 && unit && c != unit->placement.cell && cursor &&
                           cursor->Model().unitId < 0 && !cursor->FindChild(CMapCell::kUnitLayer);
     if (!accepted) {

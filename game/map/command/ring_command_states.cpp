@@ -8,7 +8,7 @@
 #include "game/gui/game_input.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/target_state.h"
-#include "game/map/command/world_vars.h"
+#include "game/map/map_view.h"
 #include "game/map/command_result.h"
 #include "game/map/map_state_ids.h"
 #include "game/map/states/player_phase_states.h"
@@ -32,9 +32,9 @@ void CCureCommandState::OnInit(CSceneContext& ctx)
         ReturnState();
         return;
     }
-    SetWeaponId(*world, m_refill ? unit->status.refillWeaponId : unit->status.cureWeaponId);
-    if (CWeapon* weapon = GetCurrentWeapon(*world); weapon && Overlay(*world))
-        SetWeaponRangeFilter(*Overlay(*world), *weapon, -1);
+    world->SetWeaponInUseId(m_refill ? unit->status.refillWeaponId : unit->status.cureWeaponId);
+    if (CWeapon* weapon = world->WeaponInUse(); weapon && OverlaySettings(*world))
+        SetWeaponRangeFilter(*OverlaySettings(*world), *weapon, -1);
     SetState(kCallTargetSelect);
 }
 
@@ -99,7 +99,7 @@ void CCureCommandState::PrepareRecord(CSlgWorld& world, bool refill)
     CBattleSide& attacker = record.sides[CBattleRecord::kAttacker];
     CBattleSide& defender = record.sides[CBattleRecord::kDefender];
     attacker.unit = GetActingUnit(world);
-    CWeapon* weapon = GetCurrentWeapon(world);
+    CWeapon* weapon = world.WeaponInUse();
     attacker.action.weapon = weapon;
     if (weapon)
         VDR_KEYWORD_HIT(g_weaponKindWords, weapon->definition.kind);
@@ -150,7 +150,7 @@ void CLoveCommandState::Update(CSceneContext& ctx)
     case kCallEndOfAction: CallState(map_state::kEndOfAction); break;
     case kReturn:
         if (ctx.input && world)
-            ctx.input->SetCursorVisible(world->GetVariable(world_var::kPhaseSide) == 0);
+            ctx.input->SetCursorVisible(world->PhaseSide() == 0);
         SetState(kCallLoveEvent);
         ReturnState();
         break;

@@ -141,7 +141,7 @@ void CSlgSaveLoadState::OnButton(const ref_ptr<CGuiEvent>& event, CSceneContext&
         // Any result but won or left for the title plays the map again: the scene starts it
         // from the file just loaded.
         MapEndResult{MapEndResult::kLost}.Push(ctx);
-        world->SetVariable(world_var::kBattleNumber, -1);
+        world->SetBattleNumber(-1);
         if (ctx.ownScene)
             ctx.ownScene->SetState(CSlgStateStack::kMapEndState);
         if (ctx.input)

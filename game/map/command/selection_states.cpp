@@ -5,6 +5,7 @@
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/command/unit_list.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/world.h"
 
 namespace VDR {

@@ -212,7 +212,7 @@ void CSortieRoster::Begin(CProgressStore* progress, CSceneContext& ctx)
             }
             if (Excluded(chara, claimed))
                 continue;
-            const int id = w.GetVariable(world_var::kNextDeployId);
+            const int id = w.NextDeployId();
             auto unit = std::make_unique<CMapUnit>();
             if (DeployUnit(chara, id, unit_side::kPlayer, -1, 0, {}, *unit, w) != deploy_result::kOk)
                 continue;
@@ -226,7 +226,7 @@ void CSortieRoster::Begin(CProgressStore* progress, CSceneContext& ctx)
             fresh.push_back(id);
             m_candidates.insert(id);
             claimed.insert(chara);
-            w.SetVariable(world_var::kNextDeployId, id - 1);
+            w.SetNextDeployId(id - 1);
         }
     }
 
@@ -385,9 +385,9 @@ void CSortieRoster::Conclude()
     PrepareSidePhase(w, unit_side::kPlayer);
     w.ResetRangeMarks();
     w.markedCells.clear();
-    SetTargetUnitId(w, -1);
+    w.SetTargetUnitId(-1);
     w.SetActingUnitId(-1);
-    SetCursorCell(w, -1);
+    w.SetCursorCell(-1);
 }
 
 void CSortieRoster::DestroyStore()

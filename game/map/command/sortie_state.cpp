@@ -13,7 +13,6 @@
 #include "game/map/command/command_arguments.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/map_view.h"
@@ -168,7 +167,7 @@ void CSortieState::OnInit(CSceneContext& ctx)
         if (CMapCell* c = DrawnCell(world, cell); c && c->overlay)
             c->Model().marks.routeCost = 1;
     }
-    if (COverlaySettings* s = Overlay(world))
+    if (COverlaySettings* s = OverlaySettings(world))
         s->moveRange = true;
     if (m_counter)
         m_counter->SetValue(m_roster->Counter());
@@ -185,7 +184,7 @@ void CSortieState::OnInit(CSceneContext& ctx)
 
 void CSortieState::SetHighlight(CSlgWorld& world, bool on)
 {
-    if (COverlaySettings* s = Overlay(world))
+    if (COverlaySettings* s = OverlaySettings(world))
         s->highlight = on;
 }
 
@@ -282,11 +281,11 @@ void CSortieState::Update(CSceneContext& ctx)
     case kFinishing: UpdateFinishing(world); return;
     case kRingOpen:
         if (SortieReleased(ctx, kButtonCancel)) {
-            if (CMapUnit* unit = world.FindUnit(TargetUnitId(world)))
+            if (CMapUnit* unit = world.FindUnit(world.TargetUnitId()))
                 unit->placement.actionState = unit_state::kAfter;
             CloseRing(ctx);
             SetState(kSelecting);
-            SetTargetUnitId(world, -1);
+            world.SetTargetUnitId(-1);
         }
         return;
     case kAnsweredNo:
@@ -310,13 +309,13 @@ void CSortieState::Select(int unitId, int cell, CSlgWorld& world)
 
 void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
 {
-    const int cursor = CursorCell(world);
+    const int cursor = world.CursorCell();
     if (!IsPlacementCell(cursor, world)) {
         HideStatus();
         return;
     }
     CMapCell* cell = DrawnCell(world, cursor);
-    const int target = TargetUnitId(world);
+    const int target = world.TargetUnitId();
     const bool onUnit = target >= 0 && world.FindUnit(target) && cell && cell->Model().unitId == target;
     if (SortieReleased(ctx, kButtonDecide)) {
         if (onUnit) {
@@ -347,7 +346,7 @@ void CSortieState::UpdateSelecting(CSlgWorld& world, CSceneContext& ctx)
 
 void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
 {
-    const int cursor = CursorCell(world);
+    const int cursor = world.CursorCell();
     if (SortieReleased(ctx, kButtonDecide)) {
         if (cursor == m_selectedCell || !IsPlacementCell(cursor, world))
             return;
@@ -368,21 +367,21 @@ void CSortieState::UpdateMoving(CSlgWorld& world, CSceneContext& ctx)
         } else {
             delete standing;
         }
-        SetTargetUnitId(world, m_selected);
+        world.SetTargetUnitId(m_selected);
         m_selectedCell = cursor;
         SetState(kSelecting);
         return;
     }
     if (SortieReleased(ctx, kButtonCancel)) {
-        SetTargetUnitId(world, m_selected);
-        SetCursorCell(world, m_selectedCell);
+        world.SetTargetUnitId(m_selected);
+        world.SetCursorCell(m_selectedCell);
         int x = 0, y = 0;
         if (ctx.input && world.GetTargetScreenPos(1, &x, &y))
             ctx.input->SetPointerPos(x, y);
         OpenRing(world, ctx);
         return;
     }
-    const int target = TargetUnitId(world);
+    const int target = world.TargetUnitId();
     ShowStatusOf(IsPlacementCell(cursor, world) ? target : -1, world, ctx);
 }
 
@@ -393,7 +392,7 @@ void CSortieState::OpenRing(CSlgWorld& world, CSceneContext& ctx)
         return;
     if (world.map)
         world.map->CenterOnCell(unit->placement.cell);
-    SetTargetUnitId(world, m_selected);
+    world.SetTargetUnitId(m_selected);
     world.FocusOn(4);
     m_ring->SetX(world.focusX);
     m_ring->SetY(world.focusY);
@@ -480,7 +479,7 @@ void CSortieState::Withdraw(CSlgWorld& world)
         cell->ClearUnit();
     if (m_counter)
         m_counter->SetValue(m_roster->Counter());
-    SetTargetUnitId(world, -1);
+    world.SetTargetUnitId(-1);
 }
 
 void CSortieState::SwitchForm(int item, CSlgWorld& world)
@@ -498,7 +497,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
 {
     if (ctx.input)
         ctx.input->SetLocked(true);
-    world.SetActingUnitId(TargetUnitId(world));
+    world.SetActingUnitId(world.TargetUnitId());
     CMapUnit* unit = world.FindUnit(m_selected);
     if (unit && !unit->hasWeapons) {
         // The weapons are made while the player side's list holds the units that go.
@@ -507,7 +506,7 @@ void CSortieState::ShowSpec(CSlgWorld& world, CSceneContext& ctx)
         std::vector<std::int32_t> going(m_roster->Kept().begin(), m_roster->Kept().end());
         going.insert(going.end(), m_roster->Sortied().begin(), m_roster->Sortied().end());
         world.playerIds = std::move(going);
-        SetTargetUnitId(world, m_selected);
+        world.SetTargetUnitId(m_selected);
         CallState(map_state::kCreateWeapons);
         return;
     }
@@ -575,7 +574,7 @@ void CSortieState::OnSortieButton(const ref_ptr<CGuiEvent>& event, CSceneContext
         return;
     CSlgWorld& world = *m_world;
     if (IsFocusEvent(event)) {
-        SetCursorCell(world, -1);
+        world.SetCursorCell(-1);
         HideStatus();
         return;
     }
@@ -656,14 +655,14 @@ void CSortieState::UpdateFinishing(CSlgWorld& world)
         if (!unit || unit->hasWeapons || m_armed.count(id))
             continue;
         m_armed.insert(id);
-        SetTargetUnitId(world, id);
+        world.SetTargetUnitId(id);
         CallState(map_state::kCreateWeapons);
         return;
     }
     // The marks go while the marked-cell set still names them.
     world.ClearRouteMarks();
     m_roster->Conclude();
-    if (COverlaySettings* s = Overlay(world))
+    if (COverlaySettings* s = OverlaySettings(world))
         s->moveRange = false;
     SetState(kIntro);
     m_roster.reset();

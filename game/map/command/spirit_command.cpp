@@ -16,7 +16,6 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/command_result.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
@@ -113,7 +112,8 @@ void CSpiritMenuHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEvent>& event
 {
     if (!IsDecideEvent(event))
         return;
-    ctx.variables[world_var::kPanelChoice] = event->value;
+    if (CSlgWorld* world = AsWorld(ctx))
+        world->SetPanelChoice(event->value);
     m_state.SetState(kChosen);
 }
 
@@ -179,7 +179,7 @@ void CSpiritCommandState::Reset(CSceneContext& ctx)
 void CSpiritCommandState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(world->ActingUnitId()) : nullptr;
     if (!m_ring || !unit) {
         CancelAtOnce(*this, ctx);
         return;
@@ -241,8 +241,8 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
     m_shownTarget = -1;
     m_shownPanel = -1;
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* user = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
-    const int slot = world ? world->GetVariable(world_var::kPanelChoice) : -1;
+    CMapUnit* user = world ? world->FindUnit(world->ActingUnitId()) : nullptr;
+    const int slot = world ? world->PanelChoice() : -1;
     const int spirit = user && slot >= 0 && slot < CUnitStatus::kSpiritSlots ? user->status.spirits[slot].id : -1;
     if (spirit < 0) {
         orvascoEngine::CErrorLog::Instance().Out("spirit target: no spirit in slot %d of the acting unit", slot);
@@ -252,7 +252,7 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
     }
     const int kind = GetSpiritTargetKind(spirit);
     if (kind != 1 && kind != 2) {
-        SetTargetUnitId(*world, ActingUnitId(*world));
+        world->SetTargetUnitId(world->ActingUnitId());
         SetState(kOnUser);
         return;
     }
@@ -267,7 +267,7 @@ void CSpiritTargetState::OnInit(CSceneContext& ctx)
         ctx.input->SetLocked(false);
         ctx.input->SetDragSuspended(true);
     }
-    if (COverlaySettings* s = Overlay(*world)) {
+    if (COverlaySettings* s = OverlaySettings(*world)) {
         s->moveRange = true;
         s->highlight = true;
     }
@@ -293,7 +293,7 @@ void CSpiritTargetState::MarkSpiritTargets(int spirit, const std::vector<std::in
 
 void CSpiritTargetState::ShowTargetPanel(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(TargetUnitId(world));
+    CMapUnit* unit = world.FindUnit(world.TargetUnitId());
     HideTargetPanel(world);
     if (!unit)
         return;
@@ -320,7 +320,7 @@ void CSpiritTargetState::Finish(CSceneContext& ctx)
         ctx.input->SetDragSuspended(false);
     }
     if (CSlgWorld* world = AsWorld(ctx)) {
-        if (COverlaySettings* s = Overlay(*world)) {
+        if (COverlaySettings* s = OverlaySettings(*world)) {
             s->moveRange = false;
             s->highlight = false;
         }
@@ -336,7 +336,7 @@ void CSpiritTargetState::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    const bool onMarked = world->markedCells.count(CursorCell(*world)) != 0;
+    const bool onMarked = world->markedCells.count(world->CursorCell()) != 0;
     switch (GetState()) {
     case kDecided:
         if (!onMarked) {
@@ -361,7 +361,7 @@ void CSpiritTargetState::Update(CSceneContext& ctx)
         m_shownTarget = -1;
         return;
     }
-    const int target = TargetUnitId(*world);
+    const int target = world->TargetUnitId();
     if (target < 0) {
         HideTargetPanel(*world);
         m_shownTarget = target;

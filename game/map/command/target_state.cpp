@@ -12,7 +12,6 @@
 #include "game/map/range_marks.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/map_services.h"
 #include "game/map/range_overlay_cell.h"
@@ -41,7 +40,7 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
 {
     SetState(kPointing);
     CSlgWorld* world = AsWorld(ctx);
-    if (!world || !GetActingUnit(*world) || !GetCurrentWeapon(*world)) {
+    if (!world || !GetActingUnit(*world) || !world->WeaponInUse()) {
         orvascoEngine::CErrorLog::Instance().Out("CTargetSelectState: acting unit or weapon missing");
         TargetSelectResult{}.Push(ctx);
         ReturnState();
@@ -52,13 +51,13 @@ void CTargetSelectState::OnInit(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
-    if (COverlaySettings* s = Overlay(*world)) {
+    if (COverlaySettings* s = OverlaySettings(*world)) {
         s->weaponRange = true;
         s->bright = true;
         s->highlight = true;
     }
     MoveCursorToFocus(*world, ctx);
-    ShowHelpOnce(HelpTopicOfWeapon(GetCurrentWeapon(*world)->definition.kind), *world, ctx);
+    ShowHelpOnce(HelpTopicOfWeapon(world->WeaponInUse()->definition.kind), *world, ctx);
 }
 
 void CTargetSelectState::Reset(CSceneContext& ctx)
@@ -92,17 +91,17 @@ int CTargetSelectState::HelpTopicOfWeapon(int kind)
 bool CTargetSelectState::IsTargetValid(CSlgWorld& world)
 {
     CGridCell* cell = world.GetCursorCell();
-    CWeapon* weapon = GetCurrentWeapon(world);
+    CWeapon* weapon = world.WeaponInUse();
     CMapUnit* attacker = GetActingUnit(world);
     const CRangeMarks marks(world);
-    const int at = CursorCell(world);
+    const int at = world.CursorCell();
     if (!cell || !marks.HasMarks(at) || !weapon || !attacker)
         return false;
     // Reached in no more steps than the distance.
     const int distance = marks.Distance(at);
     if (marks.SecondCount(at) > distance)
         return false;
-    const int targetId = TargetUnitId(world);
+    const int targetId = world.TargetUnitId();
     CMapUnit* target = world.FindUnit(targetId);
     return targetId >= 0 && target &&
            CanUseWeaponOn(*weapon, attacker, attacker->placement.actionState != unit_state::kBefore, distance,
@@ -132,7 +131,7 @@ int CTargetSelectState::ForecastHit(CSlgWorld& world, CMapUnit* attacker, const 
     // No record (a weapon it does not hold, a target off the marks): the blow from the cursor
     // cell's marks, or at distance 0 on level ground off them.
     AttackGeometry g;
-    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, CursorCell(world), world))
+    if (!MeasureAttack(&g, attacker ? attacker->placement.cell : -1, world.CursorCell(), world))
         g.distance = 0;
     return FinalHitRate(ForecastBlow(attacker, weapon, target, g.distance, g.attackerHeight, world, false).hit);
 }
@@ -153,9 +152,9 @@ void CTargetSelectState::Finish(CSceneContext& ctx)
         ctx.input->SetDragSuspended(false);
     }
     mapCursorEnabled = 0;
-    if (CSlgWorld* world = AsWorld(ctx); world && Overlay(*world)) {
-        Overlay(*world)->weaponRange = false;
-        Overlay(*world)->highlight = false;
+    if (CSlgWorld* world = AsWorld(ctx); world && OverlaySettings(*world)) {
+        OverlaySettings(*world)->weaponRange = false;
+        OverlaySettings(*world)->highlight = false;
     }
     ReturnState();
 }
@@ -177,7 +176,7 @@ void CTargetSelectState::Update(CSceneContext& ctx)
             SetState(kPointing);
             break;
         }
-        TargetSelectResult{TargetUnitId(*world)}.Push(ctx);
+        TargetSelectResult{world->TargetUnitId()}.Push(ctx);
         Finish(ctx);
         return;
     case kCancelled:
@@ -191,11 +190,11 @@ void CTargetSelectState::Update(CSceneContext& ctx)
         m_shownTarget = -1;
         return;
     }
-    const int targetId = TargetUnitId(*world);
+    const int targetId = world->TargetUnitId();
     if (targetId == m_shownTarget)
         return;
     m_shownTarget = targetId;
-    CWeapon* weapon = GetCurrentWeapon(*world);
+    CWeapon* weapon = world->WeaponInUse();
     CMapUnit* target = world->FindUnit(targetId);
     const int kind = weapon->definition.kind;
     int value = 0;
@@ -221,14 +220,14 @@ void FillMapResultTotals(IPanel& panel, CSlgWorld& world)
     FillChapterPanel(panel, world.scenario.get(), progress, 0);
     const struct {
         const char* name;
-        int variable;
-    } totals[] = {{"BP_ALL", world_var::kBpTotal},
-                  {"FP_ALL", world_var::kFpTotal},
-                  {"TURN_ALL", world_var::kTurn},
-                  {"JUKUREN_ALL", world_var::kProficiency}};
+        int (CSlgWorld::*value)();
+    } totals[] = {{"BP_ALL", &CSlgWorld::BpTotal},
+                  {"FP_ALL", &CSlgWorld::FpTotal},
+                  {"TURN_ALL", &CSlgWorld::Turn},
+                  {"JUKUREN_ALL", &CSlgWorld::Proficiency}};
     for (const auto& t : totals) {
         if (auto* n = dynamic_cast<CNumberBase*>(panel.FindByPath(t.name)))
-            n->SetValue(world.GetVariable(t.variable));
+            n->SetValue((world.*t.value)());
     }
 }
 

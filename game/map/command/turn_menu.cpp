@@ -139,7 +139,7 @@ void CTurnMenu::Open(CSceneContext& ctx, bool again)
         ReturnState();
         return;
     }
-    if (CMapCell* cell = DrawnCell(*world, world->GetVariable(world_var::kCursorCell)); cell && cell->overlay)
+    if (CMapCell* cell = DrawnCell(*world, world->CursorCell()); cell && cell->overlay)
         cell->overlay->SetState(kButtonNormal);
     // Around the focus, moved in as far as keeps every item on the screen. An item's opening
     // turns it about a point on the circle, so it ends twice the radius from the middle. Opened
@@ -179,7 +179,7 @@ void CTurnMenu::EndPhase(CSlgWorld& world, CSceneContext& ctx)
 {
     const int count = world.CountReadyUnits(world.playerIds);
     if (count < 1) {
-        world.SetVariable(world_var::kEndPhase, 1);
+        world.SetEndPhaseRequested(true);
         CloseAndCall(map_state::kPhaseEndEvent, ctx);
         return;
     }
@@ -287,7 +287,7 @@ void CTurnMenu::Update(CSceneContext& ctx)
             ctx.input->SetLocked(true);
         if (world) {
             ShowDialog(*world, false);
-            world->SetVariable(world_var::kEndPhase, 1);
+            world->SetEndPhaseRequested(true);
         }
         CallState(map_state::kPhaseEndEvent);
         SetState(kOpen);

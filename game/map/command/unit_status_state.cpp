@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kFocusDefault = 0;
 
-void ShowAndActivate(CGuiObject* obj, bool on)
+void ShowActive(CGuiObject* obj, bool on)
 {
     if (!obj)
         return;
@@ -150,7 +150,7 @@ void CUnitStatusState::OnInit(CSceneContext& ctx)
 {
     SetState(kArriving);
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(TargetUnitId(*world)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(world->TargetUnitId()) : nullptr;
     if (!unit || !m_status) {
         orvascoEngine::CErrorLog::Instance().Out("CUnitStatusState: no unit or no status panel");
         UnitStatusResult{}.Push(ctx);
@@ -200,7 +200,7 @@ void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
     };
     clear(m_pages[0]);
     CGuiObject* change = m_weapon ? m_weapon->FindChild("CHANGE") : nullptr;
-    ShowAndActivate(change, false);
+    ShowActive(change, false);
     CPanelProxy* current = m_pages[0];
     int n = 1;
     for (std::int32_t id : unit.status.weaponIds) {
@@ -209,7 +209,7 @@ void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
                 current->Detail()->SelectByName("DETAIL1");
             current = m_pages[1];
             clear(current);
-            ShowAndActivate(change, true);
+            ShowActive(change, true);
             if (auto* page = dynamic_cast<IPanel*>(change))
                 if (auto* number = dynamic_cast<CNumberBase*>(page->FindChild("PAGE")))
                     number->SetValue(1);
@@ -227,7 +227,7 @@ void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
         if (auto* line = held ? dynamic_cast<IPanel*>(held->FindChild("LINE" + std::to_string(n))) : nullptr) {
             // The icon page goes by kind and the weapon's place among its kind, as on the ring.
             FillWeaponSummary(*line, *weapon, true, weapon->rank);
-            ShowAndActivate(line, true);
+            ShowActive(line, true);
         }
         if (current && current->Detail()) {
             if (auto* detail = dynamic_cast<IPanel*>(current->Detail()->FindChild("DETAIL" + std::to_string(n))))
@@ -236,7 +236,7 @@ void CUnitStatusState::FillWeaponPages(CMapUnit& unit, CSlgWorld& world)
         ++n;
     }
     if (change && change->IsActive() && n == 1)
-        ShowAndActivate(change, false);
+        ShowActive(change, false);
     if (m_weapon && m_pages[0]) {
         CGuiObject* old = m_weapon->ReplaceChild(m_pages[0], "PANEL", false);
         (void)old; // one of the two pages, owned here

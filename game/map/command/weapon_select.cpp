@@ -13,7 +13,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
-#include "game/map/command/world_vars.h"
+#include "game/map/map_view.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
@@ -316,7 +316,7 @@ void CWeaponSelectState::Update(CSceneContext& ctx)
     if (state != kChosen && state != kCancelled)
         return;
     CSlgWorld* world = AsWorld(ctx);
-    COverlaySettings* overlay = world ? Overlay(*world) : nullptr;
+    COverlaySettings* overlay = world ? OverlaySettings(*world) : nullptr;
     if (state == kCancelled) {
         WeaponSelectResult{}.Push(ctx);
         if (!m_counterMode && overlay)
@@ -364,7 +364,7 @@ void CWeaponSelectState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEve
         return;
     CWeapon* weapon = world->FindWeapon(entry->second.weaponId);
     CMapUnit* unit = GetActingUnit(*world);
-    COverlaySettings* overlay = Overlay(*world);
+    COverlaySettings* overlay = OverlaySettings(*world);
     const bool attacker = !m_owner.m_counterMode;
     switch (event->kind) {
     case kEventFocus:

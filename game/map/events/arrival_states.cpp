@@ -168,7 +168,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int start = CursorCell(*world);
+    int start = world->CursorCell();
     if (flag != 0) {
         const CMapUnit* ref = world->FindUnit(reference);
         const CMapCell* refCell = ref ? DrawnCell(*world, ref->placement.cell) : nullptr;
@@ -176,7 +176,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
         if (refCell && direction >= 0 && direction < 4 && DrawnCell(*world, refCell->Model().terrain.links[direction]))
             start = refCell->Model().terrain.links[direction];
     }
-    CMapUnit* unit = world->FindUnit(TargetUnitId(*world));
+    CMapUnit* unit = world->FindUnit(world->TargetUnitId());
     if (!unit)
         return;
     unit->PhaseStartUpkeep(world, true, false);
@@ -198,7 +198,7 @@ void CArrivalState::OnInit(CSceneContext& ctx)
     unit->placement.facing = facing;
     unit->placement.revealed = unit->side == unit_side::kPlayer ? 1 : 0;
     if (unit->side == unit_side::kEnemy) {
-        world->SetVariable(world_var::kEnemyArrived, 1);
+        world->SetEnemyArrived(true);
     } else if (unit->side == unit_side::kPlayer && unit->ai && unit->ai->IsComputer()) {
         auto& list = world->computerPlayerIds;
         if (std::find(list.begin(), list.end(), unit->id) == list.end())
@@ -251,8 +251,8 @@ void CArrivalState::Update(CSceneContext& ctx)
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {
-            SetTargetUnitId(*world, -1);
-            SetCursorCell(*world, -1);
+            world->SetTargetUnitId(-1);
+            world->SetCursorCell(-1);
         }
         SetState(kArrivalDone);
         ReturnState();

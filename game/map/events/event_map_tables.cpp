@@ -7,7 +7,6 @@
 #include "game/gui/script_player.h"
 #include "game/map/battle_data.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
 
@@ -166,8 +165,8 @@ void CBossCreateEventState::OnInit(CSceneContext& ctx)
         SetState(kSpecialEnding);
         return;
     }
-    const int n = GetWorldVarByName("GRIMALD_BATTLE", *world);
-    SetWorldVarByName(n + 1, "GRIMALD_BATTLE", *world);
+    const int n = MapVariableByName(*world, "GRIMALD_BATTLE");
+    SetMapVariableByName(*world, "GRIMALD_BATTLE", n + 1);
     const int unitId = kFirstUnitId + n;
     AppendArrivalCommands(unitId, 2, chara + r, unit_side::kEnemy, 1, {}, list.get(), -1);
     AppendWeaponCommands(unitId, list.get());

@@ -28,14 +28,17 @@ void CScriptedBattleState::OnInit(CSceneContext& ctx)
     const ScriptedBattleArguments args = ScriptedBattleArguments::Pop(ctx);
     if (record)
         record->attackerIsPlayer = args.side;
-    m_savedPresentation = ctx.variables[world_var::kPresentation];
-    if (args.presentation >= 0)
-        ctx.variables[world_var::kPresentation] = args.presentation;
+    if (world) {
+        m_savedPresentation = world->Presentation();
+        if (args.presentation >= 0)
+            world->SetPresentation(args.presentation);
+    }
     const int setId = args.battleId;
     auto* data = world ? dynamic_cast<CSlgBattleData*>(world->BattleData()) : nullptr;
     BattleEventSet* set = data ? data->GetBattleEvents(setId) : nullptr;
     if (!set || !record) {
-        ctx.variables[world_var::kPresentation] = m_savedPresentation;
+        if (world)
+            world->SetPresentation(m_savedPresentation);
         SetState(kDone);
         return;
     }
@@ -66,7 +69,8 @@ void CScriptedBattleState::OnMessage(int message, CSceneContext& ctx)
 {
     if (message != map_state::kBattleShow)
         return;
-    ctx.variables[world_var::kPresentation] = m_savedPresentation;
+    if (CSlgWorld* world = AsWorld(ctx))
+        world->SetPresentation(m_savedPresentation);
     SetState(kShown);
 }
 

@@ -123,8 +123,7 @@ void CChangeCharaState::OnInit(CSceneContext& ctx)
     const int oldChara = old->status.id;
     int actionState = unit_state::kBefore;
     if (snapshot.placement.actionState != unit_state::kBefore)
-        actionState = world->GetVariable(world_var::kPhaseSide) == snapshot.side ? unit_state::kAfter
-                                                                                  : unit_state::kBefore;
+        actionState = world->PhaseSide() == snapshot.side ? unit_state::kAfter : unit_state::kBefore;
     world->DeleteUnit(unitId);
 
     if (train < 0) {
@@ -188,13 +187,13 @@ void CChangeCharaState::Update(CSceneContext&) { ReturnState(); }
 
 void CreateUnitWeapons(CSlgWorld& world)
 {
-    CMapUnit* unit = world.FindUnit(TargetUnitId(world));
+    CMapUnit* unit = world.FindUnit(world.TargetUnitId());
     if (!unit || unit->hasWeapons)
         return;
-    const int first = world.GetVariable(world_var::kNextWeaponId);
+    const int first = world.NextWeaponId();
     const WeaponRuleSources sources{world.databases.progress, world.databases.items, world.databases.characters};
     for (std::int32_t definitionId : std::vector<std::int32_t>(unit->status.weaponIds)) {
-        const int id = world.GetVariable(world_var::kNextWeaponId);
+        const int id = world.NextWeaponId();
         const CWeaponInfo* info = world.databases.weapons ? world.databases.weapons->Find(definitionId) : nullptr;
         const int kind = info ? info->kind : -1;
         if (info && kind >= weapon_kind::FIGHT && kind <= weapon_kind::REFILL) {
@@ -214,10 +213,10 @@ void CreateUnitWeapons(CSlgWorld& world)
                 world.AddWeapon(id, std::move(weapon));
             }
         }
-        world.SetVariable(world_var::kNextWeaponId, id + 1);
+        world.SetNextWeaponId(id + 1);
     }
     std::vector<std::int32_t> made;
-    for (int id = first; id < world.GetVariable(world_var::kNextWeaponId); ++id)
+    for (int id = first; id < world.NextWeaponId(); ++id)
         made.push_back(id);
     unit->status.weaponIds = made;
     RankByPower(world, made, weapon_kind::FIGHT);
@@ -228,7 +227,7 @@ void CreateUnitWeapons(CSlgWorld& world)
 void CDeleteUnitState::Update(CSceneContext& ctx)
 {
     if (CSlgWorld* world = AsWorld(ctx))
-        world->DeleteUnit(TargetUnitId(*world));
+        world->DeleteUnit(world->TargetUnitId());
     ReturnState();
 }
 
@@ -282,7 +281,7 @@ void CUnitExitState::OnInit(CSceneContext& ctx)
     SetState(kRemove);
 
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* unit = world ? world->FindUnit(TargetUnitId(*world)) : nullptr;
+    CMapUnit* unit = world ? world->FindUnit(world->TargetUnitId()) : nullptr;
     CMapCell* cell = unit ? DrawnCell(*world, unit->placement.cell) : nullptr;
     const SpriteSlot slot = cell ? FindUnitSprite(*world, *unit, cell) : SpriteSlot{};
     CGuiObject* sprite = slot.sprite;
@@ -335,8 +334,8 @@ void CUnitExitState::Update(CSceneContext& ctx)
         m_sprite = nullptr;
         m_cell = -1;
         if (world) {
-            SetTargetUnitId(*world, -1);
-            SetCursorCell(*world, -1);
+            world->SetTargetUnitId(-1);
+            world->SetCursorCell(-1);
         }
         SetState(kReturned);
         ReturnState();

@@ -144,7 +144,7 @@ void OnUnitDestroyed(int killerSide, int killedSide, CSlgWorld* world)
 
 bool IsMapWeaponInUse(CSlgWorld* world)
 {
-    const CWeapon* w = world->FindWeapon(world->GetVariable(world_var::kWeaponInUse));
+    const CWeapon* w = world->WeaponInUse();
     return w && w->definition.f;
 }
 
@@ -243,13 +243,13 @@ int ChooseBattleMusic(const CBattleRecord& record)
 
 void UseSpiritCommand(CSlgWorld* world)
 {
-    const int slot = world->GetVariable(world_var::kPanelChoice);
+    const int slot = world->PanelChoice();
     if (slot < 0 || slot >= CUnitStatus::kSpiritSlots) {
         orvascoEngine::CErrorLog::Instance().Out("spirit use: slot %d outside 0..5", slot);
         return;
     }
-    CMapUnit* user = world->FindUnit(ActingUnitId(*world));
-    CMapUnit* target = world->FindUnit(TargetUnitId(*world));
+    CMapUnit* user = world->FindUnit(world->ActingUnitId());
+    CMapUnit* target = world->FindUnit(world->TargetUnitId());
     if (!user || !target) {
         orvascoEngine::CErrorLog::Instance().Out("spirit use: user or target missing");
         return;

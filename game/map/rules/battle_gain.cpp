@@ -274,12 +274,8 @@ BattleResultGains GrantAttackGains(CSlgWorld* world)
         out.levelBefore = unit->status.level;
     ApplySpiritBonuses(&out.gain, &unit->status);
     out.levelsGained = ApplyGain(unit, out.gain, world);
-    world->SetVariable(world_var::kBpTotal,
-                       ClampInt(std::min<i64>(static_cast<i64>(world->GetVariable(world_var::kBpTotal)) + out.gain.bp,
-                                              kBpTotalCap)));
-    world->SetVariable(world_var::kFpTotal,
-                       ClampInt(std::min<i64>(static_cast<i64>(world->GetVariable(world_var::kFpTotal)) + out.gain.fp,
-                                              kFpTotalCap)));
+    world->SetBpTotal(ClampInt(std::min<i64>(static_cast<i64>(world->BpTotal()) + out.gain.bp, kBpTotalCap)));
+    world->SetFpTotal(ClampInt(std::min<i64>(static_cast<i64>(world->FpTotal()) + out.gain.fp, kFpTotalCap)));
     return out;
 }
 

@@ -55,8 +55,8 @@ void ExecuteMapWeapon(CSlgWorld* world, int direction)
     // The figures read the battle record's activated skills: an earlier exchange's must not count.
     if (rec)
         rec->Reset();
-    CMapUnit* attacker = world->FindUnit(ActingUnitId(*world));
-    CWeapon* weapon = world->FindWeapon(world->GetVariable(world_var::kWeaponInUse));
+    CMapUnit* attacker = world->FindUnit(world->ActingUnitId());
+    CWeapon* weapon = world->WeaponInUse();
     if (!attacker || !weapon) {
         orvascoEngine::CErrorLog::Instance().Out("ExecuteMapWeapon: no acting unit or weapon");
         return;

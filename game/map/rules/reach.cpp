@@ -180,7 +180,7 @@ void CMoveRangeState::PrepareActingUnit()
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
-    if (CMapUnit* unit = world->FindUnit(ActingUnitId(*world)))
+    if (CMapUnit* unit = world->FindUnit(world->ActingUnitId()))
         PrepareUnit(unit, false);
 }
 

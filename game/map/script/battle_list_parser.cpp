@@ -40,9 +40,9 @@ struct BattleListRead {
     std::string name;
     bool hasInit = false;
     int init = 0;
-    // The condition list being filled and its index variable.
+    // The condition list being filled and the world's setter of its active index.
     std::vector<std::unique_ptr<CSlgCondition>>* list = nullptr;
-    int indexVariable = 0;
+    void (CSlgWorld::*setIndex)(int) = nullptr;
     bool expertList = false;
     ref_ptr<CCommandList> function;
 
@@ -56,7 +56,7 @@ struct BattleListRead {
         VDR_KEYWORD_HIT(g_expertWords, expertLevel);
         const CProgressStore* store = ProgressOf(world);
         const bool victoryZero = store && store->TestFlag("VICTORY", 0);
-        const int t = !victoryZero && world.GetVariable(world_var::kExpertNegative) == 0 ? 1 : 0;
+        const int t = !victoryZero && !world.ExpertSwitchedOff() ? 1 : 0;
         readExpert = expertLevel == t;
     }
 
@@ -68,10 +68,10 @@ struct BattleListRead {
         return orvascoEngine::IsValueReached(*world.scenario, store->Summary().ints[CProgressSummary::kProficiency]);
     }
 
-    void BeginList(std::vector<std::unique_ptr<CSlgCondition>>* l, int variable, bool expert)
+    void BeginList(std::vector<std::unique_ptr<CSlgCondition>>* l, void (CSlgWorld::*setter)(int), bool expert)
     {
         list = l;
-        indexVariable = variable;
+        setIndex = setter;
         expertList = expert;
     }
     // The rest of the function is not compiled: said with the place of the first element that
@@ -84,9 +84,9 @@ struct BattleListRead {
     {
         if (!FreshStart() || (hard && !HardTestPasses()))
             return;
-        if (expertList && world.GetVariable(indexVariable) < 0)
+        if (expertList && world.ExpertIndex() < 0)
             return;
-        world.SetVariable(indexVariable, value);
+        (world.*setIndex)(value);
     }
 };
 
@@ -193,15 +193,15 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                              !(str_p("hard=\"") >> int_p[([&r](int v) { r.SetIndex(v, true); })] >> quote) >>
                              ch_p('>') >> +check;
             vic = str_p("<vic")[([&r, &data](const char*, const char*) {
-                      r.BeginList(&data.victoryList, world_var::kVictoryIndex, false);
+                      r.BeginList(&data.victoryList, &CSlgWorld::SetVictoryIndex, false);
                   })] >>
                   listAttributes >> str_p("</vic>");
             lose = str_p("<lose")[([&r, &data](const char*, const char*) {
-                       r.BeginList(&data.loseList, world_var::kLoseIndex, false);
+                       r.BeginList(&data.loseList, &CSlgWorld::SetLoseIndex, false);
                    })] >>
                    listAttributes >> str_p("</lose>");
             expert = str_p("<expert")[([&r, &data](const char*, const char*) {
-                         r.BeginList(&data.expertList, world_var::kExpertIndex, true);
+                         r.BeginList(&data.expertList, &CSlgWorld::SetExpertIndex, true);
                      })] >>
                      listAttributes >> str_p("</expert>");
             check = str_p("<check>") >> lexeme_d[*(anychar_p - str_p("</check>"))][([&r, &data](const char* f,

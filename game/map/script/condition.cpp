@@ -61,14 +61,14 @@ bool CCondPhase::Evaluate(CSlgWorld& world)
     VDR_KEYWORD_HIT(g_condElementWords, 3);
     if (turn > 0) {
         VDR_KEYWORD_HIT(g_condCompareWords, compare);
-        const int t = world.GetVariable(world_var::kTurn);
+        const int t = world.Turn();
         const bool ok = compare == cond_compare::GT ? t >= turn : compare == cond_compare::LT ? t <= turn : t == turn;
         if (!ok)
             return false;
     }
     if (side >= 0)
         VDR_KEYWORD_HIT(g_condSideWords, side);
-    return side < 0 || side == world.GetVariable(world_var::kPhaseSide);
+    return side < 0 || side == world.PhaseSide();
 }
 
 bool CCondFlag::Evaluate(CSlgWorld& world)
@@ -130,16 +130,16 @@ namespace {
 int ResolveUnitRef(int ref, CSlgWorld& world)
 {
     if (ref == cond_unit::kTarget)
-        return TargetUnitId(world);
+        return world.TargetUnitId();
     if (ref == cond_unit::kActing)
-        return ActingUnitId(world);
+        return world.ActingUnitId();
     return ref;
 }
 
 // A map weapon is in use when variable -8 names an instance whose definition is one.
 bool IsMapWeaponInUse(CSlgWorld& world)
 {
-    const CWeapon* weapon = world.FindWeapon(world.GetVariable(world_var::kWeaponInUse));
+    const CWeapon* weapon = world.WeaponInUse();
     return weapon && weapon->definition.f;
 }
 
@@ -179,8 +179,8 @@ bool CCondChara::Evaluate(CSlgWorld& world)
 bool CCondBattle::Evaluate(CSlgWorld& world)
 {
     VDR_KEYWORD_HIT(g_condElementWords, 4);
-    const int acting = ActingUnitId(world);
-    const int target = TargetUnitId(world);
+    const int acting = world.ActingUnitId();
+    const int target = world.TargetUnitId();
     const bool mapWeapon = IsMapWeaponInUse(world);
     const IExchangeView* ex = world.exchangeView;
     std::int32_t hitUnit = -1;

@@ -105,7 +105,7 @@ struct ScriptCompile {
     {
         VDR_KEYWORD_HIT(g_expertWords, level);
         int t = 0;
-        if (world->GetVariable(world_var::kExpertNegative) == 0) {
+        if (!world->ExpertSwitchedOff()) {
             CProgressStore* store = Store();
             if (store && world->scenario &&
                 orvascoEngine::IsValueReached(*world->scenario,

@@ -109,8 +109,8 @@ const CRosterRecord* CSlgBattleData::FindRoster(int index) const
 bool CSlgBattleData::CheckList(ListKind kind, CSlgWorld* world)
 {
     static const char* const kNames[kListCount] = {"VICTORY", "LOSE", "EXPERT"};
-    static constexpr int kIndexVariables[kListCount] = {world_var::kVictoryIndex, world_var::kLoseIndex,
-                                                        world_var::kExpertIndex};
+    static constexpr int (CSlgWorld::*kActiveIndex[kListCount])() = {&CSlgWorld::VictoryIndex, &CSlgWorld::LoseIndex,
+                                                                    &CSlgWorld::ExpertIndex};
     const std::vector<std::unique_ptr<CSlgCondition>>* lists[kListCount] = {&victoryList, &loseList, &expertList};
     if (!world)
         return false;
@@ -126,7 +126,7 @@ bool CSlgBattleData::CheckList(ListKind kind, CSlgWorld* world)
         return false;
     }
     const std::vector<std::unique_ptr<CSlgCondition>>& list = *lists[kind];
-    const int i = world->GetVariable(kIndexVariables[kind]);
+    const int i = (world->*kActiveIndex[kind])();
     if (i < 0 || static_cast<size_t>(i) >= list.size() || !list[static_cast<size_t>(i)])
         return false;
     VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kVic + static_cast<int>(kind));
@@ -205,6 +205,25 @@ void CSlgBattleData::AddBattleEvents(const std::string& name, std::shared_ptr<Ba
 void CSlgBattleData::AddTrainRecord(int index, const CRosterRecord& record)
 {
     trainRecords.emplace(index, record);
+}
+
+namespace {
+
+int MapVariableId(const CSlgWorld& world, const std::string& name)
+{
+    return world.BattleData() ? world.BattleData()->FindVariableId(name) : -1;
+}
+
+} // namespace
+
+int MapVariableByName(CSlgWorld& world, const std::string& name)
+{
+    return world.GetVariable(MapVariableId(world, name));
+}
+
+void SetMapVariableByName(CSlgWorld& world, const std::string& name, int value)
+{
+    world.SetVariable(MapVariableId(world, name), value);
 }
 
 } // namespace VDR

@@ -171,4 +171,9 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
                         std::size_t* stop = nullptr, const std::string& file = {},
                         const std::vector<std::size_t>* lineStarts = nullptr);
 
+// The map variable the battle list declares under name (its "<flag>" block), read or written
+// in the world. A name it lacks, or a world without battle data, reads and writes variable -1.
+int MapVariableByName(CSlgWorld& world, const std::string& name);
+void SetMapVariableByName(CSlgWorld& world, const std::string& name, int value);
+
 } // namespace VDR

@@ -72,7 +72,7 @@ void CBattleShowState::OnInit(CSceneContext& ctx)
         SetState(kShowDone);
         return;
     }
-    bool animation = world->GetVariable(world_var::kPresentation) == 1;
+    bool animation = world->Presentation() == 1;
     // Without a battle animation scene the scene's call would never come back.
     if (animation && !(world->services && world->services->CanShowBattleAnimation()))
         animation = false;
@@ -139,7 +139,7 @@ void CAttackDelState::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kCallExit:
         if (world)
-            SetTargetUnitId(*world, m_ids[m_cursor]);
+            world->SetTargetUnitId(m_ids[m_cursor]);
         ExitUnitArguments{kExitDestroyed}.Push(ctx);
         SetState(kInExit);
         CallState(map_state::kExit);
@@ -340,7 +340,7 @@ void CBattleResultState::Update(CSceneContext& ctx)
     }
     if (world && world->services)
         world->services->HideTip();
-    if (ctx.input && world && world->GetVariable(world_var::kPhaseSide) == 0) {
+    if (ctx.input && world && world->PhaseSide() == 0) {
         ctx.input->SetLocked(true);
         ctx.input->SetCursorVisible(true);
     }
@@ -365,7 +365,7 @@ bool CMapWeaponSteps::ShowsNothing(int step, CSlgWorld* world)
 {
     // The compact display shows each target once, in the targets' own steps.
     return step == map_state::kBattleShow &&
-           !(world && world->GetVariable(world_var::kPresentation) == 1 && world->services &&
+           !(world && world->Presentation() == 1 && world->services &&
              world->services->CanShowBattleAnimation());
 }
 
@@ -432,7 +432,7 @@ CMapWeaponSteps::Outcome CMapWeaponSteps::Answer(int id, CSceneContext& ctx)
 void CMapWeaponState::OnInit(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
-    CMapUnit* attacker = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
+    CMapUnit* attacker = world ? world->FindUnit(world->ActingUnitId()) : nullptr;
     SetState(kSteps);
     m_steps.Start(attacker && attacker->side == unit_side::kPlayer);
 }

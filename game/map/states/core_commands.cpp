@@ -99,10 +99,13 @@ VariableSetArguments VariableSetArguments::Pop(CSceneContext& ctx) { return {ctx
 void CPopToVariableCommand::Execute(CSceneContext& ctx)
 {
     const int value = VariableSetArguments::Pop(ctx).value;
+    CSlgWorld* world = AsWorld(ctx);
+    if (!world)
+        return;
     if (GetState() != kToTargetUnit)
-        ctx.variables[world_var::kCursorCell] = value;
+        world->SetCursorCell(value);
     else
-        ctx.variables[world_var::kTargetUnit] = value;
+        world->SetTargetUnitId(value);
 }
 
 void CSetParentStateCommand::Execute(CSceneContext& ctx)

@@ -255,10 +255,10 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target, C
         m_show.number = record ? -static_cast<std::int64_t>(record->sides[CBattleRecord::kAttacker].action.damage) : 0;
     } else if (kind == Display::kSpirit || kind == Display::kItem) {
         page = kind == Display::kSpirit ? "SPIRIT" : "ITEM";
-        CMapUnit* user = world.FindUnit(ActingUnitId(world));
-        const int slot = world.GetVariable(world_var::kPanelChoice);
+        CMapUnit* user = world.FindUnit(world.ActingUnitId());
+        const int slot = world.PanelChoice();
         if (!user) {
-            CErrorLog::Instance().Out("compact display: no user unit %d", ActingUnitId(world));
+            CErrorLog::Instance().Out("compact display: no user unit %d", world.ActingUnitId());
             return false;
         }
         if (kind == Display::kSpirit) {
@@ -294,14 +294,14 @@ bool CDemoOffCommandPart::Choose(CSlgWorld& world, int kind, CMapUnit* target, C
 
 void CDemoOffCommandPart::StartDisplay(CSlgWorld& world, int kind, CSceneContext& ctx)
 {
-    CMapUnit* target = world.FindUnit(TargetUnitId(world));
+    CMapUnit* target = world.FindUnit(world.TargetUnitId());
     CDemoOffHalf& player = m_owner->Half(false);
     m_owner->Half(true).Show(false);
     player.Show(true);
     m_chip.reset();
     m_effect = nullptr;
     if (!target) {
-        CErrorLog::Instance().Out("compact display: no target unit %d", TargetUnitId(world));
+        CErrorLog::Instance().Out("compact display: no target unit %d", world.TargetUnitId());
         Abandon();
         return;
     }
@@ -437,7 +437,7 @@ void CDemoOffState::Update(CSceneContext& ctx)
     if (ctx.gameRoot)
         ctx.gameRoot->ApplyFrameSkip();
     CSlgWorld* world = WorldOf(ctx);
-    if (ctx.input && world && world->GetVariable(world_var::kPhaseSide) == 0)
+    if (ctx.input && world && world->PhaseSide() == 0)
         ctx.input->SetCursorVisible(true);
     if (world)
         world->idle = 1;

@@ -11,6 +11,13 @@ namespace VDR {
 
 using orvascoEngine::ref_ptr;
 
+int CallScriptFunctionByName(IGuiContainer& state, const std::string& name, CSlgWorld& world)
+{
+    const int id = world.BattleData() ? world.BattleData()->FindFunction(name) : -1;
+    CStateRequests::Call(state, id);
+    return id;
+}
+
 const char* MapEventName(int stateId)
 {
     switch (stateId) {
@@ -46,9 +53,9 @@ void CEventDispatchState::Update(CSceneContext& ctx)
             break;
         }
         // The function may have shown it (a scripted exchange does): outside the player's
-        // phase it goes again.
+        // phase it goes again (without a world there is no phase: it stays).
         if (ctx.input)
-            ctx.input->SetCursorVisible(ctx.variables[world_var::kPhaseSide] == 0);
+            ctx.input->SetCursorVisible(!world || world->PhaseSide() == 0);
         ReturnState();
         SetState(kIdle);
         break;

@@ -33,6 +33,10 @@ private:
     int m_target;
 };
 
+// Calls the battle list's script function or preset state of name from state, which stays
+// (-1 when the name is absent: the empty function answers at once). Returns the id called.
+int CallScriptFunctionByName(IGuiContainer& state, const std::string& name, CSlgWorld& world);
+
 // Pushes VictoryCheckResult: kLose when the lose condition holds, else kExpert for the expert
 // condition, else kVictory for the victory condition, else kNone; then returns.
 class CVictoryCheckState : public CSimpleState {

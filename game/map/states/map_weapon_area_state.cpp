@@ -23,9 +23,7 @@ constexpr int kShapeHelp[3] = {13, 14, 15};
 
 COverlaySettings* Settings(CSlgWorld& world) { return world.map ? &world.map->overlaySettings : nullptr; }
 
-CMapUnit* Attacker(CSlgWorld& world) { return world.FindUnit(ActingUnitId(world)); }
-
-CWeapon* WeaponInUse(CSlgWorld& world) { return world.FindWeapon(world.GetVariable(world_var::kWeaponInUse)); }
+CMapUnit* Attacker(CSlgWorld& world) { return world.FindUnit(world.ActingUnitId()); }
 
 int Shape(const CWeapon& weapon) { return weapon.definition.fieldShape; }
 
@@ -52,7 +50,7 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
     m_panelShown = false;
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* attacker = world ? Attacker(*world) : nullptr;
-    CWeapon* weapon = world ? WeaponInUse(*world) : nullptr;
+    CWeapon* weapon = world ? world->WeaponInUse() : nullptr;
     if (!attacker || !weapon) {
         // The first update answers -1.
         orvascoEngine::CErrorLog::Instance().Out("map weapon area: no acting unit or weapon");
@@ -186,7 +184,7 @@ void CMapWeaponAreaState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     CMapUnit* attacker = world ? Attacker(*world) : nullptr;
-    CWeapon* weapon = world ? WeaponInUse(*world) : nullptr;
+    CWeapon* weapon = world ? world->WeaponInUse() : nullptr;
     if (!attacker || !weapon) {
         if (world)
             world->ClearRouteMarks();
@@ -207,7 +205,7 @@ void CMapWeaponAreaState::Update(CSceneContext& ctx)
         return;
     default: break;
     }
-    const int cell = CursorCell(*world);
+    const int cell = world->CursorCell();
     if (cell == m_lastCell)
         return;
     m_lastCell = cell;

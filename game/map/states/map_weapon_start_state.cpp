@@ -106,13 +106,13 @@ void CMapWeaponStartState::OnInit(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!m_cancel)
         Reset(ctx);
-    CMapUnit* acting = world ? world->FindUnit(ActingUnitId(*world)) : nullptr;
-    const bool player = world && world->GetVariable(world_var::kPhaseSide) == 0 && acting &&
+    CMapUnit* acting = world ? world->FindUnit(world->ActingUnitId()) : nullptr;
+    const bool player = world && world->PhaseSide() == 0 && acting &&
                         !(acting->ai && acting->ai->IsComputer());
     m_cancel->SetActive(player);
-    ShowSwitch(world && world->GetVariable(world_var::kPresentation) == 1);
+    ShowSwitch(world && world->Presentation() == 1);
 
-    const CWeapon* weapon = world ? world->FindWeapon(world->GetVariable(world_var::kWeaponInUse)) : nullptr;
+    const CWeapon* weapon = world ? world->WeaponInUse() : nullptr;
     if (!m_prepared || weapon != m_preparedWeapon) {
         DeleteChild(kCutInKey);
         m_cutIn = nullptr;
@@ -183,7 +183,7 @@ void CMapWeaponStartState::Update(CSceneContext& ctx)
         ShowArea(world, nullptr, false);
         MapWeaponStepAnswer{MapWeaponStepAnswer::kCancelled}.Push(ctx);
         SetLocked(ctx, true);
-        SetCursor(ctx, world && world->GetVariable(world_var::kPhaseSide) == 0);
+        SetCursor(ctx, world && world->PhaseSide() == 0);
         SetState(kChoosing);
         ReturnState();
         return;
@@ -209,7 +209,7 @@ void CMapWeaponStartState::OnChoice(const orvascoEngine::ref_ptr<CGuiEvent>& eve
     case kOffButton: {
         const bool on = event->value == kOffButton;
         if (world)
-            world->SetVariable(world_var::kPresentation, on ? 1 : 0);
+            world->SetPresentation(on ? 1 : 0);
         ShowSwitch(on);
         return;
     }

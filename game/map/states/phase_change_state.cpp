@@ -117,9 +117,10 @@ void CPhaseChangeState::OnMessage(int id, CSceneContext& ctx)
     case map_state::kVictoryCheck:
         if (VictoryCheckAnswer::Peek(ctx).result == VictoryCheckResult::kExpert && !ctx.valueStack.empty()) {
             VictoryCheckAnswer::Pop(ctx);
-            ctx.variables[world_var::kProficiency] += 1;
-            AnnounceArguments::ExpertAchieved().Push(ctx);
             CSlgWorld* world = AsWorld(ctx);
+            if (world)
+                world->SetProficiency(world->Proficiency() + 1);
+            AnnounceArguments::ExpertAchieved().Push(ctx);
             if (world && world->effectLayer && world->effectLayer->turnDisplay)
                 world->effectLayer->turnDisplay->UpdateInfoText(*world);
             SetState(kCallAnnounce);

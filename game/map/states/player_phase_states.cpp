@@ -28,8 +28,8 @@ void RefreshTurnText(CSlgWorld& world)
 
 } // namespace
 
-CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(ActingUnitId(world)); }
-CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(TargetUnitId(world)); }
+CMapUnit* GetActingUnit(CSlgWorld& world) { return world.FindUnit(world.ActingUnitId()); }
+CMapUnit* GetTargetUnit(CSlgWorld& world) { return world.FindUnit(world.TargetUnitId()); }
 int CountCellEffectLayers(const CMapCell& cell)
 {
     int count = 0;
@@ -126,6 +126,7 @@ void CPlayerPhaseState::Update(CSceneContext& ctx)
 void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 {
     SetState(kFreeCursor);
+    CSlgWorld* world = AsWorld(ctx);
     switch (id) {
     case map_state::kCharaMenu:
         if (const auto answer = CommandResult::Pop(ctx); answer && answer->ActionEnded()) {
@@ -137,8 +138,8 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
         }
         break;
     case map_state::kTurnMenu:
-        if (ctx.variables[world_var::kEndPhase] == 1) {
-            ctx.variables[world_var::kEndPhase] = 0;
+        if (world && world->EndPhaseRequested()) {
+            world->SetEndPhaseRequested(false);
             PhaseAnswer{PhaseAnswer::kGoesOn}.Push(ctx);
             SetState(kReturn);
         } else {
@@ -152,18 +153,21 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
             SetState(kReturn);
         } else if (answer.result == VictoryCheckResult::kExpert) {
             VictoryCheckAnswer::Pop(ctx);
-            ctx.variables[world_var::kProficiency] += 1;
+            if (world)
+                world->SetProficiency(world->Proficiency() + 1);
             AnnounceArguments::ExpertAchieved().Push(ctx);
             SetState(kCallAnnounce);
-            if (CSlgWorld* world = AsWorld(ctx))
+            if (world)
                 RefreshTurnText(*world);
         } else {
             if (ctx.input)
                 ctx.input->SetCursorVisible(true);
             FreeCursor(ctx);
             VictoryCheckAnswer::Pop(ctx);
-            ctx.variables[world_var::kTargetUnit] = -1;
-            ctx.variables[world_var::kCursorCell] = -1;
+            if (world) {
+                world->SetTargetUnitId(-1);
+                world->SetCursorCell(-1);
+            }
         }
         break;
     }
@@ -183,19 +187,18 @@ void CPlayerPhaseState::OnMessage(int id, CSceneContext& ctx)
 
 void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 {
-    if (!ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || ctx.variables[world_var::kCursorCell] < 0)
-        return;
     CSlgWorld* world = AsWorld(ctx);
-    int target = ctx.variables[world_var::kTargetUnit];
+    if (!world || !ctx.input || ctx.input->GetButton(kButtonDecide) != kButtonReleased || world->CursorCell() < 0)
+        return;
+    int target = world->TargetUnitId();
     if (target < 0) {
-        if (world)
-            ctx.input->GetPointerPos(&world->focusX, &world->focusY);
+        ctx.input->GetPointerPos(&world->focusX, &world->focusY);
         SetParentState(CPlayerPhaseState::kCallTurnMenu);
         return;
     }
-    CMapUnit* unit = world ? world->FindUnit(target) : nullptr;
+    CMapUnit* unit = world->FindUnit(target);
     if (unit && unit->side == unit_side::kPlayer && unit->placement.actionState != unit_state::kAfter) {
-        ctx.variables[world_var::kActingUnit] = target;
+        world->SetActingUnitId(target);
         SetParentState(CPlayerPhaseState::kCallCharaMenu);
     } else {
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
@@ -204,7 +207,8 @@ void CPhaseDecideWatcher::Update(CSceneContext& ctx)
 
 void CCancelClickWatcher::Update(CSceneContext& ctx)
 {
-    if (ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && ctx.variables[world_var::kCursorCell] >= 0)
+    CSlgWorld* world = AsWorld(ctx);
+    if (world && ctx.input && ctx.input->GetButton(kButtonCancel) == kButtonReleased && world->CursorCell() >= 0)
         SetParentState(CPlayerPhaseState::kCallStatusPanel);
 }
 
@@ -221,7 +225,7 @@ void CUnitInfoWatcher::Update(CSceneContext& ctx)
     CSlgWorld* world = AsWorld(ctx);
     if (!world)
         return;
-    int target = TargetUnitId(*world);
+    int target = world->TargetUnitId();
     if (ParentState() != CPlayerPhaseState::kFreeCursor || target < 0) {
         Hide(*world);
         return;

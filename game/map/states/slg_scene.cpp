@@ -72,7 +72,7 @@ bool ReadContinueRecord(const std::vector<std::uint8_t>& bytes, CProgressStore* 
         if (!probeWorld.LoadWorld(&ar))
             return false;
         CContinueMark mark;
-        if (!ReadContinueMark(&ar, &mark) || mark.battle != probeWorld.GetVariable(world_var::kBattleNumber) ||
+        if (!ReadContinueMark(&ar, &mark) || mark.battle != probeWorld.BattleNumber() ||
             (chapter != kAnyChapter && mark.chapter != chapter))
             return false;
     }
@@ -100,7 +100,7 @@ CContinueMark MapMarkOf(CSlgWorld& world)
 {
     CContinueMark mark;
     mark.chapter = world.scenario ? world.scenario->id : -1;
-    mark.battle = world.GetVariable(world_var::kBattleNumber);
+    mark.battle = world.BattleNumber();
     return mark;
 }
 
@@ -117,7 +117,7 @@ bool ContinueFileIsOfMap(const std::string& path, const CContinueMark& map, cons
     if (!ReadContinueRecord(*ar.GetBuffer(), &saved, probe, map.chapter))
         return false;
     // The mark's chapter was compared above and its battle is the one the file's world holds.
-    return ContinueFileIsOf({map.chapter, probe.GetVariable(world_var::kBattleNumber)}, saved.Summary(), map.chapter,
+    return ContinueFileIsOf({map.chapter, probe.BattleNumber()}, saved.Summary(), map.chapter,
                             map.battle, live);
 }
 
@@ -167,11 +167,11 @@ void CSlgScene::OnInit(CSceneContext& ctx)
     world.InitVariables();
     const MapBattleArguments args = MapBattleArguments::Pop(ctx);
     const int battle = args.battle;
-    world.SetVariable(world_var::kBattleNumber, battle);
+    world.SetBattleNumber(battle);
     if (battle >= 0) {
-        world.SetVariable(world_var::kExpertIndex, args.selector);
+        world.SetExpertIndex(args.selector);
         if (args.selector < 0)
-            world.SetVariable(world_var::kExpertNegative, 1);
+            world.SetExpertSwitchedOff(true);
     }
     InheritContext(ctx);
     world.battleRecord = ctx.battleRecord;
@@ -221,7 +221,7 @@ void CSlgScene::Abort(const char* why, int result)
 {
     CErrorLog::Instance().Out("map battle: %s; the map ends", why);
     MapEndResult{result}.Push(m_context);
-    m_world->SetVariable(world_var::kBattleNumber, -1);
+    m_world->SetBattleNumber(-1);
     SetState(slg_scene_state::kMapEnd);
 }
 
@@ -288,8 +288,8 @@ void CSlgScene::BuildStack(bool extraStep, int first)
 void CSlgScene::StartBattle(CSceneContext& ctx)
 {
     CSlgWorld& world = *m_world;
-    world.SetVariable(world_var::kFreshStart, 1);
-    const int battle = world.GetVariable(world_var::kBattleNumber);
+    world.SetFreshStart(true);
+    const int battle = world.BattleNumber();
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
     if (!data) {
         AbortFreshStart("the battle list cannot be read");
@@ -306,9 +306,9 @@ void CSlgScene::StartBattle(CSceneContext& ctx)
     CProgressStore* store = m_services ? m_services->ProgressStore() : nullptr;
     if (store) {
         const CProgressSummary& summary = store->Summary();
-        world.SetVariable(world_var::kBpTotal, summary.ints[CProgressSummary::kBp]);
-        world.SetVariable(world_var::kFpTotal, summary.ints[CProgressSummary::kFp]);
-        world.SetVariable(world_var::kProficiency, summary.ints[CProgressSummary::kProficiency]);
+        world.SetBpTotal(summary.ints[CProgressSummary::kBp]);
+        world.SetFpTotal(summary.ints[CProgressSummary::kFp]);
+        world.SetProficiency(summary.ints[CProgressSummary::kProficiency]);
     }
 }
 
@@ -325,8 +325,8 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         Abort("the continue file is missing, damaged or of another map");
         return;
     }
-    world.SetVariable(world_var::kFreshStart, 0);
-    const int battle = world.GetVariable(world_var::kBattleNumber);
+    world.SetFreshStart(false);
+    const int battle = world.BattleNumber();
     // The file is whole from here on: going back to it would fail the same way again, so a map
     // that cannot be set up ends for the title (which tells the player), keeping the file.
     std::unique_ptr<IBattleData> data = m_services ? m_services->LoadBattleData(battle, world) : nullptr;
@@ -348,7 +348,7 @@ void CSlgScene::ResumeBattle(CSceneContext& ctx)
         for (std::int32_t id : *list)
             GetUnitSpriteAnimations(id);
     }
-    const int cursor = CursorCell(world);
+    const int cursor = world.CursorCell();
     if (cursor >= 0 && world.map)
         world.map->CenterOnCell(cursor);
     SetState(slg_scene_state::kResumed);
@@ -411,7 +411,7 @@ void CSlgScene::RetireEndedMap(int result)
     // Battle -1: the map goes back to the continue file (the in-map LOAD, the continue panel's
     // SAVE, the L key), which must stay. Without a decided outcome the map was interrupted
     // (the system menu's way to the title): its file is what CONTINUE resumes.
-    if (world.GetVariable(world_var::kBattleNumber) < 0 || (result != MapEndResult::kWon && !m_decided))
+    if (world.BattleNumber() < 0 || (result != MapEndResult::kWon && !m_decided))
         return;
     // Reading the file, removing it and syncing its folder wait for the disk: the write queue's
     // worker does it, in order with the saves before it, and every later read of the file
@@ -529,7 +529,7 @@ void CSlgScene::Update(CSceneContext& ctx)
     case slg_scene_state::kRunning:
         if (world.idle && m_input && m_input->IsKeyPushed(kAbortKeyCode)) {
             MapEndResult{MapEndResult::kLost}.Push(m_context);
-            world.SetVariable(world_var::kBattleNumber, -1);
+            world.SetBattleNumber(-1);
             SetState(slg_scene_state::kMapEnd);
         }
         break;
@@ -539,7 +539,7 @@ void CSlgScene::Update(CSceneContext& ctx)
         break;
     case slg_scene_state::kMapEnd: {
         const MapEndResult end = MapEndResult::Pop(m_context);
-        MapBattleResult{end.result, world.GetVariable(world_var::kBattleNumber)}.Push(ctx);
+        MapBattleResult{end.result, world.BattleNumber()}.Push(ctx);
         RetireEndedMap(end.result);
         // The runner sets the map up again. The ask goes to the picture store's worker in this
         // frame.

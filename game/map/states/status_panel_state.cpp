@@ -106,7 +106,7 @@ void CStatusPanel::OnInit(CSceneContext& ctx)
     if (ctx.input)
         ctx.input->SetLocked(false);
     FillTerrain(*world);
-    CMapUnit* unit = world->FindUnit(TargetUnitId(*world));
+    CMapUnit* unit = world->FindUnit(world->TargetUnitId());
     if (!unit) {
         for (CGuiObject* obj : {static_cast<CGuiObject*>(m_status), static_cast<CGuiObject*>(m_condition),
                                 static_cast<CGuiObject*>(m_support), static_cast<CGuiObject*>(m_spirits), m_placeholder})
@@ -137,7 +137,7 @@ void CStatusPanel::Update(CSceneContext& ctx)
     switch (GetState()) {
     case kOpenPages:
         if (world)
-            SetActingUnitId(*world, TargetUnitId(*world));
+            world->SetActingUnitId(world->TargetUnitId());
         m_depthAtCall = ctx.valueStack.size();
         CallState(map_state::kUnitStatus);
         if (ctx.input)

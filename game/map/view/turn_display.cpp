@@ -17,8 +17,8 @@ namespace VDR {
 
 std::string BuildTurnInfoText(CSlgWorld& world)
 {
-    const int turn = world.GetVariable(world_var::kTurn);
-    const int side = world.GetVariable(world_var::kPhaseSide);
+    const int turn = world.Turn();
+    const int side = world.PhaseSide();
     std::string sideWord;
     if (side == 0)
         sideWord = SJIS("味方");
@@ -29,9 +29,9 @@ std::string BuildTurnInfoText(CSlgWorld& world)
     std::string text;
     text += SJIS("ターン数　：") + std::to_string(turn) + "\n";
     text += SJIS("フェーズ　：") + sideWord + "\n";
-    text += SJIS("BP　　　　：") + std::to_string(world.GetVariable(world_var::kBpTotal)) + "\n";
-    text += SJIS("FP　　　　：") + std::to_string(world.GetVariable(world_var::kFpTotal)) + "\n";
-    text += SJIS("熟練度　　：") + std::to_string(world.GetVariable(world_var::kProficiency)) + "\n";
+    text += SJIS("BP　　　　：") + std::to_string(world.BpTotal()) + "\n";
+    text += SJIS("FP　　　　：") + std::to_string(world.FpTotal()) + "\n";
+    text += SJIS("熟練度　　：") + std::to_string(world.Proficiency()) + "\n";
     CProgressStore* store = world.services ? world.services->ProgressStore() : nullptr;
     if (store && (store->TestFlag("HANDOVER", 1) || store->TestFlag("HANDOVER", 2))) {
         std::int32_t stage = -1;
@@ -164,11 +164,11 @@ void CTurnDisplay::Slide(bool in)
 
 void CTurnDisplay::UpdateInfoText(CSlgWorld& world)
 {
-    const int turn = world.GetVariable(world_var::kTurn);
+    const int turn = world.Turn();
     m_shownTurnChild = turn < 10 ? "TURN1" : "TURN2";
     if (m_panel) {
         if (CGuiObject* color = m_panel->FindChild("COLOR"))
-            color->SetState(world.GetVariable(world_var::kPhaseSide));
+            color->SetState(world.PhaseSide());
         if (auto* turnPanel = dynamic_cast<IPanel*>(m_panel->FindChild("TURN"))) {
             for (const char* name : {"TURN1", "TURN2"}) {
                 CGuiObject* child = turnPanel->FindChild(name);

@@ -22,8 +22,8 @@
 #include "game/gui/text_object.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/condition_states.h"
-#include "game/map/command/world_vars.h"
 #include "game/map/map_unit.h"
+#include "game/map/script/slg_battle_data.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world.h"
@@ -342,7 +342,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
         [&](CHeadlessPlayer&, CGameMain& root, int) { return worldOrStop(root) != nullptr; },
         [&](CHeadlessPlayer&, CGameMain& root, int) {
             CSlgWorld* world = MapWorldOf(root);
-            SetWorldVarByName(1, "CHIEF_ARRIVED", *world);
+            SetMapVariableByName(*world, "CHIEF_ARRIVED", 1);
             for (const auto& [id, unit] : world->units) {
                 if (unit->side != unit_side::kPlayer)
                     unit->placement.actionState = unit_state::kDead;

@@ -10,6 +10,7 @@
 #include "game/map/world.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace VDR {
 namespace {
@@ -142,28 +143,31 @@ TEST_F(MapPixels, LoadedFileBuildsTheLayersItDescribes)
 }
 
 // The pointer entering a cell's overlay sets the cell's state 1; the cell's update (after its
-// children) turns it into the cursor cell and the target unit.
+// children) turns it into the world's cursor cell and target unit.
 TEST_F(MapPixels, EnteredCellBecomesTheCursorCell)
 {
+    test::CSceneWorld world;
+    world.ctx.input = &t.input;
+    world.ctx.isUpdatePass = true;
     map.GetCell(1)->SetUnit(5, nullptr);
     map.GetCell(1)->SetState(1);
     t.input.dragSuspended = true;
-    map.Process(t.Update());
-    EXPECT_EQ(t.ctx.variables[world_var::kCursorCell], 1);
-    EXPECT_EQ(t.ctx.variables[world_var::kTargetUnit], 5);
+    map.Process(world);
+    EXPECT_EQ(world.CursorCell(), 1);
+    EXPECT_EQ(world.TargetUnitId(), 5);
     EXPECT_FALSE(t.input.dragSuspended);
     EXPECT_EQ(map.GetCell(1)->GetState(), 0);
 
     map.GetCell(0)->SetState(1);
-    map.Process(t.Update());
-    EXPECT_EQ(t.ctx.variables[world_var::kCursorCell], 0);
-    EXPECT_EQ(t.ctx.variables[world_var::kTargetUnit], -1);
+    map.Process(world);
+    EXPECT_EQ(world.CursorCell(), 0);
+    EXPECT_EQ(world.TargetUnitId(), -1);
     EXPECT_TRUE(t.input.dragSuspended);
 
     // An inactive view runs no cell.
     map.GetCell(1)->SetState(1);
     map.SetActive(false);
-    map.Process(t.Update());
+    map.Process(world);
     EXPECT_EQ(map.GetCell(1)->GetState(), 1);
 }
 

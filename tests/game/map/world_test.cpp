@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/files/save_archive.h"
 #include "game/map/rules/reach.h"
 #include "game/map/world.h"
@@ -47,6 +49,104 @@ TEST_F(WorldFixture, StartValuesAndInitialVariablesOnlyOnAFreshStart)
     world.SetVariable(world_var::kFreshStart, 1);
     world.SetInitialVariable(5, 9);
     EXPECT_EQ(world.GetVariable(5), 9);
+}
+
+// The values the states and rules hand one another are read and written by name, and the map's
+// scripts see the same values under the system variables' numbers: a name on the wrong number
+// would show a script another value than the rules use. Each setter writes its own number and
+// nothing else.
+TEST_F(WorldFixture, NamedSystemVariablesAreTheScriptsNumberedOnes)
+{
+    const struct {
+        int key;
+        int (CSlgWorld::*get)();
+        void (CSlgWorld::*set)(int);
+    } rows[] = {
+        {-4, &CSlgWorld::NextDeployId, &CSlgWorld::SetNextDeployId},
+        {-5, &CSlgWorld::PanelChoice, &CSlgWorld::SetPanelChoice},
+        {-6, &CSlgWorld::ActingUnitId, &CSlgWorld::SetActingUnitId},
+        {-7, &CSlgWorld::TargetUnitId, &CSlgWorld::SetTargetUnitId},
+        {-8, &CSlgWorld::WeaponInUseId, &CSlgWorld::SetWeaponInUseId},
+        {-10, &CSlgWorld::CursorCell, &CSlgWorld::SetCursorCell},
+        {-11, &CSlgWorld::NextWeaponId, &CSlgWorld::SetNextWeaponId},
+        {-12, &CSlgWorld::Presentation, &CSlgWorld::SetPresentation},
+        {-13, &CSlgWorld::ExpertIndex, &CSlgWorld::SetExpertIndex},
+        {-14, &CSlgWorld::LoseIndex, &CSlgWorld::SetLoseIndex},
+        {-15, &CSlgWorld::VictoryIndex, &CSlgWorld::SetVictoryIndex},
+        {-18, &CSlgWorld::PhaseSide, &CSlgWorld::SetPhaseSide},
+        {-19, &CSlgWorld::Proficiency, &CSlgWorld::SetProficiency},
+        {-20, &CSlgWorld::FpTotal, &CSlgWorld::SetFpTotal},
+        {-21, &CSlgWorld::BpTotal, &CSlgWorld::SetBpTotal},
+        {-22, &CSlgWorld::Turn, &CSlgWorld::SetTurn},
+        {-23, &CSlgWorld::BattleNumber, &CSlgWorld::SetBattleNumber},
+    };
+    int value = 700;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        ++value;
+        const std::map<int, int> before = world.variables;
+        (world.*row.set)(value);
+        std::map<int, int> expected = before;
+        expected[row.key] = value;
+        EXPECT_EQ(world.variables, expected);
+        world.SetVariable(row.key, -value);
+        EXPECT_EQ((world.*row.get)(), -value);
+    }
+
+    // The flags read a script's number as the rules do: the end-phase request only as 1, the
+    // others as anything but 0; set by name they are 1 or 0.
+    const struct {
+        int key;
+        bool (CSlgWorld::*get)();
+        int scriptValue;
+        bool read;
+    } flags[] = {
+        {-3, &CSlgWorld::ExpertSwitchedOff, 2, true},  {-3, &CSlgWorld::ExpertSwitchedOff, 0, false},
+        {-16, &CSlgWorld::EnemyArrived, -1, true},     {-16, &CSlgWorld::EnemyArrived, 0, false},
+        {-17, &CSlgWorld::EndPhaseRequested, 1, true}, {-17, &CSlgWorld::EndPhaseRequested, 2, false},
+        {-24, &CSlgWorld::IsFreshStart, 2, true},      {-24, &CSlgWorld::IsFreshStart, 0, false},
+    };
+    for (const auto& flag : flags) {
+        SCOPED_TRACE(flag.key);
+        world.SetVariable(flag.key, flag.scriptValue);
+        EXPECT_EQ((world.*flag.get)(), flag.read);
+    }
+    world.SetExpertSwitchedOff(true);
+    world.SetEnemyArrived(true);
+    world.SetEndPhaseRequested(true);
+    world.SetFreshStart(true);
+    for (int key : {-3, -16, -17, -24})
+        EXPECT_EQ(world.GetVariable(key), 1) << key;
+    world.SetExpertSwitchedOff(false);
+    world.SetEnemyArrived(false);
+    world.SetEndPhaseRequested(false);
+    world.SetFreshStart(false);
+    for (int key : {-3, -16, -17, -24})
+        EXPECT_EQ(world.GetVariable(key), 0) << key;
+}
+
+// The weapon in use is the instance under the id of variable -8; a read by name of a variable
+// never written reads 0 and makes it, as a script's read does, but a read of a const world makes
+// nothing.
+TEST_F(WorldFixture, WeaponInUseAndReadsOfVariablesNeverWritten)
+{
+    world.AddWeapon(31, CreateWeapon(weapon_kind::REFILL));
+    world.SetVariable(-8, 31);
+    ASSERT_NE(world.FindWeapon(31), nullptr);
+    EXPECT_EQ(world.WeaponInUse(), world.FindWeapon(31));
+    world.SetVariable(-8, 32);
+    EXPECT_EQ(world.WeaponInUse(), nullptr);
+
+    world.variables.erase(-10);
+    world.variables.erase(-7);
+    const CSlgWorld& seen = world;
+    EXPECT_EQ(seen.CursorCell(), 0);
+    EXPECT_EQ(seen.TargetUnitId(), 0);
+    EXPECT_EQ(world.variables.count(-10), 0u);
+    EXPECT_EQ(world.variables.count(-7), 0u);
+    EXPECT_EQ(world.CursorCell(), 0);
+    EXPECT_EQ(world.variables.count(-10), 1u);
+    EXPECT_EQ(world.variables.count(-7), 0u);
 }
 
 TEST_F(WorldFixture, UnitsSideListsAndDeletion)

@@ -11,7 +11,8 @@
 #include "game/data/skill_effects.h"
 #include "game/map/battle_record.h"
 #include "game/map/command/ring_command_states.h"
-#include "game/map/command/world_vars.h"
+#include "game/map/script/slg_battle_data.h"
+#include "game/map/world.h"
 #include "game/map/weapon_hooks.h"
 #include "tests/game/map/map_fixture.h"
 
@@ -192,19 +193,19 @@ TEST_F(SmallStatesTest, WorldVariablesByName)
     };
     world.SetBattleData(std::make_unique<CNamedData>());
     world.SetVariable(4, 9);
-    EXPECT_EQ(GetWorldVarByName("GATE", world), 9);
-    SetWorldVarByName(3, "GATE", world);
+    EXPECT_EQ(MapVariableByName(world, "GATE"), 9);
+    SetMapVariableByName(world, "GATE", 3);
     EXPECT_EQ(world.GetVariable(4), 3);
-    SetWorldVarByName(7, "NOWHERE", world);
+    SetMapVariableByName(world, "NOWHERE", 7);
     EXPECT_EQ(world.GetVariable(-1), 7);
-    EXPECT_EQ(GetWorldVarByName("NOWHERE", world), 7);
+    EXPECT_EQ(MapVariableByName(world, "NOWHERE"), 7);
 
-    SetTargetUnitId(world, 12);
-    SetWeaponId(world, 13);
-    SetCursorCell(world, 14);
+    world.SetTargetUnitId(12);
+    world.SetWeaponInUseId(13);
+    world.SetCursorCell(14);
     EXPECT_EQ(world.GetVariable(world_var::kTargetUnit), 12);
-    EXPECT_EQ(GetWeaponId(world), 13);
-    EXPECT_EQ(GetCurrentWeapon(world), nullptr);
+    EXPECT_EQ(world.WeaponInUseId(), 13);
+    EXPECT_EQ(world.WeaponInUse(), nullptr);
     EXPECT_EQ(world.GetVariable(world_var::kCursorCell), 14);
 }
 

@@ -9,7 +9,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/command/world_vars.h"
+#include "game/map/map_view.h"
 #include "game/map/range_overlay_cell.h"
 
 namespace VDR::test {
@@ -229,8 +229,8 @@ TEST_F(WeaponSelectTest, TheDetailPanelSaysTheCorrectionsAndShortfalls)
     EXPECT_EQ(Text(detail, "TAMA_NOW")->Renderer().GetTextColor(), CWeaponSelectState::kAttackerColour);
     EXPECT_EQ(Text(detail, "KIRYOKU_WANT")->GetLabelText(), "---");
     // The attacker's ring shows the hovered weapon's range, dim when it cannot be used.
-    EXPECT_TRUE(Overlay(world)->weaponRange);
-    EXPECT_FALSE(Overlay(world)->bright);
+    EXPECT_TRUE(OverlaySettings(world)->weaponRange);
+    EXPECT_FALSE(OverlaySettings(world)->bright);
 
     IconButton(s, 2)->OnFocus(world);
     EXPECT_EQ(Text(detail, "HIT_REVISION")->GetLabelText(), "+7");
@@ -241,7 +241,7 @@ TEST_F(WeaponSelectTest, TheDetailPanelSaysTheCorrectionsAndShortfalls)
 
     IconButton(s, 2)->OnLeave(world);
     EXPECT_FALSE(static_cast<CPanel*>(detail)->IsContentVisible());
-    EXPECT_FALSE(Overlay(world)->weaponRange);
+    EXPECT_FALSE(OverlaySettings(world)->weaponRange);
 }
 
 TEST_F(WeaponSelectTest, AStatusWeaponShowsItsFirstTwoRaisedValuesAndAConditionWeaponItsPicture)
@@ -285,15 +285,15 @@ TEST_F(WeaponSelectTest, TheRangeFollowsTheHoveredWeaponAndTheChoiceAimsItTheUni
     world.ctx.input->SetPointerPos(at.x, at.y);
     host->Frame();
     EXPECT_TRUE(static_cast<CPanel*>(s->Detail())->IsContentVisible());
-    EXPECT_TRUE(Overlay(world)->weaponRange);
-    EXPECT_TRUE(Overlay(world)->bright);
-    EXPECT_EQ(Overlay(world)->filterKind, kFilterEveryDirection);
+    EXPECT_TRUE(OverlaySettings(world)->weaponRange);
+    EXPECT_TRUE(OverlaySettings(world)->bright);
+    EXPECT_EQ(OverlaySettings(world)->filterKind, kFilterEveryDirection);
     IconButton(s, 1)->OnDecide(world);
-    EXPECT_EQ(Overlay(world)->filterKind, 3);
+    EXPECT_EQ(OverlaySettings(world)->filterKind, 3);
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});
     EXPECT_EQ(Stack(), std::vector<int>{10});
-    EXPECT_TRUE(Overlay(world)->weaponRange);
+    EXPECT_TRUE(OverlaySettings(world)->weaponRange);
 }
 
 // The counter's ring stands at the focus, its detail panel follows the hovered item 68 pixels
@@ -318,7 +318,7 @@ TEST_F(WeaponSelectTest, TheCountersDetailSitsAboveTheHoveredItemWithoutARange)
         EXPECT_EQ(detail.x, item.x);
         EXPECT_EQ(detail.y, item.y - 68);
         EXPECT_EQ(Text(s->Detail(), "HIT_REVISION")->Renderer().GetTextColor(), CWeaponSelectState::kCounterColour);
-        EXPECT_FALSE(Overlay(world)->weaponRange);
+        EXPECT_FALSE(OverlaySettings(world)->weaponRange);
     }
 }
 
@@ -341,14 +341,14 @@ TEST_F(WeaponSelectTest, ACancelAnswersMinusOneAndTakesTheRangeAway)
     AddWeapon(10, weapon_kind::FIGHT);
     CWeaponSelectState* s = Open(0);
     IconButton(s, 1)->OnFocus(world);
-    ASSERT_TRUE(Overlay(world)->weaponRange);
+    ASSERT_TRUE(OverlaySettings(world)->weaponRange);
     static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 3;
     host->Frame();
     static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 0;
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});
     EXPECT_EQ(Stack(), std::vector<int>{-1});
-    EXPECT_FALSE(Overlay(world)->weaponRange);
+    EXPECT_FALSE(OverlaySettings(world)->weaponRange);
     EXPECT_FALSE(static_cast<CPanel*>(s->Detail())->IsContentVisible());
 }
 

@@ -211,11 +211,11 @@ TEST(RulesAloneTest, TheComputersPhaseRunsWithoutAScreen)
     EXPECT_EQ(host.step, CAiPhase::kPrepare);
 
     phase.Update(world, answers);  // unit 20 acts; the view is asked to follow it
-    EXPECT_EQ(ActingUnitId(world), 20);
+    EXPECT_EQ(world.ActingUnitId(), 20);
     EXPECT_EQ(host.step, CAiPhase::kThink);
 
     phase.Update(world, answers);  // it thinks: the destination of the test above, no weapon
-    EXPECT_EQ(CursorCell(world), 13);
+    EXPECT_EQ(world.CursorCell(), 13);
     EXPECT_EQ(world.GetVariable(world_var::kWeaponInUse), -1);
     EXPECT_EQ(world.GetCell(13)->marks.routeCost, 0);
     EXPECT_EQ(host.step, CAiPhase::kCallMove);

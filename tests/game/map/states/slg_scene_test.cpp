@@ -1350,12 +1350,12 @@ TEST(SlgSceneContextTest, ScriptsAndTheWorldShareOneVariableMap)
     VariableSetArguments{-1}.Push(ctx);
     CPopToVariableCommand(CPopToVariableCommand::kToTargetUnit).Execute(ctx);
     EXPECT_TRUE(ctx.valueStack.empty());
-    EXPECT_EQ(CursorCell(world), 12);
+    EXPECT_EQ(world.CursorCell(), 12);
     EXPECT_EQ(world.GetVariable(-10), 12);
-    EXPECT_EQ(TargetUnitId(world), -1);
+    EXPECT_EQ(world.TargetUnitId(), -1);
 
-    world.SetVariable(world_var::kPhaseSide, 2);
-    SetActingUnitId(world, 31);
+    world.SetPhaseSide(2);
+    world.SetActingUnitId(31);
     EXPECT_EQ(ctx.variables.at(-18), 2);
     EXPECT_EQ(ctx.variables.at(-6), 31);
     ctx.variables[40] = 9;  // a variable of the map's own
@@ -1366,7 +1366,7 @@ TEST(SlgSceneContextTest, ScriptsAndTheWorldShareOneVariableMap)
     other.variables[40] = 1;
     other.variables[-10] = 3;
     EXPECT_EQ(world.GetVariable(40), 9);
-    EXPECT_EQ(CursorCell(world), 12);
+    EXPECT_EQ(world.CursorCell(), 12);
     EXPECT_EQ(AsWorld(other), nullptr);
 }
 
