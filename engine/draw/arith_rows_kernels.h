@@ -184,17 +184,58 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
         }
     }
     if constexpr (kPlainSteps) {
-        // Four groups a step: one test for the cheaper operation serves them all (eight
-        // measured no faster, in the 32-byte form or the 16-byte one). Written out, not as
-        // arrays: GCC keeps arrays of vectors in memory.
-        for (; i + 4 * kGroup <= count; i += 4 * kGroup) {
-            std::uint8_t* to = d + Cell * i;
-            const std::uint8_t* from = s + Cell * i;
+        // Four groups a step (eight in the 32-byte form, then four for what is left): one test
+        // for the cheaper operation serves them all. Written out, not as arrays: GCC keeps
+        // arrays of vectors in memory. The steps walk by pointers and the plain step falls
+        // through: on a long row whose source or destination splits cache lines, the fewer
+        // operations a vector, the more of the row's loads the processor has under way at once
+        // (an index walk of four groups ran the 32-byte form at 0.87-0.98 of a plain loop with
+        // the source 16 or 48 bytes off, these eight at 0.98-1.02; the 16-byte form gained
+        // nothing from eight).
+        std::uint8_t* to = d + Cell * i;
+        const std::uint8_t* from = s + Cell * i;
+        if constexpr (V::kBytes == 32) {
+            std::uint8_t* const pairsEnd = to + Cell * ((count - i) / (8 * kGroup) * (8 * kGroup));
+            for (; to != pairsEnd; to += 8 * V::kBytes, from += 8 * V::kBytes) {
+                const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
+                const T s2 = V::Load(from + 2 * V::kBytes), s3 = V::Load(from + 3 * V::kBytes);
+                const T s4 = V::Load(from + 4 * V::kBytes), s5 = V::Load(from + 5 * V::kBytes);
+                const T s6 = V::Load(from + 6 * V::kBytes), s7 = V::Load(from + 7 * V::kBytes);
+                if (kept(s0) && kept(s1) && kept(s2) && kept(s3) && kept(s4) && kept(s5) && kept(s6) && kept(s7))
+                    continue;
+                if (plainWhen(V::Or(V::Or(V::Or(s0, s1), V::Or(s2, s3)), V::Or(V::Or(s4, s5), V::Or(s6, s7)))))
+                    [[likely]] {
+                    V::Store(to, plain(s0, V::Load(to)));
+                    V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
+                    V::Store(to + 2 * V::kBytes, plain(s2, V::Load(to + 2 * V::kBytes)));
+                    V::Store(to + 3 * V::kBytes, plain(s3, V::Load(to + 3 * V::kBytes)));
+                    V::Store(to + 4 * V::kBytes, plain(s4, V::Load(to + 4 * V::kBytes)));
+                    V::Store(to + 5 * V::kBytes, plain(s5, V::Load(to + 5 * V::kBytes)));
+                    V::Store(to + 6 * V::kBytes, plain(s6, V::Load(to + 6 * V::kBytes)));
+                    V::Store(to + 7 * V::kBytes, plain(s7, V::Load(to + 7 * V::kBytes)));
+                    continue;
+                }
+                const T d0 = V::Load(to), d1 = V::Load(to + V::kBytes);
+                const T d2 = V::Load(to + 2 * V::kBytes), d3 = V::Load(to + 3 * V::kBytes);
+                V::Store(to, op(s0, d0));
+                V::Store(to + V::kBytes, op(s1, d1));
+                V::Store(to + 2 * V::kBytes, op(s2, d2));
+                V::Store(to + 3 * V::kBytes, op(s3, d3));
+                const T d4 = V::Load(to + 4 * V::kBytes), d5 = V::Load(to + 5 * V::kBytes);
+                const T d6 = V::Load(to + 6 * V::kBytes), d7 = V::Load(to + 7 * V::kBytes);
+                V::Store(to + 4 * V::kBytes, op(s4, d4));
+                V::Store(to + 5 * V::kBytes, op(s5, d5));
+                V::Store(to + 6 * V::kBytes, op(s6, d6));
+                V::Store(to + 7 * V::kBytes, op(s7, d7));
+            }
+        }
+        std::uint8_t* const stepsEnd = to + Cell * ((d + Cell * count - to) / Cell / (4 * kGroup) * (4 * kGroup));
+        for (; to != stepsEnd; to += 4 * V::kBytes, from += 4 * V::kBytes) {
             const T s0 = V::Load(from), s1 = V::Load(from + V::kBytes);
             const T s2 = V::Load(from + 2 * V::kBytes), s3 = V::Load(from + 3 * V::kBytes);
             if (kept(s0) && kept(s1) && kept(s2) && kept(s3))
                 continue;
-            if (plainWhen(V::Or(V::Or(s0, s1), V::Or(s2, s3)))) {
+            if (plainWhen(V::Or(V::Or(s0, s1), V::Or(s2, s3)))) [[likely]] {
                 V::Store(to, plain(s0, V::Load(to)));
                 V::Store(to + V::kBytes, plain(s1, V::Load(to + V::kBytes)));
                 V::Store(to + 2 * V::kBytes, plain(s2, V::Load(to + 2 * V::kBytes)));
@@ -208,6 +249,7 @@ inline int UniformRow(std::uint8_t* d, const std::uint8_t* s, int count, Op op, 
             V::Store(to + 2 * V::kBytes, op(s2, d2));
             V::Store(to + 3 * V::kBytes, op(s3, d3));
         }
+        i = static_cast<int>((to - d) / Cell);
     }
     for (; i + 2 * kGroup <= count; i += 2 * kGroup)
         step(i, V::Load(s + Cell * i), V::Load(s + Cell * i + V::kBytes));

@@ -111,7 +111,13 @@ BlitInstanceFn FindPortableBlitInstance(int kind, int src, int dst)
     return InstanceOf(kind, src, dst, BlitCpu::Portable);
 }
 
-int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
+namespace {
+
+// Every blit the usual path below does not take: the kind's checks, the locks by the general
+// protocol, then the instance or the result without one. Out of line, so that the usual blit
+// keeps a frame of two saved registers and its state.
+[[gnu::noinline]] int DispatchInFull(CSurfaceInfo& destination, int kind, CSurfaceInfo& source,
+                                     const BlitParams* params, const void* extra)
 {
     if (!IsBlitKind(kind))
         return 1;
@@ -120,29 +126,76 @@ int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const Blit
         return 1;
 
     // The destination for writing, then the source for reading; released in reverse order.
-    ScopedBlitLocks locks(*this, source);
+    ScopedBlitLocks locks(destination, source);
     if (!locks.Locked())
         return 1;
 
     const int srcType = source.type;
-    const int dstType = type;
+    const int dstType = destination.type;
     if (const BlitInstanceFn instance = InstanceOf(kind, srcType, dstType, ChosenBlitCpu())) {
         const BlitParams* placement = params ? params : &kDefaultParams;
         // A copy and an alpha blit read nothing but their surfaces: no state to build.
         // Each way builds its state on its own, so that the usual ones store only what they set.
         if (kind == BlitCopy || kind == BlitAlpha) {
-            instance(source, *this, kNoKindState, placement);
+            instance(source, destination, kNoKindState, placement);
         } else if (!((1u << kind) & kReadsExtra)) {
             BlitKindState state;
             if (IsKeyedBlitKind(kind))
                 state.key = KeyPixelOf(source, dstType);
-            instance(source, *this, state, placement);
+            instance(source, destination, state, placement);
         } else {
-            instance(source, *this, MakeKindState(kind, source, dstType, extra), placement);
+            instance(source, destination, MakeKindState(kind, source, dstType, extra), placement);
         }
         return 0;
     }
     return ResultWithoutInstance(kind, srcType, dstType);
+}
+
+// The kinds the usual path takes: each has instances, and none reads anything from extra.
+constexpr std::uint32_t kUsualKinds = (1u << BlitCopy) | (1u << BlitKeyCopy) | (1u << BlitAddSat) |
+                                      (1u << BlitSubSat) | (1u << BlitKeyAddSat) | (1u << BlitKeySubSat) |
+                                      (1u << BlitAlpha);
+
+constexpr bool UsualKindsHaveTables()
+{
+    for (int kind = 0; kind < kBlitKindCount; ++kind)
+        if (((1u << kind) & kUsualKinds) && (!kKindTables[kind] || ((1u << kind) & kReadsExtra)))
+            return false;
+    return true;
+}
+static_assert(UsualKindsHaveTables());
+
+} // namespace
+
+int CSurfaceInfo::GeneralBlitDispatch(int kind, CSurfaceInfo& source, const BlitParams* params, const void* extra)
+{
+    // The usual blit: a kind that reads nothing from extra, two distinct plain records, no
+    // watch and a change count at hand (ScopedBlitLocks::TakesPlain), the form chosen, an instance for the pair and, for a
+    // keyed kind, the thread's last key pixel built from this key and these layouts. All of it
+    // is read before anything is touched, and none of it runs anything that could change it, so
+    // the locks, the instance and the state are what the general path would take. Anything else
+    // goes the general path from the start.
+    if (static_cast<unsigned>(kind) < kBlitKindCount && ((1u << kind) & kUsualKinds) &&
+        ScopedBlitLocks::TakesPlain(*this, source)) [[likely]] {
+        const std::uint8_t form = blit_cpu_detail::g_chosen.load(std::memory_order_relaxed);
+        const unsigned srcType = static_cast<unsigned>(source.type);
+        const unsigned dstType = static_cast<unsigned>(type);
+        if (srcType < kSurfaceTypeCount && dstType < kSurfaceTypeCount && form != blit_cpu_detail::kNotChosen) {
+            const BlitInstanceFn instance = (*kKindTables[kind])[form][srcType * kSurfaceTypeCount + dstType];
+            const KeyPixelMemo& memo = t_keyMemo;
+            const bool keyed = IsKeyedBlitKind(kind);
+            if (instance && (!keyed || (memo.colorKey == source.colorKey &&
+                                        memo.types == static_cast<std::int32_t>(srcType | dstType << 8)))) {
+                BlitKindState state;
+                if (keyed)
+                    state.key = memo.key;
+                ScopedBlitLocks locks(ScopedBlitLocks::CheckedPlain{}, *this, source);
+                instance(source, *this, state, params ? params : &kDefaultParams);
+                return 0;
+            }
+        }
+    }
+    return DispatchInFull(*this, kind, source, params, extra);
 }
 
 } // namespace orvascoEngine

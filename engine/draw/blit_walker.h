@@ -75,8 +75,12 @@ template <class Op>
                                static_cast<std::intptr_t>(srcRect.left) * kS;
     if (count == 1) {
         // One column (a 1 x 1 blit, or the edge of a clipped one): a pixel a row, without a
-        // row's set-up; every row gives the per-pixel operation's bytes.
-        for (int y = 0; y < rows; ++y, dRow += dst.pitch, sRow += src.pitch)
+        // row's set-up; every row gives the per-pixel operation's bytes. The pitches are read
+        // once: a pixel's store could alias the records, so read in the loop they are read again
+        // for every row.
+        const std::intptr_t dPitch = dst.pitch;
+        const std::intptr_t sPitch = src.pitch;
+        for (int y = 0; y < rows; ++y, dRow += dPitch, sRow += sPitch)
             op(dRow, sRow);
         return 0;
     }

@@ -276,6 +276,25 @@ public:
     ScopedBlitLocks(const ScopedBlitLocks&) = delete;
     ScopedBlitLocks& operator=(const ScopedBlitLocks&) = delete;
 
+    // Whether the constructor above would take the pair the plain way without a call: two
+    // distinct records, unlocked, with memory, on the default hook, no watch on this thread to
+    // tell, and a change count left in the thread's block.
+    static bool TakesPlain(const CSurfaceInfo& destination, const CSurfaceInfo& source)
+    {
+        return &destination != &source && destination.PlainUnlocked() && source.PlainUnlocked() &&
+               !surface_detail::t_watch && surface_detail::t_nextCount != surface_detail::t_countsEnd;
+    }
+    // Takes a pair that TakesPlain has just answered for, with nothing run in between: the
+    // destination's change count and the two flags, as the constructor above takes it.
+    struct CheckedPlain {};
+    [[gnu::always_inline]] ScopedBlitLocks(CheckedPlain, CSurfaceInfo& destination, CSurfaceInfo& source)
+        : m_destination(destination), m_source(source), m_held(Held::Plain)
+    {
+        destination.m_changeCount = surface_detail::t_nextCount++;
+        destination.locked = true;
+        source.locked = true;
+    }
+
     bool Locked() const { return m_held != Held::Neither; }
 
 private:

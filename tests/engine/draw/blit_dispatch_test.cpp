@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/exception.h"
@@ -432,6 +435,37 @@ TEST_F(BlitDispatch, LocksOnTheDefaultHook)
         EXPECT_EQ(dst.At(2, 1)[1], 0x34);
         EXPECT_TRUE(dst.CanariesIntact() && src.CanariesIntact());
     }
+}
+
+// Blits give their destination change counts from the thread's block like any other write, also
+// past the end of a block: more blits on one thread than a block holds, then as many on a second
+// thread (one after the other, so that the second takes the block after the first's), and no
+// count comes twice.
+TEST_F(BlitDispatch, ChangeCountsOfManyBlitsStayUniqueAcrossThreads)
+{
+    constexpr int kBlits = 10000;
+    auto blits = [](std::vector<std::uint64_t>& counts) {
+        TestSurface src(XRGB8888, 1, 1), dst(XRGB8888, 2, 2);
+        const std::uint32_t cell = 0x00ABCDEF;
+        std::memcpy(src.At(0, 0), &cell, 4);
+        const Point at{1, 1};
+        BlitParams p;
+        p.dstPoint = &at;
+        for (int i = 0; i < kBlits; ++i) {
+            if (dst.info.GeneralBlitDispatch(i % 2 ? BlitKeyCopy : BlitCopy, src.info, &p, nullptr) != 0)
+                return;
+            counts.push_back(dst.info.ChangeCount());
+        }
+    };
+    std::vector<std::uint64_t> first, second;
+    std::thread(blits, std::ref(first)).join();
+    std::thread(blits, std::ref(second)).join();
+    ASSERT_EQ(first.size(), std::size_t{kBlits});
+    ASSERT_EQ(second.size(), std::size_t{kBlits});
+    std::set<std::uint64_t> seen(first.begin(), first.end());
+    seen.insert(second.begin(), second.end());
+    EXPECT_EQ(seen.size(), std::size_t{2 * kBlits});
+    EXPECT_EQ(seen.count(0), 0u);
 }
 
 TEST_F(BlitDispatch, EmptyClipStillAnswersZero)
