@@ -31,7 +31,6 @@ public:
     ~CFadeHandlerSlot();
     template <class C>
     void Bind(COverlayManager* overlay, C* scene, void (C::*member)(CSceneContext&));
-    COverlayManager* Overlay() const { return m_overlay; }
     // Fades the screen to black (out) or from black (in); nothing without an overlay.
     void FadeOut(int frames);
     void FadeIn(int frames);

@@ -21,8 +21,6 @@ constexpr int kDiamond = 4;
 // One-time help of each shape (centre, line, throw).
 constexpr int kShapeHelp[3] = {13, 14, 15};
 
-COverlaySettings* Settings(CSlgWorld& world) { return world.map ? &world.map->overlaySettings : nullptr; }
-
 CMapUnit* Attacker(CSlgWorld& world) { return world.FindUnit(world.ActingUnitId()); }
 
 int Shape(const CWeapon& weapon) { return weapon.definition.fieldShape; }
@@ -74,7 +72,7 @@ void CMapWeaponAreaState::OnInit(CSceneContext& ctx)
         ctx.input->SetDragSuspended(true);
     }
     mapCursorEnabled = 1;
-    if (COverlaySettings* s = Settings(*world)) {
+    if (COverlaySettings* s = OverlaySettings(*world)) {
         SetWeaponRangeFilter(*s, *weapon, shape == map_weapon_shape::LINE ? world->mapWeaponDirection : -1);
         s->weaponRange = true;
         s->bright = true;
@@ -143,7 +141,7 @@ void CMapWeaponAreaState::Aim(CSlgWorld& world, CMapUnit* attacker, const CWeapo
             const int dir = marks->shapeDirA >= 0 && marks->shapeDirA <= 3 ? marks->shapeDirA : marks->shapeDirB;
             if (dir >= 0 && dir <= 3) {
                 world.mapWeaponDirection = dir;
-                if (COverlaySettings* s = Settings(world))
+                if (COverlaySettings* s = OverlaySettings(world))
                     s->filterKind = dir;
             }
         }
@@ -163,7 +161,7 @@ void CMapWeaponAreaState::Finish(CSceneContext& ctx, int answer)
 {
     if (CSlgWorld* world = AsWorld(ctx)) {
         HideForecast(*world);
-        if (COverlaySettings* s = Settings(*world)) {
+        if (COverlaySettings* s = OverlaySettings(*world)) {
             s->weaponRange = false;
             s->highlight = false;
             s->moveRange = false;
