@@ -15,6 +15,7 @@
 #include "game/map/command/command_arguments.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/map_services.h"
+#include "game/map/map_state_ids.h"
 #include "game/map/ai/phase_upkeep.h"
 #include "game/map/map_view.h"
 #include "game/map/view/status_panels.h"

@@ -47,6 +47,11 @@ const std::vector<Registration>& Registrations()
     return rows;
 }
 
+ref_ptr<IGuiContainer> MadeState(int id, CSlgWorld& world)
+{
+    return world.services ? world.services->CreateState(id, world) : ref_ptr<IGuiContainer>();
+}
+
 } // namespace
 
 CSlgStateTable::~CSlgStateTable()
@@ -117,9 +122,7 @@ void CSlgStateTable::RegisterStates(CSlgWorld& world)
 {
     m_panelWorld = &world;
     for (const Registration& r : Registrations()) {
-        ref_ptr<IGuiContainer> state = CreateCoreState(r.id, world);
-        if (!state && world.services)
-            state = world.services->CreateState(r.id, world);
+        ref_ptr<IGuiContainer> state = MadeState(r.id, world);
         Insert(r.id, state);
         if (state && r.resets) {
             if (m_deferPanels)
@@ -181,7 +184,7 @@ void CSlgStateTable::FinishPanels(int id, bool begun)
 void CSlgStateTable::RegisterEventStates(CSlgWorld& world)
 {
     for (int id : EventRegistrationOrder())
-        Insert(id, CreateEventState(id, world));
+        Insert(id, MadeState(id, world));
 }
 
 bool CSlgStateTable::CanCreate(int type) const
