@@ -47,6 +47,8 @@ const std::vector<Registration>& Registrations()
     return rows;
 }
 
+// Most states live in libraries above this one: the world's services make each from its row of
+// the map's state list (game/map/events/map_state_list.h).
 ref_ptr<IGuiContainer> MadeState(int id, CSlgWorld& world)
 {
     return world.services ? world.services->CreateState(id, world) : ref_ptr<IGuiContainer>();
