@@ -47,7 +47,7 @@ void Flood(benchmark::State& state)
     const int limit = static_cast<int>(state.range(0));
     for (auto _ : state) {
         f.world.ResetRangeMarks();
-        CMoveRangeState calc(&f.world);
+        CWeaponReachCalc calc(&f.world);
         calc.originCell = f.origin;
         calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
         calc.costLimit = limit;
@@ -85,7 +85,7 @@ void ShapeWalk(benchmark::State& state)
     weapon.definition.height = 2;
     for (auto _ : state) {
         f.world.ResetRangeMarks();
-        CMoveRangeState calc(&f.world);
+        CWeaponReachCalc calc(&f.world);
         calc.originCell = f.origin;
         calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
         calc.mapWeapon = &weapon;
@@ -101,7 +101,7 @@ void RecursiveFlood(benchmark::State& state)
 {
     Field f;
     const int limit = static_cast<int>(state.range(0));
-    CMoveRangeState calc(&f.world);
+    CWeaponReachCalc calc(&f.world);
     calc.originCell = f.origin;
     calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
     calc.heightLimit = 2;

@@ -1,32 +1,23 @@
 #include "game/app/game_map_services.h"
 
-#include <algorithm>
-
-#include "game/adventure/wait_states.h"
 #include "game/app/config_store.h"
 #include "game/app/game_main.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/map_settings.h"
-#include "game/map/states/demo_off_state.h"
 #include "game/scene/scene_stack.h"
 #include "game/audio/se_helpers.h"
-#include "game/gui/sound_states.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/battle_data.h"
-#include "game/map/command/command_states.h"
 #include "game/map/command/map_end.h"
-#include "game/map/command/map_end_states.h"
-#include "game/map/command/selection_states.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/events/map_event_states.h"
 #include "game/map/events/map_screen.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/events/event_map_tables.h"
 #include "game/map/view/forecast_panel.h"
 #include "game/map/view/map_pictures_ahead.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
-#include "game/map/states/status_panel_state.h"
 #include "game/map/state_stack.h"
 #include "game/map/world.h"
 
@@ -35,36 +26,6 @@ namespace VDR {
 using orvascoEngine::ref_ptr;
 
 namespace {
-
-// The cancel state of the map's wait for input: the message log.
-constexpr int kWaitInputCancelState = map_state::kMessageHistory;
-
-// The wait states that adventure scenes share with the map (67 comes with the command states).
-ref_ptr<IGuiContainer> MakeSharedWaitState(int id)
-{
-    switch (id) {
-    case script_state::kSeWait:
-        return ref_ptr<IGuiContainer>(new CSeState(), true);
-    case map_state::kWaitInput: {
-        auto* state = new CWaitInputState();
-        state->SetState(kWaitInputCancelState);
-        return ref_ptr<IGuiContainer>(state, true);
-    }
-    case map_state::kWaitCallback:
-        return ref_ptr<IGuiContainer>(new CWaitCallbackState(), true);
-    default:
-        return {};
-    }
-}
-
-CommandSources SourcesOf(CSlgWorld& world)
-{
-    CommandSources sources;
-    sources.definitions = world.guiDef;
-    sources.spirits = world.databases.spirits;
-    sources.items = world.databases.items;
-    return sources;
-}
 
 // The fade's completion handler: runs its action once, however often the overlay calls it.
 struct FadeDone {
@@ -79,20 +40,6 @@ struct FadeDone {
 };
 
 } // namespace
-
-const std::vector<int>& MapServiceStateIds()
-{
-    static const std::vector<int> ids = [] {
-        std::vector<int> all = {map_state::kWaitInput, map_state::kWaitCallback, script_state::kSeWait};
-        for (const std::vector<int>* list : {&CommandStateIds(), &OutcomeStateIds(), &SelectionStateIds(),
-                                             &MapEventStateIds(), &PanelStateIds(), &DemoOffStateIds()})
-            all.insert(all.end(), list->begin(), list->end());
-        std::sort(all.begin(), all.end());
-        all.erase(std::unique(all.begin(), all.end()), all.end());
-        return all;
-    }();
-    return ids;
-}
 
 CGameMapServices::CGameMapServices(CGameMain* root) : m_root(root)
 {
@@ -184,22 +131,7 @@ std::unique_ptr<CSlgStateTable> CGameMapServices::CreateStateTable(int factoryId
     return CreateSpecialStateTable(factoryId);
 }
 
-ref_ptr<IGuiContainer> CGameMapServices::CreateState(int id, CSlgWorld& world)
-{
-    if (ref_ptr<IGuiContainer> state = MakeSharedWaitState(id))
-        return state;
-    if (ref_ptr<IGuiContainer> state = MakeCommandState(id, world))
-        return state;
-    if (ref_ptr<IGuiContainer> state = MakeOutcomeState(id, world))
-        return state;
-    if (ref_ptr<IGuiContainer> state = MakeSelectionState(id, world, SourcesOf(world)))
-        return state;
-    if (ref_ptr<IGuiContainer> state = CreateMapEventState(id, world))
-        return state;
-    if (ref_ptr<IGuiContainer> state = MakePanelState(id, world))
-        return state;
-    return CreateDemoOffState(id, world);
-}
+ref_ptr<IGuiContainer> CGameMapServices::CreateState(int id, CSlgWorld& world) { return MakeMapState(id, world); }
 
 void CGameMapServices::CommitMapResult(CSlgWorld& world, int outcome)
 {

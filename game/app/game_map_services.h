@@ -1,6 +1,6 @@
 // The map battle's services in the running game: the battle-list reader, the map screen's
-// parts, every state maker of the map's subsystems, the result commit, the move walk, the
-// options and the application's screen (fades, tip, frame skip, end flag).
+// parts, the map's built-in states from their list, the result commit, the options and the
+// application's screen (fades, tip, frame skip, end flag).
 #pragma once
 
 #include <memory>
@@ -14,9 +14,6 @@ namespace VDR {
 
 class CGameMain;
 class CMapSettingsOfOptions;
-
-// Every built-in map state id that one of the services' makers answers, ascending.
-const std::vector<int>& MapServiceStateIds();
 
 class CGameMapServices : public IMapServices {
 public:
@@ -35,6 +32,7 @@ public:
     void FillForecastPanel(CEffectLayer& layer, int index, CMapUnit* unit, int mode, int value, int hpDamage,
                            int enDamage) override;
     std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override;
+    // The state of id's row in the map's state list (map_state_list.h).
     orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override;
     void CommitMapResult(CSlgWorld& world, int outcome) override;
     CProgressStore* ProgressStore() override;

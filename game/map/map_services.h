@@ -44,9 +44,10 @@ public:
     // The state-table variant of factory ids 0..2 (trap, boss, snipe); null for any other id,
     // which the base table serves.
     virtual std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) = 0;
-    // A built-in state that the core does not make (the player's command and panel states, the
-    // arrival and exit states, the adventure's wait states...). Empty when none is built: the
-    // id then answers a call at once. State 61 comes with its cancel operand set to 68.
+    // A new state of a built-in id (0..80), which the state table files once per map; the game
+    // makes it from the id's row of the map's state list (game/map/events/map_state_list.h).
+    // Empty when none is built: the id then answers a call at once. State 61 comes with its
+    // cancel operand set to 68.
     virtual orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) = 0;
 
     // --- results ---

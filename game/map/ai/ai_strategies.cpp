@@ -255,10 +255,10 @@ const std::vector<int>& CStandardAi::LinksTo(const CSlgWorld& world, int to) con
     return *dist;
 }
 
-CMoveRangeState& CStandardAi::ReachCalc(CMapUnit* unit, CSlgWorld& world) const
+CWeaponReachCalc& CStandardAi::ReachCalc(CMapUnit* unit, CSlgWorld& world) const
 {
     if (!m_reachCalc) {
-        m_reachCalc = std::make_unique<CMoveRangeState>(&world);
+        m_reachCalc = std::make_unique<CWeaponReachCalc>(&world);
         m_reachCalc->SetLimits(unit, false);
     }
     return *m_reachCalc;
@@ -268,7 +268,7 @@ int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, i
 {
     if (!m_keepReach)
         ClearReachCache();
-    CMoveRangeState& calc = ReachCalc(unit, world);
+    CWeaponReachCalc& calc = ReachCalc(unit, world);
     const std::vector<int>& links = LinksTo(world, toCell);
     if (fromCell < 0 || fromCell >= static_cast<int>(links.size()) || links[static_cast<size_t>(fromCell)] < 0 ||
         links[static_cast<size_t>(fromCell)] > calc.costLimit)
@@ -311,7 +311,7 @@ std::vector<CMapUnit*> CStandardAi::Opponents(CMapUnit* unit, CSlgWorld& world) 
 void CStandardAi::ComputeReach(CMapUnit* unit, CSlgWorld& world)
 {
     world.ResetRangeMarks();
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, false);
     calc.originCell = unit->placement.cell;
     calc.Walk();
@@ -684,7 +684,7 @@ bool ChooseMapWeapon(CMapUnit* unit, CSlgWorld& world, int mapWeaponId, int thre
     CollabReport::Pop(world, *w);
     if (!usable)
         return false;
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     world.ResetRangeMarks();
     calc.PrepareUnit(unit, true);
     calc.originCell = unit->placement.cell;

@@ -169,7 +169,7 @@ private:
     // further in cost than in links, so a cell too many links from the target needs no flood.
     const std::vector<int>& LinksTo(const CSlgWorld& world, int to) const;
     // The unit's flood, its limits set from its weapons once a decision.
-    CMoveRangeState& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
+    CWeaponReachCalc& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
 
     // Standing cell -> the distances of its flood.
     mutable std::map<int, std::vector<int>> m_reach;
@@ -177,7 +177,7 @@ private:
     mutable std::map<int, std::vector<int>*> m_links;
     mutable std::deque<std::vector<int>> m_linkBuffers;
     mutable CellWalkScratch m_walkScratch;
-    mutable std::unique_ptr<CMoveRangeState> m_reachCalc;
+    mutable std::unique_ptr<CWeaponReachCalc> m_reachCalc;
     mutable bool m_keepReach = false;
 };
 

@@ -96,7 +96,7 @@ void CRangeWalkState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     if (world && m_ready && GetActingUnit(*world)) {
-        CMoveRangeState walk(world);
+        CWeaponReachCalc walk(world);
         walk.PrepareActingUnit();
         walk.Run();
     } else {

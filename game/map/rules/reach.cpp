@@ -114,9 +114,9 @@ WalkMarks CReachCalcBase::Flood() const
     return BoundedWalk(*world, originCell, costLimit, tests, true);
 }
 
-// --- reach flood ---
+// --- weapon reach ---
 
-void CMoveRangeState::Walk()
+void CWeaponReachCalc::Walk()
 {
     const int n = world->CellCount();
     const WalkMarks marks = Flood();
@@ -140,7 +140,7 @@ void CMoveRangeState::Walk()
     }
 }
 
-void CMoveRangeState::PrepareUnit(CMapUnit* unit, bool afterMove)
+void CWeaponReachCalc::PrepareUnit(CMapUnit* unit, bool afterMove)
 {
     SetLimits(unit, afterMove);
     world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
@@ -176,7 +176,7 @@ void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
     }
 }
 
-void CMoveRangeState::PrepareActingUnit()
+void CWeaponReachCalc::PrepareActingUnit()
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
@@ -184,7 +184,7 @@ void CMoveRangeState::PrepareActingUnit()
         PrepareUnit(unit, false);
 }
 
-void CMoveRangeState::Run()
+void CWeaponReachCalc::Run()
 {
     Walk();
     if (mapWeapon)

@@ -42,7 +42,7 @@ int HeightDistance(std::int64_t a, std::int64_t b);
 // lacks are left out.
 void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds);
 
-// The calculator members shared by the reach flood and the route calculator.
+// The calculator members shared by the weapon-reach calculator and the route calculator.
 class CReachCalcBase {
 public:
     CReachCalcBase(CSlgWorld* world, bool friendOutOfPlayHolds)
@@ -79,10 +79,13 @@ public:
     int mapWeaponReach = 0;
 };
 
-// The reach flood of the acting unit and the map-weapon shape marking (map state 15's work).
-class CMoveRangeState : public CReachCalcBase {
+// The weapon-reach calculator: how far a unit's weapons reach from its cell (the flood over the
+// cells, bounded by the longest range and the highest height reach of the weapons that fire)
+// into the cell overlays and the range buckets, and the shape a map weapon covers. Map state 15
+// runs it for the acting unit; the computer measures its targets with it.
+class CWeaponReachCalc : public CReachCalcBase {
 public:
-    explicit CMoveRangeState(CSlgWorld* world) : CReachCalcBase(world, true) {}
+    explicit CWeaponReachCalc(CSlgWorld* world) : CReachCalcBase(world, true) {}
 
     // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);

@@ -47,7 +47,7 @@ void RefreshRangeBonuses(CMapUnit* unit, CSlgWorld* world)
     }
 }
 
-void CMoveRangeState::MarkWeaponRange(int cell)
+void CWeaponReachCalc::MarkWeaponRange(int cell)
 {
     if (!mapWeapon)
         return;
@@ -60,7 +60,7 @@ void CMoveRangeState::MarkWeaponRange(int cell)
     WalkShape(cell, mapWeapon->GetMaxRange() + throwSize);
 }
 
-int CMoveRangeState::TestShapeCell(const CGridCell* cell) const
+int CWeaponReachCalc::TestShapeCell(const CGridCell* cell) const
 {
     if (!cell)
         return kReachBlocked;
@@ -68,7 +68,7 @@ int CMoveRangeState::TestShapeCell(const CGridCell* cell) const
     return HeightDistance(cell->terrain.height, originHeight) > reach ? kReachPassOver : kReachFree;
 }
 
-void CMoveRangeState::RecordShape(CGridCell* cell, int d)
+void CWeaponReachCalc::RecordShape(CGridCell* cell, int d)
 {
     if (!cell || !cell->takesMarks)
         return;
@@ -86,7 +86,7 @@ void CMoveRangeState::RecordShape(CGridCell* cell, int d)
     world->AddShapeEntry(d - 1, cell->unitId, cell->index);
 }
 
-void CMoveRangeState::WalkShape(int cell, std::int64_t max)
+void CWeaponReachCalc::WalkShape(int cell, std::int64_t max)
 {
     const int n = world->CellCount();
     std::vector<std::uint8_t> tests(static_cast<size_t>(n));
@@ -100,7 +100,7 @@ void CMoveRangeState::WalkShape(int cell, std::int64_t max)
     }
 }
 
-void CMoveRangeState::MarkFourLines(int cell)
+void CWeaponReachCalc::MarkFourLines(int cell)
 {
     CGridCell* c = world->GetCell(cell);
     if (!c || !mapWeapon)
@@ -109,7 +109,7 @@ void CMoveRangeState::MarkFourLines(int cell)
         MarkBand(cell, s, mapWeapon->definition.allRangeMin, mapWeapon->GetMaxRange());
 }
 
-void CMoveRangeState::MarkBand(int cell, int slot, std::int64_t width, std::int64_t max)
+void CWeaponReachCalc::MarkBand(int cell, int slot, std::int64_t width, std::int64_t max)
 {
     CGridCell* c = world->GetCell(cell);
     if (!c)
@@ -127,7 +127,7 @@ void CMoveRangeState::MarkBand(int cell, int slot, std::int64_t width, std::int6
     }
 }
 
-CGridCell* CMoveRangeState::StepAcross(CGridCell* cell, int slot, std::int64_t n) const
+CGridCell* CWeaponReachCalc::StepAcross(CGridCell* cell, int slot, std::int64_t n) const
 {
     int across = (slot + 1) % 4;
     if (n < 0) {
@@ -139,7 +139,7 @@ CGridCell* CMoveRangeState::StepAcross(CGridCell* cell, int slot, std::int64_t n
     return cell;
 }
 
-void CMoveRangeState::MarkLine(CGridCell* cell, int slot, std::int64_t max, std::int64_t d)
+void CWeaponReachCalc::MarkLine(CGridCell* cell, int slot, std::int64_t max, std::int64_t d)
 {
     max = CapToCells(*world, max);
     const int reach = mapWeapon ? mapWeapon->GetHeightReach(true) : 0;

@@ -469,19 +469,4 @@ void CSpiritUseState::Update(CSceneContext& ctx)
     ReturnState();
 }
 
-orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id)
-{
-    switch (id) {
-    case map_state::kBattleShow: return orvascoEngine::make_ref<CBattleShowState>();
-    case map_state::kBattleApply: return orvascoEngine::make_ref<CBattleApplyState>();
-    case map_state::kAttackDel: return orvascoEngine::make_ref<CAttackDelState>();
-    case map_state::kBattleResult: return orvascoEngine::make_ref<CBattleResultState>();
-    case map_state::kMapWeapon: return orvascoEngine::make_ref<CMapWeaponState>();
-    case map_state::kMapWeaponArea: return orvascoEngine::make_ref<CMapWeaponAreaState>();
-    case map_state::kMapWeaponStart: return orvascoEngine::make_ref<CMapWeaponStartState>();
-    case map_state::kSpiritUse: return orvascoEngine::make_ref<CSpiritUseState>();
-    default: return {};
-    }
-}
-
 } // namespace VDR

@@ -146,8 +146,4 @@ private:
     CMapWeaponSteps m_steps;
 };
 
-// The states above by id (18, 19, 20, 21, 22, 28), the map-weapon area (23) and confirmation (24);
-// empty for any other id.
-orvascoEngine::ref_ptr<IGuiContainer> CreateBattleState(int id);
-
 } // namespace VDR

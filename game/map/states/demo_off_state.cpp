@@ -499,17 +499,4 @@ void CDemoOffState::RestoreInitialChildren()
     }
 }
 
-orvascoEngine::ref_ptr<IGuiContainer> CreateDemoOffState(int id, CSlgWorld&)
-{
-    if (id == map_state::kDemoOff)
-        return orvascoEngine::make_ref<CDemoOffState>();
-    return {};
-}
-
-const std::vector<int>& DemoOffStateIds()
-{
-    static const std::vector<int> ids = {map_state::kDemoOff};
-    return ids;
-}
-
 } // namespace VDR

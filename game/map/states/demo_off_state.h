@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/core/watch_ptr.h"
 #include "game/map/states/demo_off_command_table.h"
@@ -155,10 +154,5 @@ private:
     CDemoOffExchangePart* m_exchange = nullptr;
     CDemoOffCommandPart* m_command = nullptr;
 };
-
-// The states of the compact display by id (38); empty for any other id.
-orvascoEngine::ref_ptr<IGuiContainer> CreateDemoOffState(int id, CSlgWorld& world);
-// The ids CreateDemoOffState makes.
-const std::vector<int>& DemoOffStateIds();
 
 } // namespace VDR

@@ -82,15 +82,4 @@ void CVictoryCheckState::Update(CSceneContext& ctx)
     ReturnState();
 }
 
-ref_ptr<IGuiContainer> CreateEventState(int id, CSlgWorld& world)
-{
-    if (id == map_state::kVictoryCheck)
-        return orvascoEngine::make_ref<CVictoryCheckState>();
-    const char* name = MapEventName(id);
-    if (!name)
-        return {};
-    int target = world.BattleData() ? world.BattleData()->FindFunction(name) : -1;
-    return orvascoEngine::make_ref<CEventDispatchState>(target);
-}
-
 } // namespace VDR

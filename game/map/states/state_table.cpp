@@ -47,6 +47,13 @@ const std::vector<Registration>& Registrations()
     return rows;
 }
 
+// Most states live in libraries above this one: the world's services make each from its row of
+// the map's state list (game/map/events/map_state_list.h).
+ref_ptr<IGuiContainer> MadeState(int id, CSlgWorld& world)
+{
+    return world.services ? world.services->CreateState(id, world) : ref_ptr<IGuiContainer>();
+}
+
 } // namespace
 
 CSlgStateTable::~CSlgStateTable()
@@ -118,9 +125,7 @@ void CSlgStateTable::RegisterStates(CSlgSceneContext& ctx)
     CSlgWorld& world = ctx.world;
     m_panelContext = &ctx;
     for (const Registration& r : Registrations()) {
-        ref_ptr<IGuiContainer> state = CreateCoreState(r.id, world);
-        if (!state && world.services)
-            state = world.services->CreateState(r.id, world);
+        ref_ptr<IGuiContainer> state = MadeState(r.id, world);
         Insert(r.id, state);
         if (state && r.resets) {
             if (m_deferPanels)
@@ -182,7 +187,7 @@ void CSlgStateTable::FinishPanels(int id, bool begun)
 void CSlgStateTable::RegisterEventStates(CSlgSceneContext& ctx)
 {
     for (int id : EventRegistrationOrder())
-        Insert(id, CreateEventState(id, ctx.world));
+        Insert(id, MadeState(id, ctx.world));
 }
 
 bool CSlgStateTable::CanCreate(int type) const

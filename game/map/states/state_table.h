@@ -39,11 +39,12 @@ public:
     // A new script player over the battle data's function id (the empty function when the
     // data lacks it); the reference owns it.
     virtual orvascoEngine::ref_ptr<IGuiContainer> CreateScriptState(int id);
-    // Creates the built-in states in the fixed order: the core's own, the others from the
-    // world's map services; resets those that build panels (or, with panel building deferred,
+    // Creates the built-in states in the fixed order, each asked of the world's map services
+    // (none without them); resets those that build panels (or, with panel building deferred,
     // leaves them waiting in that order).
     virtual void RegisterStates(CSlgSceneContext& ctx);
-    // State 42 and the event states, in the order 42, 73, 74, 75, 76, 78, 79, 77, 80.
+    // State 42 and the event states, in the order 42, 73, 74, 75, 76, 78, 79, 77, 80, asked of
+    // the world's map services as the others.
     virtual void RegisterEventStates(CSlgSceneContext& ctx);
     // Empty in every table.
     virtual void RegisterExtraStates(CSlgWorld& world) {}
@@ -98,11 +99,5 @@ private:
 // The table of a factory id: the map services' variant for ids 0..2 when they make one, else the
 // base table. The caller owns it.
 std::unique_ptr<CSlgStateTable> CreateSlgStateTable(int factoryId, CSlgWorld& world);
-
-// The states the core itself makes (0, 3, 4, 18..24, 28, 40, 71, 72); empty for any other
-// id.
-orvascoEngine::ref_ptr<IGuiContainer> CreateCoreState(int id, CSlgWorld& world);
-// State 42 and the event states 73..80 (targets looked up in the world's battle data).
-orvascoEngine::ref_ptr<IGuiContainer> CreateEventState(int id, CSlgWorld& world);
 
 } // namespace VDR

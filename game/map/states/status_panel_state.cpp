@@ -164,17 +164,4 @@ void CStatusPanel::OnMessage(int id, CSceneContext& ctx)
     ReturnState();
 }
 
-orvascoEngine::ref_ptr<IGuiContainer> MakePanelState(int id, CSlgWorld&)
-{
-    if (id == map_state::kStatusPanel)
-        return orvascoEngine::ref_ptr<IGuiContainer>(new CStatusPanel, true);
-    return {};
-}
-
-const std::vector<int>& PanelStateIds()
-{
-    static const std::vector<int> ids = {map_state::kStatusPanel};
-    return ids;
-}
-
 } // namespace VDR

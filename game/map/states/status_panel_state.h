@@ -4,9 +4,6 @@
 // revealed unit opens its status pages (state 35); a right click closes the panel.
 #pragma once
 
-#include <vector>
-
-#include "engine/core/ref_ptr.h"
 #include "game/map/state_stack.h"
 #include "game/map/states/state_table.h"
 
@@ -48,10 +45,5 @@ private:
     // The value stack's depth when the status pages were called: their result lies above it.
     size_t m_depthAtCall = 0;
 };
-
-// The panel states this module makes for the map services: state 51; null for other ids.
-orvascoEngine::ref_ptr<IGuiContainer> MakePanelState(int id, CSlgWorld& world);
-// The ids MakePanelState answers.
-const std::vector<int>& PanelStateIds();
 
 } // namespace VDR

@@ -30,7 +30,7 @@
 #include "game/gui/text_object.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/command/unit_list.h"
@@ -201,7 +201,7 @@ TEST_F(DemoMapScreensTest, TheStatesBuildTheirScreensWithoutAnError)
     sources.definitions = &slg;
     for (int id : {25, 26, 27, 29, 30, 31, 45, 46, 54}) {
         SCOPED_TRACE(id);
-        orvascoEngine::ref_ptr<IGuiContainer> state = MakeSelectionState(id, world, sources);
+        orvascoEngine::ref_ptr<IGuiContainer> state = MakeMapState(id, world, sources);
         ASSERT_TRUE(state);
         state->Reset(world);
     }

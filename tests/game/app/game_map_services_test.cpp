@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 
 #include "game/adventure/wait_states.h"
 #include "game/app/game_scene_factory.h"
 #include "game/app/game_map_services.h"
 #include "game/map/states/demo_off_state.h"
-#include "game/map/command/command_states.h"
-#include "game/map/command/map_end_states.h"
-#include "game/map/command/selection_states.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/events/event_map_tables.h"
 #include "game/map/events/map_message_text_ahead.h"
 #include "game/map/script/slg_battle_data.h"
@@ -37,24 +35,20 @@ protected:
     test::CSceneWorld world;
 };
 
-TEST_F(MapServicesTest, EveryIdOfEveryMakerIsReachable)
+TEST_F(MapServicesTest, EveryRowOfTheMapsStateListIsReachable)
 {
-    const std::vector<const std::vector<int>*> lists = {&CommandStateIds(), &OutcomeStateIds(), &SelectionStateIds(),
-                                                        &MapEventStateIds(), &PanelStateIds(), &DemoOffStateIds()};
-    for (const std::vector<int>* list : lists) {
-        for (int id : *list) {
-            EXPECT_TRUE(services.CreateState(id, world)) << "state " << id;
-            EXPECT_TRUE(std::binary_search(MapServiceStateIds().begin(), MapServiceStateIds().end(), id)) << id;
-        }
+    for (const MapStateRow& row : MapStateList()) {
+        orvascoEngine::ref_ptr<IGuiContainer> state = services.CreateState(row.id, world);
+        ASSERT_TRUE(state) << "state " << row.id;
+        const IGuiContainer& made = *state;
+        EXPECT_TRUE(typeid(made) == *row.made) << "state " << row.id;
     }
 }
 
 TEST_F(MapServicesTest, AStateIsMadeExactlyForTheListedIdsAndEachCallMakesANewOne)
 {
-    const std::vector<int>& ids = MapServiceStateIds();
-    ASSERT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     for (int id = -2; id <= 120; ++id) {
-        const bool listed = std::binary_search(ids.begin(), ids.end(), id);
+        const bool listed = MapStateRowOf(id) != nullptr;
         orvascoEngine::ref_ptr<IGuiContainer> first = services.CreateState(id, world);
         EXPECT_EQ(static_cast<bool>(first), listed) << "state " << id;
         if (first) {
@@ -62,9 +56,6 @@ TEST_F(MapServicesTest, AStateIsMadeExactlyForTheListedIdsAndEachCallMakesANewOn
             EXPECT_NE(first.get(), second.get()) << "state " << id;
         }
     }
-    // The core's own states stay the core's.
-    for (int id : {0, 3, 4, 18, 19, 20, 40, 71, 72})
-        EXPECT_FALSE(services.CreateState(id, world)) << id;
 }
 
 TEST_F(MapServicesTest, TheWaitStatesAreTheAdventuresAndTheInputWaitCancelsIntoTheMessageLog)
@@ -77,24 +68,21 @@ TEST_F(MapServicesTest, TheWaitStatesAreTheAdventuresAndTheInputWaitCancelsIntoT
     EXPECT_TRUE(dynamic_cast<CSeState*>(services.CreateState(script_state::kSeWait, world).get()));
 }
 
+// Registered, a map's table holds a state for every id of the list and none for the others.
 TEST_F(MapServicesTest, ARegisteredTableHoldsEveryStateTheServicesMake)
 {
     world.services = &services;
     CSlgStateTable table;
     table.RegisterStates(world);
-    std::vector<int> missing;
-    for (int id : CSlgStateTable::RegistrationOrder()) {
-        const bool made = std::binary_search(MapServiceStateIds().begin(), MapServiceStateIds().end(), id);
-        if (made)
-            EXPECT_TRUE(table.Find(id)) << "state " << id;
-        else if (!table.Find(id))
-            missing.push_back(id);
+    table.RegisterEventStates(world);
+    for (int id = 0; id <= map_state::kLastBuiltIn; ++id) {
+        const MapStateRow* row = MapStateRowOf(id);
+        IGuiContainer* filed = table.Find(id);
+        EXPECT_EQ(filed != nullptr, row != nullptr) << "state " << id;
+        if (row && filed) {
+            EXPECT_TRUE(typeid(*filed) == *row->made) << "state " << id;
+        }
     }
-    std::string list;
-    for (int id : missing)
-        list += " " + std::to_string(id);
-    // Not a failure: ids no subsystem makes yet answer a call at once.
-    std::printf("map states without a maker:%s\n", list.c_str());
 }
 
 TEST_F(MapServicesTest, WithoutAGameRootTheScreenCallsFallBack)

@@ -11,15 +11,10 @@
 #include "game/gui/script_player.h"
 #include "game/gui/sound_states.h"
 #include "game/map/ai/ai_strategies.h"
-#include "game/map/states/demo_off_state.h"
 #include "game/gui/button.h"
 #include "game/gui/circle_menu.h"
-#include "game/map/command/command_states.h"
-#include "game/map/command/map_end_states.h"
 #include "game/map/command/turn_menu.h"
-#include "game/map/events/map_event_states.h"
 #include "game/map/script/script_builders.h"
-#include "game/map/states/status_panel_state.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/ai/phase_upkeep.h"
 #include "game/map/weapon_hooks.h"
@@ -66,29 +61,22 @@ public:
     int expert = 0;
 };
 
-// The game's own map states for a battle, made by the makers the game's services use: the
-// battle loop and continue start with the other outcome states, the commands (the computer's
-// move and attack, the confirmation, END, the turn menu), the map's event states (a defeated
-// unit's exit among them), the status panels and the compact display. Without GUI
+// The game's own map states for a battle, made from the map's state list as the game's
+// services make them: the battle loop and continue start with the other outcome states, the
+// commands (the computer's move and attack, the confirmation, END, the turn menu), the map's
+// event states (a defeated unit's exit among them), the status panels and the compact display.
+// The spirit and item screens, the sortie and the adventure's input waits are left out. Without GUI
 // definitions the states that build panels find none and go the way they document for that:
 // the confirmation of a computer's attack starts the exchange at once, the compact display and
 // the result panel end at once. The sound-effect wait of a script's se is the game's own.
 inline void InstallBattleStates(CRecordingMapServices& services)
 {
-    for (int id : OutcomeStateIds())
-        services.makers[id] = [id](CSlgWorld& world) { return MakeOutcomeState(id, world); };
-    for (int id : CommandStateIds())
-        services.makers[id] = [id](CSlgWorld& world) { return MakeCommandState(id, world); };
-    for (int id : MapEventStateIds())
-        services.makers[id] = [id](CSlgWorld& world) { return CreateMapEventState(id, world); };
-    for (int id : PanelStateIds())
-        services.makers[id] = [id](CSlgWorld& world) { return MakePanelState(id, world); };
-    for (int id : DemoOffStateIds())
-        services.makers[id] = [id](CSlgWorld& world) { return CreateDemoOffState(id, world); };
-    // The sound-effect wait, which the game's services share with the adventure.
-    services.makers[script_state::kSeWait] = [](CSlgWorld&) {
-        return orvascoEngine::ref_ptr<IGuiContainer>(new CSeState(), true);
-    };
+    services.MakeFromList(state_group::kOutcomes);
+    services.MakeFromList(state_group::kCommands);
+    services.MakeFromList(state_group::kScriptEvents);
+    // The status panel, the compact display and the sound-effect wait, which the game's
+    // services share with the adventure.
+    services.MakeFromList({map_state::kStatusPanel, map_state::kDemoOff, script_state::kSeWait});
 }
 
 // The turn menu's ring, for a world whose player phases the player ends (CPlayerPhaseEnder).

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int origin = 0; origin < world.map->CellCount(); ++origin) {
         for (CWeapon* weapon : {&diamond, &lines}) {
             world.ResetRangeMarks();
-            CMoveRangeState calc(&world);
+            CWeaponReachCalc calc(&world);
             calc.originCell = origin;
             calc.originHeight = world.GetCell(origin)->terrain.height;
             calc.costLimit = 8;

@@ -12,6 +12,7 @@
 #include "game/data/progress_store.h"
 #include "game/gui/game_input.h"
 #include "game/map/view/effect_layer.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_services.h"
 #include "game/map/state_stack.h"
 #include "game/map/states/state_table.h"
@@ -71,7 +72,30 @@ public:
     std::set<int> pushedKeys;
 };
 
-// Records what the core asks; states for other subsystems come from a table of makers.
+// The map's built-in states by what they serve, as the fixtures install them.
+namespace state_group {
+// The unit's command ring, its moves, the attack chains with the weapon ring, the reach walk,
+// the target choice and the confirmation, the small commands, the status pages, the turn menu
+// and the wait of a number of frames.
+inline const std::vector<int> kCommands = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                           16, 17, 32, 33, 34, 35, 36, 37, 39, 67};
+// The continue start, the battle loop, the result, the announcement, the penalty, the options,
+// the in-map save and the system menu.
+inline const std::vector<int> kOutcomes = {1, 2, 41, 43, 69, 48, 49, 50};
+// The spirit and item commands, the unit list, the spirit search and the sortie.
+inline const std::vector<int> kSelections = {25, 26, 27, 29, 30, 31, 45, 46, 54};
+// The scripts' unit states (arrival, removal, swap, cut-in, exit, weapons), the effect wait, the
+// scripted battle and the message log.
+inline const std::vector<int> kScriptEvents = {55, 56, 57, 58, 59, 60, 65, 66, 68};
+// What every services double makes from the map's state list, whatever its makers: the phases and the map's top, the
+// exchange's and the map weapon's steps, the spirit's use, the phase change, the victory check,
+// the pointer's glide, the view's scroll and the event states.
+inline const std::set<int> kAlwaysMade = {0,  3,  4,  18, 19, 20, 21, 22, 23, 24, 28, 40,
+                                          42, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
+} // namespace state_group
+
+// Records what the core asks; a state of an id in fromList comes from the map's state list
+// (a test's stand-in for one is filed over it), any other from the test's makers, else none.
 class CRecordingMapServices : public IMapServices {
 public:
     using Maker = std::function<orvascoEngine::ref_ptr<IGuiContainer>(CSlgWorld&)>;
@@ -99,8 +123,21 @@ public:
     orvascoEngine::ref_ptr<IGuiContainer> CreateState(int id, CSlgWorld& world) override
     {
         created.push_back(id);
+        if (fromList.count(id))
+            return MakeMapState(id, world);
         auto it = makers.find(id);
         return it == makers.end() ? orvascoEngine::ref_ptr<IGuiContainer>() : it->second(world);
+    }
+    // The map's own state for each of ids, with the world's command sources or the given ones.
+    void MakeFromList(const std::vector<int>& ids)
+    {
+        for (int id : ids)
+            makers[id] = [id](CSlgWorld& world) { return MakeMapState(id, world); };
+    }
+    void MakeFromList(const std::vector<int>& ids, const CommandSources& sources)
+    {
+        for (int id : ids)
+            makers[id] = [id, sources](CSlgWorld& world) { return MakeMapState(id, world, sources); };
     }
     void CommitMapResult(CSlgWorld&, int outcome) override { calls.push_back("commit " + std::to_string(outcome)); }
     CProgressStore* ProgressStore() override { return &store; }
@@ -108,6 +145,7 @@ public:
 
     std::function<std::unique_ptr<IBattleData>(int)> battleDataMaker;
     std::map<int, Maker> makers;
+    std::set<int> fromList = state_group::kAlwaysMade;
     std::vector<int> created;
     std::function<std::unique_ptr<CSlgStateTable>(int)> stateTables;
     // Every frame-skip request, in order.

@@ -23,7 +23,7 @@
 #include "game/map/command/attack_check.h"
 #include "game/map/command/chara_menu.h"
 #include "game/map/command/item_command.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/events/event_map_tables.h"
@@ -307,8 +307,8 @@ public:
         world.databases.spirits = &spiritRegistry;
         world.databases.items = &itemRegistry;
         const CommandSources sources{nullptr, &spiritRegistry, &itemRegistry};
-        for (int id : SelectionStateIds())
-            services.makers[id] = [id, sources](CSlgWorld& w) { return MakeSelectionState(id, w, sources); };
+        for (int id : state_group::kSelections)
+            services.makers[id] = [id, sources](CSlgWorld& w) { return MakeMapState(id, w, sources); };
     }
     // Plays the steps in order; each waits for its moment within the frame budget.
     bool Play(const std::vector<HandStep>& steps)

@@ -9,7 +9,7 @@
 
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/rules/item_hooks.h"
 #include "rule_scenario.h"
 
@@ -85,8 +85,8 @@ TEST_P(RuleScenarioItem, WhatTheUnitHasAfterwards)
     CRuleScenario play(10, 3);
     play.world.databases.items = &items;
     const CommandSources sources{nullptr, nullptr, &items};
-    for (int id : SelectionStateIds())
-        play.services.makers[id] = [id, sources](CSlgWorld& world) { return MakeSelectionState(id, world, sources); };
+    for (int id : state_group::kSelections)
+        play.services.makers[id] = [id, sources](CSlgWorld& world) { return MakeMapState(id, world, sources); };
     play.world.aiFactory = &factory;
     CMapUnit* p = play.Add({kP, kPlayer, 15, ai_type::NO});
     p->SetAi(factory.CreateAi(ai_type::NO, {}));

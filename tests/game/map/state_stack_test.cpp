@@ -157,12 +157,10 @@ TEST_F(StateStackTest, RegistrationFollowsTheFixedOrderAndResetsPanelStates)
     CProbeState* move = Probe(7);
     CStackHost host(world);
     Register(host);
-    // The services are asked for every id of the order that the core does not build itself.
-    std::vector<int> expected;
-    for (int id : CSlgStateTable::RegistrationOrder()) {
-        if (!CreateCoreState(id, world))
-            expected.push_back(id);
-    }
+    // The services are asked for every id of the order, then for every event state.
+    std::vector<int> expected = CSlgStateTable::RegistrationOrder();
+    for (int id : CSlgStateTable::EventRegistrationOrder())
+        expected.push_back(id);
     EXPECT_EQ(services.created, expected);
     EXPECT_EQ(menu->resets, 1);  // 5 builds panels
     EXPECT_EQ(move->resets, 0);  // 7 does not
@@ -244,7 +242,7 @@ TEST_F(StateStackTest, ABudgetedBuildStartsNoStateOnceTheFrameIsOverItsBudget)
     platform::ScopedWorkClock work(clock);
     std::vector<CProbeState*> costly;
     for (int id : CSlgStateTable::RegistrationOrder()) {
-        if (!CSlgStateTable::BuildsPanels(id) || CreateCoreState(id, world))
+        if (!CSlgStateTable::BuildsPanels(id) || services.fromList.count(id))
             continue;
         CProbeState* probe = Probe(id);
         probe->clock = &clock;

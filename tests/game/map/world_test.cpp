@@ -213,7 +213,7 @@ TEST_F(WorldFixture, ReachingACellAgainCloserKeepsOneEntry)
 {
     test::BuildMap(&world, test::Line(5));
     world.SizeRangeBuckets(4);
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.originCell = 0;
     // The Part's Record, twice: at distance 3, then 2.
     CMapCell* cell = DrawnCell(world, 3);
@@ -238,7 +238,7 @@ TEST_F(WorldFixture, RangeBucketQueries)
     test::PlaceUnit(&world, 1, 0, 0);
     test::PlaceUnit(&world, 2, 1, 1);
     test::PlaceUnit(&world, 3, 0, 3);
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.originCell = 0;
     calc.side = 0;
     calc.costLimit = 4;

@@ -15,7 +15,7 @@
 #include "../map_fixture.h"
 #include "../map_doubles.h"
 #include "../map_services_double.h"
-#include "game/map/command/command_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/states/state_table.h"
 
 namespace VDR::test {
@@ -78,8 +78,8 @@ protected:
         BuildMap(&world, Grid(5, 5));
         world.services = &services;
         world.SetBattleData(std::make_unique<CPlainBattleData>());
-        for (int id : CommandStateIds())
-            services.makers[id] = [id](CSlgWorld& w) { return MakeCommandState(id, w); };
+        for (int id : state_group::kCommands)
+            services.makers[id] = [id](CSlgWorld& w) { return MakeMapState(id, w); };
         auto driverRef = orvascoEngine::make_ref<CDriverState>();
         driver = driverRef.get();
         services.makers[1] = [driverRef](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(driverRef); };

@@ -11,7 +11,7 @@
 #include "game/data/ability_effect.h"
 #include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/item_command.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/states/state_table.h"
@@ -58,8 +58,8 @@ struct FlowTest : ::testing::Test {
     {
         test::BuildMap(&world, test::Line(4));
         world.services = &services;
-        for (int id : SelectionStateIds())
-            services.makers[id] = [this, id](CSlgWorld& w) { return MakeSelectionState(id, w, sources); };
+        for (int id : test::state_group::kSelections)
+            services.makers[id] = [this, id](CSlgWorld& w) { return MakeMapState(id, w, sources); };
         host = std::make_unique<test::CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);

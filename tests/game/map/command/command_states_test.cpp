@@ -354,13 +354,13 @@ TEST_F(AttackTest, TheComputersAttackWithoutATargetEndsAtOnce)
     EXPECT_FALSE(driver->returned.empty());
 }
 
-TEST(CommandStateIdsTest, EveryIdMakesAStateAndOthersNone)
+TEST(CommandStateIdsTest, EveryIdMakesAStateAndIdsWithoutARowNone)
 {
     test::CSceneWorld world;
-    for (int id : CommandStateIds())
-        EXPECT_TRUE(MakeCommandState(id, world)) << id;
-    for (int id : {0, 38, 68, 81})
-        EXPECT_FALSE(MakeCommandState(id, world)) << id;
+    for (int id : state_group::kCommands)
+        EXPECT_TRUE(MakeMapState(id, world)) << id;
+    for (int id : {-1, 44, 47, 52, 53, 64, 70, 81})
+        EXPECT_FALSE(MakeMapState(id, world)) << id;
 }
 
 } // namespace

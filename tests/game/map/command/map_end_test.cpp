@@ -289,7 +289,7 @@ TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
             battle->Function(1000)->Append(new CRecordCommand(&services.calls));
             battle->Function(1000)->Append(new CReturnCommand());
         }
-        services.makers[1] = [](CSlgWorld& w) { return MakeOutcomeState(1, w); };
+        services.makers[1] = [](CSlgWorld& w) { return MakeMapState(1, w); };
         // State 0 stands still so the hand-over can be seen.
         services.makers[0] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(); };
         CStackHost host(world);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gui/gui_def.h"
-#include "game/map/command/map_end_states.h"
+#include "game/map/events/map_state_list.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
 #include "tests/game/map/map_fixture.h"
@@ -68,8 +68,8 @@ public:
         world.services = &services;
         world.InitVariables();
         BuildMap(&world, Grid(8, 6));
-        for (int id : OutcomeStateIds())
-            services.makers[id] = [id](CSlgWorld& w) { return MakeOutcomeState(id, w); };
+        for (int id : state_group::kOutcomes)
+            services.makers[id] = [id](CSlgWorld& w) { return MakeMapState(id, w); };
     }
     // Registers the table (panels are built now) and jumps to first.
     void Start(int first)

@@ -17,7 +17,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/item_command.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/range_overlay_cell.h"
@@ -89,8 +89,8 @@ struct RingTest : ::testing::Test {
         sources.items = &items;
         test::BuildMap(&world, test::Line(4));
         world.services = &services;
-        for (int id : SelectionStateIds())
-            services.makers[id] = [this, id](CSlgWorld& w) { return MakeSelectionState(id, w, sources); };
+        for (int id : test::state_group::kSelections)
+            services.makers[id] = [this, id](CSlgWorld& w) { return MakeMapState(id, w, sources); };
         host = std::make_unique<test::CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);

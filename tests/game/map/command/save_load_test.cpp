@@ -52,7 +52,7 @@ protected:
     {
         InstallBattleStates(services);
         services.battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
-        services.makers[map_state::kSaveLoad] = [](CSlgWorld& w) { return MakeOutcomeState(map_state::kSaveLoad, w); };
+        services.makers[map_state::kSaveLoad] = [](CSlgWorld& w) { return MakeMapState(map_state::kSaveLoad, w); };
         services.makers[kCallerId] = [this](CSlgWorld&) {
             return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CCallerState>(&results));
         };

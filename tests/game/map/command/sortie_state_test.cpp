@@ -16,8 +16,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/yes_no_dialog.h"
-#include "game/map/command/command_states.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/unit_list.h"
 #include "game/map/view/effect_layer.h"
@@ -142,9 +141,9 @@ struct SortieStateTest : ::testing::Test {
         dialog->OnInit(definitions);
         layer.SetYesNoDialog(dialog);
         world.effectLayer = &layer;
-        services.makers[54] = [this](CSlgWorld& w) { return MakeSelectionState(54, w, sources); };
+        services.makers[54] = [this](CSlgWorld& w) { return MakeMapState(54, w, sources); };
         if (realList)
-            services.makers[45] = [this](CSlgWorld& w) { return MakeSelectionState(45, w, sources); };
+            services.makers[45] = [this](CSlgWorld& w) { return MakeMapState(45, w, sources); };
         else
             services.makers[45] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CChooseState>(&listModes, &listAnswer); };
         services.makers[60] = [this](CSlgWorld&) { return orvascoEngine::make_ref<CArmState>(&armed); };
@@ -538,7 +537,7 @@ TEST_F(SortieStateTest, TheStatusPagesLeaveNothingOnTheStack)
 {
     world.guiDef = &definitions;
     Build(true);
-    auto pages = MakeCommandState(35, world);
+    auto pages = MakeMapState(35, world);
     pages->Reset(world);
     host->table->Insert(35, pages);
     host->input.glidesEndAtOnce = true;

@@ -12,7 +12,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/states/state_table.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -69,7 +69,7 @@ struct SpiritSearchTest : ::testing::Test {
         sources.definitions = &definitions;
         test::BuildMap(&world, test::Line(20));
         world.services = &services;
-        services.makers[46] = [this](CSlgWorld& w) { return MakeSelectionState(46, w, sources); };
+        services.makers[46] = [this](CSlgWorld& w) { return MakeMapState(46, w, sources); };
     }
     // A player unit on cell id with the spirit in slot 2 at cost, current SP sp of a maximum 100.
     CMapUnit* User(int id, int spirit, int cost, int sp)
@@ -278,14 +278,15 @@ TEST_F(SpiritSearchTest, WithoutItsPanelTheSearchCancelsAtOnce)
     EXPECT_EQ(world.ctx.TopValue(), -1);
 }
 
-TEST(CommandStates, MakesOnlyItsOwnIds)
+// The selection screens are made with the command sources given, whatever the world's are.
+TEST(CommandStates, TheSelectionScreensAreMadeWithTheSourcesGiven)
 {
     test::CSceneWorld world;
     CommandSources sources;
-    for (int id = 0; id <= 80; ++id) {
-        const bool own = std::count(SelectionStateIds().begin(), SelectionStateIds().end(), id) != 0;
-        EXPECT_EQ(static_cast<bool>(MakeSelectionState(id, world, sources)), own) << id;
-    }
+    for (int id : test::state_group::kSelections)
+        EXPECT_TRUE(MakeMapState(id, world, sources)) << id;
+    for (int id : {44, 47, 52, 53})
+        EXPECT_FALSE(MakeMapState(id, world, sources)) << id;
 }
 
 } // namespace

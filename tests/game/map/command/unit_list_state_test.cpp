@@ -11,7 +11,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/unit_order_screen.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/unit_list.h"
 #include "game/map/states/state_table.h"
 #include "tests/game/map/command/selection_fixture.h"
@@ -69,7 +69,7 @@ struct UnitListStateTest : ::testing::Test {
         sources.definitions = &definitions;
         test::BuildMap(&world, test::Line(40));
         world.services = &services;
-        services.makers[45] = [this](CSlgWorld& w) { return MakeSelectionState(45, w, sources); };
+        services.makers[45] = [this](CSlgWorld& w) { return MakeMapState(45, w, sources); };
         host = std::make_unique<test::CStackHost>(world);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);

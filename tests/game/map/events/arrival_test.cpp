@@ -13,7 +13,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_view.h"
 #include "game/map/unit_sprite.h"
 #include "game/map/world.h"
@@ -356,9 +356,9 @@ TEST_F(ArrivalStateTest, OnlyTheThreeKindsHaveACutInClip)
 TEST_F(ArrivalStateTest, TheStateTableMakesTheArrivalStates)
 {
     for (int id : {55, 57, 58})
-        EXPECT_NE(std::find(MapEventStateIds().begin(), MapEventStateIds().end(), id), MapEventStateIds().end());
-    EXPECT_NE(dynamic_cast<CCreateUnitState*>(CreateMapEventState(55, world).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CArrivalState*>(CreateMapEventState(58, world).get()), nullptr);
+        EXPECT_NE(MapStateRowOf(id), nullptr) << id;
+    EXPECT_NE(dynamic_cast<CCreateUnitState*>(MakeMapState(55, world).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CArrivalState*>(MakeMapState(58, world).get()), nullptr);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "game/gui/script_commands.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/effect_script.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         VDR::test::CStackHost host(world);
         auto table = std::make_unique<VDR::CSlgStateTable>();
         table->SetBattleData(data);
-        table->Insert(65, VDR::CreateMapEventState(65, world));
-        table->Insert(VDR::map_state::kViewScroll, VDR::CreateCoreState(VDR::map_state::kViewScroll, world));
+        table->Insert(65, VDR::MakeMapState(65, world));
+        table->Insert(VDR::map_state::kViewScroll, VDR::MakeMapState(VDR::map_state::kViewScroll, world));
         host.UseTable(std::move(table));
         host.stack->JumpScene(data->FindFunction("FX"));
         for (int frame = 0; frame < 60; ++frame) {

@@ -15,7 +15,7 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/effect_commands.h"
 #include "game/map/events/map_event_commands.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
@@ -361,7 +361,7 @@ TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
     test::CStackHost host(world);
     auto table = std::make_unique<CSlgStateTable>();
     table->SetBattleData(data);
-    table->Insert(65, CreateMapEventState(65, world));
+    table->Insert(65, MakeMapState(65, world));
     host.UseTable(std::move(table));
     host.stack->JumpScene(fx);
 

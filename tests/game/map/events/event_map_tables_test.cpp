@@ -13,7 +13,7 @@
 #include "game/map/states/clip_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/arrival_states.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/turn_display.h"
@@ -344,7 +344,7 @@ protected:
         table->SetBattleData(data);
         table->RegisterEventStates(world);
         for (int state : {55, 58, 60})
-            table->Insert(state, CreateMapEventState(state, world));
+            table->Insert(state, MakeMapState(state, world));
         test::CStackHost host(world);
         host.UseTable(std::move(table));
         host.stack->JumpScene(id);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/map/battle_record.h"
-#include "game/map/events/map_event_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/map_view.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
@@ -73,7 +73,7 @@ protected:
         auto driver = orvascoEngine::make_ref<CDriver>();
         driver->operands = std::move(operands);
         table->Insert(1, driver);
-        table->Insert(66, CreateMapEventState(66, world));
+        table->Insert(66, MakeMapState(66, world));
         table->Insert(18, orvascoEngine::make_ref<CShow>(&shown));
         host.UseTable(std::move(table));
         host.stack->JumpScene(1);
@@ -123,8 +123,10 @@ TEST_F(ScriptedBattleTest, UnknownSetReturnsWithoutShowingAnything)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(world.variables[world_var::kPresentation], 1);
     EXPECT_TRUE(world.ctx.valueStack.empty());
-    EXPECT_TRUE(MapEventStateIds() == (std::vector<int>{55, 56, 57, 58, 59, 60, 65, 66, 68}));
-    EXPECT_EQ(CreateMapEventState(61, world).get(), nullptr);
+    for (int id : {55, 56, 57, 58, 59, 60, 65, 66, 68})
+        EXPECT_NE(MapStateRowOf(id), nullptr) << id;
+    EXPECT_NE(dynamic_cast<CScriptedBattleState*>(MakeMapState(66, world).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CScriptedBattleState*>(MakeMapState(61, world).get()), nullptr);
 }
 
 } // namespace

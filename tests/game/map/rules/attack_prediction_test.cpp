@@ -46,7 +46,7 @@ protected:
     void MarkReachOf(CMapUnit* unit)
     {
         world.SetVariable(world_var::kActingUnit, unit->id);
-        CMoveRangeState calc(&world);
+        CWeaponReachCalc calc(&world);
         calc.PrepareActingUnit();
         calc.Walk();
     }

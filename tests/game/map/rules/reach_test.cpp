@@ -57,11 +57,11 @@ void ExpectBucketsOrdered(const CSlgWorld& w, bool shape)
 
 struct Flooded {
     CSlgWorld world;
-    CMoveRangeState calc{&world};
+    CWeaponReachCalc calc{&world};
 };
 
 // Sets up the calculator as the preparation would, from plain values.
-void Prepare(CMoveRangeState* calc, int origin, int side, int limit, int heightLimit)
+void Prepare(CWeaponReachCalc* calc, int origin, int side, int limit, int heightLimit)
 {
     calc->originCell = origin;
     calc->originHeight = calc->world->GetCell(origin)->terrain.height;
@@ -191,7 +191,7 @@ TEST(ReachFlood, WhoHoldsACellOnTheFloodAndOnTheRoute)
             world.AddWeapon(20, std::move(w));
             walker->status.weaponIds.push_back(20);
 
-            CMoveRangeState flood(&world);
+            CWeaponReachCalc flood(&world);
             flood.PrepareUnit(walker, false);
             EXPECT_EQ(flood.Flood().cost, row.flood);
             flood.Walk();
@@ -229,7 +229,7 @@ TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere
     unit->status.weaponIds.push_back(10);
     // The unit's limits, the origin moved to where it would stand.
     auto reachFrom = [&](int cell) {
-        CMoveRangeState calc(&world);
+        CWeaponReachCalc calc(&world);
         calc.SetLimits(unit, false);
         calc.originCell = cell;
         calc.originHeight = world.GetCell(cell)->terrain.height;
@@ -246,7 +246,7 @@ TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere
     world.GetCell(0)->unitId = -1;
     world.GetCell(3)->unitId = 1;
     unit->placement.cell = 3;
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, false);
     calc.Walk();
     for (int i = 0; i < 6; ++i)

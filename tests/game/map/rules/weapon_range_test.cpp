@@ -47,7 +47,7 @@ TEST_F(ArmedFixture, MovedUnitCountsOnlyAfterMoveWeaponsUnlessCharged)
 {
     Give(weapon_kind::FIGHT, 2, 4);
     unit->placement.actionState = unit_state::kMoved1;
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, true);
     EXPECT_EQ(calc.costLimit, 0);
     EXPECT_EQ(calc.minRange, 2147483647);
@@ -65,7 +65,7 @@ TEST_F(ArmedFixture, TheLaterMapWeaponIsMarked)
     CWeapon* later = Give(weapon_kind::FIGHT, 1, 3, false, true);
     later->definition.fieldShape = map_weapon_shape::THROW;
     later->definition.fieldSize = 2;
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, false);
     EXPECT_EQ(calc.mapWeapon, later);
     EXPECT_EQ(calc.mapWeaponReach, 5);
@@ -82,7 +82,7 @@ TEST_F(ArmedFixture, AShapeMarkIsRecordedAgainOnlyAtASmallerDistance)
 {
     world.GetCell(3)->terrain.height = 2;
     world.SizeRangeBuckets(5);
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.originHeight = 0;
     const CCellMarks& marks = world.GetCell(3)->marks;
     auto bucketsHoldingCell3 = [&] {
@@ -136,7 +136,7 @@ TEST_F(ArmedFixture, RangeSearchReadsTheLastFlood)
     CWeapon* w = Give(weapon_kind::FIGHT, 2, 3);
     test::PlaceUnit(&world, 2, 1, 2);  // a foe two cells away
     world.SetVariable(world_var::kPhaseSide, 0);
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, false);
     calc.Walk();
     EXPECT_TRUE(WeaponCheckRange(*w, unit, &world, -1, -1, -1));
@@ -156,7 +156,7 @@ TEST_F(ArmedFixture, SupportWeaponsNeedAWoundedFriendInRange)
     CWeapon* cure = Give(weapon_kind::CURE, 1, 2);
     CMapUnit* friendUnit = test::PlaceUnit(&world, 2, 0, 1);
     friendUnit->status.battle[CBattleValues::kHp] = 50;
-    CMoveRangeState calc(&world);
+    CWeaponReachCalc calc(&world);
     calc.PrepareUnit(unit, false);
     calc.Walk();
     EXPECT_FALSE(WeaponCheckRange(*cure, unit, &world, -1, -1, 0));

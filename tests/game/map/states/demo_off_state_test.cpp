@@ -352,10 +352,9 @@ TEST_F(DemoOffStateTest, AStateWithoutPanelOrClipsStillEnds)
 {
     // The maker's state in a world whose scene has no definitions and whose map has no symbols.
     world.symbols = nullptr;
-    orvascoEngine::ref_ptr<IGuiContainer> bare = CreateDemoOffState(map_state::kDemoOff, world);
-    ASSERT_TRUE(bare);
-    EXPECT_FALSE(CreateDemoOffState(37, world));
-    EXPECT_EQ(DemoOffStateIds(), (std::vector<int>{map_state::kDemoOff}));
+    orvascoEngine::ref_ptr<IGuiContainer> bare = MakeMapState(map_state::kDemoOff, world);
+    ASSERT_TRUE(dynamic_cast<CDemoOffState*>(bare.get()));
+    EXPECT_FALSE(dynamic_cast<CDemoOffState*>(MakeMapState(37, world).get()));
     host->table->Insert(map_state::kDemoOff, bare);
     bare->Reset(world);
     PlainHit();

@@ -59,7 +59,7 @@ protected:
         world.ctx.valueStack.clear();
         host->scene->SetState(0);
         auto table = std::make_unique<CSlgStateTable>();
-        table->Insert(23, CreateBattleState(23));
+        table->Insert(23, MakeMapState(23, world));
         host->UseTable(std::move(table));
         state = dynamic_cast<CMapWeaponAreaState*>(host->table->Find(23));
         host->stack->JumpScene(23);

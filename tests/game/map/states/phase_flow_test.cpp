@@ -6,7 +6,7 @@
 #include "engine/core/sjis_text.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/script_commands.h"
-#include "game/map/command/command_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/event_states.h"
@@ -116,8 +116,11 @@ protected:
         auto data = std::make_unique<CSideCountBattleData>();
         battle = data.get();
         world.SetBattleData(std::move(data));
+        // The map's own phase change, victory check and event states.
+        world.services = &services;
     }
     CSideCountBattleData* battle = nullptr;
+    CRecordingMapServices services;
     int pointerX = 0, pointerY = 0;
 };
 
@@ -548,10 +551,10 @@ TEST_F(PlayerPhaseTest, TheStatusPanelAndItsPagesLeaveTheValueStackAsTheyFoundIt
                            "<panel name=\"E\"></panel><panel name=\"UNKNOWN_STATUS1\"></panel>"
                            "<panel name=\"CHARA_STATUS\"></panel></interface>"));
     world.guiDef = &defs;
-    auto panel = MakePanelState(map_state::kStatusPanel, world);
+    auto panel = MakeMapState(map_state::kStatusPanel, world);
     ASSERT_TRUE(static_cast<CStatusPanel*>(panel.get())->Build(defs));
     host.table->Insert(map_state::kStatusPanel, panel);
-    auto pages = MakeCommandState(map_state::kUnitStatus, world);
+    auto pages = MakeMapState(map_state::kUnitStatus, world);
     pages->Reset(world);
     host.table->Insert(map_state::kUnitStatus, pages);
     host.input.glidesEndAtOnce = true;

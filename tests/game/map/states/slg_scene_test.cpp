@@ -278,10 +278,9 @@ TEST_F(SlgSceneTest, UnderTheOpeningFadePanelsAreBuiltWithinTheFramesBudget)
     constexpr std::uint32_t kCost = 5;
     // The states no frame of this map enters: their panels cost kCost each.
     std::vector<int> costly;
-    test::CSceneWorld bare;
     for (int id : CSlgStateTable::RegistrationOrder())
         if (CSlgStateTable::BuildsPanels(id) && id >= 9 && id != map_state::kTurnMenu && id != map_state::kStatusPanel &&
-            !CreateCoreState(id, bare))
+            !services.fromList.count(id))
             costly.push_back(id);
     ASSERT_GE(costly.size(), 12u);
     std::map<int, CCostlyPanelState*> states;

@@ -11,8 +11,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/map/command/command_sources.h"
-#include "game/map/command/command_states.h"
-#include "game/map/command/selection_states.h"
+#include "game/map/events/map_state_list.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/forecast_panel.h"
@@ -298,15 +297,15 @@ TEST(MapHelp, StatesThatOfferATopicHaveItBuiltWhenTheySetUp)
         std::function<orvascoEngine::ref_ptr<IGuiContainer>()> make;
         std::vector<int> topics;
     } rows[] = {
-        {"unit menu", [&] { return MakeCommandState(5, world); }, {5}},
-        {"move choice", [&] { return MakeCommandState(9, world); }, {6}},
-        {"target choice (a topic for each kind of weapon)", [&] { return MakeCommandState(16, world); }, {8, 12, 11, 10, 17, 18}},
-        {"weapon choice", [&] { return MakeCommandState(14, world); }, {7}},
+        {"unit menu", [&] { return MakeMapState(5, world); }, {5}},
+        {"move choice", [&] { return MakeMapState(9, world); }, {6}},
+        {"target choice (a topic for each kind of weapon)", [&] { return MakeMapState(16, world); }, {8, 12, 11, 10, 17, 18}},
+        {"weapon choice", [&] { return MakeMapState(14, world); }, {7}},
         {"counter's weapon choice", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CWeaponSelectState(true), true); }, {}},
-        {"attack check", [&] { return MakeCommandState(17, world); }, {9}},
-        {"turn menu", [&] { return MakeCommandState(39, world); }, {19}},
-        {"sortie", [&] { return MakeSelectionState(54, world, sources); }, {2, 3}},
-        {"spirit menu", [&] { return MakeSelectionState(26, world, sources); }, {16}},
+        {"attack check", [&] { return MakeMapState(17, world); }, {9}},
+        {"turn menu", [&] { return MakeMapState(39, world); }, {19}},
+        {"sortie", [&] { return MakeMapState(54, world, sources); }, {2, 3}},
+        {"spirit menu", [&] { return MakeMapState(26, world, sources); }, {16}},
         {"map weapon's area (a topic for each shape)", [] { return orvascoEngine::ref_ptr<IGuiContainer>(new CMapWeaponAreaState(), true); }, {13, 14, 15}},
     };
     for (const auto& row : rows) {

@@ -337,7 +337,7 @@ protected:
         revealed->status.counters[0] = 2;
         test::PlaceUnit(&world, 6, 1, 2);
         auto table = std::make_unique<CSlgStateTable>();
-        auto state = MakePanelState(map_state::kStatusPanel, world);
+        auto state = MakeMapState(map_state::kStatusPanel, world);
         panel = static_cast<CStatusPanel*>(state.get());
         built = panel->Build(defs);
         table->Insert(map_state::kStatusPanel, state);
@@ -441,8 +441,8 @@ TEST_F(StatusPanelStateTest, MissingDefinitionsReturnAtOnce)
     CGuiDef empty;
     CStatusPanel bare;
     EXPECT_FALSE(bare.Build(empty));
-    EXPECT_EQ(MakePanelState(35, world).get(), nullptr);
-    EXPECT_EQ(PanelStateIds(), std::vector<int>{map_state::kStatusPanel});
+    EXPECT_NE(dynamic_cast<CStatusPanel*>(MakeMapState(map_state::kStatusPanel, world).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CStatusPanel*>(MakeMapState(map_state::kUnitStatus, world).get()), nullptr);
 }
 
 } // namespace
