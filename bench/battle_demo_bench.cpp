@@ -32,8 +32,8 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/gui/scene_requests.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
 #include "tests/game/gui/gui_test_support.h"
 
 namespace {

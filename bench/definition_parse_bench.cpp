@@ -30,7 +30,7 @@
 #include "game/gui/gui_def.h"
 #include "game/defs/sprite_db.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/map_screen.h"
 #include "game/map/view/forecast_panel.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/draw/planes/plane_display.h"

@@ -15,9 +15,9 @@
 #include "engine/draw/planes/plane_display.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
-#include "game/map/map_view.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 
 namespace {
 

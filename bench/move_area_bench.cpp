@@ -18,7 +18,7 @@
 #include "game/map/command/move_states.h"
 #include "game/map/rules/move_area.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/rules/map_weapon.h"
 #include "tests/game/map/map_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/rules/reach.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/reach_oracle.h"
 

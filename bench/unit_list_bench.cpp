@@ -26,7 +26,7 @@
 #include "game/map/command/command_sources.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/command/unit_list.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "map_fixture.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "game/data/weapon_info.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/scene_context.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/story/dict_host.h"
 #include "game/story/story_root.h"
 

@@ -7,7 +7,7 @@
 #include "game/scene/scene_stack.h"
 #include "game/audio/se_helpers.h"
 #include "game/gui/yes_no_dialog.h"
-#include "game/map/battle_data.h"
+#include "game/map/world/battle_data.h"
 #include "game/map/command/map_end.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/map_screen.h"
@@ -18,8 +18,8 @@
 #include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

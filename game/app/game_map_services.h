@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/map/events/map_event_commands.h"
-#include "game/map/map_services.h"
+#include "game/map/world/map_services.h"
 #include "game/map/states/slg_scene.h"
 
 namespace VDR {

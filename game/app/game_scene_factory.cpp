@@ -9,7 +9,7 @@
 #include "game/app/scenario_runner.h"
 #include "game/battle_demo/battle_demo_scene.h"
 #include "game/intermission/intermission_scene.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/ending_scene.h"
 #include "game/story/handover_scene.h"

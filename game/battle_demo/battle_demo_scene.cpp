@@ -20,8 +20,8 @@
 #include "game/scene/scene_director.h"
 #include "game/gui/script_commands.h"
 #include "game/gui/screen_fade.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
 #include "platform/clock.h"
 
 namespace VDR {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 
 namespace VDR {
 

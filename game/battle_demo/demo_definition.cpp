@@ -2,7 +2,7 @@
 
 #include "engine/core/error_log.h"
 #include "game/gui/movie_clip.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

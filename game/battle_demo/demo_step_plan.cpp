@@ -4,7 +4,7 @@
 
 #include "game/battle_demo/demo_cut_ins.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

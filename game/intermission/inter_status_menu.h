@@ -14,7 +14,7 @@
 #include "engine/runtime/frame_work_queue.h"
 #include "game/gui/button.h"
 #include "game/gui/panel.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/gui/scene_context.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

@@ -19,7 +19,7 @@
 #include "game/gui/row_icons.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/story/dict_host.h"
 
 namespace VDR {

@@ -19,7 +19,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/story/chara_dict_page.h"
 #include "game/story/dict_host.h"
 #include "game/tables/global_tables.h"

@@ -5,11 +5,11 @@
 
 #include "game/data/skill_effects.h"
 #include "game/map/ai/ai_strategies.h"
-#include "game/map/command_result.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_state_ids.h"
-#include "game/map/world.h"
-#include "game/map/ai_keywords.h"
+#include "game/map/world/command_result.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/map_state_ids.h"
+#include "game/map/world/world.h"
+#include "game/map/ai/ai_keywords.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

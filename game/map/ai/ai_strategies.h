@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/map/ai_strategy.h"
-#include "game/map/cell_walk.h"
+#include "game/map/world/ai_strategy.h"
+#include "game/map/world/cell_walk.h"
 #include "game/map/rules/reach.h"
 
 namespace VDR {

@@ -9,7 +9,7 @@
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -21,16 +21,16 @@
 #include "game/gui/scene_base.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/map_services.h"
-#include "game/map/range_marks.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/range_marks.h"
 #include "game/map/rules/reach.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -9,13 +9,13 @@
 #include "game/map/command/attack_check.h"
 #include "game/map/command/target_state.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/command_result.h"
-#include "game/map/map_view.h"
+#include "game/map/world/command_result.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "game/map/map_state_ids.h"
-#include "game/map/state_stack.h"
+#include "game/map/world/map_state_ids.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -14,13 +14,13 @@
 #include "game/gui/movie_clip.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_view.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -11,7 +11,7 @@
 #include "game/gui/clip_wait.h"
 #include "game/gui/gui_object.h"
 #include "game/gui/modal_backdrop.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

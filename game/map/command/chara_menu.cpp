@@ -15,16 +15,16 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/scene_base.h"
-#include "game/map/command_result.h"
-#include "game/map/map_view.h"
+#include "game/map/world/command_result.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/map_services.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -11,10 +11,10 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
-#include "game/map/event_arguments.h"
-#include "game/map/map_services.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/world/map_services.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -3,8 +3,8 @@
 // (state 41).
 #pragma once
 
-#include "game/map/map_state_ids.h"
-#include "game/map/state_stack.h"
+#include "game/map/world/map_state_ids.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -8,8 +8,8 @@
 #include "game/data/progress_store.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/map_services.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "game/tables/keyword_count.h"
 

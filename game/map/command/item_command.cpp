@@ -10,11 +10,11 @@
 #include "game/data/progress_store.h"
 #include "game/gui/game_input.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/command_result.h"
-#include "game/map/map_services.h"
+#include "game/map/world/command_result.h"
+#include "game/map/world/map_services.h"
 #include "game/map/states/state_table.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 #include "game/gui/ability_look.h"
 
 namespace VDR {

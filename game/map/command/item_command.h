@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/map/command/command_sources.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

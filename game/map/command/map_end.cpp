@@ -17,11 +17,11 @@
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/states/event_states.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_services.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/map_services.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

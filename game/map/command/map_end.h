@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -9,17 +9,17 @@
 #include "engine/core/error_log.h"
 #include "game/data/status_rules.h"
 #include "game/gui/game_input.h"
-#include "game/map/cell_walk.h"
-#include "game/map/map_view.h"
+#include "game/map/world/cell_walk.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/rules/move_area.h"
 #include "game/map/rules/reach.h"
-#include "game/map/command_result.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/world/command_result.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

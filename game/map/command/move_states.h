@@ -10,8 +10,8 @@
 
 #include "engine/core/watch_ptr.h"
 #include "game/gui/tween.h"
-#include "game/map/map_unit.h"
-#include "game/map/state_stack.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -6,7 +6,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

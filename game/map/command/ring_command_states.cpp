@@ -6,16 +6,16 @@
 #include "engine/core/error_log.h"
 #include "game/data/weapon_info.h"
 #include "game/gui/game_input.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/command/target_state.h"
-#include "game/map/map_view.h"
-#include "game/map/command_result.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/command_result.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

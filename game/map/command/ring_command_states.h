@@ -3,7 +3,7 @@
 // choice was cancelled, 2 when the unit's action has ended.
 #pragma once
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -7,10 +7,10 @@
 #include "game/gui/panel.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/command/command_arguments.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_services.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/map_services.h"
 #include "game/map/states/slg_scene.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

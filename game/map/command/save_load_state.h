@@ -7,7 +7,7 @@
 #include "engine/runtime/counters.h"
 #include "game/gui/button.h"
 #include "game/gui/modal_backdrop.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

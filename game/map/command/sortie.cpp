@@ -6,11 +6,11 @@
 #include "engine/core/error_log.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/deploy_unit.h"
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 #include "game/map/ai/phase_upkeep.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/map_view.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

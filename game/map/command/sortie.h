@@ -145,7 +145,7 @@ private:
 #include "game/gui/button.h"
 #include "game/gui/menu_handler.h"
 #include "game/map/command/command_sources.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

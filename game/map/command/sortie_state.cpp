@@ -13,14 +13,14 @@
 #include "game/map/command/command_arguments.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/command_result.h"
+#include "game/map/world/command_result.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/view/unit_fillers.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -3,7 +3,7 @@
 // reports a CommandResult to the ring: cancelled, or done when a spirit was used.
 #pragma once
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -16,8 +16,8 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/command/command_arguments.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/map_services.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/world.h"
 #include "game/gui/ability_look.h"
 
 namespace VDR {

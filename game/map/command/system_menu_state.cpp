@@ -4,8 +4,8 @@
 #include "game/gui/game_input.h"
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

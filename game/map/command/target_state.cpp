@@ -8,16 +8,16 @@
 #include "game/gui/help_window.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
-#include "game/map/map_view.h"
-#include "game/map/range_marks.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/range_marks.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/map_services.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/world/map_services.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

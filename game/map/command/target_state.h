@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -14,12 +14,12 @@
 #include "game/gui/scene_factory.h"
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/command_arguments.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

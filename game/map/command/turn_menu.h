@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gui/menu_handler.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

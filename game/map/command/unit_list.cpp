@@ -14,13 +14,13 @@
 #include "game/gui/unit_order_screen.h"
 #include "game/map/command/command_arguments.h"
 #include "game/map/command/spirit_command.h"
-#include "game/map/map_services.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/ai/phase_upkeep.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/view/unit_fillers.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

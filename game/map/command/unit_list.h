@@ -7,7 +7,7 @@
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
 #include "game/map/command/command_sources.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

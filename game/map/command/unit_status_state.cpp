@@ -13,13 +13,13 @@
 #include "game/gui/panel_proxy.h"
 #include "game/gui/scene_base.h"
 #include "game/map/command/target_state.h"
-#include "game/map/command_result.h"
-#include "game/map/map_view.h"
+#include "game/map/world/command_result.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/view/unit_fillers.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/gui/button.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -13,12 +13,12 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

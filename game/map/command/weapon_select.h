@@ -16,7 +16,7 @@
 #include "engine/core/ref_ptr.h"
 #include "game/gui/button.h"
 #include "game/gui/menu_handler.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -7,15 +7,15 @@
 #include <set>
 
 #include "game/gui/symbol_manager.h"
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/cell_walk.h"
+#include "game/map/world/cell_walk.h"
 #include "game/map/command/deploy_unit.h"
-#include "game/map/map_services.h"
-#include "game/map/map_unit.h"
-#include "game/map/map_view.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/view/map_view.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 #include "game/map/script/script_keywords.h"
 #include "game/tables/keyword_count.h"
 

@@ -4,11 +4,11 @@
 #include "game/map/states/clip_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/states/player_phase_states.h"
-#include "game/map/map_services.h"
-#include "game/map/map_unit.h"
-#include "game/map/map_view.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/view/map_view.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

@@ -16,7 +16,7 @@
 #include "game/map/events/effect_script.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

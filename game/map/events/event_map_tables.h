@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/states/state_table.h"
 
 namespace VDR {

@@ -6,13 +6,13 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/help_window.h"
-#include "game/map/event_arguments.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

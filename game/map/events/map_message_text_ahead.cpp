@@ -7,7 +7,7 @@
 #include "game/gui/text_object.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

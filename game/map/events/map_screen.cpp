@@ -3,8 +3,8 @@
 #include "game/adventure/message_window.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

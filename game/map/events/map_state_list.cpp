@@ -4,7 +4,7 @@
 
 #include "game/adventure/wait_states.h"
 #include "game/gui/sound_states.h"
-#include "game/map/battle_data.h"
+#include "game/map/world/battle_data.h"
 #include "game/map/command/attack_check.h"
 #include "game/map/command/attack_states.h"
 #include "game/map/command/battle_loop.h"
@@ -30,8 +30,8 @@
 #include "game/map/events/message_history_state.h"
 #include "game/map/events/scripted_battle_state.h"
 #include "game/map/events/unit_change_states.h"
-#include "game/map/map_services.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/states/ai_phase_state.h"
 #include "game/map/states/battle_states.h"
 #include "game/map/states/demo_off_state.h"
@@ -42,7 +42,7 @@
 #include "game/map/states/player_phase_states.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/states/view_states.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

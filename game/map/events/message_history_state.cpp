@@ -4,7 +4,7 @@
 #include "game/gui/game_input.h"
 #include "game/gui/text_object.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

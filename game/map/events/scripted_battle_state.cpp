@@ -1,12 +1,12 @@
 #include "game/map/events/scripted_battle_state.h"
 
-#include "game/map/battle_record.h"
-#include "game/map/event_arguments.h"
-#include "game/map/map_view.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/view/map_view.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -2,7 +2,7 @@
 // (state 18) without the exchange rules.
 #pragma once
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

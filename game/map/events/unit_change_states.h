@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/map/map_unit.h"
-#include "game/map/state_stack.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "game/data/weapon.h"
-#include "game/map/range_marks.h"
+#include "game/map/world/range_marks.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

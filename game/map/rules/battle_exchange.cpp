@@ -10,9 +10,9 @@
 #include "game/data/weapon.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_figures.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

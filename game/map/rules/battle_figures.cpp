@@ -9,9 +9,9 @@
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

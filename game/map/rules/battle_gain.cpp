@@ -10,10 +10,10 @@
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
 #include "game/map/rules/battle_apply.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
-#include "game/map/map_services.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

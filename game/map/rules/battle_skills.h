@@ -10,7 +10,7 @@
 #include "game/data/skill_effects.h"
 #include "engine/core/int_clamp.h"
 #include "game/data/unit_status.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

@@ -4,8 +4,8 @@
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/data/status_rules.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 #include "game/data/keyword_tables.h"
 
 namespace VDR {

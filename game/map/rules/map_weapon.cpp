@@ -9,13 +9,13 @@
 #include "engine/core/error_log.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/cell_walk.h"
+#include "game/map/world/cell_walk.h"
 #include "game/map/rules/attack_record.h"
 #include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/battle_figures.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -5,9 +5,9 @@
 #include "game/data/spirit_effects.h"
 #include "game/data/status_conditions.h"
 #include "game/data/status_rules.h"
-#include "game/map/cell_walk.h"
-#include "game/map/map_unit.h"
-#include "game/map/world.h"
+#include "game/map/world/cell_walk.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -8,10 +8,10 @@
 #include <queue>
 
 #include "engine/core/int_clamp.h"
-#include "game/map/cell_walk.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/cell_walk.h"
+#include "game/map/world/map_unit.h"
 #include "game/map/rules/weapon_ranges.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

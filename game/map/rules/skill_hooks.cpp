@@ -1,7 +1,7 @@
 #include "game/map/rules/skill_hooks.h"
 
 #include "game/data/status_rules.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

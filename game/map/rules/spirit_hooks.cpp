@@ -3,8 +3,8 @@
 #include "game/data/keyword_tables.h"
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
-#include "game/map/weapon_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_hooks.h"
+#include "game/map/world/world.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

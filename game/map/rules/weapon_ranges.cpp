@@ -6,7 +6,7 @@
 #include "game/data/spirit_effects.h"
 #include "game/data/status_rules.h"
 #include "game/map/rules/reach.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

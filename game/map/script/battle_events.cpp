@@ -5,9 +5,9 @@
 
 #include "engine/core/int_clamp.h"
 #include "game/data/keyword_tables.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
-#include "game/map/world.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/world/world.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

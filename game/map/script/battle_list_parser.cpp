@@ -11,7 +11,7 @@
 #include "game/gui/script_player.h"
 #include "game/map/script/script_keywords.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

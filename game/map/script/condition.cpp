@@ -4,7 +4,7 @@
 #include "game/gui/scene_context.h"
 
 #include "game/map/script/script_keywords.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

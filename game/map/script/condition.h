@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/slg_condition.h"
+#include "game/map/states/slg_condition.h"
 
 namespace VDR {
 

@@ -8,10 +8,10 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -31,10 +31,10 @@ enum : int {
 class IMapEventCommands {
 public:
     virtual ~IMapEventCommands() = default;
-    // Takes its MapMessageArguments (game/map/event_arguments.h).
+    // Takes its MapMessageArguments (game/map/states/event_arguments.h).
     virtual CScriptCommand* NewMessageCommand() = 0;
     virtual CScriptCommand* NewShowWindowsCommand(bool visible) = 0;
-    // Takes its TurnDisplaySlideArguments (game/map/event_arguments.h).
+    // Takes its TurnDisplaySlideArguments (game/map/states/event_arguments.h).
     virtual CScriptCommand* NewTurnDisplaySlideCommand() = 0;
     // Compiles an effect script into the list at its end.
     virtual void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "game/map/ai_keywords.h"
-#include "game/map/unit_param_keywords.h"
+#include "game/map/ai/ai_keywords.h"
+#include "game/map/script/unit_param_keywords.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

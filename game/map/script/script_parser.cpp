@@ -16,14 +16,14 @@
 #include "game/defs/definition_keywords.h"
 #include "game/gui/script_commands.h"
 #include "game/audio/sound_ctrl_keywords.h"
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/script/condition.h"
 #include "game/map/script/kept_grammar.h"
 #include "game/map/script/script_builders.h"
 #include "game/map/script/script_keywords.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -8,7 +8,7 @@
 #include "game/map/script/battle_events.h"
 #include "game/map/script/script_keywords.h"
 #include "game/map/script/script_parser.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -17,7 +17,7 @@
 #include "engine/core/text_util.h"
 #include "game/gui/symbol_manager.h"
 #include "game/defs/definition_reader.h"
-#include "game/map/battle_data.h"
+#include "game/map/world/battle_data.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/script/condition.h"
 

@@ -4,9 +4,9 @@
 #include "game/data/status_rules.h"
 #include "game/map/ai/ai_strategies.h"
 
-#include "game/map/state_stack.h"
-#include "game/map/unit_param_keywords.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/script/unit_param_keywords.h"
+#include "game/map/world/world.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

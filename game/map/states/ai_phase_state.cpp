@@ -1,11 +1,11 @@
 #include "game/map/states/ai_phase_state.h"
 
-#include "game/map/event_arguments.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_view.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/map/ai/ai_phase.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

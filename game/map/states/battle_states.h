@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/ref_ptr.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/rules/battle_gain.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

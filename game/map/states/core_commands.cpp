@@ -8,11 +8,11 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/scene_requests.h"
 #include "game/gui/script_commands.h"
-#include "game/map/map_services.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_view.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/view/map_view.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gui/script_player.h"
-#include "game/map/slg_condition.h"
+#include "game/map/states/slg_condition.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/data/spirit_effects.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

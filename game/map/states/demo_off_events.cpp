@@ -4,8 +4,8 @@
 
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

@@ -1,4 +1,4 @@
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/states/demo_off_state.h"
 
 #include <algorithm>
@@ -11,11 +11,11 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/scene_base.h"
-#include "game/map/battle_record.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_view.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

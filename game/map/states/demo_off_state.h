@@ -16,7 +16,7 @@
 #include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/map/states/clip_state.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

@@ -1,11 +1,11 @@
 #include "game/map/states/event_states.h"
 
 #include "game/gui/game_input.h"
-#include "game/map/battle_data.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/battle_data.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/states/state_table.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

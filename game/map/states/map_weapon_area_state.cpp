@@ -4,13 +4,13 @@
 #include "game/data/weapon.h"
 #include "game/gui/button.h"
 #include "game/gui/game_input.h"
-#include "game/map/map_services.h"
-#include "game/map/map_view.h"
+#include "game/map/world/map_services.h"
+#include "game/map/view/map_view.h"
 #include "game/map/rules/map_weapon.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 namespace VDR {
 

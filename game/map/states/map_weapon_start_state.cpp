@@ -9,10 +9,10 @@
 #include "game/gui/scene_base.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/data/weapon.h"
-#include "game/map/map_view.h"
-#include "game/map/range_overlay_cell.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/view/range_overlay_cell.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

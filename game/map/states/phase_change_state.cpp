@@ -13,14 +13,14 @@
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
 #include "game/map/ai/ai_strategies.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/event_arguments.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -4,15 +4,15 @@
 #include "game/gui/script_commands.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/map_services.h"
-#include "game/map/event_arguments.h"
-#include "game/map/command_result.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/map_state_ids.h"
-#include "game/map/map_view.h"
+#include "game/map/world/map_services.h"
+#include "game/map/states/event_arguments.h"
+#include "game/map/world/command_result.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/world/map_state_ids.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/state_table.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -15,9 +15,9 @@
 #include "game/gui/symbol_manager.h"
 #include "game/map/states/clip_state.h"
 #include "game/map/ai/ai_strategies.h"
-#include "game/map/flow_arguments.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/world/flow_arguments.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -2,10 +2,10 @@
 
 #include "game/gui/script_commands.h"
 #include "game/gui/script_player.h"
-#include "game/map/battle_data.h"
-#include "game/map/map_services.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/world/battle_data.h"
+#include "game/map/world/map_services.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/ref_ptr.h"
 #include "engine/runtime/frame_work_queue.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/scene/scene_director.h"
 
 namespace VDR {

@@ -7,12 +7,12 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
-#include "game/map/command_result.h"
-#include "game/map/map_unit.h"
-#include "game/map/map_view.h"
+#include "game/map/world/command_result.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/view/map_view.h"
 #include "game/map/view/status_panels.h"
 #include "game/map/view/unit_fillers.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -4,7 +4,7 @@
 // revealed unit opens its status pages (state 35); a right click closes the panel.
 #pragma once
 
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/states/state_table.h"
 
 namespace VDR {

@@ -3,9 +3,9 @@
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/states/core_commands.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

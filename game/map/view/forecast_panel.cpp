@@ -9,7 +9,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/gui/menu_handler.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/view/status_panels.h"
 
 namespace VDR {

@@ -5,11 +5,11 @@
 #include "game/data/ability_effect.h"
 #include "game/gui/help_once.h"
 #include "game/gui/help_window.h"
-#include "game/map/map_services.h"
+#include "game/map/world/map_services.h"
 #include "game/gui/game_input.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/panel.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/gui/ability_look.h"
 
 namespace VDR {

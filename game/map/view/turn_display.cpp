@@ -8,9 +8,9 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/map_services.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/world/map_services.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -19,7 +19,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/map/view/forecast_panel.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "game/tables/global_tables.h"
 #include "game/gui/ability_look.h"
 

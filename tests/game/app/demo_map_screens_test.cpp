@@ -34,7 +34,7 @@
 #include "game/map/command/sortie.h"
 #include "game/map/command/spirit_search.h"
 #include "game/map/command/unit_list.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"

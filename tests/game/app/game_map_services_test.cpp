@@ -23,7 +23,7 @@
 #include "game/map/states/slg_scene.h"
 #include "game/map/states/state_table.h"
 #include "game/map/states/status_panel_state.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {

@@ -16,7 +16,7 @@
 #include "game/app/game_main.h"
 #include "game/audio/volume_curve.h"
 #include "game/gui/graphic_object.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "tests/engine/files/files_fixture.h"

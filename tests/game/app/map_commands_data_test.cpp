@@ -23,7 +23,7 @@
 #include "game/gui/symbol_manager.h"
 #include "engine/core/sjis_text.h"
 #include "game/gui/text_object.h"
-#include "game/map/unit_sprite.h"
+#include "game/map/view/unit_sprite.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/app/sample_data_test.h"

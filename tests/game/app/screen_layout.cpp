@@ -28,9 +28,9 @@
 #include "game/gui/text_object.h"
 #include "game/gui/tooltip.h"
 #include "game/map/states/slg_scene.h"
-#include "game/map/state_stack.h"
-#include "game/map/map_view.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/world.h"
 #include "platform/text_encoding.h"
 
 namespace VDR::test {

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "game/map/states/slg_scene.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR::test {
 

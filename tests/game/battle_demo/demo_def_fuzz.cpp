@@ -9,7 +9,7 @@
 #include "engine/core/mt_random.h"
 #include "game/battle_demo/demo_definition.h"
 #include "game/gui/movie_clip.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "tests/game/battle_demo/demo_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

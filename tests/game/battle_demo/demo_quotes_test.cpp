@@ -6,7 +6,7 @@
 
 #include "engine/core/mt_random.h"
 #include "game/battle_demo/demo_definition.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/battle_demo/demo_files.h"

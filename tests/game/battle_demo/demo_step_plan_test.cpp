@@ -13,8 +13,8 @@
 
 #include "game/battle_demo/demo_step_plan.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR::test {
 namespace {

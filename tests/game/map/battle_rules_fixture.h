@@ -9,9 +9,9 @@
 
 #include "engine/core/mt_random.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/rules/attack_record.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "map_fixture.h"
 #include "tests/game/map/map_fixture.h"

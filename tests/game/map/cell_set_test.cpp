@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "game/map/cell_set.h"
+#include "game/map/world/cell_set.h"
 
 namespace VDR {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/cell_walk.h"
+#include "game/map/world/cell_walk.h"
 
 namespace VDR {
 namespace {

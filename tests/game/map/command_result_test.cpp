@@ -1,5 +1,5 @@
 // What a unit's command and the status pages leave for the ring or flow that called them.
-#include "game/map/command_result.h"
+#include "game/map/world/command_result.h"
 
 #include <gtest/gtest.h>
 

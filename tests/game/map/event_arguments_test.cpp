@@ -1,6 +1,6 @@
 // The arguments compiled map scripts hand the states they call: the order on the stack (what
 // compiled scripts hold), what the callee takes back, and a short stack.
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 
 #include <gtest/gtest.h>
 

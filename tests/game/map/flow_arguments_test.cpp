@@ -1,6 +1,6 @@
 // What the map's flow states hand each other: the values each answer leaves on the stack, written
 // out by hand from what its caller takes, and what the caller reads back.
-#include "game/map/flow_arguments.h"
+#include "game/map/world/flow_arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gui/scene_context.h"
-#include "game/map/command_result.h"
+#include "game/map/world/command_result.h"
 
 namespace VDR {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/map/ai_strategy.h"
-#include "game/map/battle_data.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/ai_strategy.h"
+#include "game/map/world/battle_data.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR::test {
 

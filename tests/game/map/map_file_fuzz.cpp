@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/map/rules/reach.h"
-#include "game/map/map_view.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/world.h"
 #include "tests/game/gui/gui_test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/gui/graphic_object.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 

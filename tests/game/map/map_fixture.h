@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "game/map/map_view.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 #include "reach_oracle.h"
 
 namespace VDR::test {

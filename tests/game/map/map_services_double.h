@@ -13,10 +13,10 @@
 #include "game/gui/game_input.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/map_state_list.h"
-#include "game/map/map_services.h"
-#include "game/map/state_stack.h"
+#include "game/map/world/map_services.h"
+#include "game/map/states/state_stack.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {

@@ -6,8 +6,8 @@
 
 #include "engine/draw/planes/fast_plane.h"
 #include "game/gui/graphic_object.h"
-#include "game/map/map_view.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/world.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
 #include "tests/game/map/map_fixture.h"

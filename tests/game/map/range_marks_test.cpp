@@ -2,8 +2,8 @@
 // marks (out of the map, or without its overlay) reads as unmarked.
 #include <gtest/gtest.h>
 
-#include "game/map/range_marks.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/world/range_marks.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "map_fixture.h"
 
 namespace VDR::test {

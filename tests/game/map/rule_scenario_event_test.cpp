@@ -10,7 +10,7 @@
 
 #include "game/gui/script_commands.h"
 #include "game/map/script/condition.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "rule_scenario.h"
 
 namespace VDR::test::event_scenario {

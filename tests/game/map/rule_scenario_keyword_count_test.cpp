@@ -2,7 +2,7 @@
 // that never moves: move mode MOVE_NO) takes its turn in each of its phases.
 #include <gtest/gtest.h>
 
-#include "game/map/ai_keywords.h"
+#include "game/map/ai/ai_keywords.h"
 #include "game/tables/keyword_count.h"
 #include "rule_scenario.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "game/data/skill_effects.h"
-#include "game/map/battle_record.h"
-#include "game/map/event_arguments.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/states/event_arguments.h"
 #include "game/map/rules/battle_apply.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/condition.h"

@@ -9,7 +9,7 @@
 #include "battle_fixture.h"
 #include "game/data/status_conditions.h"
 #include "game/map/command/attack_check.h"
-#include "game/map/weapon_hooks.h"
+#include "game/map/world/weapon_hooks.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {

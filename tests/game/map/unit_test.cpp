@@ -4,7 +4,7 @@
 #include "game/gui/script_commands.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/script/unit_param_command.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "map_doubles.h"
 #include "map_fixture.h"
 

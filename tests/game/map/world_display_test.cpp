@@ -18,7 +18,7 @@
 #include "game/gui/symbol_manager.h"
 #include "game/gui/text_object.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "map_doubles.h"
 #include "map_fixture.h"

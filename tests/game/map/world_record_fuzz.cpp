@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/files/save_archive.h"
-#include "game/map/map_view.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/world/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/files/save_archive.h"
 #include "game/map/rules/reach.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "map_doubles.h"
 #include "map_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "game/app/game_scene_factory.h"
 #include "game/gui/scene_base.h"
 #include "game/scene/scene_cache.h"
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 #include "game/story/handover_scene.h"
 #include "game/app/config_store.h"
 #include "game/intermission/intermission_scene.h"

@@ -17,7 +17,7 @@
 #include "game/scene/scene_cache.h"
 #include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/story/chara_dict_page.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/data/data_test_util.h"

@@ -42,7 +42,7 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/symbol_manager.h"
 #include "game/gui/gui_switch.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/story/chara_dict_page.h"
 #include "game/story/chara_dict_scene.h"
 #include "game/story/sound_room_scene.h"

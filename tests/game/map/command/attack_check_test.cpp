@@ -22,7 +22,7 @@
 #include "game/map/command/attack_states.h"
 #include "game/map/command/weapon_select.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 
 namespace VDR::test {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "command_fixture.h"
 #include "game/data/skill_effects.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/command/ring_command_states.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
-#include "game/map/weapon_hooks.h"
+#include "game/map/world/world.h"
+#include "game/map/world/weapon_hooks.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {

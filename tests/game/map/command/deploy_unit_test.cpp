@@ -14,7 +14,7 @@
 #include "game/data/progress_store.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/command/deploy_unit.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/map/map_doubles.h"
 

@@ -11,7 +11,7 @@
 #include "command_fixture.h"
 #include "game/map/command/move_states.h"
 #include "game/map/rules/move_area.h"
-#include "game/map/unit_sprite.h"
+#include "game/map/view/unit_sprite.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {

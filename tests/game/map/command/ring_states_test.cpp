@@ -20,7 +20,7 @@
 #include "game/map/events/map_state_list.h"
 #include "game/map/command/spirit_command.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/map/states/state_table.h"
 #include "tests/game/map/command/selection_fixture.h"
 #include "tests/game/map/map_fixture.h"

@@ -10,7 +10,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/progress_store.h"
 #include "game/map/command/sortie.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/map/map_doubles.h"
 #include "tests/game/map/map_fixture.h"

@@ -11,7 +11,7 @@
 #include "game/map/rules/battle_figures.h"
 #include "game/map/command/target_state.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/gui/help_window.h"
 
 namespace VDR::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/map/command/unit_list.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_doubles.h"
 #include "tests/game/map/map_fixture.h"
 

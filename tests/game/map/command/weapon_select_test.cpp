@@ -9,8 +9,8 @@
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/map/command/weapon_select.h"
-#include "game/map/map_view.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/map_view.h"
+#include "game/map/view/range_overlay_cell.h"
 
 namespace VDR::test {
 namespace {

@@ -9,10 +9,10 @@
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/effect_script.h"
 #include "game/map/events/map_state_list.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 

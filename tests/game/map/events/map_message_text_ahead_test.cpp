@@ -18,7 +18,7 @@
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/effect_layer.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/map/map_fixture.h"

@@ -10,7 +10,7 @@
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/turn_display.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {

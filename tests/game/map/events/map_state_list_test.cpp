@@ -35,7 +35,7 @@
 #include "game/map/events/message_history_state.h"
 #include "game/map/events/scripted_battle_state.h"
 #include "game/map/events/unit_change_states.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/states/ai_phase_state.h"
 #include "game/map/states/battle_states.h"
 #include "game/map/states/demo_off_state.h"
@@ -46,7 +46,7 @@
 #include "game/map/states/player_phase_states.h"
 #include "game/map/states/status_panel_state.h"
 #include "game/map/states/view_states.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_doubles.h"
 
 namespace VDR {

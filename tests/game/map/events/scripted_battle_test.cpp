@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/events/map_state_list.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/map/script/battle_events.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/states/state_table.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 

@@ -6,7 +6,7 @@
 #include "game/data/spirit_effects.h"
 #include "game/map/rules/skill_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_doubles.h"
 #include "tests/game/map/map_fixture.h"
 

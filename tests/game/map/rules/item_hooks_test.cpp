@@ -4,7 +4,7 @@
 #include "game/data/item_effects.h"
 #include "game/data/items.h"
 #include "game/map/rules/item_hooks.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {

@@ -7,7 +7,7 @@
 
 #include "game/data/weapon.h"
 #include "game/map/rules/reach.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/reach_oracle.h"
 

@@ -10,10 +10,10 @@
 #include "game/map/ai/ai_phase.h"
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/ai/phase_upkeep.h"
-#include "game/map/map_state_ids.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/map_state_ids.h"
+#include "game/map/world/map_unit.h"
 #include "game/map/rules/reach.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "game/data/skill_effects.h"
 #include "game/map/rules/reach.h"
-#include "game/map/weapon_hooks.h"
+#include "game/map/world/weapon_hooks.h"
 #include "game/map/rules/weapon_ranges.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/script/battle_events.h"
 #include "script_fuzz_support.h"
 

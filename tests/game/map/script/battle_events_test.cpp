@@ -4,9 +4,9 @@
 
 #include "game/data/keyword_tables.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/game/map/map_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/ref_ptr.h"
 #include "game/data/scenario_table.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "data_root.h"
 #include "game/tables/global_tables.h"
 #include "script_dump.h"

@@ -6,7 +6,7 @@
 
 #include "game/map/script/condition.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "data_root.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"

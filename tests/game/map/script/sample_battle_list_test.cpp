@@ -13,7 +13,7 @@
 #include "game/data/items.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
 #include "tests/engine/files/scoped_base_folder.h"

@@ -7,7 +7,7 @@
 
 #include "game/data/scenario_table.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "tests/game/map/script/data_root.h"
 #include "tests/game/map/script/script_dump.h"
 #include "game/tables/global_tables.h"

@@ -9,7 +9,7 @@
 #include "game/data/chara_database.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "script_dump.h"
 #include "tests/game/map/map_fixture.h"

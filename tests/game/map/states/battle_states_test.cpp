@@ -17,7 +17,7 @@
 #include "game/map/states/battle_states.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/states/map_weapon_start_state.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "game/gui/button.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/number_object.h"

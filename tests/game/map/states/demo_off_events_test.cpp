@@ -11,8 +11,8 @@
 #include "game/map/states/demo_off_events.h"
 #include "game/data/skill_effects.h"
 #include "game/data/weapon.h"
-#include "game/map/battle_record.h"
-#include "game/map/map_unit.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/map_unit.h"
 
 namespace VDR {
 

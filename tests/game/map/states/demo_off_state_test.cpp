@@ -10,7 +10,7 @@
 
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/map/states/demo_off_state.h"
-#include "game/map/flow_arguments.h"
+#include "game/map/world/flow_arguments.h"
 #include "game/gui/number_object.h"
 #include "game/data/spirit_effects.h"
 #include "tests/game/map/map_doubles.h"

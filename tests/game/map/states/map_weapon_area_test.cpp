@@ -12,7 +12,7 @@
 #include "game/map/states/battle_states.h"
 #include "game/map/rules/map_weapon.h"
 #include "game/map/states/map_weapon_area_state.h"
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 #include "tests/game/map/map_services_double.h"
 
 namespace VDR {

@@ -33,7 +33,7 @@
 #include "game/map/states/core_commands.h"
 #include "game/map/states/slg_scene.h"
 #include "game/map/view/status_panels.h"
-#include "game/map/unit_sprite.h"
+#include "game/map/view/unit_sprite.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"

@@ -1,4 +1,4 @@
-#include "game/map/event_arguments.h"
+#include "game/map/states/event_arguments.h"
 
 #include "game/gui/scene_context.h"
 #include "game/gui/script_commands.h"

@@ -1,4 +1,4 @@
-#include "game/map/battle_record.h"
+#include "game/map/world/battle_record.h"
 
 namespace VDR {
 

@@ -1,4 +1,4 @@
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "game/data/items.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
-#include "game/map/map_services.h"
+#include "game/map/world/map_services.h"
 #include "game/tables/global_tables.h"
 
 namespace VDR {

@@ -1,6 +1,6 @@
-#include "game/map/range_marks.h"
+#include "game/map/world/range_marks.h"
 
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

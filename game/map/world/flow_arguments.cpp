@@ -1,4 +1,4 @@
-#include "game/map/flow_arguments.h"
+#include "game/map/world/flow_arguments.h"
 
 namespace VDR {
 

@@ -1,4 +1,4 @@
-#include "game/map/map_unit.h"
+#include "game/map/world/map_unit.h"
 
 #include "game/data/ability_effect.h"
 

@@ -1,4 +1,4 @@
-#include "game/map/weapon_modifiers.h"
+#include "game/map/world/weapon_modifiers.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_info.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

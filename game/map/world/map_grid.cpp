@@ -1,4 +1,4 @@
-#include "game/map/map_grid.h"
+#include "game/map/world/map_grid.h"
 
 namespace VDR {
 

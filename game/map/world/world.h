@@ -17,14 +17,14 @@
 #include "engine/core/archivable.h"
 #include "engine/core/ref_ptr.h"
 #include "game/data/weapon.h"
-#include "game/map/ai_strategy.h"
-#include "game/map/battle_data.h"
-#include "game/map/battle_record.h"
-#include "game/map/cell_set.h"
-#include "game/map/exchange_view.h"
-#include "game/map/map_grid.h"
-#include "game/map/map_unit.h"
-#include "game/map/unit_pictures.h"
+#include "game/map/world/ai_strategy.h"
+#include "game/map/world/battle_data.h"
+#include "game/map/world/battle_record.h"
+#include "game/map/world/cell_set.h"
+#include "game/map/world/exchange_view.h"
+#include "game/map/world/map_grid.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/world/unit_pictures.h"
 
 namespace orvascoEngine {
 class CFrameWorkQueue;
@@ -268,7 +268,7 @@ public:
     void ChangeSideMorale(int side, int event, int exceptId);
     // The five square graphics from the scene's definitions, handed to the map view's overlay
     // settings (the view must be loaded first). These and the other members that need the view
-    // are game/map/world_view.cpp's, built with the view.
+    // are game/map/view/world_view.cpp's, built with the view.
     void LoadGridGraphics(CGuiDef& definitions);
     CGraphicObject* GridGraphic(int index) const;
 
@@ -328,7 +328,7 @@ public:
     // records unless a caller puts another in its place.
     const IExchangeView* exchangeView = nullptr;
     CRecordExchangeView recordView{this};
-    // Not owned: what the core asks of the subsystems around it (game/map/map_services.h).
+    // Not owned: what the core asks of the subsystems around it (game/map/world/map_services.h).
     IMapServices* services = nullptr;
     // Not owned: the map scene's effect layer and state stack (null outside a map scene).
     CEffectLayer* effectLayer = nullptr;

@@ -1,4 +1,4 @@
-// The drawn battlefield: the map file read into the cell grid (game/map/map_grid.h) and the
+// The drawn battlefield: the map file read into the cell grid (game/map/world/map_grid.h) and the
 // view that draws it, one drawn cell per grid cell, with a background, a scroll rectangle and
 // the file's sprites.
 #pragma once
@@ -12,9 +12,9 @@
 #include "engine/core/watch_ptr.h"
 #include "game/gui/draw_container.h"
 #include "game/defs/sprite_db.h"
-#include "game/map/map_grid.h"
-#include "game/map/range_overlay_cell.h"
-#include "game/map/unit_pictures.h"
+#include "game/map/world/map_grid.h"
+#include "game/map/view/range_overlay_cell.h"
+#include "game/map/world/unit_pictures.h"
 
 namespace VDR {
 

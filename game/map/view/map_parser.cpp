@@ -6,7 +6,7 @@
 #include "game/defs/definition_keywords.h"
 #include "game/defs/definition_reader.h"
 #include "game/gui/graphic_object.h"
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 #include "game/tables/keyword_count.h"
 
 namespace VDR {

@@ -1,4 +1,4 @@
-#include "game/map/range_overlay_cell.h"
+#include "game/map/view/range_overlay_cell.h"
 
 #include "game/data/weapon.h"
 #include "game/gui/game_input.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/gui/button.h"
-#include "game/map/map_grid.h"
+#include "game/map/world/map_grid.h"
 
 namespace VDR {
 

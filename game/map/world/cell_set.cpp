@@ -1,4 +1,4 @@
-#include "game/map/cell_set.h"
+#include "game/map/world/cell_set.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/core/value_stack.h"
-#include "game/map/map_state_ids.h"
+#include "game/map/world/map_state_ids.h"
 
 namespace VDR {
 

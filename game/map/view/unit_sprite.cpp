@@ -1,12 +1,12 @@
-#include "game/map/unit_sprite.h"
+#include "game/map/view/unit_sprite.h"
 
 #include "game/gui/graphic_object.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/map_unit.h"
-#include "game/map/map_view.h"
-#include "game/map/state_stack.h"
-#include "game/map/world.h"
+#include "game/map/world/map_unit.h"
+#include "game/map/view/map_view.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -11,7 +11,7 @@
 #include "engine/core/ref_ptr.h"
 #include "engine/core/watch_ptr.h"
 #include "game/data/unit_status.h"
-#include "game/map/ai_strategy.h"
+#include "game/map/world/ai_strategy.h"
 
 namespace VDR {
 

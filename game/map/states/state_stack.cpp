@@ -1,9 +1,9 @@
-#include "game/map/state_stack.h"
+#include "game/map/states/state_stack.h"
 
 #include "engine/core/error_log.h"
 #include "game/gui/scene_context.h"
-#include "game/map/battle_data.h"
-#include "game/map/world.h"
+#include "game/map/world/battle_data.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

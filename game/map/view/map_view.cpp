@@ -1,4 +1,4 @@
-#include "game/map/map_view.h"
+#include "game/map/view/map_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include "game/gui/game_input.h"
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
-#include "game/map/state_stack.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/states/state_stack.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

@@ -8,9 +8,9 @@
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
 #include "game/gui/symbol_manager.h"
-#include "game/map/map_view.h"
-#include "game/map/unit_sprite.h"
-#include "game/map/world.h"
+#include "game/map/view/map_view.h"
+#include "game/map/view/unit_sprite.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

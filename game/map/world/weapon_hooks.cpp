@@ -1,4 +1,4 @@
-#include "game/map/weapon_hooks.h"
+#include "game/map/world/weapon_hooks.h"
 
 #include <algorithm>
 #include <set>
@@ -8,8 +8,8 @@
 #include "game/data/skill_effects.h"
 #include "game/data/status_rules.h"
 #include "game/data/weapon_training.h"
-#include "game/map/weapon_modifiers.h"
-#include "game/map/world.h"
+#include "game/map/world/weapon_modifiers.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 

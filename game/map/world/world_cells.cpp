@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/error_log.h"
-#include "game/map/world.h"
+#include "game/map/world/world.h"
 
 namespace VDR {
 
