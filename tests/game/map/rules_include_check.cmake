@@ -3,29 +3,18 @@
 # Every `#include "game/..."` is followed from the source root, each file once. Run by CTest with
 # VDR_SOURCE_DIR set; fails naming the chain of includes that reaches each screen header.
 
-# Where the world's files are: one place to change when they move.
-set(world_dir "game/map")
-set(world_files
-  world.h world.cpp world_cells.cpp map_unit.h map_unit.cpp map_grid.h map_grid.cpp
-  cell_set.h cell_set.cpp cell_walk.h battle_record.h battle_record.cpp range_marks.h range_marks.cpp
-  weapon_modifiers.h weapon_modifiers.cpp weapon_hooks.h weapon_hooks.cpp flow_arguments.h
-  flow_arguments.cpp battle_data.h exchange_view.h unit_pictures.h)
-set(ai_dir "game/map/ai")
-set(ai_files ai_strategies.h ai_strategies.cpp phase_upkeep.h phase_upkeep.cpp ai_phase.h ai_phase.cpp)
-set(rules_dir "game/map/rules")
+# Every source of the world's, the rules' and the computer's play's folders is a root.
+set(root_dirs "game/map/world" "game/map/rules" "game/map/ai")
 
-set(screen "^game/(gui|scene)/|^game/map/(view|states|command|events|script)/"
-           "|^game/map/(map_view|range_overlay_cell|unit_sprite|state_stack|event_arguments)\\.h$")
-string(JOIN "" screen ${screen})
+set(screen "^game/(gui|scene)/|^game/map/(view|states|command|events|script)/")
 
 set(roots)
-file(GLOB rules RELATIVE "${VDR_SOURCE_DIR}" "${VDR_SOURCE_DIR}/${rules_dir}/*.h" "${VDR_SOURCE_DIR}/${rules_dir}/*.cpp")
-list(APPEND roots ${rules})
-foreach(name ${world_files})
-  list(APPEND roots "${world_dir}/${name}")
-endforeach()
-foreach(name ${ai_files})
-  list(APPEND roots "${ai_dir}/${name}")
+foreach(dir ${root_dirs})
+  file(GLOB sources RELATIVE "${VDR_SOURCE_DIR}" "${VDR_SOURCE_DIR}/${dir}/*.h" "${VDR_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT sources)
+    message(SEND_ERROR "no sources in ${dir}")
+  endif()
+  list(APPEND roots ${sources})
 endforeach()
 
 # Walks the includes of every root breadth first; each file is read once, and the first chain
