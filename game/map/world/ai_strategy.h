@@ -1,5 +1,6 @@
 // The computer's strategy seam: every map unit owns one strategy object, built from a type and a
-// parameter list through the world's factory. The strategies themselves live with the map scene.
+// parameter list through the world's factory. The strategies themselves are the computer's play
+// (game/map/ai/).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The built-in map states' ids, which states below the state table call each other by.
+// The built-in map states' ids, which states below the state table call each other by. They sit
+// with the world, below the states, because the computer's phase and the flow answers name them.
 #pragma once
 
 namespace VDR {
