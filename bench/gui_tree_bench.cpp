@@ -44,6 +44,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_context.h"
 #include "game/gui/text_object.h"
+#include "tests/game/map/map_fixture.h"
 #include "platform/fake_font_rasterizer.h"
 
 namespace {
@@ -379,8 +380,8 @@ struct MapLayerScreen : LayerDisplay {
         symbols.LoadFile("data1/map/effect.xml");
         world.guiDef = &definitions;
         world.symbols = &symbols;
-        world.gameRoot = ref_ptr<IGameRoot>(&root, false);
-        world.input = &input;
+        world.ctx.gameRoot = ref_ptr<IGameRoot>(&root, false);
+        world.ctx.input = &input;
         world.effectLayer = &layer;
 
         // The parts as the game's services make them.
@@ -429,7 +430,7 @@ struct MapLayerScreen : LayerDisplay {
             clip->Reset(world);
             // Staggered, so clips end and restart on different frames.
             for (int f = 0; f < i % 7; ++f) {
-                world.isUpdatePass = true;
+                world.ctx.isUpdatePass = true;
                 clip->Process(world);
             }
             clips.push_back(clip);
@@ -438,7 +439,7 @@ struct MapLayerScreen : LayerDisplay {
     ~MapLayerScreen()
     {
         world.effectLayer = nullptr;
-        world.gameRoot = ref_ptr<IGameRoot>();
+        world.ctx.gameRoot = ref_ptr<IGameRoot>();
     }
 
     // What was checked before timing: every part in place, every clip made. Asking for a
@@ -457,10 +458,10 @@ struct MapLayerScreen : LayerDisplay {
         // A phase change every two seconds flashes the turn display.
         if (frame % 60 == 0 && layer.turnDisplay)
             layer.turnDisplay->Reset(world);
-        world.destination = destination;
-        world.isUpdatePass = true;
+        world.ctx.destination = destination;
+        world.ctx.isUpdatePass = true;
         layer.Process(world);
-        world.isUpdatePass = false;
+        world.ctx.isUpdatePass = false;
         layer.Process(world);
         for (CClipState* clip : clips)
             if (clip->HasPlayedOut())
@@ -473,7 +474,7 @@ struct MapLayerScreen : LayerDisplay {
     SweepInput input;
     CGuiDef definitions;
     CSlgSymbolManager symbols;
-    CSlgWorld world;
+    VDR::test::CSceneWorld world;
     CEffectLayer layer;
     CMapUnit units[2];
     std::vector<CMessageWindow*> windows;

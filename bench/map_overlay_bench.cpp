@@ -18,6 +18,7 @@
 #include "game/map/view/map_view.h"
 #include "game/map/view/unit_sprite.h"
 #include "game/map/world/world.h"
+#include "tests/game/map/map_fixture.h"
 
 namespace {
 
@@ -171,8 +172,8 @@ struct DiamondView {
             }
         }
         map.CenterOnCell(middle);
-        world.input = &input;
-        world.destination = back.get();
+        world.ctx.input = &input;
+        world.ctx.destination = back.get();
     }
     ~DiamondView()
     {
@@ -192,9 +193,9 @@ struct DiamondView {
     void Frame()
     {
         input.Step();
-        world.isUpdatePass = true;
+        world.ctx.isUpdatePass = true;
         world.map->Process(world);
-        world.isUpdatePass = false;
+        world.ctx.isUpdatePass = false;
         world.map->Process(world);
     }
 
@@ -203,7 +204,7 @@ struct DiamondView {
     CPlane sheet{static_cast<IPlaneSurface*>(nullptr)};
     std::unique_ptr<CGraphicObject> squares[kGridGraphicCount];
     CirclingInput input;
-    CSlgWorld world;
+    VDR::test::CSceneWorld world;
 };
 
 void RunViewFrames(benchmark::State& state, bool overlays, bool on)

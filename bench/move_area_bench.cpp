@@ -68,7 +68,7 @@ struct MoveField {
         }
         return best;
     }
-    CSlgWorld world;
+    VDR::test::CSceneWorld world;
     CMapUnit* mover = nullptr;
     int origin = 0;
 };
@@ -147,9 +147,9 @@ void BM_Route(benchmark::State& state)
     const int destination = f.FarCell();
     size_t steps = 0;
     for (auto _ : state) {
-        f.world.valueStack.clear();
-        CRouteState::PushRoute(f.world, destination);
-        steps = f.world.valueStack.size();
+        f.world.ctx.valueStack.clear();
+        CRouteState::PushRoute(f.world, f.world.ctx, destination);
+        steps = f.world.ctx.valueStack.size();
         benchmark::DoNotOptimize(steps);
     }
     state.counters["steps"] = static_cast<double>(steps > 0 ? steps - 1 : 0);

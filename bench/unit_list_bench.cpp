@@ -107,7 +107,7 @@ struct ListScreen : ListDisplay {
     }
     CGuiDef definitions;
     CommandSources sources;
-    CSlgWorld world;
+    VDR::test::CSceneWorld world;
     std::vector<ref_ptr<CSymbolManager>> tokens;
 };
 
@@ -181,7 +181,7 @@ void RunRefill(benchmark::State& state, bool chipTexts)
     ListScreen screen(chipTexts);
     CUnitListState list(screen.sources);
     list.Reset(screen.world);
-    screen.world.valueStack = {0};
+    screen.world.ctx.valueStack = {0};
     list.OnInit(screen.world);
     // Checked first for every key and direction the order screen can choose.
     for (int key = 0; key < unit_list::kKeyCount; ++key) {
