@@ -111,18 +111,14 @@ TEST_F(WorldFixture, NamedSystemVariablesAreTheScriptsNumberedOnes)
         world.SetVariable(flag.key, flag.scriptValue);
         EXPECT_EQ((world.*flag.get)(), flag.read);
     }
-    world.SetExpertSwitchedOff(true);
-    world.SetEnemyArrived(true);
-    world.SetEndPhaseRequested(true);
-    world.SetFreshStart(true);
-    for (int key : {-3, -16, -17, -24})
-        EXPECT_EQ(world.GetVariable(key), 1) << key;
-    world.SetExpertSwitchedOff(false);
-    world.SetEnemyArrived(false);
-    world.SetEndPhaseRequested(false);
-    world.SetFreshStart(false);
-    for (int key : {-3, -16, -17, -24})
-        EXPECT_EQ(world.GetVariable(key), 0) << key;
+    for (bool on : {true, false}) {
+        world.SetExpertSwitchedOff(on);
+        world.SetEnemyArrived(on);
+        world.SetEndPhaseRequested(on);
+        world.SetFreshStart(on);
+        for (int key : {-3, -16, -17, -24})
+            EXPECT_EQ(world.GetVariable(key), on ? 1 : 0) << key << (on ? " set" : " cleared");
+    }
 }
 
 // The weapon in use is the instance under the id of variable -8; a read by name of a variable

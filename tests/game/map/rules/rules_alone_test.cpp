@@ -123,21 +123,27 @@ CMapUnit* Place(CSlgWorld& world, int id, int side, int cell, int move, int jump
     return raw;
 }
 
+// The 5 x 3 field of the two tests below, cells numbered by rows:
+//      x: 0  1  2  3  4
+//   y 0:  0  1  2  3  4      cell 2 stands at height 2, cell 12 at height 1
+//   y 1:  5  6  7  8  9      cell 6 costs 2
+//   y 2: 10 11 12 13 14
+void HillField(CSlgWorld& world)
+{
+    world.grid = Grid(5, 3);
+    world.GetCell(2)->terrain.height = 2;
+    world.GetCell(12)->terrain.height = 1;
+    world.GetCell(6)->terrain.moveCost = 2;
+}
+
 // The computer's search for a cell to move to marks its move area by the movement rule itself:
 // a world with no services and no view still gets it, and each cell keeps the most move points
 // left there.
 TEST(RulesAloneTest, TheComputersMoveAreaComesFromTheRuleWithoutServices)
 {
-    // 5 x 3; the enemy mover (move 4, jump 1) on 5, an enemy ally on 1, the player's unit on 7.
-    //      x: 0  1  2  3  4
-    //   y 0:  0  1  2  3  4      cell 2 stands at height 2, cell 12 at height 1
-    //   y 1:  5  6  7  8  9      cell 6 costs 2
-    //   y 2: 10 11 12 13 14
+    // The enemy mover (move 4, jump 1) on 5, an enemy ally on 1, the player's unit on 7.
     CSlgWorld world;
-    world.grid = Grid(5, 3);
-    world.GetCell(2)->terrain.height = 2;
-    world.GetCell(12)->terrain.height = 1;
-    world.GetCell(6)->terrain.moveCost = 2;
+    HillField(world);
     CMapUnit* mover = Place(world, 20, unit_side::kEnemy, 5, 4, 1);
     Place(world, 21, unit_side::kEnemy, 1, 3, 1);
     Place(world, 10, unit_side::kPlayer, 7, 3, 1);
@@ -182,10 +188,7 @@ TEST(RulesAloneTest, TheComputersPhaseRunsWithoutAScreen)
 {
     // The map of the test above, the enemy's phase; the enemy list starts with a dead unit on 14.
     CSlgWorld world;
-    world.grid = Grid(5, 3);
-    world.GetCell(2)->terrain.height = 2;
-    world.GetCell(12)->terrain.height = 1;
-    world.GetCell(6)->terrain.moveCost = 2;
+    HillField(world);
     CMapUnit* dead = Place(world, 30, unit_side::kEnemy, 14, 4, 1);
     dead->placement.actionState = unit_state::kDead;
     CMapUnit* mover = Place(world, 20, unit_side::kEnemy, 5, 4, 1);
