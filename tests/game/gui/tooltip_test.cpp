@@ -84,6 +84,32 @@ TEST_F(TooltipTest, WaitsTenFramesThenFadesInOverFive)
     EXPECT_EQ(cache.Count(), 1);
 }
 
+// The fade runs its counter from 0 to 255 over five frames in equal steps of 51, each drawn
+// blended at that level; the tip is shown once it reaches 255.
+TEST_F(TooltipTest, TheFadeRisesInFiveEqualSteps)
+{
+    auto area = Area("Move");
+    CTooltip* tip = cache.GetTip(area.get());
+    ASSERT_NE(tip, nullptr);
+    layer.ShowTip(tip, t.ctx);
+    for (int i = 0; i < 11; ++i)
+        Frame(110, 110);
+    ASSERT_EQ(tip->GetState(), kTipFadingIn);
+    for (int level : {51, 102, 153, 204, 255}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(tip->GetState(), kTipFadingIn);
+        Frame(110, 110);
+        CDrawState own;
+        tip->GetDrawState(own, false);
+        EXPECT_EQ(own.alpha, level);
+        t.destination.calls.clear();
+        layer.Process(t.Draw());
+        ASSERT_EQ(t.destination.calls.size(), 1u);
+        EXPECT_EQ(t.destination.calls[0].level, level);
+    }
+    EXPECT_EQ(tip->GetState(), kTipShown);
+}
+
 TEST_F(TooltipTest, PlacementStaysOnScreen)
 {
     auto area = Area("A rather long tip text");
