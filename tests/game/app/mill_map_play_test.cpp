@@ -285,6 +285,53 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
 }
 
 
+// The mill's own adventure (the sample's adv/02_mill.txt) takes the miller into the party and
+// gives him 300 experience: a fresh roster record (level 1, 500) and 300 make 800, one level and
+// 300 over. He is on the map at level 2.
+TEST_F(MillMapPlayTest, TheMillerJoinsAtLevelTwo)
+{
+    CHeadlessPlayer player;
+    player.seed = 20261215;
+    player.maxFrames = 6000;
+    bool started = false;
+    int adventureFrames = 0, level = -1, experience = -1, unitLevel = -1;
+    bool joined = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!started) {
+            if (!test::ReadyForPlayer(root, kSceneTitle))
+                return false;
+            StartMillRoute(root, true);
+            started = true;
+            return false;
+        }
+        const std::int32_t hesk = GlobalTables().charaIds.Find("PLAYER_HESK");
+        if (test::TopSceneId(root) == kSceneAdventure) {
+            // His record as the adventure leaves it, before the map deploys anyone.
+            joined = root.Progress().HasId(hesk);
+            if (const CRosterRecord* record = root.Progress().GetRoster(hesk, false)) {
+                level = record->level;
+                experience = record->expNext;
+            }
+            if (++adventureFrames > 92 && frame % 8 == 0)
+                p.Click(frame + 1, 320, 400);
+            return false;
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        const int unit = scene->World().FindUnitIdByChara(hesk);
+        if (unit < 0)
+            return false;
+        unitLevel = scene->World().FindUnit(unit)->status.level;
+        return true;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    EXPECT_TRUE(joined) << "stopped after " << frames << " frames";
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(experience, 300);
+    EXPECT_EQ(unitLevel, 2);
+}
+
 // A pixel of a presented frame (XRGB rows) as r, g, b; black off the frame.
 struct MillPixel {
     int r = 0, g = 0, b = 0;
