@@ -185,6 +185,10 @@ private:
         bool shown;
     };
     std::vector<RingOpening> m_ringsOpened;
+    // The cells marked for a pick as last seen, and the depth of the state stack then: marks that
+    // a state made before it called another are not the called state's pick.
+    std::vector<int> m_marks;
+    int m_marksDepth = -1;
     // Rings that opened again elsewhere, until the next check reports them.
     std::vector<std::string> m_reopened;
     void NoteRings();

@@ -216,7 +216,7 @@ TEST_F(LayoutRules, ALoneLineOnTheMapStandsOnAPlateOfItsPanel)
 
 // An icon that starts or is centred on its panel's plate stays on it: past any edge is a fault
 // (the one it crosses named), inside (to the edge) or wholly beside the plate is not.
-TEST_F(LayoutRules, AnIconStaysOnItsPlate)
+TEST_F(LayoutRules, AnIconOrAStripStaysOnItsPlate)
 {
     CFastPlane plateCells;
     Fill(plateCells, 100, 60, ARGB8888, 0xFF202030);
@@ -247,6 +247,32 @@ TEST_F(LayoutRules, AnIconStaysOnItsPlate)
                   std::string::npos)
             << faults[0];
         EXPECT_NE(faults[0].find("the picture CGraphicObject ICON"), std::string::npos) << faults[0];
+    }
+
+    // A strip (a button's face, 96 x 24: as wide as no icon is) that starts on the plate keeps
+    // within it too; one that only ends on it is another panel's business.
+    CFastPlane strip;
+    Fill(strip, 96, 24, ARGB8888, 0xFF8090A0);
+    const Row strips[] = {
+        {110, 120, "right"},  // 6 past the plate's right edge (200), as the order button was
+        {104, 130, nullptr},  // 4 inside it
+        {120, 140, "bottom"}, // its foot 4 below the plate's (160)
+        {60, 120, nullptr},   // starting left of the plate
+    };
+    for (const Row& r : strips) {
+        SCOPED_TRACE("strip at " + std::to_string(r.x) + "," + std::to_string(r.y));
+        test::CScreenLayoutWatch watch;
+        watch.OnDraw(plate, &screen, &plateCells, 100, 100, 255, nullptr, nullptr);
+        watch.OnDraw(mark, &screen, &strip, r.x, r.y, 255, nullptr, nullptr);
+        const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "runs past the");
+        if (!r.edge) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(std::string("runs past the ") + r.edge + " edge of its plate CGraphicObject BACK"),
+                  std::string::npos)
+            << faults[0];
     }
 }
 
