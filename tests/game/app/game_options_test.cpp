@@ -96,15 +96,25 @@ TEST(GameOptions, NewRecordIsThirtyNineBytes)
     EXPECT_EQ(back, withSet);
 }
 
-TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
+// A record whose later fields all differ from a new record's: a load that leaves one as it was
+// shows.
+CGameOptions LaterFieldsChanged()
 {
     CGameOptions changed;
     changed.helpTips = 0;
     changed.saveListPage = 4;
+    changed.reservedByte2 = 9;
+    changed.reservedByte3 = 9;
     changed.clearMark1 = 1;
     changed.clearMark2 = 1;
     changed.reservedNumber = 12;
     changed.trueEndingMark = 1;
+    return changed;
+}
+
+TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
+{
+    const CGameOptions changed = LaterFieldsChanged();
 
     CGameOptions v1 = changed;
     ASSERT_EQ(LoadFrom(&v1, VersionOneRecord(1)), 0);
@@ -152,13 +162,7 @@ TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
 // their places, every later field at its new-record value, the version 5 from then on.
 TEST(GameOptions, VersionsTwoAndThreeLoadTheirFieldsAndTheRestNew)
 {
-    CGameOptions changed;
-    changed.reservedByte2 = 9;
-    changed.reservedByte3 = 9;
-    changed.clearMark1 = 1;
-    changed.clearMark2 = 1;
-    changed.reservedNumber = 12;
-    changed.trueEndingMark = 1;
+    const CGameOptions changed = LaterFieldsChanged();
 
     // Version 2: music change on, help tips off, save-list page 7, reserved byte 1 of 3.
     Bytes two = VersionOneRecord(2);

@@ -98,6 +98,19 @@ void StartMillRoute(CGameMain& root, bool heroine)
     root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
 }
 
+// The route started once the title waits for the player: false until then and in the frame it
+// starts.
+bool MillRouteStarted(CGameMain& root, bool heroine, bool* started)
+{
+    if (*started)
+        return true;
+    if (test::ReadyForPlayer(root, kSceneTitle)) {
+        StartMillRoute(root, heroine);
+        *started = true;
+    }
+    return false;
+}
+
 class MillMapPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -297,13 +310,8 @@ TEST_F(MillMapPlayTest, TheMillerJoinsAtLevelTwo)
     int adventureFrames = 0, level = -1, experience = -1, unitLevel = -1;
     bool joined = false;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (!started) {
-            if (!test::ReadyForPlayer(root, kSceneTitle))
-                return false;
-            StartMillRoute(root, true);
-            started = true;
+        if (!MillRouteStarted(root, true, &started))
             return false;
-        }
         const std::int32_t hesk = GlobalTables().charaIds.Find("PLAYER_HESK");
         if (test::TopSceneId(root) == kSceneAdventure) {
             // His record as the adventure leaves it, before the map deploys anyone.
@@ -825,13 +833,8 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
     player.maxFrames = std::getenv("MILL_FRAMES") ? std::atoi(std::getenv("MILL_FRAMES")) : 30000;
     player.mixSound = true;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (!started) {
-            if (!test::ReadyForPlayer(root, kSceneTitle))
-                return false;
-            StartMillRoute(root, false);
-            started = true;
+        if (!MillRouteStarted(root, false, &started))
             return false;
-        }
         const int top = test::TopSceneId(root);
         if (top != lastScene && top == kSceneMapBattle && lastScene != kSceneBattleDemo)
             ++mapScenes;

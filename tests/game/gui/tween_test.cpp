@@ -225,13 +225,20 @@ TEST(Holder, TweenHolderPlacesItsObject)
     EXPECT_TRUE(h.IsFinished());
 }
 
-TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
+// The action's panel, holding one counting child; the child.
+Held* GivePanel(CPanelAction& action)
 {
-    CPanelAction action;
     auto* panel = new CPanel();
     auto* held = new Held();
     panel->AddChild(held, "X");
     action.SetPanel(panel);
+    return held;
+}
+
+TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
+{
+    CPanelAction action;
+    Held* held = GivePanel(action);
     auto* a = new CDrawStateHolder();
     a->SetX(10);
     auto* b = new CDrawStateHolder();
@@ -266,10 +273,7 @@ TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
 TEST(Holder, PanelActionPassesFollowActiveAndVisible)
 {
     CPanelAction action;
-    auto* panel = new CPanel();
-    auto* held = new Held();
-    panel->AddChild(held, "X");
-    action.SetPanel(panel);
+    Held* held = GivePanel(action);
     action.SetStateHolder(new CDrawStateHolder(), 0);
     struct Row {
         bool active, visible;
