@@ -98,6 +98,13 @@ void StartMillRoute(CGameMain& root, bool heroine)
     root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
 }
 
+// Reads an adventure on: a click every 8 frames once its opening has played.
+void ReadAdventureOn(CHeadlessPlayer& p, int frame, int* adventureFrames)
+{
+    if (++*adventureFrames > 92 && frame % 8 == 0)
+        p.Click(frame + 1, 320, 400);
+}
+
 // The route started once the title waits for the player: false until then and in the frame it
 // starts.
 bool MillRouteStarted(CGameMain& root, bool heroine, bool* started)
@@ -169,8 +176,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 WriteFramePng(p.LastFrame(), FramePath("mill_item_get.png"));
                 itemsPictured = true;
             }
-            if (++adventureFrames > 92 && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
+            ReadAdventureOn(p, frame, &adventureFrames);
             return false;
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
@@ -320,8 +326,7 @@ TEST_F(MillMapPlayTest, TheMillerJoinsAtLevelTwo)
                 level = record->level;
                 experience = record->expNext;
             }
-            if (++adventureFrames > 92 && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
+            ReadAdventureOn(p, frame, &adventureFrames);
             return false;
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
