@@ -14,6 +14,9 @@ packages=(
   xvfb x11-apps xauth
   # The benchmark of the real program on Xvfb clicks through the X test extension.
   libxtst-dev
+  # A window manager that gives the focus on a click: the test of the click that brings the
+  # game's window back to the front starts it on its own Xvfb.
+  openbox
   # The system's message box on X11 draws with X core fonts; the game asks in its own window
   # when it cannot.
   xfonts-base

@@ -72,6 +72,10 @@ WindowHandle SdlWindowSystem::OpenWindow(const std::string& captionCp932, int cl
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // SIGINT and SIGTERM are the program's own (stop_signals.h), never a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Every click on the window is the game's, the one that brings it back to the front too:
+    // SDL would drop that one, and a player coming back from another window would have to
+    // click each button twice.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         // Before the video opens its connections to the X server: the server may go while
         // they open or while the window is made.

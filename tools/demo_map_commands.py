@@ -575,7 +575,9 @@ def definitions():
     d.append(panel("CHARA_STATUS", [w("SCREEN", sym("CMD_PLATE_SCREEN_G")), w("BACK", sym("CMD_PLATE_L_G"), 320, 10), w("CLEARTITLE", sub("CMD_CLEARTITLE"), 332, 18),
                                     w("EASY_STATUS", sub("CMD_PAGE_HEADER"), 16, 80),
                                     w("BATTLE_STATUS", sub("CMD_BATTLE_STATUS"), 330, 94),
-                                    w("MENU", sub("CMD_STATUS_MENU"), 580, 230),
+                                    # The page buttons (24 high, centred on their place) start 4
+                                    # below the top right plate's foot (220).
+                                    w("MENU", sub("CMD_STATUS_MENU"), 580, 236),
                                     w("CHARAPANEL", sub("CMD_CHARAPANEL"), 16, 230)]))
     # The weapon list of the status pages: three lines, each with its icon and its detail.
     # The attribute's badge on the icon's lower left, clear of the first caption beside it.

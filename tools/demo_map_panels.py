@@ -476,17 +476,19 @@ def panels():
                 label("ASK", "どうしますか？", 24, 60) +
                 "".join('<widget name="%s"><button symbol="SLG_%s_B"/><pos x="100" y="%d"/></widget>'
                         % (name, word, 100 + 40 * i) for i, (name, word) in enumerate(CONTINUE_WORDS)) + "</panel>")
-    # The fallen units' BP cost: up to nine rows of token and cost, and the sum.
+    # The fallen units' BP cost: up to nine rows of token and cost, and the sum. A row's cost
+    # stands right of its framed token (40 across), level with the token's middle, five digits
+    # keeping 10 clear of the frame; the sum stands on the row of its words.
     body.append('<panel name="PENALTY_ROW"><widget name="FRAME"><symbol name="SLG_CHIP_FRAME_G"/></widget>'
                 '<widget name="CHARA"><obj type="GRAPHIC"/><pos x="20" y="32"/></widget>' +
-                num("NUM", 48, 12, "LOSS") + "</panel>")
+                num("NUM", 100, 28, "LOSS") + "</panel>")
     body.append('<panel name="PENALTY_ROWS">' +
                 "".join('<widget name="CHARA%d"><panel name="PENALTY_ROW"/><pos x="%d" y="%d"/></widget>'
                         % (r + 1, 110 * (r % 3), 44 * (r // 3)) for r in range(9)) + "</panel>")
     body.append('<panel name="PANEL_PENALTY"><pos x="140" y="100"/>' + back() +
                 label("CAPTION", "倒れた仲間の治療費", 24, 16, 22) +
                 '<widget name="DEATH_CHARAS"><panel name="PENALTY_ROWS"/><pos x="20" y="56"/></widget>' +
-                label("SUM_T", "合計 BP", 150, 200) + num("BP_SUM", 240, 200, "LOSS") + "</panel>")
+                label("SUM_T", "合計 BP", 150, 200) + num("BP_SUM", 300, 218, "LOSS") + "</panel>")
     # The condition notice: the changed rows (victory, defeat, expert, keys 0-2), or the expert
     # condition met.
     body.append('<panel name="ANNOUNCE_ROWS">' + label("VICTORY_T", "勝利条件が変わった", 0, 0, 18, "#FFE8A0") +

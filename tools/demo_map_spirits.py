@@ -413,9 +413,11 @@ def unit_list():
     body.append('<panel name="SPI_PAGES">' + widget("BUTTON", '<button name="SPI_BTN"/>') +
                 widget("PAGE", '<num name="SPI_NUM"/>', 104, 6) + "</panel>")
     # The list's plate keeps left of the turn ball (its disc from 569 across) and ends above the
-    # help's text strip (from 386 down the screen), its buttons at its foot.
+    # help's text strip (from 386 down the screen), its buttons at its foot. The order screen
+    # ("SORTUNIT", 206 across from 300) takes the place of "SORT": moved 16 left, its direction
+    # button ends 10 inside the plate's right side.
     body.append('<panel name="KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_NARROW_G"/>') +
-                widget("SORT", "<obj/>") + widget("CHARAS", "<obj/>") +
+                widget("SORT", "<obj/>", -16, 0) + widget("CHARAS", "<obj/>") +
                 widget("PAGECHANGE", '<panel name="SPI_PAGES"/>', 20, 300) +
                 widget("SP_KENSAKU", '<button name="SPI_BTN"/>', 380, 300) +
                 caption("SP_KENSAKU_T", "精神検索", 428, 304, 14) + "</panel>")
@@ -450,7 +452,8 @@ def unit_list():
                 widget("SP_CHARA", '<panel name="SPI_V_SP"/>', 40, 10) + "</panel>")
     body.append('<panel name="CHARASP_5">' + "".join(
         widget("CHARASP%d" % (i + 1), '<panel name="SPI_USER"/>', 20, 160 + 40 * i) for i in range(5)) + "</panel>")
-    body.append('<panel name="PANEL_KENSAKU"><pos x="60" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_G"/>') +
+    # The search's plate (520 across) ends 9 short of the turn ball's disc (from 569).
+    body.append('<panel name="PANEL_KENSAKU"><pos x="40" y="40"/>' + widget("PLATE", '<symbol name="SPI_LIST_G"/>') +
                 widget("COMMAND", '<panel name="SPI_COMMANDS"/>') +
                 widget("CHANGE", '<panel name="SPI_PAGES"/>', 20, 360) + "</panel>")
     return body

@@ -222,6 +222,10 @@ def adventures():
         *msg("RIGHT", "FACE_HESK", "この石臼砲で手を貸す。\\n土手の向こうまで届くぞ。"),
         '  <valid ctrl="ADD"><chara id="%s"/></valid>' % ALLY,
         '  <se ctrl="PLAY" id="JOIN"/>',
+        # Joining gives him no roster record, and experience goes only to a record that exists:
+        # a copy onto himself makes his (a fresh one, level 1), so the 300 points raise him to
+        # level 2 before the map.
+        '  <train id="%s" kind="COPY" value="%s"/>' % (ALLY, ALLY),
         '  <train id="%s" kind="EXP" type="ADD" value="300"/>' % ALLY,
         '  <item_ctrl ctrl="ADD"><item id="MEDI" value="1"/></item_ctrl>',
         *msg("LEFT", "FACE_DOVAN", "丘と土手に気をつけろ。\\n登れる所は限られている。"),

@@ -112,6 +112,7 @@ void CUnitListState::Reset(CSceneContext& ctx)
     m_pageButton = nullptr;
     m_pageNumber = nullptr;
     m_search = nullptr;
+    m_searchCaption = nullptr;
     m_definitions = CommandDefinitions(m_sources, ctx);
     m_panel = CreateObjectAs<CPanel>(m_definitions, kListName);
     if (!m_panel) {
@@ -132,6 +133,8 @@ void CUnitListState::Reset(CSceneContext& ctx)
         BindHandler(m_pageButton, buttons, kPageButton);
     m_pageNumber = dynamic_cast<CNumberBase*>(m_panel->FindByPath("PAGECHANGE/PAGE"));
     m_search = m_panel->FindChild("SP_KENSAKU");
+    // A button's caption is named after it; it comes and goes with the button.
+    m_searchCaption = m_panel->FindChild("SP_KENSAKU_T");
     if (auto* search = dynamic_cast<CButton*>(m_search))
         BindHandler(search, buttons, kSearchButton);
 }
@@ -148,6 +151,7 @@ void CUnitListState::OnInit(CSceneContext& ctx)
     m_entries = FilterOwnLivingUnits(*world, m_mode);
     Refill(unit_list::kId, 0, *world);
     Show(m_search, m_mode == 0);
+    Show(m_searchCaption, m_mode == 0);
     if (ctx.input)
         ctx.input->SetLocked(false);
     SetState(kWaiting);

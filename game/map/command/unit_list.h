@@ -84,6 +84,7 @@ private:
     CButton* m_pageButton = nullptr;      // "PAGECHANGE/BUTTON"
     CNumberBase* m_pageNumber = nullptr;  // "PAGECHANGE/PAGE"
     CGuiObject* m_search = nullptr;       // "SP_KENSAKU"
+    CGuiObject* m_searchCaption = nullptr;  // its words, "SP_KENSAKU_T"
     int m_mode = 0;
     int m_pageCount = 0;
     std::vector<UnitListEntry> m_entries;

@@ -91,6 +91,29 @@ TEST(MtRandom, SavedMidBlockContinuesInAnotherInstance)
         ASSERT_EQ(first.Get(), second.Get()) << i;
 }
 
+TEST(MtRandom, ANeverSeededRecordLoadsAsNeverSeeded)
+{
+    // Stored before any Get: the index 625 as the record's last four bytes.
+    CMtRandom fresh;
+    CSaveArchive archive;
+    archive.SerializeObject(&fresh);
+    const std::vector<std::uint8_t>& bytes = *archive.GetBuffer();
+    ASSERT_EQ(bytes.size(), 2500u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<std::uint8_t>{0x71, 0x02, 0, 0}));
+
+    // Loaded over a generator already in use: it seeds itself with 4357 at its first Get.
+    CMtRandom used;
+    used.Seed(99);
+    for (int i = 0; i < 30; ++i)
+        used.Get();
+    archive.SetStoring(false);
+    archive.SerializeObject(&used);
+    EXPECT_FALSE(archive.Failed());
+    EXPECT_EQ(used.Get(), 2867219139u);
+    EXPECT_EQ(used.Get(), 1585203162u);
+    EXPECT_EQ(used.Get(), 3113124129u);
+}
+
 TEST(MtRandom, TruncatedStateDoesNotBreakTheGenerator)
 {
     CSaveArchive archive;

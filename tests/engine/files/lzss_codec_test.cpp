@@ -221,6 +221,42 @@ TEST(LzssEncode, ShortInputsAndTheSeventeenZeros)
     EXPECT_EQ(result, 0);
 }
 
+// Streams worked out by hand from the encoder's rules: the ring of zeros before 4078, the
+// look-ahead of 18, a string's longest match found in its first byte's tree (the node met first
+// among equal lengths), a reference as the position's low byte, then its high four bits over the
+// length less 3, and each group's flag bits from bit 0 up (1 for a literal).
+TEST(LzssEncode, ExactStreamsWorkedByHand)
+{
+    struct Case {
+        const char* what;
+        Buffer input;
+        Buffer stream;
+    };
+    auto text = [](const char* s) { return Buffer(s, s + std::strlen(s)); };
+    const Case cases[] = {
+        // The 18 zero strings before 4078 are inserted in turn, each full match replacing the
+        // last, so the tree of 0 holds 4060 (0xFDC) alone: one reference of length 17.
+        {"seventeen zeros", Buffer(17, 0), {0x00, 0xDC, 0xFE}},
+        // x, y, z as literals; at 4081 the string matches the one at 4078 (0xFEE) for 15 bytes
+        // (the 16th is the Q read into ring[0] and its mirror); the Q last, alone in its tree.
+        {"a run of xyz, then Q", text("xyzxyzxyzxyzxyzxyzQ"), {0x17, 'x', 'y', 'z', 0xEE, 0xFC, 'Q'}},
+        // Ten literals over two groups (the first full: flag 0xFF), then the reference to 4078 of
+        // the 16 bytes left, the second group's third item.
+        {"ten letters and sixteen again", text("ABCDEFGHIJABCDEFGHIJABCDEF"),
+         {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x03, 'I', 'J', 0xEE, 0xFD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLzssCodec codec;
+        Buffer out(c.input.size(), 0xAA);
+        std::uint32_t length = 0;
+        ASSERT_EQ(codec.Encode(c.input.data(), static_cast<std::uint32_t>(c.input.size()), out.data(), &length), 0);
+        EXPECT_EQ(Buffer(out.begin(), out.begin() + length), c.stream);
+        int result = -1;
+        EXPECT_EQ(DecodeAll(c.stream, static_cast<std::uint32_t>(c.input.size()), &result), c.input);
+    }
+}
+
 TEST(LzssEncode, IncompressibleDataFailsAndAllocatesNothing)
 {
     std::mt19937 rng(7);

@@ -46,6 +46,10 @@ TEST_F(AdvCompilerTest, EachElementCompilesToItsCommandsWithDefaults)
         {"<back id=\"NO_SUCH_PLACE\"/>", {"PUSH -1", "CALL 1"}},
         {"<bgm ctrl=\"PLAY\" id=\"TITLE\"/>", {"PUSH 0", "BGM 1"}},
         {"<bgm ctrl=\"FADE_OUT\" fade=\"30\"/>", {"PUSH 30", "BGM 4"}},
+        // The sound effects' own plays mean nothing to the music: the command alone, no operand.
+        {"<bgm ctrl=\"PLAY_L\" id=\"TITLE\"/>", {"BGM 6"}},
+        {"<bgm ctrl=\"PLAY_N\" id=\"TITLE\"/>", {"BGM 7"}},
+        {"<bgm ctrl=\"PLAY_LN\" id=\"TITLE\" fade=\"30\"/>", {"BGM 8"}},
         {"<se ctrl=\"PLAY\" id=\"SE_DECIDE\"/>", {"PUSH 1", "SE 1"}},
         {"<se ctrl=\"WAIT\" id=\"SE_DECIDE\"/>", {"PUSH 1", "CALL 4"}},
         {"<fade ctrl=\"FADE_OUT\" frame=\"15\"/>", {"PUSH 1", "PUSH 15", "PUSH 0", "FADE"}},

@@ -2,6 +2,7 @@
 // return once <main> ends; a step without a script returns at once.
 #include <gtest/gtest.h>
 
+#include "game/app/game_main.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
 
@@ -105,6 +106,41 @@ TEST_F(AdvSceneTest, AStepThatDoesNotCompileWholeReturnsOnTheFirstUpdate)
         ASSERT_FALSE(log.Texts().empty());
         EXPECT_NE(log.Texts().back().find("step.txt\" does not compile whole; back to the caller"), std::string::npos)
             << log.Texts().back();
+    }
+}
+
+// Every frame of an adventure is drawn: the root's frame skip is off from the scene's start and
+// set back from the options when it returns, on when the options have it on and off when not.
+TEST_F(AdvSceneTest, FrameSkipIsOffWhileTheStepPlaysAndFollowsTheOptionsAfter)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    Step("<?xml?><adv><main><wait frame=\"2\"/></main></adv>");
+    for (std::uint8_t option : {1, 0}) {
+        SCOPED_TRACE(option ? "frame skip on in the options" : "frame skip off in the options");
+        CGameMain game;
+        game.Options().frameSkip = option;
+        game.ApplyFrameSkip();
+        ASSERT_EQ(game.FrameSkip(), option != 0);
+        CSceneContext ctx;
+        ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&game, false);
+        ctx.input = &input;
+        ctx.sharedEntry = entry;
+        ctx.PushValue(3);
+        CAdvScene scene;
+        scene.OnInit(ctx);
+        EXPECT_FALSE(game.FrameSkip()) << "as the step starts";
+        ctx.isUpdatePass = true;
+        scene.Process(ctx);
+        EXPECT_FALSE(game.FrameSkip()) << "while the step plays";
+        int frames = 0;
+        for (; frames < 10 && scene.GetState() != 2; ++frames) {
+            ctx.isUpdatePass = true;
+            scene.Process(ctx);
+            ctx.isUpdatePass = false;
+            scene.Process(ctx);
+        }
+        ASSERT_EQ(scene.GetState(), 2) << "the step never returned";
+        EXPECT_EQ(game.FrameSkip(), option != 0) << "after the return";
     }
 }
 

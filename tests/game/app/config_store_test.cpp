@@ -51,6 +51,23 @@ TEST(ConfigStore, SrcBeforeIdStopsTheParseAndKeepsEarlierEntries)
     EXPECT_EQ(table.Get("C"), "");
 }
 
+TEST(ConfigStore, AnEntryWithoutItsCloseEndsTheParse)
+{
+    // B's attributes match, so its key and value are filed as they are read; its ">" is no "/>",
+    // so the entry, the list and the parse end there: C is never read.
+    for (const char* close : {">", ""}) {
+        SCOPED_TRACE(std::string("B closed by \"") + close + "\"");
+        CConfigStore table;
+        EXPECT_FALSE(VDR::ParseConfig(&table, std::string(kHeader) + "<config><confinfo id=\"A\" src=\"a\"/>" +
+                                                  "<confinfo id=\"B\" src=\"b\"" + close +
+                                                  "<confinfo id=\"C\" src=\"c\"/></config>"));
+        EXPECT_EQ(table.Get("A"), "a");
+        EXPECT_EQ(table.Get("B"), "b");
+        EXPECT_EQ(table.Get("C"), "");
+        EXPECT_EQ(table.GetById(2), "");
+    }
+}
+
 TEST(ConfigStore, CommentsAndBlanks)
 {
     struct Case {

@@ -96,15 +96,25 @@ TEST(GameOptions, NewRecordIsThirtyNineBytes)
     EXPECT_EQ(back, withSet);
 }
 
-TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
+// A record whose later fields all differ from a new record's: a load that leaves one as it was
+// shows.
+CGameOptions LaterFieldsChanged()
 {
     CGameOptions changed;
     changed.helpTips = 0;
     changed.saveListPage = 4;
+    changed.reservedByte2 = 9;
+    changed.reservedByte3 = 9;
     changed.clearMark1 = 1;
     changed.clearMark2 = 1;
     changed.reservedNumber = 12;
     changed.trueEndingMark = 1;
+    return changed;
+}
+
+TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
+{
+    const CGameOptions changed = LaterFieldsChanged();
 
     CGameOptions v1 = changed;
     ASSERT_EQ(LoadFrom(&v1, VersionOneRecord(1)), 0);
@@ -146,6 +156,54 @@ TEST(GameOptions, OlderVersionsLoadWithTheirDefaults)
     EXPECT_EQ(v9.trueEndingMark, 1);
     EXPECT_EQ(v9.version, 5);
     EXPECT_EQ(Stored(v9)[0], 5);
+}
+
+// Records of versions 2 and 3 as those versions wrote them: the fields they hold read from
+// their places, every later field at its new-record value, the version 5 from then on.
+TEST(GameOptions, VersionsTwoAndThreeLoadTheirFieldsAndTheRestNew)
+{
+    const CGameOptions changed = LaterFieldsChanged();
+
+    // Version 2: music change on, help tips off, save-list page 7, reserved byte 1 of 3.
+    Bytes two = VersionOneRecord(2);
+    two.insert(two.end(), {1, 0});
+    Le32(&two, 7);
+    two.push_back(3);
+    // Version 3 adds reserved byte 2.
+    Bytes three = VersionOneRecord(3);
+    three.insert(three.end(), {0, 1});
+    Le32(&three, 2);
+    three.insert(three.end(), {4, 5});
+
+    struct Case {
+        const char* what;
+        const Bytes& file;
+        std::uint8_t musicChange, helpTips;
+        std::int32_t page;
+        std::uint8_t reserved1, reserved2;
+    };
+    for (const Case& c : {Case{"version 2", two, 1, 0, 7, 3, 0}, Case{"version 3", three, 0, 1, 2, 4, 5}}) {
+        SCOPED_TRACE(c.what);
+        CGameOptions loaded = changed;
+        ASSERT_EQ(LoadFrom(&loaded, c.file), 0);
+        EXPECT_EQ(loaded.version, 5);
+        EXPECT_EQ(loaded.colorDepth, 16);
+        EXPECT_EQ(loaded.soundEffectVolume, 40);
+        EXPECT_EQ(loaded.keptNumbers, std::set<std::int32_t>{9});
+        EXPECT_EQ(loaded.musicChange, c.musicChange);
+        EXPECT_EQ(loaded.helpTips, c.helpTips);
+        EXPECT_EQ(loaded.saveListPage, c.page);
+        EXPECT_EQ(loaded.reservedByte1, c.reserved1);
+        EXPECT_EQ(loaded.reservedByte2, c.reserved2);
+        EXPECT_EQ(loaded.reservedByte3, 0);
+        EXPECT_EQ(loaded.clearMark1, 0);
+        EXPECT_EQ(loaded.clearMark2, 0);
+        EXPECT_EQ(loaded.reservedNumber, -1);
+        EXPECT_EQ(loaded.trueEndingMark, 0);
+        // The next save writes every field of version 5: the 39 bytes of a new record and the
+        // one number of the set.
+        EXPECT_EQ(Stored(loaded).size(), 43u);
+    }
 }
 
 TEST(GameOptions, DamagedRecordsChangeNothing)

@@ -98,6 +98,26 @@ void StartMillRoute(CGameMain& root, bool heroine)
     root.GetSceneControl()->JumpScene(kSceneScenarioRunner);
 }
 
+// Reads an adventure on: a click every 8 frames once its opening has played.
+void ReadAdventureOn(CHeadlessPlayer& p, int frame, int* adventureFrames)
+{
+    if (++*adventureFrames > 92 && frame % 8 == 0)
+        p.Click(frame + 1, 320, 400);
+}
+
+// The route started once the title waits for the player: false until then and in the frame it
+// starts.
+bool MillRouteStarted(CGameMain& root, bool heroine, bool* started)
+{
+    if (*started)
+        return true;
+    if (test::ReadyForPlayer(root, kSceneTitle)) {
+        StartMillRoute(root, heroine);
+        *started = true;
+    }
+    return false;
+}
+
 class MillMapPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -156,8 +176,7 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
                 WriteFramePng(p.LastFrame(), FramePath("mill_item_get.png"));
                 itemsPictured = true;
             }
-            if (++adventureFrames > 92 && frame % 8 == 0)
-                p.Click(frame + 1, 320, 400);
+            ReadAdventureOn(p, frame, &adventureFrames);
             return false;
         }
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
@@ -284,6 +303,47 @@ TEST_F(MillMapPlayTest, TheLeaderArrivesInTurnThreeAndTheHeightsLimitTheMoves)
     EXPECT_NE(bossTheme, ownTheme) << "the leader brings a theme of his own";
 }
 
+
+// The mill's own adventure (the sample's adv/02_mill.txt) takes the miller into the party and
+// gives him 300 experience: a fresh roster record (level 1, 500) and 300 make 800, one level and
+// 300 over. He is on the map at level 2.
+TEST_F(MillMapPlayTest, TheMillerJoinsAtLevelTwo)
+{
+    CHeadlessPlayer player;
+    player.seed = 20261215;
+    player.maxFrames = 6000;
+    bool started = false;
+    int adventureFrames = 0, level = -1, experience = -1, unitLevel = -1;
+    bool joined = false;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        if (!MillRouteStarted(root, true, &started))
+            return false;
+        const std::int32_t hesk = GlobalTables().charaIds.Find("PLAYER_HESK");
+        if (test::TopSceneId(root) == kSceneAdventure) {
+            // His record as the adventure leaves it, before the map deploys anyone.
+            joined = root.Progress().HasId(hesk);
+            if (const CRosterRecord* record = root.Progress().GetRoster(hesk, false)) {
+                level = record->level;
+                experience = record->expNext;
+            }
+            ReadAdventureOn(p, frame, &adventureFrames);
+            return false;
+        }
+        auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        if (!scene)
+            return false;
+        const int unit = scene->World().FindUnitIdByChara(hesk);
+        if (unit < 0)
+            return false;
+        unitLevel = scene->World().FindUnit(unit)->status.level;
+        return true;
+    };
+    const int frames = player.Run(SampleGameFolder());
+    EXPECT_TRUE(joined) << "stopped after " << frames << " frames";
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(experience, 300);
+    EXPECT_EQ(unitLevel, 2);
+}
 
 // A pixel of a presented frame (XRGB rows) as r, g, b; black off the frame.
 struct MillPixel {
@@ -778,13 +838,8 @@ TEST_F(MillMapWinTest, MapTwoLostAndRetriedIsCountedThenWon)
     player.maxFrames = std::getenv("MILL_FRAMES") ? std::atoi(std::getenv("MILL_FRAMES")) : 30000;
     player.mixSound = true;
     player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
-        if (!started) {
-            if (!test::ReadyForPlayer(root, kSceneTitle))
-                return false;
-            StartMillRoute(root, false);
-            started = true;
+        if (!MillRouteStarted(root, false, &started))
             return false;
-        }
         const int top = test::TopSceneId(root);
         if (top != lastScene && top == kSceneMapBattle && lastScene != kSceneBattleDemo)
             ++mapScenes;

@@ -417,6 +417,14 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
                 return lost();
             if (listLook == 0) {
                 p.SaveFrame(frame + 1, FramePath("chapter1_unit_list.png"));
+                listLook = 10;
+                nextInput = frame + 3;
+            } else if (listLook == 10) {
+                // The spirit search from its button (looked at below), then back to the list.
+                if (test::ClickDrawnAtPath(p, frame + 1, list->ListPanel(), "SP_KENSAKU"))
+                    listLook = 11;
+                nextInput = frame + 20;
+            } else if (listLook == 12) {
                 listLook = 1;
                 nextInput = frame + 3;
             } else if (listLook == 1 && !order->Ring()->IsContentVisible()) {
@@ -452,6 +460,15 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
             }
             break;
         }
+        case map_state::kSpiritSearch:
+            // Its spirits' buttons as the player first sees them; a right click closes it.
+            if (listLook == 11) {
+                p.SaveFrame(frame + 1, FramePath("chapter1_spirit_search.png"));
+                p.Click(frame + 3, 320, 240, true);
+                listLook = 12;
+                nextInput = frame + 20;
+            }
+            break;
         default:
             break;
         }

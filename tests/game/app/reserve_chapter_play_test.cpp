@@ -23,6 +23,7 @@
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
 #include "game/gui/symbol_manager.h"
+#include "game/map/command/map_end.h"
 #include "game/map/command/sortie.h"
 #include "game/map/command/unit_list.h"
 #include "game/map/world/map_state_ids.h"
@@ -102,6 +103,14 @@ protected:
     CHeadlessPlayer player;
 };
 
+// A row of the penalty panel of the map's running penalty state, or null.
+CGuiObject* PenaltyRow(CGameSlgScene& scene, int row)
+{
+    auto* state = dynamic_cast<CPenaltyState*>(test::TopMapState(scene));
+    IPanel* panel = state ? state->Panel() : nullptr;
+    return panel ? panel->FindByPath("DEATH_CHARAS/CHARA" + std::to_string(row)) : nullptr;
+}
+
 TEST_F(ReserveChapterPlayTest, TheReserveIsChosenByItsChipAndThePinchedRaiderStillGivesItsExperience)
 {
     test::CChapterOneOpening opening(0);
@@ -120,6 +129,10 @@ TEST_F(ReserveChapterPlayTest, TheReserveIsChosenByItsChipAndThePinchedRaiderSti
     std::map<int, int> playerHpAtEnemyPhase, playerHpAtEnd;
     bool enemyThrowSeen = false;
     int busyUntil = 0, topSince = 0, lastTop = -1;
+    // The win in turn 2: the units fallen by then, and the penalty's rows shown for them.
+    bool winning = false, penaltyPictured = false;
+    std::set<std::int32_t> fallen;
+    int penaltyRows = 0;
     // The map states on top as the play met them, for a play that goes astray.
     std::string trace;
     orvascoEngine::test::CScopedLogCapture log;
@@ -131,6 +144,9 @@ TEST_F(ReserveChapterPlayTest, TheReserveIsChosenByItsChipAndThePinchedRaiderSti
         if (!opening.Step(p, root, frame))
             return false;
         auto* scene = test::TopSceneAs<CGameSlgScene>(root);
+        // Won, the map is left once its results are shown.
+        if (winning && test::TopSceneId(root) != kSceneMapBattle && test::TopSceneId(root) != kSceneBattleDemo)
+            return true;
         if (!scene)
             return false;
         CSlgWorld& world = scene->World();
@@ -160,16 +176,39 @@ TEST_F(ReserveChapterPlayTest, TheReserveIsChosenByItsChipAndThePinchedRaiderSti
                 if (hit.unit.get() && hit.unit->side == unit_side::kPlayer && hit.hit && hit.damage > 0)
                     enemyThrowTargets.insert(hit.unit->id);
         }
-        if (side == unit_side::kEnemy && playerHpAtEnemyPhase.empty())
+        if (side == unit_side::kEnemy && playerHpAtEnemyPhase.empty()) {
             for (std::int32_t id : world.playerIds)
-                if (CMapUnit* u = world.FindUnit(id))
+                if (CMapUnit* u = world.FindUnit(id)) {
                     playerHpAtEnemyPhase[id] = static_cast<int>(u->status.GetHp());
-        // The play ends as the player's second turn begins.
-        if (sortieDone && side == unit_side::kPlayer && turn == 2) {
-            for (const auto& [id, hp] : playerHpAtEnemyPhase)
-                if (CMapUnit* u = world.FindUnit(id))
-                    playerHpAtEnd[id] = static_cast<int>(u->status.GetHp());
-            return true;
+                    // Worn down to 1 HP, a unit the enemy's blows reach falls.
+                    u->status.used[CBattleValues::kHp] = u->status.battle[CBattleValues::kHp] - 1;
+                }
+        }
+        // The player's second turn: the map is won at once (every enemy down, what its victory
+        // asks), through the player phase's own check; the fallen's penalty shows before the map
+        // ends.
+        if (sortieDone && side == unit_side::kPlayer && turn == 2 && !winning) {
+            if (playerHpAtEnd.empty())
+                for (const auto& [id, hp] : playerHpAtEnemyPhase)
+                    if (CMapUnit* u = world.FindUnit(id))
+                        playerHpAtEnd[id] = static_cast<int>(u->status.GetHp());
+            if (top != map_state::kPlayerPhase || !test::MapWaitsForPlayer(root) || !root.IsFadeIdle())
+                return false;
+            fallen = world.fallenPlayers;
+            for (const auto& [id, unit] : world.units)
+                if (unit->side == unit_side::kEnemy)
+                    unit->placement.actionState = unit_state::kDead;
+            test::TopMapState(*scene)->SetState(5);  // the player phase's victory check
+            winning = true;
+            return false;
+        }
+        if (top == map_state::kPenalty && !penaltyPictured && root.GetInput() && !root.GetInput()->IsLocked()) {
+            penaltyPictured = true;
+            p.SaveFrame(frame + 1, FramePath("reserve_penalty.png"));
+            for (int row = 1; row <= 9; ++row)
+                if (auto* shown = dynamic_cast<CPanel*>(PenaltyRow(*scene, row)); shown && shown->IsContentVisible())
+                    ++penaltyRows;
+            return false;
         }
         if (frame < busyUntil || frame - topSince < test::kMapSettleFrames || !root.IsFadeIdle())
             return false;
@@ -367,6 +406,13 @@ TEST_F(ReserveChapterPlayTest, TheReserveIsChosenByItsChipAndThePinchedRaiderSti
     EXPECT_LT(throwerHpAfter, throwerHpBefore);
     EXPECT_TRUE(enemyThrowSeen);
     EXPECT_FALSE(enemyThrowTargets.empty());
+    // Worn down to 1 HP, the units the throw hit fell; the win showed their penalty, a row each.
+    EXPECT_TRUE(winning);
+    EXPECT_FALSE(fallen.empty());
+    for (int id : enemyThrowTargets)
+        EXPECT_EQ(fallen.count(id), 1u) << id;
+    EXPECT_TRUE(penaltyPictured);
+    EXPECT_EQ(penaltyRows, static_cast<int>(fallen.size()));
     for (int id : enemyThrowTargets) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(playerHpAtEnemyPhase.count(id) && playerHpAtEnd.count(id));

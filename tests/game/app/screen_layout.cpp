@@ -228,9 +228,17 @@ void CScreenLayoutWatch::NoteRings()
                     : nullptr;
     if (!map || !map->StateStack()) {
         m_ringsOpened.clear();
+        m_marks.clear();
+        m_marksDepth = -1;
         return;
     }
     const int depth = map->StateStack()->Depth();
+    // The cells marked for a pick belong to the state that ran when they were marked.
+    const std::vector<int> marks(map->World().markedCells.begin(), map->World().markedCells.end());
+    if (marks != m_marks) {
+        m_marks = marks;
+        m_marksDepth = depth;
+    }
     // A record lives as long as the state that opened its ring lies on the stack.
     m_ringsOpened.erase(std::remove_if(m_ringsOpened.begin(), m_ringsOpened.end(),
                                        [&](const RingOpening& r) { return depth < r.depth; }),
@@ -860,7 +868,12 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
                     : nullptr;
     const CGuiObject* mapState =
         map && map->StateStack() ? dynamic_cast<const CGuiObject*>(map->StateStack()->TopScene().get()) : nullptr;
-    if (mapState && map->World().map) {
+    // Marks left by a state under the running one (the sortie's places under the list it opened
+    // to choose who stands on one) are not the running state's pick: it asks for something else.
+    const bool marksBelow =
+        map && map->StateStack() && m_marksDepth >= 0 && map->StateStack()->Depth() > m_marksDepth &&
+        std::vector<int>(map->World().markedCells.begin(), map->World().markedCells.end()) == m_marks;
+    if (mapState && map->World().map && !marksBelow) {
         std::vector<std::pair<const CMapCell*, LayoutBox>> marked;
         for (int index : map->World().markedCells)
             if (const CMapCell* cell = map->World().map->GetCell(index)) {
@@ -1047,39 +1060,55 @@ std::vector<std::string> CScreenLayoutWatch::Check(const std::string& scene, con
 
     // An icon stays on the plate it stands on: a small picture of a panel (narrower and lower
     // than a plate) that starts or is centred on the topmost plate of its panels drawn before it
-    // does not run past any edge of that plate (onto its frame and off it).
+    // does not run past any edge of that plate (onto its frame and off it). So does a strip (a
+    // button's face, a bar: lower or narrower than a plate, not both) that starts on such a plate,
+    // a button's picture as well: one that runs past the plate's edge stands on its frame.
     {
         auto plateLike = [&](const Drawn& d) {
             return !d.map && !IsReading(d.who) && !ButtonOf(d.who) && !RingItemOf(d.who) &&
                    !dynamic_cast<const CFaceObject*>(d.who) && Holder(d.who);
         };
-        std::vector<const CGuiObject*> reported;
-        for (std::size_t k = 0; k < drawn.size(); ++k) {
-            const Drawn& icon = drawn[k];
-            if (!plateLike(icon) || icon.box.right - icon.box.left >= kPlateSide ||
-                icon.box.bottom - icon.box.top >= kPlateSide ||
-                std::find(reported.begin(), reported.end(), icon.who) != reported.end())
-                continue;
+        auto narrow = [](const LayoutBox& b) { return b.right - b.left < kPlateSide; };
+        auto low = [](const LayoutBox& b) { return b.bottom - b.top < kPlateSide; };
+        // The topmost plate of the piece's panels drawn before it that the piece starts on (or,
+        // for an icon, is centred on).
+        auto plateUnder = [&](std::size_t k, bool byMiddle) -> const Drawn* {
+            const Drawn& piece = drawn[k];
             const Drawn* plate = nullptr;
             for (std::size_t i = 0; i < k; ++i) {
                 const Drawn& p = drawn[i];
-                if (!plateLike(p) || p.behind != icon.behind || p.box.right - p.box.left < kPlateSide ||
-                    p.box.bottom - p.box.top < kPlateSide || !ownPanels(icon.who, p.who))
+                if (!plateLike(p) || p.behind != piece.behind || narrow(p.box) || low(p.box) ||
+                    !ownPanels(piece.who, p.who))
                     continue;
-                const int middleX = (icon.box.left + icon.box.right) / 2, middleY = (icon.box.top + icon.box.bottom) / 2;
-                if ((icon.box.left >= p.box.left && icon.box.top >= p.box.top && icon.box.left < p.box.right &&
-                     icon.box.top < p.box.bottom) ||
-                    (middleX >= p.box.left && middleY >= p.box.top && middleX < p.box.right && middleY < p.box.bottom))
+                const int middleX = (piece.box.left + piece.box.right) / 2;
+                const int middleY = (piece.box.top + piece.box.bottom) / 2;
+                if ((piece.box.left >= p.box.left && piece.box.top >= p.box.top && piece.box.left < p.box.right &&
+                     piece.box.top < p.box.bottom) ||
+                    (byMiddle && middleX >= p.box.left && middleY >= p.box.top && middleX < p.box.right &&
+                     middleY < p.box.bottom))
                     plate = &p;
             }
-            if (!plate || Inside(icon.box, plate->box))
+            return plate;
+        };
+        std::vector<const CGuiObject*> reported;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const Drawn& piece = drawn[k];
+            const bool icon = plateLike(piece) && narrow(piece.box) && low(piece.box);
+            const bool strip = !piece.map && !IsReading(piece.who) && !RingItemOf(piece.who) &&
+                               !dynamic_cast<const CFaceObject*>(piece.who) && Holder(piece.who) &&
+                               narrow(piece.box) != low(piece.box);
+            const CGuiObject* who = ButtonOf(piece.who) ? ButtonOf(piece.who) : piece.who;
+            if ((!icon && !strip) || std::find(reported.begin(), reported.end(), who) != reported.end())
                 continue;
-            reported.push_back(icon.who);
-            const char* edge = icon.box.bottom > plate->box.bottom ? "bottom"
-                               : icon.box.right > plate->box.right ? "right"
-                               : icon.box.left < plate->box.left   ? "left"
-                                                                   : "top";
-            faults.push_back(where + "the picture " + DescribeObject(icon.who) + " " + BoxText(icon.box) +
+            const Drawn* plate = plateUnder(k, icon);
+            if (!plate || Inside(piece.box, plate->box))
+                continue;
+            reported.push_back(who);
+            const char* edge = piece.box.bottom > plate->box.bottom ? "bottom"
+                               : piece.box.right > plate->box.right ? "right"
+                               : piece.box.left < plate->box.left   ? "left"
+                                                                    : "top";
+            faults.push_back(where + "the picture " + DescribeObject(piece.who) + " " + BoxText(piece.box) +
                              " runs past the " + edge + " edge of its plate " + DescribeObject(plate->who) + " " +
                              BoxText(plate->box));
         }

@@ -25,7 +25,8 @@
 // - a text, a number or a button's picture (a list's chip) within the game's margin of the
 //   screen's edge, any of the four (rings aside);
 // - on the map, a picture of the running map state's own screen (not its ring) over a cell marked
-//   for the player's pick (a banner over the sortie's places and the units on them);
+//   for the player's pick (a banner over the sortie's places and the units on them); marks left
+//   by a state under the running one are not its pick;
 // - under a modal panel (drawn over the darkened screen), a text or number of the panel with no
 //   plate of its panel under it, so the screen behind shows through behind the words (the
 //   screen behind is no longer read against the panel's pictures and words);
@@ -36,7 +37,8 @@
 //   panels under it; on the map, even one text of a panel that draws pictures of its own, with
 //   no picture of its panels under it (words dropped on the tiles beside the panel's buttons);
 // - a small picture (an icon) that starts or is centred on the plate of its panel and runs past
-//   any edge of the plate;
+//   any edge of the plate, and a strip (a button's face or another picture lower or narrower than
+//   a plate, not both) that starts on the plate and runs past its edge;
 // - a text or number within 10 pixels of its plate's sides, 8 of its top or 6 of its foot (a
 //   plate of a panel, not a button, a portrait or the whole screen); a button on a plate of its
 //   panels, or a plate laid on another, as near the plate's edges;
@@ -185,6 +187,10 @@ private:
         bool shown;
     };
     std::vector<RingOpening> m_ringsOpened;
+    // The cells marked for a pick as last seen, and the depth of the state stack then: marks that
+    // a state made before it called another are not the called state's pick.
+    std::vector<int> m_marks;
+    int m_marksDepth = -1;
     // Rings that opened again elsewhere, until the next check reports them.
     std::vector<std::string> m_reopened;
     void NoteRings();

@@ -216,27 +216,38 @@ TEST_F(LayoutRules, ALoneLineOnTheMapStandsOnAPlateOfItsPanel)
 
 // An icon that starts or is centred on its panel's plate stays on it: past any edge is a fault
 // (the one it crosses named), inside (to the edge) or wholly beside the plate is not.
-TEST_F(LayoutRules, AnIconStaysOnItsPlate)
+TEST_F(LayoutRules, AnIconOrAStripStaysOnItsPlate)
 {
     CFastPlane plateCells;
     Fill(plateCells, 100, 60, ARGB8888, 0xFF202030);
     struct Row {
+        const char* what;
+        CFastPlane* picture;
         int x, y;
         const char* edge;  // null: no fault
-    } rows[] = {
-        {150, 150, "bottom"},  // 6 below the plate's foot (160)
-        {190, 120, "right"},   // 6 past its right edge (200)
-        {94, 120, "left"},     // centred on the plate, 6 over its left edge (100)
-        {120, 94, "top"},      // 6 over its top edge (100), as a mark on a plate's frame
-        {184, 144, nullptr},   // its corner on the plate's corner
-        {120, 110, nullptr},
-        {300, 300, nullptr},   // apart from the plate
+    };
+    // A strip (a button's face, 96 x 24: as wide as no icon is) that starts on the plate keeps
+    // within it too; one that only ends on it is another panel's business.
+    CFastPlane strip;
+    Fill(strip, 96, 24, ARGB8888, 0xFF8090A0);
+    const Row rows[] = {
+        {"icon 6 below the plate's foot (160)", &icon, 150, 150, "bottom"},
+        {"icon 6 past its right edge (200)", &icon, 190, 120, "right"},
+        {"icon centred on the plate, 6 over its left edge (100)", &icon, 94, 120, "left"},
+        {"icon 6 over its top edge (100), as a mark on a plate's frame", &icon, 120, 94, "top"},
+        {"icon's corner on the plate's corner", &icon, 184, 144, nullptr},
+        {"icon inside", &icon, 120, 110, nullptr},
+        {"icon apart from the plate", &icon, 300, 300, nullptr},
+        {"strip 6 past the right edge, as the order button was", &strip, 110, 120, "right"},
+        {"strip 4 inside", &strip, 104, 130, nullptr},
+        {"strip's foot 4 below the plate's", &strip, 120, 140, "bottom"},
+        {"strip starting left of the plate", &strip, 60, 120, nullptr},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+        SCOPED_TRACE(r.what);
         test::CScreenLayoutWatch watch;
         watch.OnDraw(plate, &screen, &plateCells, 100, 100, 255, nullptr, nullptr);
-        watch.OnDraw(mark, &screen, &icon, r.x, r.y, 255, nullptr, nullptr);
+        watch.OnDraw(mark, &screen, r.picture, r.x, r.y, 255, nullptr, nullptr);
         const std::vector<std::string> faults = Matching(watch.Check("test", "frame"), "runs past the");
         if (!r.edge) {
             EXPECT_TRUE(faults.empty()) << faults.front();

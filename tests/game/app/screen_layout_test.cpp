@@ -49,10 +49,11 @@ TEST_F(ScreenLayout, QuitQuestionOverTheTitle)
 }
 
 // The map's ring, the attack check, the turn menu and the panels of a defeat and a victory; a
-// cell's status panel with a spirit's mark, the unit's status pages and a spirit's display.
+// cell's status panel with a spirit's mark, the unit's status pages and a spirit's display; the
+// unit list and the spirit search; the sortie's list of the tests' own chapter with a reserve.
 TEST_F(ScreenLayout, MapPanelsAndAttackCheck)
 {
-    ExpectCleanLayout("MoorRoadCommandsPlayTest.*:MapOutcomePlayTest.*:SortiePlayTest.*", 8);
+    ExpectCleanLayout("MoorRoadCommandsPlayTest.*:MapOutcomePlayTest.*:SortiePlayTest.*:ReserveChapterPlayTest.*", 8);
 }
 
 // The battle animation and the compact display.

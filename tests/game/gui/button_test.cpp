@@ -188,8 +188,10 @@ TEST_F(ButtonTest, FocusAsksTheRootForTheTip)
 class Part : public CGuiObject {
 public:
     void Reset(CSceneContext&) override { ++resets; }
+    void Update(CSceneContext&) override { ++updates; }
     void Draw(CSceneContext&) override { ++draws; }
     int resets = 0;
+    int updates = 0;
     int draws = 0;
 };
 
@@ -242,6 +244,47 @@ TEST_F(ButtonTest, StateButtonShowsAndRestartsTheChildOfItsState)
     b.Reset(t.ctx);
     EXPECT_EQ(b.GetState(), kButtonNormal);
     EXPECT_EQ(parts[0]->resets, 1);
+}
+
+// Each transition restarts the child its new state shows (focus and decide the over child, press
+// the pressed one, leave the normal one), and the frame's update and draw passes run that child
+// alone.
+TEST_F(ButtonTest, StateButtonPressDecideAndLeaveEachRestartAndShowTheirChild)
+{
+    CStateButton b;
+    Place(b);
+    Part* parts[3];
+    for (int i = 0; i < 3; ++i)
+        b.SetStateChild(i, parts[i] = new Part());
+    struct Row {
+        const char* what;
+        Step step;
+        int state;
+        int resets[3];  // normal, over, pressed, counted from the start
+    } rows[] = {
+        {"focus", {105, 55, 0}, kButtonOver, {0, 1, 0}},
+        {"press", {105, 55, 2}, kButtonPressed, {0, 1, 1}},
+        {"decide", {105, 55, 3}, kButtonOver, {0, 2, 1}},
+        {"leave", {300, 300, 0}, kButtonNormal, {1, 2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int updates[3], draws[3];
+        for (int i = 0; i < 3; ++i) {
+            updates[i] = parts[i]->updates;
+            draws[i] = parts[i]->draws;
+        }
+        Run(b, {row.step});
+        b.Process(t.Draw());
+        EXPECT_EQ(b.GetState(), row.state);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("child " + std::to_string(i));
+            EXPECT_EQ(parts[i]->resets, row.resets[i]);
+            EXPECT_EQ(parts[i]->updates - updates[i], i == row.state ? 1 : 0);
+            EXPECT_EQ(parts[i]->draws - draws[i], i == row.state ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(rec.kinds, (std::vector<int>{kEventFocus, kEventPress, kEventDecide, kEventLeave}));
 }
 
 TEST_F(ButtonTest, KeepSpriteButtonDecidesWithTheSound)

@@ -129,7 +129,9 @@ TEST(ScriptBuilders, MusicCommandsPushTheirOperandsAndPopThemBack)
         {SoundCtrlStop, {}, -1, CBgmPlayer::Stopped},
         {SoundCtrlPause, {}, -1, CBgmPlayer::Paused},
         {SoundCtrlReplay, {}, -1, CBgmPlayer::Playing},
+        {SoundCtrlPlayLoop, {}, -1, CBgmPlayer::Stopped},
         {SoundCtrlPlayAgain, {}, -1, CBgmPlayer::Stopped},
+        {SoundCtrlPlayLoopAgain, {}, -1, CBgmPlayer::Stopped},
     };
     for (const auto& row : rows) {
         test::CRecordingBgmCache cache;

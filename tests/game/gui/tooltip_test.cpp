@@ -44,7 +44,7 @@ protected:
     CTooltipLayer layer;
 };
 
-TEST_F(TooltipTest, WaitsTenFramesThenFadesInOverFive)
+TEST_F(TooltipTest, WaitsTenFramesThenFadesInOverFiveEqualSteps)
 {
     auto area = Area("Move");
     CTooltip* tip = cache.GetTip(area.get());
@@ -62,21 +62,22 @@ TEST_F(TooltipTest, WaitsTenFramesThenFadesInOverFive)
     EXPECT_EQ(own.x, 130);
     EXPECT_EQ(own.y, 90 - h);
     EXPECT_EQ(own.alpha, 0);
-    for (int i = 0; i < 4; ++i)
+    // The fade: five equal steps of 51, each drawn blended at its own position with its own
+    // alpha; shown once at 255.
+    for (int level : {51, 102, 153, 204, 255}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(tip->GetState(), kTipFadingIn);
         Frame(110, 110);
-    tip->GetDrawState(own, false);
-    EXPECT_LT(own.alpha, 255);
-    Frame(110, 110);
-    tip->GetDrawState(own, false);
-    EXPECT_EQ(own.alpha, 255);
+        tip->GetDrawState(own, false);
+        EXPECT_EQ(own.alpha, level);
+        t.destination.calls.clear();
+        layer.Process(t.Draw());
+        ASSERT_EQ(t.destination.calls.size(), 1u);
+        EXPECT_EQ(t.destination.calls[0].kind, orvascoEngine::BlitBlend);
+        EXPECT_EQ(t.destination.calls[0].level, level);
+        EXPECT_EQ(t.destination.calls[0].at, (orvascoEngine::Point{130, 90 - h}));
+    }
     EXPECT_EQ(tip->GetState(), kTipShown);
-
-    // Drawn blended at its own position with its own alpha.
-    layer.Process(t.Draw());
-    ASSERT_EQ(t.destination.calls.size(), 1u);
-    EXPECT_EQ(t.destination.calls[0].kind, orvascoEngine::BlitBlend);
-    EXPECT_EQ(t.destination.calls[0].level, 255);
-    EXPECT_EQ(t.destination.calls[0].at, (orvascoEngine::Point{130, 90 - h}));
 
     // Leaving detaches it at once; it stays in the cache.
     Frame(10, 10);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/trig_table.h"
@@ -178,8 +179,10 @@ TEST(Tween, CirclePlacesAnyAngle)
 class Held : public CDrawObject {
 public:
     void Reset(CSceneContext&) override { ++resets; }
+    void Update(CSceneContext&) override { ++updates; }
     void Draw(CSceneContext&) override { ++draws; }
     int resets = 0;
+    int updates = 0;
     int draws = 0;
 };
 
@@ -222,13 +225,20 @@ TEST(Holder, TweenHolderPlacesItsObject)
     EXPECT_TRUE(h.IsFinished());
 }
 
-TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
+// The action's panel, holding one counting child; the child.
+Held* GivePanel(CPanelAction& action)
 {
-    CPanelAction action;
     auto* panel = new CPanel();
     auto* held = new Held();
     panel->AddChild(held, "X");
     action.SetPanel(panel);
+    return held;
+}
+
+TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
+{
+    CPanelAction action;
+    Held* held = GivePanel(action);
     auto* a = new CDrawStateHolder();
     a->SetX(10);
     auto* b = new CDrawStateHolder();
@@ -255,6 +265,33 @@ TEST(Holder, PanelActionShowsThePanelThroughTheCurrentHolder)
     EXPECT_EQ(held->draws, 2);
     action.Reset(ctx);
     EXPECT_EQ(action.GetState(), 0);
+}
+
+// An action runs its current holder in the update pass only while active and in the draw pass only
+// while visible: an action switched off leaves its panel's animation where it was, a hidden one is
+// not drawn.
+TEST(Holder, PanelActionPassesFollowActiveAndVisible)
+{
+    CPanelAction action;
+    Held* held = GivePanel(action);
+    action.SetStateHolder(new CDrawStateHolder(), 0);
+    struct Row {
+        bool active, visible;
+        int updates, draws;
+    } rows[] = {{true, true, 1, 1}, {false, true, 0, 1}, {true, false, 1, 0}, {false, false, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.active ? "active" : "inactive") + (r.visible ? ", visible" : ", hidden"));
+        action.SetActive(r.active);
+        action.SetVisible(r.visible);
+        const int updates = held->updates, draws = held->draws;
+        CSceneContext ctx;
+        ctx.isUpdatePass = true;
+        action.Process(ctx);
+        ctx.isUpdatePass = false;
+        action.Process(ctx);
+        EXPECT_EQ(held->updates - updates, r.updates);
+        EXPECT_EQ(held->draws - draws, r.draws);
+    }
 }
 
 } // namespace

@@ -507,6 +507,37 @@ TEST_F(WidgetPixels, AntialiasedTextsPlaceByTheirPicture)
     EXPECT_EQ(t.destination.calls[0].size->width, 30);
 }
 
+// A sized text is placed by its anchor scaled as its picture is: at width 512 the 57-pixel "abc"
+// is stretched to 114 and its right end stays on x; at width 128 to 29 (28.5 rounded away from 0),
+// a centred one moving back by 14 (half of 57 is 28, scaled).
+TEST_F(WidgetPixels, SizedTextsAnchorByTheirScaledWidth)
+{
+    CSizedText sized;
+    sized.Renderer().SetSize(38);
+    sized.SetLabelText("abc");
+    sized.SetX(300);
+    struct Row {
+        int side, width, x, drawnWidth;
+    } rows[] = {
+        {kAnchorRight, 512, 186, 114}, {kAnchorCenter, 512, 244, 114}, {kAnchorLeft, 512, 300, 114},
+        {kAnchorRight, 128, 271, 29},  {kAnchorCenter, 128, 286, 29},  {kAnchorRight, 256, 243, 57},
+    };
+    t.ctx.destination = &t.destination;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("side " + std::to_string(r.side) + ", width " + std::to_string(r.width));
+        sized.SetAnchorSide(r.side);
+        sized.RenderOpaque();
+        sized.SetWidth(r.width);
+        t.destination.calls.clear();
+        sized.Process(t.Draw());
+        ASSERT_EQ(t.destination.calls.size(), 1u);
+        EXPECT_EQ(t.destination.calls[0].at.x, r.x);
+        EXPECT_EQ(t.destination.calls[0].at.y, 0);
+        ASSERT_TRUE(t.destination.calls[0].size);
+        EXPECT_EQ(t.destination.calls[0].size->width, r.drawnWidth);
+    }
+}
+
 TEST_F(WidgetPixels, FontsAndHoverText)
 {
     CTextObject text;

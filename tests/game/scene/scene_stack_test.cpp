@@ -14,6 +14,12 @@
 #include "game/story/handover_scene.h"
 #include "game/app/config_store.h"
 #include "game/intermission/intermission_scene.h"
+#include "game/app/game_main.h"
+#include "game/data/progress_store.h"
+#include "game/gui/button.h"
+#include "game/gui/scene_requests.h"
+#include "game/tables/global_tables.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace VDR {
 namespace {
@@ -299,6 +305,79 @@ TEST(GameSceneFactoryTest, TheSaveScreenFileReachesTheScenesThatReadItsPicturesA
     EXPECT_EQ(h->Setup().saveDefinitionFile, "saveload.def");
     EXPECT_EQ(i->definitionFile, "inter.def");
     EXPECT_EQ(i->saveDefinitionFile, "saveload.def");
+}
+
+class NoRequests : public ISceneRequests {
+public:
+    void CallScene(int type, bool) override { log.push_back("call " + std::to_string(type)); }
+    void ReturnScene() override {}
+    void JumpScene(int type) override { log.push_back("jump " + std::to_string(type)); }
+    void ExitScenes() override {}
+    std::vector<std::string> log;
+};
+
+// The hand-over that the factory makes knows whether the root's game was cleared (a good or true
+// ending in this run): the new cycle it starts is then marked HANDOVER 2, else 1.
+TEST(GameSceneFactoryTest, TheRootsClearedFlagMarksTheNewCycleTwo)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    testfixture::TempFolder folder;
+    std::string stages;
+    for (int i = 0; i <= 10; ++i)
+        stages += "<widget name=\"YOUSEI_BUTTON_" + std::to_string(i) + "\"><obj type=\"BUTTON\"/></widget>";
+    const std::string definitions =
+        "<interface><panel name=\"YESNO\"><widget name=\"YES\"><obj type=\"BUTTON\"/></widget>"
+        "<widget name=\"NO\"><obj type=\"BUTTON\"/></widget></panel>"
+        "<panel name=\"PANEL_HIKITSUGISENTAKU\"><widget name=\"ASK\"><obj/></widget></panel>"
+        "<panel name=\"STAGES\">" + stages + "</panel>"
+        "<panel name=\"DANKAI\"><widget name=\"PANEL_YOUSEINUM\"><panel name=\"STAGES\"/></widget></panel>"
+        "<panel name=\"PANEL_YOUSEISENTAKU\"><widget name=\"BLACK\"><obj type=\"GRAPHIC\"/></widget>"
+        "<widget name=\"PANEL_YOUSEIDANKAI\"><panel name=\"DANKAI\"/></widget></panel></interface>";
+    const std::string file = folder.Write("handover.xml", {definitions.begin(), definitions.end()});
+    CConfigStore& config = ConfigStore();
+    config.Clear();
+    config.AddKey("HANDOVER", 0);
+    config.SetValue(0, file);
+    for (const char* flag : {"HANDOVER", "ENEMY_TRAIN", "VICTORY"})
+        if (GlobalTables().flagIds.Find(flag) < 0)
+            GlobalTables().flagIds.Add(flag, 9100 + static_cast<int>(GlobalTables().flagIds.Size()));
+    auto decide = [](int value) {
+        auto event = orvascoEngine::make_ref<CGuiEvent>();
+        event->kind = kEventDecide;
+        event->value = value;
+        return event;
+    };
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "not cleared");
+        CGameMain root;
+        root.SetGameCleared(cleared);
+        CGameSceneFactory factory(&root);
+        const ref_ptr<IGuiContainer> made = factory.CreateScene(kSceneHandover);
+        auto* scene = dynamic_cast<CHandoverScene*>(made.get());
+        ASSERT_NE(scene, nullptr);
+        NoRequests requests;
+        scene->SetSceneRequests(&requests);
+        CSceneContext ctx;
+        ctx.gameRoot = ref_ptr<IGameRoot>(&root, false);
+        scene->OnInit(ctx);
+        // Yes, the save list's answer, stage 3 and its yes: the new cycle, then the hero selection.
+        scene->OnButton(decide(CHandoverScene::kYes), ctx);
+        ASSERT_EQ(requests.log, Log{"call 4"});
+        ctx.PushValue(0);
+        scene->OnMessage(kSceneSaveLoad, ctx);
+        ctx.isUpdatePass = true;
+        scene->Process(ctx);
+        ASSERT_EQ(scene->GetState(), CHandoverScene::kFairyChoice);
+        scene->OnButton(decide(3), ctx);
+        scene->OnButton(decide(CHandoverScene::kYes), ctx);
+        EXPECT_EQ(requests.log, (Log{"call 4", "jump 3"}));
+        std::int32_t handover = -99, stage = -99;
+        root.Progress().GetFlag(GlobalTables().flagIds.Find("HANDOVER"), &handover);
+        root.Progress().GetFlag(GlobalTables().flagIds.Find("ENEMY_TRAIN"), &stage);
+        EXPECT_EQ(handover, cleared ? 2 : 1);
+        EXPECT_EQ(stage, 3);
+    }
+    config.Clear();
 }
 
 TEST_F(SceneStackTest, APushWithoutAFactoryIsMisuse)

@@ -93,7 +93,7 @@ struct DeployFixture : ::testing::Test {
     CSlgWorld world;
 };
 
-TEST_F(DeployFixture, EnemiesOfAHandoverPlayAreRaisedWithinTen)
+TEST_F(DeployFixture, EnemiesOfAHandoverPlayAreRaisedWithinTenAndNoOtherSide)
 {
     TrainingRecord(0, 9);
     struct Row {
@@ -106,6 +106,8 @@ TEST_F(DeployFixture, EnemiesOfAHandoverPlayAreRaisedWithinTen)
         {"raised and capped", 1, 3, unit_side::kEnemy, 10},
         {"second hand-over value", 2, 1, unit_side::kEnemy, 10},
         {"neutral units are not raised", 1, 3, unit_side::kNeutral, 9},
+        {"player units are not raised", 1, 3, unit_side::kPlayer, 9},
+        {"player units are not raised on the second value", 2, 3, unit_side::kPlayer, 9},
         {"no hand-over play", 0, 3, unit_side::kEnemy, 9},
         {"flag absent", -1, 3, unit_side::kEnemy, 9},
         {"a negative raise stops at 0", 1, -5, unit_side::kEnemy, 4},
@@ -126,11 +128,20 @@ TEST_F(DeployFixture, EnemiesOfAHandoverPlayAreRaisedWithinTen)
         EXPECT_EQ(unit.status.level, 7);
         EXPECT_EQ(unit.id, 77);
         EXPECT_EQ(unit.side, r.side);
-        // Computer units keep drawing on the training record, which itself stays unraised.
-        EXPECT_EQ(unit.battleRecordIndex, 0);
         EXPECT_EQ(battle->FindRoster(0)->trainSteps[CBattleValues::kHp], 9);
         EXPECT_EQ(battle->FindRoster(0)->weaponLevel, 9);
-        EXPECT_EQ(progress.GetRoster(kChara, false), nullptr);
+        if (r.side == unit_side::kPlayer) {
+            // A player unit goes on from its roster record, which takes the copy as it is.
+            EXPECT_EQ(unit.battleRecordIndex, -1);
+            const CRosterRecord* roster = progress.GetRoster(kChara, false);
+            ASSERT_NE(roster, nullptr);
+            EXPECT_EQ(roster->trainSteps[CBattleValues::kHp], r.expectedStep);
+            EXPECT_EQ(roster->weaponLevel, r.expectedStep);
+        } else {
+            // Computer units keep drawing on the training record, which itself stays unraised.
+            EXPECT_EQ(unit.battleRecordIndex, 0);
+            EXPECT_EQ(progress.GetRoster(kChara, false), nullptr);
+        }
     }
 }
 

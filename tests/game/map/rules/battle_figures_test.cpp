@@ -251,6 +251,38 @@ TEST_F(FiguresTest, DefenceFigure)
     EXPECT_EQ(CalcDefenceFigure(d, &world), 51);
 }
 
+// FUNDPOWER adds its value for the level and the HP bucket, v = max(0, 5 x (level - bucket)),
+// scaled by the toughness: v x toughness / 100. Toughness 120, HP value 200.
+TEST_F(FiguresTest, DefenceFigureWithFundPowerScalesItsBucketValueByToughness)
+{
+    struct Row {
+        const char* what;
+        int level, hp, vampire;
+        bool halved;
+        int figure;
+    } rows[] = {
+        {"level 5 at 35 % (bucket 3): v 10, 12", 5, 70, 0, false, 132},
+        {"level 9 at 5 % (bucket 0): v 45, 54", 9, 10, 0, false, 174},
+        {"level 5 at full HP: v 0", 5, 200, 0, false, 120},
+        {"level 1 at 10 % (bucket 0): v 5, 6", 1, 20, 0, false, 126},
+        {"level 1 at 11 % (bucket 1): v 0", 1, 22, 0, false, 120},
+        {"VAMPIRE 3 (3) and FUNDPOWER 5 at 35 % (12)", 5, 70, 3, false, 135},
+        {"level 9 at 5 %, halved", 9, 10, 0, true, 87},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        d->status.skillLevels.clear();
+        d->status.battle[CBattleValues::kTough] = 120;
+        d->status.battle[CBattleValues::kHp] = 200;
+        d->status.used[CBattleValues::kHp] = 200 - r.hp;
+        d->status.counters[2] = r.halved ? 1 : 0;
+        Level(d, skill::FUNDPOWER, r.level);
+        if (r.vampire > 0)
+            Level(d, skill::VAMPIRE, r.vampire);
+        EXPECT_EQ(CalcDefenceFigure(d, &world), r.figure);
+    }
+}
+
 TEST_F(FiguresTest, AttackValueByWeaponKind)
 {
     a->status.fund[CFundValues::kMagic] = 50;

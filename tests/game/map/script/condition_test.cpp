@@ -99,6 +99,19 @@ TEST(ConditionTest, FlagsPhasesAndGroups)
          true, nullptr},
         {"unknown variable uses -1", R"(<flag name="NOPE" value="5"/>)",
          [](ConditionWorld& w) { w.world.SetVariable(-1, 5); }, true, nullptr},
+        // SET and CALC on a name the battle list does not declare write world variable -1 alone.
+        {"SET on an unknown name writes variable -1", R"(<flag type="SET" name="NOPE" value="7"/>)", nullptr, true,
+         [](ConditionWorld& w) {
+             EXPECT_EQ(w.world.GetVariable(-1), 7);
+             EXPECT_EQ(w.world.GetVariable(0), 0);
+             EXPECT_EQ(w.world.GetVariable(1), 0);
+         }},
+        {"CALC on an unknown name adds to variable -1", R"(<flag type="CALC" name="NOPE" value="3"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-1, 5); }, true,
+         [](ConditionWorld& w) {
+             EXPECT_EQ(w.world.GetVariable(-1), 8);
+             EXPECT_EQ(w.world.GetVariable(0), 0);
+         }},
         {"SET writes", R"(<flag type="SET" name="DONE" value="4"/>)", nullptr, true,
          [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 4); }},
         {"CALC adds", R"(<flag type="CALC" name="COUNT" value="3"/><flag type="CALC" name="COUNT" value="-1"/>)",
@@ -142,6 +155,17 @@ TEST(ConditionTest, FlagsPhasesAndGroups)
          [](ConditionWorld& w) { w.world.SetVariable(-22, 5); }, false, nullptr},
         {"phase LT 0 tests no turn", R"(<phase cond="LT" turn="0"/>)",
          [](ConditionWorld& w) { w.world.SetVariable(-22, 5); }, true, nullptr},
+        // A turn of 0 or below tests no turn, whatever the compare word.
+        {"phase EQ -2 tests no turn", R"(<phase cond="EQ" turn="-2"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 5); }, true, nullptr},
+        {"phase GT -2 in the enemy's phase of turn 1", R"(<phase cond="GT" turn="-2" phase="ENEMY"/>)",
+         [](ConditionWorld& w) {
+             w.world.SetVariable(-22, 1);
+             w.world.SetVariable(-18, 1);
+         },
+         true, nullptr},
+        {"phase LT -2 still tests the side", R"(<phase cond="LT" turn="-2" phase="ENEMY"/>)",
+         [](ConditionWorld& w) { w.world.SetVariable(-22, 1); }, false, nullptr},
         {"phase EQ turn", R"(<phase turn="4"/>)", [](ConditionWorld& w) { w.world.SetVariable(-22, 4); }, true,
          nullptr},
         {"enemy phase any turn", R"(<phase phase="ENEMY"/>)",
