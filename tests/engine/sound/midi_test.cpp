@@ -3,11 +3,15 @@
 #include "engine/sound/midi_output.h"
 #include "platform/midi_synth.h"
 #include "engine/sound/smf_tempo_map.h"
+#include "engine/sound/pcm_stream.h"
 #include "engine/sound/sound_object_factory.h"
+#include "platform/file_system.h"
+#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -358,6 +362,25 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_EQ(afterMeta->GetType(), kSoundSilent);
     EXPECT_EQ(afterMeta->Play(), 0);
     Render(4800);
+}
+
+// A MIDI file far larger than any song (a sparse file one byte past the tracks' limit, so the
+// test reads nothing) is refused before it is read, with one log line that names it: the sound
+// is silent and the file was never read whole.
+TEST_F(MidiSoundTest, AFileFarLargerThanAnySongIsRefusedUnread)
+{
+    std::vector<std::uint8_t> song = TempoChangeSong();
+    const std::string path = WriteFixture("join.mid", song);
+    std::filesystem::resize_file(path, kMaxTrackFileBytes + 1);
+    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
+    platform::ScopedFileSystem installed(counting);
+    orvascoEngine::test::CScopedLogCapture log;
+    ref_ptr<ISoundObject> sound = factory.CreateSound("join.mid");
+    EXPECT_EQ(sound->GetType(), kSoundSilent);
+    EXPECT_LT(counting.BytesRead(), 4096u);
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("join.mid\" is 134217729 bytes"), std::string::npos) << texts[0];
 }
 
 // The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it

@@ -10,7 +10,9 @@
 #include "engine/runtime/object_creater.h"
 #include "engine/sound/compressed_stream.h"
 #include "engine/sound/sound_object_factory.h"
+#include "platform/file_system.h"
 #include "platform/vorbis_decoder.h"
+#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/sound/ogg_fixture.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
@@ -167,6 +169,28 @@ TEST_F(OggStreamTest, AFileFarLargerThanAnyTrackIsRefusedUnread)
     EXPECT_EQ(acm.Open("title.mp3"), 1);
     EXPECT_FALSE(log.Texts().empty());
     EXPECT_NE(log.Texts()[0].find(std::string("title.mp3") + said), std::string::npos) << log.Texts()[0];
+}
+
+// A scrambled WAVE track (its content behind "OPK1") can only be undone by a whole read. One far
+// larger than any track is refused as every other track is: unread, with the one log line that
+// names it, and no other decoder is handed it.
+TEST_F(OggStreamTest, AScrambledWaveFarLargerThanAnyTrackIsRefusedUnread)
+{
+    std::vector<std::uint8_t> scrambled = {'O', 'P', 'K', '1'};
+    const std::vector<std::uint8_t> wave = vdr_test::BuildWave(std::vector<std::uint8_t>(4800, 0));
+    scrambled.insert(scrambled.end(), wave.begin(), wave.end());
+    const std::string path = WriteFixture("title.wav", scrambled);
+    std::filesystem::resize_file(path, kMaxTrackFileBytes + 1);
+    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
+    platform::ScopedFileSystem installed(counting);
+    orvascoEngine::test::CScopedLogCapture log;
+    CPcmStreamFactory factory;
+    ref_ptr<IPcmStream> stream = factory.CreateStream("title.wav");
+    EXPECT_EQ(stream->GetFormat(), nullptr);
+    EXPECT_LT(counting.BytesRead(), 4096u);
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("title.wav\" is 134217729 bytes"), std::string::npos) << texts[0];
 }
 
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
