@@ -3,15 +3,11 @@
 #include "engine/sound/midi_output.h"
 #include "platform/midi_synth.h"
 #include "engine/sound/smf_tempo_map.h"
-#include "engine/sound/pcm_stream.h"
 #include "engine/sound/sound_object_factory.h"
-#include "platform/file_system.h"
-#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -369,18 +365,9 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
 // is silent and the file was never read whole.
 TEST_F(MidiSoundTest, AFileFarLargerThanAnySongIsRefusedUnread)
 {
-    std::vector<std::uint8_t> song = TempoChangeSong();
-    const std::string path = WriteFixture("join.mid", song);
-    std::filesystem::resize_file(path, kMaxTrackFileBytes + 1);
-    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
-    platform::ScopedFileSystem installed(counting);
-    orvascoEngine::test::CScopedLogCapture log;
-    ref_ptr<ISoundObject> sound = factory.CreateSound("join.mid");
-    EXPECT_EQ(sound->GetType(), kSoundSilent);
-    EXPECT_LT(counting.BytesRead(), 4096u);
-    const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
-    EXPECT_NE(texts[0].find("join.mid\" is 134217729 bytes"), std::string::npos) << texts[0];
+    vdr_test::ExpectRefusedUnread(WriteFixture("join.mid", TempoChangeSong()), "join.mid", [&] {
+        EXPECT_EQ(factory.CreateSound("join.mid")->GetType(), kSoundSilent);
+    });
 }
 
 // The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it

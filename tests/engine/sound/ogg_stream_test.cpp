@@ -10,9 +10,7 @@
 #include "engine/runtime/object_creater.h"
 #include "engine/sound/compressed_stream.h"
 #include "engine/sound/sound_object_factory.h"
-#include "platform/file_system.h"
 #include "platform/vorbis_decoder.h"
-#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/sound/ogg_fixture.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
@@ -179,18 +177,10 @@ TEST_F(OggStreamTest, AScrambledWaveFarLargerThanAnyTrackIsRefusedUnread)
     std::vector<std::uint8_t> scrambled = {'O', 'P', 'K', '1'};
     const std::vector<std::uint8_t> wave = vdr_test::BuildWave(std::vector<std::uint8_t>(4800, 0));
     scrambled.insert(scrambled.end(), wave.begin(), wave.end());
-    const std::string path = WriteFixture("title.wav", scrambled);
-    std::filesystem::resize_file(path, kMaxTrackFileBytes + 1);
-    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
-    platform::ScopedFileSystem installed(counting);
-    orvascoEngine::test::CScopedLogCapture log;
-    CPcmStreamFactory factory;
-    ref_ptr<IPcmStream> stream = factory.CreateStream("title.wav");
-    EXPECT_EQ(stream->GetFormat(), nullptr);
-    EXPECT_LT(counting.BytesRead(), 4096u);
-    const std::vector<std::string> texts = log.Texts();
-    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
-    EXPECT_NE(texts[0].find("title.wav\" is 134217729 bytes"), std::string::npos) << texts[0];
+    vdr_test::ExpectRefusedUnread(WriteFixture("title.wav", scrambled), "title.wav", [] {
+        CPcmStreamFactory factory;
+        EXPECT_EQ(factory.CreateStream("title.wav")->GetFormat(), nullptr);
+    });
 }
 
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
