@@ -50,7 +50,8 @@ public:
     // otherwise the failure mark is set and nothing further is read. Storing: always true.
     virtual bool CheckCount(std::int32_t count, std::size_t minItemBytes) = 0;
     // Sticky mark set when a load ran past the end of the buffer (or a count could not fit);
-    // such loads yield zeros. Cleared by Clear, SetStoring and a successful Load.
+    // such loads yield zeros. Cleared by Clear, SetStoring and a successful Load; an archive
+    // loaded as another's nested archive takes the mark of the stream it came from.
     virtual bool Failed() const = 0;
     virtual ~ISaveArchive() = default;
 };

@@ -203,9 +203,20 @@ ISaveArchive& CSaveArchive::SerializeArchive(ISaveArchive* other)
 {
     if (other == this)
         throw OTL::CRuntimeException();
-    SerializeByteVector(other->GetBuffer());
-    SerializeByte(other->GetStoringFlag());
-    SerializeInt(other->GetReadIndex());
+    if (IsStoring()) {
+        SerializeByteVector(other->GetBuffer());
+        SerializeByte(other->GetStoringFlag());
+        SerializeInt(other->GetReadIndex());
+        return *this;
+    }
+    // Restored exactly as stored, whatever the archive held before (a failure mark of its own
+    // included); a stream that ends inside it leaves it failed, so that it reads zeros.
+    CSaveArchive restored;
+    SerializeByteVector(&restored.m_buffer);
+    SerializeByte(&restored.m_storing);
+    SerializeInt(&restored.m_readIndex);
+    restored.m_failed = m_failed;
+    other->CopyFrom(&restored);
     return *this;
 }
 

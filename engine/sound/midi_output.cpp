@@ -5,6 +5,7 @@
 #include "engine/core/error_log.h"
 #include "engine/core/sjis_text.h"
 #include "engine/sound/direct_sound.h"
+#include "engine/sound/pcm_stream.h"
 
 namespace orvascoEngine {
 
@@ -76,8 +77,11 @@ int CMIDIOutputDM::Open(const std::string& fileName)
     if (!IsDirectMusicUsable())
         return -1;
     Close();
-    if (m_file.Read(fileName) != 0) {
-        CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Openで読み込むファイルが無い %s").c_str(), fileName.c_str());
+    // The whole file goes to the synthesiser, so one far larger than any song is refused unread.
+    m_file.SetSizeLimit(kMaxTrackFileBytes);
+    if (const int read = m_file.Read(fileName); read != 0) {
+        if (read != CDataFile::kTooLarge)
+            CErrorLog::Instance().Out(SJIS("CMIDIOutputDM::Openで読み込むファイルが無い %s").c_str(), fileName.c_str());
         return 1;
     }
     platform::MidiSynth* synth = m_holder->GetSynth();

@@ -25,8 +25,12 @@ ref_ptr<IPcmStream> CPcmStreamFactory::CreateStream(const std::string& fileName)
 
     if (ext == "wav") {
         ref_ptr<IPcmStream> stream(new CWaveStream(), true);
-        if (stream->Open(name.c_str()) == 0)
+        const int opened = stream->Open(name.c_str());
+        if (opened == 0)
             return stream;
+        // Refused for its size (logged): no other decoder reads it either.
+        if (opened == CDataFile::kTooLarge)
+            return ref_ptr<IPcmStream>(new CSilentStream(), true);
     }
     std::string className;
     if (!ext.empty() && m_classTable->Get(ext, &className) == 0) {

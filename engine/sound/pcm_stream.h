@@ -14,10 +14,11 @@ namespace orvascoEngine {
 
 class CKeyValueStore;
 
-// Largest compressed track read whole (Ogg Vorbis, MP3, compressed WAVE): 128 MiB holds over
-// two hours at 128 kbit/s and nearly an hour at 320 kbit/s, far more than a game's track,
-// while a file far beyond any track is refused, with a log line, before it is read: reading it
-// whole would hold the game thread for seconds and gigabytes.
+// Largest sound file read whole, of every kind (Ogg Vorbis, MP3, compressed WAVE, a scrambled
+// or archived WAVE, MIDI): 128 MiB holds over two hours at 128 kbit/s and nearly an hour at
+// 320 kbit/s, far more than a game's track, while a file far beyond any track is refused, with
+// a log line, before it is read: reading it whole would hold the game thread for seconds and
+// gigabytes.
 inline constexpr std::uint64_t kMaxTrackFileBytes = std::uint64_t{128} << 20;
 
 // The wave format record: tag, channels, rate, average bytes per second, block align, bits.

@@ -36,9 +36,12 @@ int CWaveStream::Open(const char* fileName)
     }
     if (!m_file->GetStream()) {
         m_inMemory = true;
-        if (m_file->Read(name) != 0) {
-            CErrorLog::Instance().Out(SJIS("CWaveStream::Load %sのファイル読み込み時のエラー").c_str(), name.c_str());
+        m_file->SetSizeLimit(kMaxTrackFileBytes);
+        if (const int read = m_file->Read(name); read != 0) {
             m_inMemory = false;
+            if (read == CDataFile::kTooLarge)
+                return read;
+            CErrorLog::Instance().Out(SJIS("CWaveStream::Load %sのファイル読み込み時のエラー").c_str(), name.c_str());
             return 1;
         }
     }

@@ -15,7 +15,9 @@ public:
     CWaveStream();
     ~CWaveStream() override;
 
-    // Load: 0; 1 the file cannot be read; 2 not a PCM WAVE file (Initialize's code logged).
+    // Load: 0; 1 the file cannot be read; 2 not a PCM WAVE file (Initialize's code logged);
+    // CDataFile::kTooLarge content that must be read whole (scrambled, or in an archive) and is
+    // larger than any track (logged by the file layer).
     int Open(const char* fileName) override;
     int Close() override;
     int GetLength() override;

@@ -1,5 +1,6 @@
 #include "game/app/game_options.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,17 +19,28 @@ namespace VDR {
 using orvascoEngine::CErrorLog;
 using orvascoEngine::ISaveArchive;
 
-std::int32_t CGameOptions::SerializeFields(ISaveArchive* archive)
+void CGameOptions::SerializeFields(ISaveArchive* archive)
 {
     const bool storing = archive->IsStoring();
     archive->SerializeInt(&version).SerializeByte(&fullScreen).SerializeInt(&colorDepth);
     archive->SerializeInt(&musicVolume).SerializeInt(&soundEffectVolume);
     archive->SerializeByte(&frameSkip).SerializeByte(&mapGrid);
-    // The set travels as an int vector: a count, then the numbers in ascending order.
+    // The set travels as an int vector: a count, then the numbers in ascending order. A count
+    // below 0 holds no numbers, and the fields after it follow at once.
     std::vector<std::int32_t> numbers(keptNumbers.begin(), keptNumbers.end());
-    archive->SerializeIntVector(&numbers);
-    if (!storing)
+    if (storing) {
+        archive->SerializeIntVector(&numbers);
+    } else {
+        std::int32_t count = 0;
+        archive->SerializeInt(&count);
+        numbers.clear();
+        if (count > 0 && archive->CheckCount(count, 4)) {
+            numbers.resize(static_cast<std::size_t>(count));
+            for (std::int32_t& number : numbers)
+                archive->SerializeInt(&number);
+        }
         keptNumbers = std::set<std::int32_t>(numbers.begin(), numbers.end());
+    }
 
     const std::int32_t found = version;
     const CGameOptions fresh;
@@ -66,7 +78,6 @@ std::int32_t CGameOptions::SerializeFields(ISaveArchive* archive)
         archive->SerializeByte(&trueEndingMark);
     else if (!storing)
         trueEndingMark = 0;
-    return found;
 }
 
 namespace {
@@ -76,25 +87,80 @@ bool IsSwitch(std::uint8_t value)
     return value <= 1;
 }
 
+bool IsKnownDepth(std::int32_t depth)
+{
+    return depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+bool IsLevel(std::int32_t level)
+{
+    return level >= 0 && level <= 100;
+}
+
+bool IsPage(std::int32_t page)
+{
+    return page >= 0 && page <= 9;
+}
+
 } // namespace
 
 bool CGameOptions::HasValuesTheGameWrites() const
 {
-    const bool knownDepth = colorDepth == 8 || colorDepth == 16 || colorDepth == 24 || colorDepth == 32;
-    return IsSwitch(fullScreen) && knownDepth && musicVolume >= 0 && musicVolume <= 100 && soundEffectVolume >= 0 &&
-           soundEffectVolume <= 100 && IsSwitch(frameSkip) && IsSwitch(mapGrid) && IsSwitch(musicChange) &&
-           IsSwitch(helpTips) && saveListPage >= 0 && saveListPage <= 9 && IsSwitch(clearMark1) &&
-           IsSwitch(clearMark2) && IsSwitch(trueEndingMark);
+    return IsSwitch(fullScreen) && IsKnownDepth(colorDepth) && IsLevel(musicVolume) && IsLevel(soundEffectVolume) &&
+           IsSwitch(frameSkip) && IsSwitch(mapGrid) && IsSwitch(musicChange) && IsSwitch(helpTips) &&
+           IsPage(saveListPage) && IsSwitch(clearMark1) && IsSwitch(clearMark2) && IsSwitch(trueEndingMark);
 }
 
-int CGameOptions::Load(ISaveArchive* archive)
+std::vector<std::string> CGameOptions::KeepWithinRanges()
+{
+    std::vector<std::string> mended;
+    auto note = [&mended](const char* field, std::int64_t was, const char* expected, std::int64_t used) {
+        mended.push_back(std::string(field) + " " + std::to_string(was) + ", expected " + expected + "; " +
+                         std::to_string(used) + " is used");
+    };
+    // Every reader of a switch takes any byte but 0 as on: so does the record.
+    const std::pair<const char*, std::uint8_t*> switches[] = {
+        {"full screen", &fullScreen},     {"frame skip", &frameSkip},     {"map grid", &mapGrid},
+        {"music change", &musicChange},   {"help tips", &helpTips},       {"clear mark 1", &clearMark1},
+        {"clear mark 2", &clearMark2},    {"true-ending mark", &trueEndingMark},
+    };
+    for (const auto& [field, value] : switches) {
+        if (!IsSwitch(*value)) {
+            note(field, *value, "0 or 1", 1);
+            *value = 1;
+        }
+    }
+    const CGameOptions fresh;
+    if (!IsKnownDepth(colorDepth)) {
+        note("colour depth", colorDepth, "8, 16, 24 or 32", fresh.colorDepth);
+        colorDepth = fresh.colorDepth;
+    }
+    for (const auto& [field, level] : {std::pair{"music level", &musicVolume}, std::pair{"sound-effect level", &soundEffectVolume}}) {
+        if (!IsLevel(*level)) {
+            const std::int32_t nearer = *level < 0 ? 0 : 100;
+            note(field, *level, "0 to 100", nearer);
+            *level = nearer;
+        }
+    }
+    // As the save screen itself does with a page it has no page for.
+    if (!IsPage(saveListPage)) {
+        note("save-list page", saveListPage, "0 to 9", fresh.saveListPage);
+        saveListPage = fresh.saveListPage;
+    }
+    return mended;
+}
+
+int CGameOptions::Load(ISaveArchive* archive, std::vector<std::string>* mended)
 {
     CGameOptions loaded = *this;
-    std::int32_t found = loaded.SerializeFields(archive);
-    // A record cut short, of no known version, or with a value no screen of the game gives
-    // (it would reach the display mode or a page index) is damaged.
-    if (archive->Failed() || found < 1 || !loaded.HasValuesTheGameWrites())
+    loaded.SerializeFields(archive);
+    // Only a record cut short is refused: any record of full length loads, a field outside what
+    // the game reads mended alone, so the clear marks beside it are never lost.
+    if (archive->Failed())
         return kDamaged;
+    std::vector<std::string> said = loaded.KeepWithinRanges();
+    if (mended)
+        *mended = std::move(said);
     *this = loaded;
     return 0;
 }
@@ -127,11 +193,14 @@ int ReadOptions(CGameOptions* options, const std::string& folder)
     orvascoEngine::CSaveArchive archive;
     archive.SetStoring(false);
     int result = archive.Load(path, CGameOptions::kMaxFileBytes);
+    std::vector<std::string> mended;
     if (result == 0)
-        result = options->Load(&archive);
+        result = options->Load(&archive, &mended);
     if (result != 0)
         CErrorLog::Instance().Out(SJIS("CGameMain::ReadOptions 設定ファイル %s を読み込めません (%d)").c_str(),
                                   path.c_str(), result);
+    for (const std::string& field : mended)
+        CErrorLog::Instance().Out("options: \"%s\": %s", (folder + kOptionsFile).c_str(), field.c_str());
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/files/save_archive.h"
 
@@ -53,10 +54,12 @@ public:
 
     // Stores all fields (the record is at version 5 in memory), or loads a record of any
     // version, giving the fields it lacks their new-record values. A load that the archive
-    // could not satisfy, or that gives values no option screen makes, changes nothing.
+    // could not satisfy (a record cut short) changes nothing; a field of a whole record that
+    // lies outside what the game reads is mended alone (KeepWithinRanges).
     void Serialize(orvascoEngine::ISaveArchive* archive) override;
-    // The loading half of Serialize: 0, or kDamaged when the record was refused.
-    int Load(orvascoEngine::ISaveArchive* archive);
+    // The loading half of Serialize: 0, or kDamaged when the record was cut short. mended, when
+    // given, receives a line for each field that was brought back within its range.
+    int Load(orvascoEngine::ISaveArchive* archive, std::vector<std::string>* mended = nullptr);
     static constexpr int kDamaged = 7;
     // The largest options file read: the record is 39 bytes and its kept numbers 4 bytes each;
     // nothing in the game adds to them, so a file of more than a megabyte is not one.
@@ -72,6 +75,11 @@ public:
     // or 32, levels 0 to 100, a save-list page 0 to 9 (the reserved fields and the kept
     // numbers take any value).
     bool HasValuesTheGameWrites() const;
+    // Brings each field outside those ranges back within them, alone: a switch other than 0 is
+    // on (1), a level goes to its nearer end, an unknown colour depth and a page outside 0 to 9
+    // take the new-record values. Returns a line for each field changed: its name, the value it
+    // held, what was expected and the value used.
+    std::vector<std::string> KeepWithinRanges();
 
 private:
     auto Fields() const
@@ -80,17 +88,18 @@ private:
                         keptNumbers, musicChange, helpTips, saveListPage, reservedByte1, reservedByte2,
                         reservedByte3, clearMark1, clearMark2, reservedNumber, trueEndingMark);
     }
-    // The fields in stream order; returns the version found in the stream.
-    std::int32_t SerializeFields(orvascoEngine::ISaveArchive* archive);
+    // The fields in stream order, as many as the version found in the stream has.
+    void SerializeFields(orvascoEngine::ISaveArchive* archive);
 };
 
-// Loads the record from folder + "config.ini": 0; otherwise the record keeps its values and
-// the failure is logged (the read result, or 7 for a damaged record).
 inline bool operator==(const CGameOptions& a, const CGameOptions& b)
 {
     return a.Fields() == b.Fields();
 }
 
+// Loads the record from folder + "config.ini": 0; otherwise the record keeps its values and
+// the failure is logged (the read result, or 7 for a record cut short). Each field mended on
+// the way is logged with the file's name as given.
 int ReadOptions(CGameOptions* options, const std::string& folder);
 // Stores the record into folder + "config.ini", making the folder when missing: 0, or the
 // write result (logged).

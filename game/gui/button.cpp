@@ -313,7 +313,7 @@ void CKeepSpriteButton::OnDecide(CSceneContext& ctx)
 
 void CKeepSpriteButton::OnRelease(CSceneContext& ctx)
 {
-    SetState(kButtonOver);
+    // Unlike the state button, the handler sees it still kept: over comes with the focus.
     Raise(kEventRelease, ctx);
     OnFocus(ctx);
 }

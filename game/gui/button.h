@@ -185,6 +185,7 @@ class CKeepSpriteButton : public CSpriteButton {
 public:
     void Update(CSceneContext& ctx) override { RunKeepPointer(ctx); }
     void OnDecide(CSceneContext& ctx) override;
+    // The release event while still kept, then focus again (over).
     void OnRelease(CSceneContext& ctx) override;
 
 protected:

@@ -201,7 +201,7 @@ int ShownAttackHit(const AttackRecord& record, int i)
     // The exchange lands a STATUS attack before it looks at an evasion, so nothing halves it.
     const bool sureHit = record.statusAttack && i == AttackRecord::kAttacker;
     const bool evaded = !sureHit && record.participants[opponent].weapon == reaction::kEvade;
-    return ShownHitPercent(FinalHitRate({p.hitRate, p.hitModifier}, evaded));
+    return FinalHitRate({p.hitRate, p.hitModifier}, evaded);
 }
 
 int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)

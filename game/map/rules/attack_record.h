@@ -120,8 +120,7 @@ void FigureAttackCriticals(AttackRecord* record, CSlgWorld& world);
 void ResolveAttack(const AttackRecord& attack, CSlgWorld* world);
 
 // The rate shown for participant i: 0 without a weapon; halved when the opponent evades (never a
-// STATUS attack's, which always lands), plus the modifier, as the percentage its roll can meet
-// (within 0..100).
+// STATUS attack's, which always lands), plus the modifier, within 0..200 (a sure hit reads 200).
 int ShownAttackHit(const AttackRecord& record, int i);
 
 // The weapon the player's attack supporter takes on its own: what its strategy would counter

@@ -174,11 +174,6 @@ int FinalHitRate(HitChance chance, bool defenderEvades)
     return rate < 0 ? 0 : (rate > 200 ? 200 : static_cast<int>(rate));
 }
 
-int ShownHitPercent(int finalRate)
-{
-    return finalRate < 0 ? 0 : (finalRate > 100 ? 100 : finalRate);
-}
-
 int CalcDefenceFigure(const CMapUnit* unit, const CSlgWorld* world)
 {
     const CMapUnitStatus& s = unit->status;

@@ -40,9 +40,6 @@ HitChance CalcHitChance(const CMapUnit* attacker, const CWeapon& weapon, const C
 // the modifier, within 0..200.
 int FinalHitRate(HitChance chance, bool defenderEvades = false);
 
-// The percentage a player is shown for a final hit rate: the exchange rolls 1..100 against it, so
-// anything from 100 up (a sure hit's 200 too) always lands and reads 100, and nothing reads below 0.
-int ShownHitPercent(int finalRate);
 int CalcDefenceFigure(const CMapUnit* unit, const CSlgWorld* world);
 // Damage before criticals, defence halving, reductions and the minimum; may be 0 or negative.
 int CalcDamage(const CMapUnit* attacker, const CWeapon& weapon, const CMapUnit* defender, const CWeapon* defenderWeapon,

@@ -79,7 +79,7 @@ void CForecastPanel::Fill(CMapUnit& unit, int mode, int value, int hpDamage, int
     switch (mode) {
     case kForecastHitRate:
         if (auto* number = dynamic_cast<CNumberBase*>(info->FindByPath("HIT_PERCENT/HIT_PERCENT")))
-            number->SetValue(std::clamp(value, 0, 100)); // a roll of 1..100 meets at most all of it
+            number->SetValue(value);
         break;
     case kForecastReaction:
         // The reaction's control panel lies on the reaction page.

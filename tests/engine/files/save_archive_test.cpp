@@ -187,6 +187,52 @@ TEST(SaveArchive, ACountOfItemsWithoutASizeIsCheckedOnlyForItsSign)
     EXPECT_TRUE(a.Failed());
 }
 
+// A nested archive is restored exactly as it was stored, whatever the archive it is loaded into
+// held before: loaded over one whose last load ran past its end, it reads its own bytes from its
+// own read index. An outer stream cut short inside the nested one leaves it failed, reading zeros.
+TEST(SaveArchive, ANestedArchiveLoadedOverAFailedOneReadsAsStored)
+{
+    CSaveArchive inner;
+    inner.GetBuffer()->assign({7, 0, 0, 0, 9, 0, 0, 0});
+    inner.SetStoringFlag(false);
+    *inner.GetReadIndex() = 4;
+    CSaveArchive outer;
+    outer.SerializeArchive(&inner);
+    const ArchiveBytes stored = *outer.GetBuffer();
+    ASSERT_EQ(stored, (ArchiveBytes{8, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0, 0, 4, 0, 0, 0}));
+
+    CSaveArchive restored;
+    restored.GetBuffer()->assign({1});
+    restored.SetStoringFlag(false);
+    std::int32_t spoilt = 5;
+    restored.SerializeInt(&spoilt);
+    ASSERT_TRUE(restored.Failed());
+
+    outer.SetStoring(false);
+    outer.SerializeArchive(&restored);
+    EXPECT_FALSE(outer.Failed());
+    EXPECT_EQ(*restored.GetBuffer(), (ArchiveBytes{7, 0, 0, 0, 9, 0, 0, 0}));
+    EXPECT_FALSE(restored.IsStoring());
+    EXPECT_EQ(*restored.GetReadIndex(), 4);
+    EXPECT_FALSE(restored.Failed());
+    std::int32_t value = 0;
+    restored.SerializeInt(&value);
+    EXPECT_EQ(value, 9);
+    EXPECT_FALSE(restored.Failed());
+
+    // The outer stream ends inside the nested archive's bytes.
+    CSaveArchive cut;
+    cut.GetBuffer()->assign(stored.begin(), stored.begin() + 6);
+    cut.SetStoringFlag(false);
+    CSaveArchive partial;
+    cut.SerializeArchive(&partial);
+    EXPECT_TRUE(cut.Failed());
+    EXPECT_TRUE(partial.Failed());
+    value = 3;
+    partial.SerializeInt(&value);
+    EXPECT_EQ(value, 0);
+}
+
 class SaveArchiveFiles : public vdr_test::TempBase {};
 
 TEST_F(SaveArchiveFiles, SaveAndLoadARecord)

@@ -360,6 +360,16 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     Render(4800);
 }
 
+// A MIDI file far larger than any song (a sparse file one byte past the tracks' limit, so the
+// test reads nothing) is refused before it is read, with one log line that names it: the sound
+// is silent and the file was never read whole.
+TEST_F(MidiSoundTest, AFileFarLargerThanAnySongIsRefusedUnread)
+{
+    vdr_test::ExpectRefusedUnread(WriteFixture("join.mid", TempoChangeSong()), "join.mid", [&] {
+        EXPECT_EQ(factory.CreateSound("join.mid")->GetType(), kSoundSilent);
+    });
+}
+
 // The synthesiser's player cannot read a file timed in SMPTE frames; played in a loop it
 // retried the file for ever inside one render and froze the mixer. Such a file is refused with
 // a log line before the synthesiser sees it, and its length stays readable from the tempo map.

@@ -169,6 +169,20 @@ TEST_F(OggStreamTest, AFileFarLargerThanAnyTrackIsRefusedUnread)
     EXPECT_NE(log.Texts()[0].find(std::string("title.mp3") + said), std::string::npos) << log.Texts()[0];
 }
 
+// A scrambled WAVE track (its content behind "OPK1") can only be undone by a whole read. One far
+// larger than any track is refused as every other track is: unread, with the one log line that
+// names it, and no other decoder is handed it.
+TEST_F(OggStreamTest, AScrambledWaveFarLargerThanAnyTrackIsRefusedUnread)
+{
+    std::vector<std::uint8_t> scrambled = {'O', 'P', 'K', '1'};
+    const std::vector<std::uint8_t> wave = vdr_test::BuildWave(std::vector<std::uint8_t>(4800, 0));
+    scrambled.insert(scrambled.end(), wave.begin(), wave.end());
+    vdr_test::ExpectRefusedUnread(WriteFixture("title.wav", scrambled), "title.wav", [] {
+        CPcmStreamFactory factory;
+        EXPECT_EQ(factory.CreateStream("title.wav")->GetFormat(), nullptr);
+    });
+}
+
 TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
 {
     WriteFixture("broken.ogg", std::vector<std::uint8_t>(500, 0x4F));

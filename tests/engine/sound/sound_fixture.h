@@ -4,14 +4,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/sound/pcm_stream.h"
 #include "platform/audio_output.h"
+#include "platform/file_system.h"
 #include "platform/sound_device.h"
+#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/files/files_fixture.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 
 namespace vdr_test {
 
@@ -144,5 +149,22 @@ protected:
         return (root / name).string();
     }
 };
+
+// Makes the sound file at path one byte larger than any track (sparse: nothing is written), then
+// has open open it, with the bytes read counted and the log kept: next to nothing may be read,
+// and the one log line names the file (name) and its size.
+template <class Open>
+void ExpectRefusedUnread(const std::string& path, const std::string& name, Open open)
+{
+    std::filesystem::resize_file(path, orvascoEngine::kMaxTrackFileBytes + 1);
+    CReadCountingFileSystem counting(platform::FileSystem());
+    platform::ScopedFileSystem installed(counting);
+    orvascoEngine::test::CScopedLogCapture log;
+    open();
+    EXPECT_LT(counting.BytesRead(), 4096u);
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(name + "\" is 134217729 bytes"), std::string::npos) << texts[0];
+}
 
 } // namespace vdr_test

@@ -3,22 +3,26 @@
 // with the game's own data in demo/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
+#include "engine/files/save_archive.h"
 #include "engine/sound/pcm_stream.h"
 #include "engine/sound/sound_object_factory.h"
 #include "game/app/adv_scene.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
+#include "game/app/game_options.h"
 #include "game/app/overlay_manager.h"
 #include "game/app/quit_panel.h"
 #include "game/app/game_scene_factory.h"
@@ -410,6 +414,70 @@ TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSave
     EXPECT_EQ(before.count("000.sav"), 1u);
     EXPECT_EQ(before.count("042.sav"), 1u);
     EXPECT_EQ(SaveFiles(folder), before);
+}
+
+// A game cleared both ways left its options file with a field no screen writes (the save-list
+// page 10). The next start keeps the clear marks: the title offers the character dictionary and
+// opens it. The page alone starts again from 0, the log names the file and the field, and the
+// file is neither put aside nor replaced.
+TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStart)
+{
+    char pattern[] = "/tmp/vdr_options_page_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path saves = pattern;
+    CGameOptions cleared;
+    cleared.musicVolume = 30;
+    cleared.saveListPage = 10;
+    cleared.clearMark1 = 1;
+    cleared.clearMark2 = 1;
+    cleared.trueEndingMark = 1;
+    orvascoEngine::CSaveArchive stored;
+    stored.SerializeObject(&cleared);
+    const std::string written(stored.GetBuffer()->begin(), stored.GetBuffer()->end());
+    ASSERT_EQ(written.size(), 39u);
+    ASSERT_EQ(written[19 + 4 + 2], 10) << "the page as the file holds it";
+    std::ofstream(saves / "config.ini", std::ios::binary) << written;
+    player.saveFolder = saves.string();
+
+    CGameOptions atTitle;
+    std::string fileAtTitle;
+    orvascoEngine::test::CScopedLogCapture log;
+    test::CStepScript script;
+    // The title of a cleared game: its menu stands 25 pixels higher, the character dictionary
+    // on its fourth row.
+    script.WaitScene("the title: the character dictionary", kSceneTitle,
+                     [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+                         atTitle = root.Options();
+                         std::ifstream in(p.RunFolder() + "/savedata/config.ini", std::ios::binary);
+                         fileAtTitle.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                         p.Click(frame + 1, kTitleMenuX, 211 + 38 * 3 + 16);
+                     });
+    script.Then("the character dictionary", [](CHeadlessPlayer&, CGameMain& root, int) {
+        return test::TopSceneId(root) == kSceneCharaDict;
+    });
+    player.watch = std::ref(script);
+    player.maxFrames = 3000;
+    const int frames = player.Run(SampleGameFolder());
+    std::filesystem::remove_all(saves);
+
+    EXPECT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(atTitle.clearMark1, 1);
+    EXPECT_EQ(atTitle.clearMark2, 1);
+    EXPECT_EQ(atTitle.trueEndingMark, 1);
+    EXPECT_EQ(atTitle.musicVolume, 30);
+    EXPECT_EQ(atTitle.saveListPage, 0);
+    EXPECT_EQ(fileAtTitle, written);
+    const std::filesystem::path folder = std::filesystem::path(player.RunFolder()) / "savedata";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("config.ini."), std::string::npos) << entry.path();
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) {
+                                return t.find("\"savedata/config.ini\": save-list page 10, expected 0 to 9; 0 is used") !=
+                                       std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(texts);
 }
 
 TEST_F(FrontEndPlayTest, ContinueWithoutAContinueFileDoesNothing)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include "engine/files/data_file.h"
@@ -25,6 +26,22 @@
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
+
+namespace VDR {
+
+// A record in a failure message: its fields in file order.
+void PrintTo(const CGameOptions& o, std::ostream* os)
+{
+    *os << "{version " << o.version << ", full screen " << int{o.fullScreen} << ", depth " << o.colorDepth
+        << ", music " << o.musicVolume << ", sound " << o.soundEffectVolume << ", frame skip " << int{o.frameSkip}
+        << ", grid " << int{o.mapGrid} << ", " << o.keptNumbers.size() << " numbers, music change "
+        << int{o.musicChange} << ", help " << int{o.helpTips} << ", page " << o.saveListPage << ", reserved "
+        << int{o.reservedByte1} << " " << int{o.reservedByte2} << " " << int{o.reservedByte3} << ", clear marks "
+        << int{o.clearMark1} << " " << int{o.clearMark2} << ", reserved " << o.reservedNumber << ", true end "
+        << int{o.trueEndingMark} << "}";
+}
+
+} // namespace VDR
 
 namespace {
 
@@ -206,7 +223,7 @@ TEST(GameOptions, VersionsTwoAndThreeLoadTheirFieldsAndTheRestNew)
     }
 }
 
-TEST(GameOptions, DamagedRecordsChangeNothing)
+TEST(GameOptions, RecordsCutShortChangeNothing)
 {
     CGameOptions custom;
     custom.musicVolume = 55;
@@ -219,70 +236,136 @@ TEST(GameOptions, DamagedRecordsChangeNothing)
         EXPECT_EQ(LoadFrom(&target, Bytes(good.begin(), good.begin() + cut)), CGameOptions::kDamaged) << cut;
         EXPECT_EQ(target, before) << cut;
     }
-    struct Case {
-        const char* what;
-        size_t at;
-        std::int32_t value;
-    };
-    const Case cases[] = {
-        {"version 0", 0, 0}, {"negative version", 0, -3}, {"music level 101", 9, 101},
-        {"negative sound level", 13, -1}, {"huge set count", 19, 0x7FFFFFFF},
-    };
-    for (const Case& c : cases) {
-        Bytes bad = good;
-        for (int i = 0; i < 4; ++i)
-            bad[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
-        CGameOptions target;
-        EXPECT_EQ(LoadFrom(&target, bad), CGameOptions::kDamaged) << c.what;
-        EXPECT_EQ(target, CGameOptions()) << c.what;
-    }
+    // A count of numbers larger than the bytes left is a record cut short too.
+    Bytes huge = good;
+    for (int i = 0; i < 4; ++i)
+        huge[19 + i] = static_cast<std::uint8_t>(0x7FFFFFFFu >> (8 * i));
+    CGameOptions target;
+    EXPECT_EQ(LoadFrom(&target, huge), CGameOptions::kDamaged);
+    EXPECT_EQ(target, CGameOptions());
 }
 
-// Values no screen of the game writes make the record damaged, field by field; the ends of
-// each range and any value of the reserved fields still load.
-TEST(GameOptions, FieldsOutsideTheirRangesAreDamaged)
+// A version 5 record of a game cleared both ways, with the true end, a set of two numbers and
+// every other field away from its new-record value.
+CGameOptions ClearedGame()
 {
-    CGameOptions custom;
-    custom.keptNumbers = {1, 2};
-    const Bytes good = Stored(custom);
+    CGameOptions o;
+    o.fullScreen = 0;
+    o.colorDepth = 16;
+    o.musicVolume = 30;
+    o.soundEffectVolume = 70;
+    o.frameSkip = 0;
+    o.mapGrid = 1;
+    o.keptNumbers = {1, 2};
+    o.musicChange = 1;
+    o.helpTips = 0;
+    o.saveListPage = 4;
+    o.reservedByte1 = 200;
+    o.reservedByte2 = 255;
+    o.reservedByte3 = 9;
+    o.clearMark1 = 1;
+    o.clearMark2 = 1;
+    o.reservedNumber = -99999;
+    o.trueEndingMark = 1;
+    return o;
+}
+
+// A record of full length loads whatever its fields hold: a field outside what the game reads
+// is brought back into it alone (a switch other than 0 is on, a level outside 0..100 goes to
+// its nearer end, an unknown colour depth and a save-list page outside 0..9 take the values a
+// new record has), and everything else, the clear marks first of all, is kept.
+TEST(GameOptions, AFieldOutsideItsRangeIsMendedAloneAndTheRestLoads)
+{
+    const CGameOptions cleared = ClearedGame();
+    const Bytes good = Stored(cleared);
+    ASSERT_EQ(good.size(), 47u);
     // Offsets in a version 5 record whose set holds two numbers.
     struct Case {
         const char* what;
         size_t at;
         int width;
-        std::int32_t value;
-        bool loads;
+        std::int32_t stored;
+        std::function<void(CGameOptions&)> expect;
     };
     const Case cases[] = {
-        {"full screen 7", 4, 1, 7, false},      {"full screen 0", 4, 1, 0, true},
-        {"colour depth -5", 5, 4, -5, false},   {"colour depth 0", 5, 4, 0, false},
-        {"colour depth 15", 5, 4, 15, false},   {"colour depth 8", 5, 4, 8, true},
-        {"colour depth 16", 5, 4, 16, true},    {"colour depth 24", 5, 4, 24, true},
-        {"music level 100", 9, 4, 100, true},   {"sound level 0", 13, 4, 0, true},
-        {"frame skip 200", 17, 1, 200, false},  {"map grid 2", 18, 1, 2, false},
-        {"music change 2", 31, 1, 2, false},    {"help tips 255", 32, 1, 255, false},
-        {"page -123456", 33, 4, -123456, false}, {"page 10", 33, 4, 10, false},
-        {"page 9", 33, 4, 9, true},             {"reserved byte 1", 37, 1, 200, true},
-        {"reserved byte 2", 38, 1, 255, true},  {"reserved byte 3", 39, 1, 9, true},
-        {"clear mark 1 = 3", 40, 1, 3, false},  {"clear mark 2 = 9", 41, 1, 9, false},
-        {"reserved number", 42, 4, -99999, true}, {"true ending 2", 46, 1, 2, false},
+        {"full screen 7", 4, 1, 7, [](CGameOptions& o) { o.fullScreen = 1; }},
+        {"full screen 2", 4, 1, 2, [](CGameOptions& o) { o.fullScreen = 1; }},
+        {"colour depth 15", 5, 4, 15, [](CGameOptions& o) { o.colorDepth = 32; }},
+        {"colour depth -5", 5, 4, -5, [](CGameOptions& o) { o.colorDepth = 32; }},
+        {"colour depth 0", 5, 4, 0, [](CGameOptions& o) { o.colorDepth = 32; }},
+        {"colour depth 8", 5, 4, 8, [](CGameOptions& o) { o.colorDepth = 8; }},
+        {"colour depth 24", 5, 4, 24, [](CGameOptions& o) { o.colorDepth = 24; }},
+        {"music level 101", 9, 4, 101, [](CGameOptions& o) { o.musicVolume = 100; }},
+        {"music level 100", 9, 4, 100, [](CGameOptions& o) { o.musicVolume = 100; }},
+        {"music level 2^31-1", 9, 4, 0x7FFFFFFF, [](CGameOptions& o) { o.musicVolume = 100; }},
+        {"sound level -1", 13, 4, -1, [](CGameOptions& o) { o.soundEffectVolume = 0; }},
+        {"sound level 0", 13, 4, 0, [](CGameOptions& o) { o.soundEffectVolume = 0; }},
+        {"frame skip 200", 17, 1, 200, [](CGameOptions& o) { o.frameSkip = 1; }},
+        {"map grid 2", 18, 1, 2, [](CGameOptions& o) { o.mapGrid = 1; }},
+        {"music change 2", 31, 1, 2, [](CGameOptions& o) { o.musicChange = 1; }},
+        {"help tips 255", 32, 1, 255, [](CGameOptions& o) { o.helpTips = 1; }},
+        {"page 10", 33, 4, 10, [](CGameOptions& o) { o.saveListPage = 0; }},
+        {"page -123456", 33, 4, -123456, [](CGameOptions& o) { o.saveListPage = 0; }},
+        {"page 9", 33, 4, 9, [](CGameOptions& o) { o.saveListPage = 9; }},
+        {"page 0", 33, 4, 0, [](CGameOptions& o) { o.saveListPage = 0; }},
+        {"clear mark 1 = 3", 40, 1, 3, [](CGameOptions& o) { o.clearMark1 = 1; }},
+        {"clear mark 2 = 9", 41, 1, 9, [](CGameOptions& o) { o.clearMark2 = 1; }},
+        {"clear mark 2 = 0", 41, 1, 0, [](CGameOptions& o) { o.clearMark2 = 0; }},
+        {"reserved number", 42, 4, 5, [](CGameOptions& o) { o.reservedNumber = 5; }},
+        {"true ending 2", 46, 1, 2, [](CGameOptions& o) { o.trueEndingMark = 1; }},
     };
-    ASSERT_EQ(good.size(), 47u);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Bytes changed = good;
         for (int i = 0; i < c.width; ++i)
-            changed[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
+            changed[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.stored) >> (8 * i));
+        CGameOptions expected = cleared;
+        c.expect(expected);
         CGameOptions target;
-        target.musicVolume = 30;
-        const CGameOptions before = target;
-        if (c.loads) {
-            EXPECT_EQ(LoadFrom(&target, changed), 0) << c.what;
-            EXPECT_EQ(Stored(target), changed) << c.what;
-        } else {
-            EXPECT_EQ(LoadFrom(&target, changed), CGameOptions::kDamaged) << c.what;
-            EXPECT_EQ(target, before) << c.what;
-        }
+        target.musicVolume = 55;
+        EXPECT_EQ(LoadFrom(&target, changed), 0);
+        EXPECT_EQ(target, expected);
     }
+}
+
+// The version and the count of kept numbers decide how much is read: a version of 0 or below
+// reads as the first layout (its later fields take their new-record values), and a negative
+// count holds no numbers, the fields after it read as they stand.
+TEST(GameOptions, AVersionBelowOneAndANegativeCountLoadAsTheLayoutSays)
+{
+    for (const std::int32_t version : {0, -3}) {
+        SCOPED_TRACE(version);
+        Bytes record = VersionOneRecord(version);
+        record.insert(record.end(), {1, 0, 7, 0, 0, 0}); // bytes of a later layout, not read
+        CGameOptions target = ClearedGame();
+        ASSERT_EQ(LoadFrom(&target, record), 0);
+        EXPECT_EQ(target.version, 5);
+        EXPECT_EQ(target.fullScreen, 0);
+        EXPECT_EQ(target.colorDepth, 16);
+        EXPECT_EQ(target.musicVolume, 30);
+        EXPECT_EQ(target.soundEffectVolume, 40);
+        EXPECT_EQ(target.frameSkip, 0);
+        EXPECT_EQ(target.mapGrid, 1);
+        EXPECT_EQ(target.keptNumbers, std::set<std::int32_t>{9});
+        EXPECT_EQ(target.musicChange, 0);
+        EXPECT_EQ(target.helpTips, 1);
+        EXPECT_EQ(target.saveListPage, 0);
+        EXPECT_EQ(target.clearMark1, 0);
+        EXPECT_EQ(target.reservedNumber, -1);
+        EXPECT_EQ(target.trueEndingMark, 0);
+    }
+
+    // The set's count -1, with no numbers after it: the rest of the record follows at once.
+    const CGameOptions cleared = ClearedGame();
+    CGameOptions noNumbers = cleared;
+    noNumbers.keptNumbers.clear();
+    Bytes record = Stored(noNumbers);
+    ASSERT_EQ(record.size(), 39u);
+    for (int i = 0; i < 4; ++i)
+        record[19 + i] = 0xFF;
+    CGameOptions target;
+    ASSERT_EQ(LoadFrom(&target, record), 0);
+    EXPECT_EQ(target, noNumbers);
 }
 
 TEST(GameOptions, VolumeCurve)
@@ -618,6 +701,54 @@ TEST_F(OptionsFiles, ADamagedFileIsKeptAsideAndANewOneWritten)
     }
     // The first one is left as it was.
     EXPECT_EQ(vdr_test::ReadFileBytes(aside), damaged);
+}
+
+// The game's load at start of a file of full length holding one field that no screen writes:
+// that field alone is mended, the clear marks and everything else stay, the file is neither put
+// aside nor rewritten, and one log line names the file, the field and what was expected.
+TEST_F(OptionsFiles, AFieldOutsideItsRangeAtStartIsMendedAloneAndTheFileKept)
+{
+    struct Case {
+        const char* field;
+        std::function<void(CGameOptions&)> spoil;
+        std::function<void(CGameOptions&)> mend;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"page", [](CGameOptions& o) { o.saveListPage = 10; }, [](CGameOptions& o) { o.saveListPage = 0; },
+         "save-list page 10, expected 0 to 9; 0 is used"},
+        {"full screen", [](CGameOptions& o) { o.fullScreen = 2; }, [](CGameOptions& o) { o.fullScreen = 1; },
+         "full screen 2, expected 0 or 1; 1 is used"},
+        {"depth", [](CGameOptions& o) { o.colorDepth = 15; }, [](CGameOptions& o) { o.colorDepth = 32; },
+         "colour depth 15, expected 8, 16, 24 or 32; 32 is used"},
+        {"level", [](CGameOptions& o) { o.musicVolume = 101; }, [](CGameOptions& o) { o.musicVolume = 100; },
+         "music level 101, expected 0 to 100; 100 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::filesystem::remove_all(root / "savedata");
+        std::filesystem::create_directories(root / "savedata");
+        CGameOptions spoilt = ClearedGame();
+        c.spoil(spoilt);
+        const Bytes file = Stored(spoilt);
+        vdr_test::WriteFileBytes(SaveFile(), file);
+        orvascoEngine::test::CScopedLogCapture log;
+        CGameOptions options;
+        VDR::LoadOptions(&options);
+        orvascoEngine::FinishQueuedWrites();
+        CGameOptions expected = ClearedGame();
+        c.mend(expected);
+        EXPECT_EQ(options, expected);
+        EXPECT_EQ(options.clearMark1, 1);
+        EXPECT_EQ(options.clearMark2, 1);
+        EXPECT_EQ(options.trueEndingMark, 1);
+        EXPECT_EQ(vdr_test::ReadFileBytes(SaveFile()), file);
+        for (const auto& entry : std::filesystem::directory_iterator(root / "savedata"))
+            EXPECT_EQ(entry.path().filename().string(), "config.ini");
+        const std::vector<std::string> texts = log.Texts();
+        ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+        EXPECT_NE(texts[0].find(std::string("\"savedata/config.ini\": ") + c.said), std::string::npos) << texts[0];
+    }
 }
 
 TEST_F(OptionsFiles, ShortOrDamagedFilesKeepTheCurrentValues)

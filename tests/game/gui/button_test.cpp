@@ -21,9 +21,12 @@ struct Recorder {
     {
         kinds.push_back(event->kind);
         values.push_back(event->value);
+        states.push_back(event->sender ? event->sender.get()->GetState() : -1);
     }
     std::vector<int> kinds;
     std::vector<int> values;
+    // The sender's state as each handler call saw it.
+    std::vector<int> states;
 };
 
 GuiHandler HandlerOf(Recorder* r)
@@ -297,6 +300,36 @@ TEST_F(ButtonTest, KeepSpriteButtonDecidesWithTheSound)
     Run(b, {{105, 55, 2}, {105, 55, 3}});
     EXPECT_EQ(rec.kinds.back(), kEventFocus);
     EXPECT_EQ(rec.kinds[rec.kinds.size() - 2], kEventRelease);
+}
+
+// What each handler call of the two keep buttons sees of the button's state. The state button's
+// release is over again before its handler runs; the sprite variant's handler still sees it kept,
+// over only with the focus that follows. The sprite variant's decide is the plain button's (over,
+// with the sound), kept once the handler has run; the state button's decide is kept at once.
+TEST_F(ButtonTest, KeepButtonsHandlersSeeTheStateOfEachStep)
+{
+    const std::vector<Step> clickTwice = {{105, 55, 0}, {105, 55, 2}, {105, 55, 3}, {105, 55, 2}, {105, 55, 3}};
+    const std::vector<int> kinds = {kEventFocus, kEventPress, kEventDecide, kEventRelease, kEventFocus};
+    {
+        SCOPED_TRACE("keep button");
+        CKeepButton b;
+        Place(b);
+        rec = Recorder();
+        Run(b, clickTwice);
+        EXPECT_EQ(rec.kinds, kinds);
+        EXPECT_EQ(rec.states, (std::vector<int>{kButtonOver, kButtonPressed, kButtonKept, kButtonOver, kButtonOver}));
+        EXPECT_EQ(b.GetState(), kButtonOver);
+    }
+    {
+        SCOPED_TRACE("keep sprite button");
+        CKeepSpriteButton b;
+        Place(b);
+        rec = Recorder();
+        Run(b, clickTwice);
+        EXPECT_EQ(rec.kinds, kinds);
+        EXPECT_EQ(rec.states, (std::vector<int>{kButtonOver, kButtonPressed, kButtonOver, kButtonKept, kButtonOver}));
+        EXPECT_EQ(b.GetState(), kButtonOver);
+    }
 }
 
 TEST_F(ButtonTest, SpriteButtonDrawsTheSpriteOfItsState)

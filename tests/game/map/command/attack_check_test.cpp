@@ -695,7 +695,7 @@ TEST_F(AttackCheckTest, AnEvadingDefenderHalvesTheShownRateBeforeTheModifier)
     EXPECT_EQ(state->Reaction(), reaction::kEvade);
     EXPECT_EQ(action->GetSelected(), action->FindChildKey("AVOID"));
     const BattleParticipant& a = state->Participant(CAttackCheckState::kAttacker);
-    const int expected = std::clamp(a.hitRate / 2 + a.hitModifier, 0, 100); // the chance the 1..100 roll meets
+    const int expected = std::clamp(a.hitRate / 2 + a.hitModifier, 0, 200);
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kAttacker), expected);
     // The evading defender shows no rate of its own.
     EXPECT_EQ(state->ShownHit(CAttackCheckState::kDefender), 0);

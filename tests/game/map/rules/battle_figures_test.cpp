@@ -167,22 +167,21 @@ TEST_F(FiguresTest, TheFinalRateHalvesForAnEvadeThenAddsTheModifierWithin0To200)
     EXPECT_EQ(FinalHitRate({150, 0}), 150) << "the defender does not evade unless told";
 }
 
-// The exchange rolls 1..100 against the final rate: a player reads the chance the roll can meet,
-// so 102 and a sure hit's 200 both read 100, and each participant's shown rate says the same.
-TEST_F(FiguresTest, TheShownHitIsTheChanceTheRollCanMeet)
+// Each participant's rate is shown as figured, within 0..200: halved against an evading defender,
+// plus the modifier. A rate past 100 still reads as it stands (an evasion would halve it), and a
+// sure hit reads 200, the one rate no avoid skill cancels.
+TEST_F(FiguresTest, TheShownHitIsTheFinalRateAsFigured)
 {
-    struct Row { int rate; int shown; };
-    for (const Row& r : {Row{-5, 0}, Row{0, 0}, Row{1, 1}, Row{57, 57}, Row{99, 99}, Row{100, 100}, Row{101, 100},
-                         Row{102, 100}, Row{150, 100}, Row{200, 100}})
-        EXPECT_EQ(ShownHitPercent(r.rate), r.shown) << r.rate;
-
     AttackRecord record;
     record.participants[AttackRecord::kAttacker] = {nullptr, 5, 92, 10};
     record.participants[AttackRecord::kDefender] = {nullptr, 6, 200, 0};
     record.participants[AttackRecord::kAttackSupporter] = {nullptr, 7, 80, -90};
-    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttacker), 100) << "92 + 10 is rolled as a sure 100";
-    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kDefender), 100) << "a sure hit reads 100, not 200";
-    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttackSupporter), 0);
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttacker), 102) << "92 + 10";
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kDefender), 200) << "a sure hit";
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttackSupporter), 0) << "80 - 90, never below 0";
+    record.participants[AttackRecord::kAttacker] = {nullptr, 5, 195, 10};
+    EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttacker), 200) << "195 + 10, never above 200";
+    record.participants[AttackRecord::kAttacker] = {nullptr, 5, 92, 10};
     record.participants[AttackRecord::kDefender].weapon = reaction::kEvade;
     EXPECT_EQ(ShownAttackHit(record, AttackRecord::kAttacker), 56) << "92 / 2 + 10 against an evading defender";
     EXPECT_EQ(ShownAttackHit(record, AttackRecord::kDefender), 0) << "an evading defender rolls nothing";

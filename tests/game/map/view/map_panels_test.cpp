@@ -128,10 +128,10 @@ TEST_F(ForecastTest, ModesChooseTheInformationLine)
     EXPECT_FALSE(panel.Held()->FindChild("UNKNOWN")->IsVisible());
     EXPECT_EQ(Info()->GetSelected(), kForecastHitRate);
     EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 75);
-    // The rate reaches the panel as figured (up to a sure 200); it reads as the chance a 1..100 roll meets.
-    for (int rate : {102, 200}) {
+    // The rate reads as figured: past 100, and a sure hit's 200.
+    for (int rate : {0, 100, 102, 200}) {
         panel.Fill(unit, kForecastHitRate, rate, 0, 0);
-        EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), 100) << rate;
+        EXPECT_EQ(InfoNumber("HIT_PERCENT/HIT_PERCENT"), rate);
     }
     panel.Fill(unit, kForecastHitRate, 75, 0, 0);
 
