@@ -177,7 +177,10 @@ namespace {
 // a refusal is rare, and no loader has to hand its text and place over for it.
 std::string WhereNamed(const std::string& includer, const std::string& key)
 {
-    std::string where = "\"" + GameFileName(orvascoEngine::NormalizePath(includer)) + "\"";
+    // Built by appending: GCC 12 takes `"x" + std::string(...)` here for an overlapping copy.
+    std::string where(1, '"');
+    where += GameFileName(orvascoEngine::NormalizePath(includer));
+    where += '"';
     orvascoEngine::CDataFile file;
     file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     if (file.Read(includer) != 0)
@@ -211,7 +214,11 @@ bool CIncludeChain::Refuse(const char* kind, const std::string& key, const char*
     std::string chain;
     for (const std::string& entry : m_open)
         chain += (chain.empty() ? "" : " > ") + GameFileName(entry);
-    const std::string named = m_names.empty() ? std::string() : ", named in " + WhereNamed(m_names.back(), key);
+    std::string named;
+    if (!m_names.empty()) {
+        named = ", named in ";
+        named += WhereNamed(m_names.back(), key);
+    }
     CErrorLog::Instance().Out("%s file \"%s\" not included (%s)%s; open: %s", kind, GameFileName(key).c_str(), reason,
                               named.c_str(), chain.c_str());
     return false;
