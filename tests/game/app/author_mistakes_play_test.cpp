@@ -70,6 +70,11 @@ public:
             GTEST_SKIP() << "no sample game at " << SampleGameFolder();
         // A folder of this process's own: runs of the tests side by side must not share it.
         game = fs::path(testing::TempDir()) / ("vdr_author_mistake_" + std::to_string(::getpid()));
+        FreshCopy();
+    }
+    // The game's folder as the sample game is, for the next mistake.
+    void FreshCopy()
+    {
         fs::remove_all(game);
         fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
     }
@@ -328,8 +333,7 @@ TEST_F(AuthorMistakePlayTest, AMissingMapFileAndAMissingChipAreSaidAsWhatTheyAre
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(game);
-        fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
+        FreshCopy();
         row.mistake(*this);
         const std::vector<std::string> log = PlayToMap(5);
         EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
@@ -457,8 +461,7 @@ TEST_F(AuthorMistakePlayTest, AStopInsideAnElementSaysWhatWasNotReadAfterIt)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(game);
-        fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
+        FreshCopy();
         Edit("map/01_moor_road.xml", row.from, row.to);
         const std::vector<std::string> log = PlayToMap(5);
         const auto said = std::count_if(log.begin(), log.end(), [&](const std::string& t) {
