@@ -83,7 +83,7 @@ struct MapDraft {
         if (missing > static_cast<long>(first.size()))
             cells += " and " + std::to_string(missing - static_cast<long>(first.size())) + " more";
         const std::string what = (missing == 1 ? "cell " + cells + " has" : "cells " + cells + " have") +
-            " no chip (map size " + std::to_string(a) + ", " + std::to_string(chipTags) + " chips)";
+            " no chip (map size " + std::to_string(a) + ", " + std::to_string(chipTags) + (chipTags == 1 ? " chip)" : " chips)");
         chipIndex = -1;
         Refuse(what.c_str(), at);
     }

@@ -431,6 +431,55 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
     GlobalTables().charaIds.Clear();
 }
 
+// Calls of functions a script cannot reach when it is compiled are said once the file is read,
+// each where its name stands: one defined later and not declared, one declared and never
+// defined, one no <fun> defines, and a function's call of itself (its id comes when its body
+// ends). A declared and defined function, the empty function and the map states the table
+// names in advance are no mistake.
+TEST(BattleListLogTest, CallsThatReachNoFunctionAreLoggedWhereTheirNamesStand)
+{
+    testfixture::TempFolder folder;
+    const std::vector<std::string> lines = {
+        R"(<?xml version="1.0"?>)",
+        R"(<slg><map src="m"/><victory src="v"/>)",
+        R"(<id><map slg="A"/></id>)",
+        R"(<def><fun name="KNOWN"/><fun name="PROMISED"/></def>)",
+        R"(<fun name="FIRST">)",
+        R"(  <call name="KNOWN"/><call name="NONE"/><call name="VICTORY_VIEW"/>)",
+        R"(  <call name="LATER"/>)",
+        R"(  <cond_call name="PROMISED"></cond_call>)",
+        R"(  <call name="NOWHERE"/>)",
+        "</fun>",
+        R"(<fun name="KNOWN"><cond_call name="SELF"><phase turn="9"/></cond_call></fun>)",
+        R"(<fun name="LATER"></fun>)",
+        R"(<fun name="SELF"><call name="SELF"/></fun>)",
+        "</slg>"};
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    const std::string path = folder.Write("calls.xml", {file.begin(), file.end()});
+    test::CSceneWorld world;
+    CSlgBattleData data;
+    testfixture::ScopedLogCapture log;
+    LoadSlgBattleFile(data, path, world);
+    const std::string in = "file \"" + path + "\", ";
+    // `  <call name="` is 14 bytes, `  <cond_call name="` 19, `<fun name="KNOWN"><cond_call name="` 35 and
+    // `<fun name="SELF"><call name="` 29.
+    const std::vector<std::string> expected = {
+        "map script FIRST, " + in + "line 7, column 15: <call> names function \"LATER\", which <def> does not declare "
+                                    "and whose <fun> (line 12) is read only after it; the call does nothing",
+        "map script FIRST, " + in + "line 8, column 20: <cond_call> names function \"PROMISED\", which <def> declares "
+                                    "but no <fun> defines; the call does nothing",
+        "map script FIRST, " + in + "line 9, column 15: <call> names function \"NOWHERE\", which no <fun> defines; the "
+                                    "call does nothing",
+        "map script KNOWN, " + in + "line 11, column 36: <cond_call> names function \"SELF\", which <def> does not "
+                                    "declare and whose <fun> (line 13) is read only after it; the call does nothing",
+        "map script SELF, " + in + "line 13, column 30: <call> names function \"SELF\", which <def> does not declare "
+                                   "and whose <fun> (line 13) is read only after it; the call does nothing",
+    };
+    EXPECT_EQ(log.Texts(), expected);
+}
+
 TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
 {
     testfixture::TempFolder folder;
