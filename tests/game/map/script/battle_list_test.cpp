@@ -353,6 +353,24 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_FALSE(d.CheckExpert(&w));
 }
 
+// Writes a battle list of these lines, each ended by CR LF as an author's editor ends them.
+std::string WriteLines(const testfixture::TempFolder& folder, const std::string& name,
+                       const std::vector<std::string>& lines)
+{
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    return folder.Write(name, {file.begin(), file.end()});
+}
+
+// A battle list read into a world of its own, with what its reading logged.
+struct ListRead {
+    explicit ListRead(const std::string& path) { LoadSlgBattleFile(data, path, world); }
+    test::CSceneWorld world;
+    CSlgBattleData data;
+    testfixture::ScopedLogCapture log;
+};
+
 TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
 {
     testfixture::TempFolder folder;
@@ -360,10 +378,7 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
         R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
         R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
         R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"};
-    std::string file;
-    for (const std::string& line : lines)
-        file += line + "\r\n";
-    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    const std::string path = WriteLines(folder, "list.xml", lines);
     // Line and column from 1 in the file, as every grammar's stop names them.
     test::CSceneWorld world;
     CSlgBattleData data;
@@ -407,14 +422,10 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
         R"(<addmap slg="PACK" index="140" way="LEFT" effect="NO"/>)",
         "</fun>",
         "</slg>"};
-    std::string file;
-    for (const std::string& line : lines)
-        file += line + "\r\n";
-    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    test::CSceneWorld world;
-    CSlgBattleData data;
-    testfixture::ScopedLogCapture log;
-    LoadSlgBattleFile(data, path, world);
+    const std::string path = WriteLines(folder, "list.xml", lines);
+    ListRead read(path);
+    CSlgBattleData& data = read.data;
+    const testfixture::ScopedLogCapture& log = read.log;
     const std::string where = "map script ARRIVE, file \"" + path + "\", ";
     ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     EXPECT_EQ(log.Texts()[0], where + "line 6, column 3: <addchara> names character \"WLOF\", which the character "
@@ -454,14 +465,8 @@ TEST(BattleListLogTest, CallsThatReachNoFunctionAreLoggedWhereTheirNamesStand)
         R"(<fun name="LATER"></fun>)",
         R"(<fun name="SELF"><call name="SELF"/></fun>)",
         "</slg>"};
-    std::string file;
-    for (const std::string& line : lines)
-        file += line + "\r\n";
-    const std::string path = folder.Write("calls.xml", {file.begin(), file.end()});
-    test::CSceneWorld world;
-    CSlgBattleData data;
-    testfixture::ScopedLogCapture log;
-    LoadSlgBattleFile(data, path, world);
+    const std::string path = WriteLines(folder, "calls.xml", lines);
+    const ListRead read(path);
     const std::string in = "file \"" + path + "\", ";
     // `  <call name="` is 14 bytes, `  <cond_call name="` 19, `<fun name="KNOWN"><cond_call name="` 35 and
     // `<fun name="SELF"><call name="` 29.
@@ -477,7 +482,7 @@ TEST(BattleListLogTest, CallsThatReachNoFunctionAreLoggedWhereTheirNamesStand)
         "map script SELF, " + in + "line 13, column 30: <call> names function \"SELF\", which <def> does not declare "
                                    "and whose <fun> (line 13) is read only after it; the call does nothing",
     };
-    EXPECT_EQ(log.Texts(), expected);
+    EXPECT_EQ(read.log.Texts(), expected);
 }
 
 TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
