@@ -398,10 +398,13 @@ TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheCharacterListIsNamedByItsLine
     EXPECT_EQ(log.size(), 1u) << Joined(log);
 }
 
-// A dictionary entry whose character key is misspelt: named by its line when the dictionary opens.
+// A dictionary entry whose character key is misspelt, and a misspelt tag further on: named by
+// their lines when the dictionary opens.
 TEST_F(AuthorMistakePlayTest, ADictionaryEntryNamingNoCharacterIsNamedByItsLine)
 {
     Edit("data1/db/dict_chara.xml", "<id>RAIDER</id>", "<id>RAIDRE</id>");
+    // And a misspelt tag in entry 7 (line 9), which stops the reading there.
+    Edit("data1/db/dict_chara.xml", "</name><ruby>" + SJIS("こなやのへすく"), "</name><rubi>" + SJIS("こなやのへすく"));
     test::CStepScript script;
     // A cleared game's title (it reads the marks as it opens) offers the dictionary on its fourth
     // plate, the menu's plates 38 pixels apart from y 211.
@@ -427,6 +430,12 @@ TEST_F(AuthorMistakePlayTest, ADictionaryEntryNamingNoCharacterIsNamedByItsLine)
     EXPECT_EQ(CountLines(log.Texts(), "character dictionary file \"data1/db/dict_chara.xml\", line 6, column 22: entry 4 "
                                       "names character \"RAIDRE\", which the character list does not hold; it is left "
                                       "out"),
+              1)
+        << Joined(log.Texts());
+    // `<chara><no>7</no><id>PLAYER_HESK</id><name>` is 43 bytes, the name 12 and `</name>` 7.
+    EXPECT_EQ(CountLines(log.Texts(), "character dictionary file \"data1/db/dict_chara.xml\": parse stopped at line 9, "
+                                      "column 63 at \"<rubi\": expected \"<ruby>\"; what follows was not read: <origin>, "
+                                      "<ncv>, <ncv_in>, <profile>, <intro>, <comment> and 2 <chara>"),
               1)
         << Joined(log.Texts());
 }
