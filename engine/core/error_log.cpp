@@ -70,6 +70,14 @@ void CErrorLog::SetSink(const ref_ptr<ILogSink>& sink)
         return;
     std::lock_guard<std::recursive_mutex> hold(SinkLock());
     m_sink = sink;
+    m_saidOnce.clear();
+}
+
+void CErrorLog::OutTextOnce(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> hold(SinkLock());
+    if (m_saidOnce.insert(text).second)
+        Out("%s", text.c_str());
 }
 
 } // namespace orvascoEngine

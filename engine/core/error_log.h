@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "engine/core/ref_ptr.h"
@@ -48,17 +49,28 @@ public:
     // Formats into 512 bytes (cut to 511) and hands the finished text to the sink as "%s".
     int OutV(const char* format, va_list args) override;
 
-    // Replaces the sink, unless given the log's own reference.
+    // Replaces the sink, unless given the log's own reference. The texts said once are
+    // forgotten: the new sink has heard none of them.
     void SetSink(const ref_ptr<ILogSink>& sink);
+    // Hands text to the sink the first time the sink is given it; a repeat is dropped.
+    void OutTextOnce(const std::string& text);
 
 private:
     ref_ptr<ILogSink> m_sink;
+    std::set<std::string> m_saidOnce;
 };
 
 // Hands one finished text to the process's log, unformatted.
 inline void LogText(const std::string& text)
 {
     CErrorLog::Instance().Out("%s", text.c_str());
+}
+
+// The same, once: a mistake in a file that the game reads again and again (a quote file that
+// every battle reads) is said the first time only.
+inline void LogTextOnce(const std::string& text)
+{
+    CErrorLog::Instance().OutTextOnce(text);
 }
 
 } // namespace orvascoEngine

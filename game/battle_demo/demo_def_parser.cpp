@@ -1,5 +1,9 @@
 // The battle animation definition grammar (see demo_definition.h for the layout of a file).
 #include "game/battle_demo/demo_definition.h"
+
+#include <array>
+#include <cctype>
+
 #include "engine/core/error_log.h"
 #include "game/data/keyword_symbols.h"
 #include "game/defs/definition_keywords.h"
@@ -25,6 +29,10 @@ struct CDefParseState {
     std::string symbolFile;  // the symbol file this file loads, when it loads one
     const char* begin = nullptr;
     const std::vector<std::size_t>* lineStarts = nullptr;
+
+    // Where each section would stand in this file (its next tag), and whether it was written.
+    std::array<const char*, kDemoSectionCount> sectionAt{};
+    std::array<bool, kDemoSectionCount> sectionWritten{};
 
     CDemoSymbolEntry& Entry() { return def.SectionList(section).back(); }
     CDemoQuoteCondition& Condition() { return group->conditions.back(); }
@@ -89,16 +97,24 @@ struct CDemoDefParser : sp::grammar<CDemoDefParser> {
                 s.Condition().listNumber = s.def.Quotes().FindNumber(s.value);
             };
 
+            // Each section's place is marked before it is tried (the mark takes the next tag's
+            // place, past white space and comments), and its opening tag makes it current.
+            auto at = [&s](int section) {
+                return eps_p[([&s, section](const char* f, const char*) { s.sectionAt[static_cast<size_t>(section)] = f; })];
+            };
+            auto open = [&s](int section) {
+                return [&s, section](const char*, const char*) {
+                    s.section = section;
+                    s.sectionWritten[static_cast<size_t>(section)] = true;
+                };
+            };
             value = lexeme_d[(*(anychar_p - ch_p('"')))[setValue]] >> ch_p('"');
             file = declaration >> str_p("<demodef>") >> !symboldef
-                >> !(str_p("<attack>")[([&s](const char*, const char*) { s.section = kDemoSectionAttack; })] >> +symbol
-                     >> str_p("</attack>"))
-                >> !(str_p("<hit>")[([&s](const char*, const char*) { s.section = kDemoSectionHit; })] >> +symbol
-                     >> str_p("</hit>"))
-                >> !(str_p("<defence>")[([&s](const char*, const char*) { s.section = kDemoSectionDefence; })]
-                     >> +symbol >> str_p("</defence>"))
-                >> !(str_p("<avoid>")[([&s](const char*, const char*) { s.section = kDemoSectionAvoid; })] >> +symbol
-                     >> str_p("</avoid>"))
+                >> at(kDemoSectionAttack) >> !(str_p("<attack>")[open(kDemoSectionAttack)] >> +symbol >> str_p("</attack>"))
+                >> at(kDemoSectionHit) >> !(str_p("<hit>")[open(kDemoSectionHit)] >> +symbol >> str_p("</hit>"))
+                >> at(kDemoSectionDefence)
+                >> !(str_p("<defence>")[open(kDemoSectionDefence)] >> +symbol >> str_p("</defence>"))
+                >> at(kDemoSectionAvoid) >> !(str_p("<avoid>")[open(kDemoSectionAvoid)] >> +symbol >> str_p("</avoid>"))
                 >> !msgdef >> *msgCond >> *include >> str_p("</demodef>");
             declaration = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
             symboldef = str_p("<symboldef") >> str_p("src=\"") >> value >> str_p("/>")[loadSymbols];
@@ -131,6 +147,25 @@ bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSce
     sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
+    // The sections this file leaves out, where the reading passed their place: a step that
+    // picks one of them while no file gave it says where it would stand.
+    for (int i = 0; i < kDemoSectionCount; ++i) {
+        const char* place = state.sectionAt[static_cast<size_t>(i)];
+        if (!place || state.sectionWritten[static_cast<size_t>(i)])
+            continue;
+        const char* end = place;
+        if (*end == '<')
+            ++end;
+        if (*end == '/')
+            ++end;
+        while (*end && (std::isalnum(static_cast<unsigned char>(*end)) || *end == '_'))
+            ++end;
+        if (*end == '>')
+            ++end;
+        def.NoteMissingSection(i, "battle animation " +
+                                      CDefinitionPlace{file, lineStarts, 0}.Describe(static_cast<std::size_t>(place - first)),
+                               std::string(place, end));
+    }
     return info.hit;
 }
 

@@ -1,5 +1,7 @@
 #include "game/battle_demo/demo_definition.h"
 
+#include <cctype>
+
 #include "engine/core/error_log.h"
 #include "game/gui/movie_clip.h"
 #include "game/map/world/map_unit.h"
@@ -45,8 +47,27 @@ CMovieClip* CDemoDefinition::SelectSymbol(const std::string& stepName, int roll)
 {
     int section = GetDemoSectionIndex(stepName);
     VDR_KEYWORD_HIT(g_sectionWords, section);
+    if (section >= 0 && m_sections[static_cast<size_t>(section)].empty() &&
+        !m_missing[static_cast<size_t>(section)].first.empty()) {
+        // The file leaves the section out: said once, where it would stand, however many
+        // exchanges play the step.
+        std::string tag = DemoSectionNames[static_cast<size_t>(section)];
+        for (char& c : tag)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto& [where, before] = m_missing[static_cast<size_t>(section)];
+        orvascoEngine::LogTextOnce(where + ": no <" + tag + "> section (it would stand before \"" + before +
+                                   "\"); the " + stepName + " step of this animation shows nothing");
+        return m_symbols->CreateDemoClip(kDemoNoSymbol, std::string());
+    }
     std::int32_t id = section >= 0 ? PickSectionSymbol(section, roll) : m_symbols->FindDemoSymbolId(stepName);
     return m_symbols->CreateDemoClip(id, "\"" + m_file + "\" step " + stepName);
+}
+
+void CDemoDefinition::NoteMissingSection(int section, const std::string& where, const std::string& before)
+{
+    if (section < 0 || section >= kDemoSectionCount || !m_missing[static_cast<size_t>(section)].first.empty())
+        return;
+    m_missing[static_cast<size_t>(section)] = {where, before};
 }
 
 const CDemoQuoteCondList* CDemoDefinition::FindGroup(const std::string& name) const

@@ -87,6 +87,9 @@ public:
     CDemoQuoteCondList* AddGroup(const std::string& name);
     CIncludeChain& Chain() { return m_chain; }
     void SetFileName(const std::string& name) { m_file = name; }
+    // A section the file read leaves out: where it would stand ("battle animation file \"x\",
+    // line l, column c") and the tag there. The first file's note is kept.
+    void NoteMissingSection(int section, const std::string& where, const std::string& before);
 
 private:
     std::array<std::vector<CDemoSymbolEntry>, kDemoSectionCount> m_sections;
@@ -96,6 +99,8 @@ private:
     CDemoQuoteSet m_quotes;
     CIncludeChain m_chain;
     std::string m_file;
+    // By section: where a left-out section would stand and the tag there (empty: not noted).
+    std::array<std::pair<std::string, std::string>, kDemoSectionCount> m_missing;
 };
 
 // Reads one definition file (and what it includes) into the definition. An unreadable file, a

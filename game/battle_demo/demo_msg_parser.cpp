@@ -39,6 +39,7 @@ struct CQuoteParseState {
     const char* begin = nullptr;
     const std::vector<std::size_t>* lineStarts = nullptr;
     const char* charaAt = nullptr;
+    const char* msgAt = nullptr;
 
     // "quote file \"x\", line l, column c" of a place in the text.
     std::string Where(const char* at) const
@@ -89,10 +90,11 @@ struct CQuoteParseState {
         }
         quote->text = text;
         quote->mask = mask != 0;
+        // Said once for the file, however many definitions read it.
         if (!list->Put(quoteCounter, std::move(quote)) && !overflowLogged) {
             overflowLogged = true;
-            orvascoEngine::CErrorLog::Instance().Out("quote list \"%s\": quotes past its size %d dropped",
-                                                     name.c_str(), list->Size());
+            orvascoEngine::LogTextOnce(Where(msgAt) + ": list \"" + name + "\" of size " + std::to_string(list->Size()) +
+                                       " holds more quotes; this one and those after it are dropped");
         }
         ++quoteCounter;
     }
@@ -126,7 +128,10 @@ struct CDemoMsgParser : sp::grammar<CDemoMsgParser> {
             auto beginList = [&s](char) { s.BeginList(); };
             auto sizeList = [&s](const char* at, const char*) { s.SizeList(at); };
             auto beginQuotes = [&s](char) { s.quoteCounter = 0; };
-            auto beginQuote = [&s](const char*, const char*) { s.mask = 0; };
+            auto beginQuote = [&s](const char* at, const char*) {
+                s.mask = 0;
+                s.msgAt = at;
+            };
 
             file = declaration >> str_p("<demo_msg>")[([&s](const char*, const char*) { s.counter = s.set.NextNumber(); })]
                 >> *msglist >> str_p("</demo_msg>");

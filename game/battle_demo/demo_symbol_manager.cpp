@@ -82,8 +82,11 @@ CMovieClip* CDemoSymbolManager::CreateDemoClip(std::int32_t id, const std::strin
 {
     auto* clip = new CMovieClip(ClipDemo);
     const auto* def = dynamic_cast<const CMovieClipDef*>(FindDef(id));
+    // An empty what: the caller has said why the step is empty.
     if (def && def->kind == SymbolMovieClip)
         AttachLayers(clip, *def);
+    else if (what.empty())
+        return clip;
     else if (id == kDemoNoSymbol)
         // Its name was not found: logged with the name when the definition was read.
         orvascoEngine::CErrorLog::Instance().Out("battle animation %s: its symbol was not found, the step is empty",

@@ -63,7 +63,8 @@ public:
 
     // A new DEMO clip, owned by the caller, with the layers of the movie-clip symbol id. An id
     // that names no movie clip of this manager gives an empty DEMO clip, which finishes in its
-    // first update; that is logged with what (the file and step it was asked for).
+    // first update; that is logged with what (the file and step it was asked for), unless what
+    // is empty (the caller has said why).
     CMovieClip* CreateDemoClip(std::int32_t id, const std::string& what);
 
     // The quote list the actor's clips show quotes from; null when the actor says nothing.

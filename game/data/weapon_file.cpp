@@ -59,6 +59,30 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
     mutable std::int32_t charaId = -1;
     mutable CFundValues fundScratch;
     fund_grammar fund;
+    // The file read, its text's start and line starts, for messages; the key of the record
+    // being read and where its all-range maximum stands.
+    std::string file;
+    const char* begin = nullptr;
+    const std::vector<std::size_t>* lineStarts = nullptr;
+    mutable std::string key;
+    mutable const char* maxAt = nullptr;
+
+    // A weapon that reaches no distance (its all-range maximum below 1 or below its minimum; a
+    // map weapon whose area, thrown or not, reaches no cell) can strike nobody: said where its
+    // maximum is written.
+    void CheckReach() const
+    {
+        const CWeaponInfo& w = *current;
+        const int reach = w.f ? w.allRangeMax + (w.fieldShape == map_weapon_shape::THROW ? w.fieldSize : 0) : w.allRangeMax;
+        const bool none = w.f ? reach < 1 : reach < 1 || reach < w.allRangeMin;
+        if (!none || !maxAt || !begin)
+            return;
+        orvascoEngine::CErrorLog::Instance().Out(
+            "weapon %s: weapon \"%s\" reaches no distance (<all min=\"%d\" max=\"%d\"/>); it strikes nobody, and a "
+            "computer unit with no other weapon stays where it is",
+            CDefinitionPlace{file, lineStarts, 0}.Describe(static_cast<std::size_t>(maxAt - begin)).c_str(), key.c_str(),
+            w.allRangeMin, w.allRangeMax);
+    }
 
     template <class ScannerT>
     struct definition {
@@ -89,6 +113,8 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
             };
             auto newRecord = [g](const char*, const char*) {
                 g->current = g->load.table->Create(FindName(g->load.names.weapons, g->text));
+                g->key = g->text;
+                g->maxAt = nullptr;
             };
             auto setName = [g](const char*, const char*) { g->current->name = g->text; };
             auto setDemo = [g](const char*, const char*) { g->current->demoSource = g->text; };
@@ -112,7 +138,7 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
             include = str_p("<include") >> str_p("src=\"") >> stringValue >> str_p("/>")[loadInclude];
             weaponinfo = str_p("<weaponinfo") >> str_p("id=\"") >> stringValue[newRecord] >> str_p("name=\"")
                 >> stringValue[setName] >> ch_p('>') >> demo >> !bgm >> kind >> attr >> attack >> corect >> !need
-                >> train >> !aid >> str_p("</weaponinfo>");
+                >> train >> !aid >> str_p("</weaponinfo>")[([g](const char*, const char*) { g->CheckReach(); })];
             demo = str_p("<demo") >> str_p("src=\"") >> stringValue[setDemo] >> str_p("/>");
             bgm = str_p("<bgm") >> str_p("src=\"") >> stringValue[setBgm] >> str_p("/>");
             kind = str_p("<kind") >> keyField("type=\"", kindKeys, &CWeaponInfo::kind) >> str_p("/>");
@@ -121,7 +147,8 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
             attack = str_p("<attack>")
                 >> str_p("<power") >> intField("value=\"", &CWeaponInfo::power) >> str_p("/>")
                 >> str_p("<all") >> intField("min=\"", &CWeaponInfo::allRangeMin)
-                >> intField("max=\"", &CWeaponInfo::allRangeMax) >> str_p("/>")
+                >> str_p("max=\"")[([g](const char*, const char* l) { g->maxAt = l; })]
+                >> int_p[([g](int v) { g->current->allRangeMax = v; })] >> ch_p('"') >> str_p("/>")
                 >> str_p("<core") >> intField("min=\"", &CWeaponInfo::coreRangeMin)
                 >> intField("max=\"", &CWeaponInfo::coreRangeMax) >> str_p("/>")
                 >> str_p("<height") >> intField("value=\"", &CWeaponInfo::height) >> str_p("/>")
@@ -152,11 +179,15 @@ struct CWeaponParser : sp::grammar<CWeaponParser> {
     };
 };
 
-bool ParseInto(WeaponLoad& load, const std::string& text, std::size_t* stopOffset)
+bool ParseInto(WeaponLoad& load, const std::string& text, std::size_t* stopOffset, const std::string& file,
+               const std::vector<std::size_t>* lineStarts)
 {
     CWeaponParser parser(load);
     // The text ends at its first 0 byte.
     const char* begin = text.c_str();
+    parser.file = file;
+    parser.begin = begin;
+    parser.lineStarts = lineStarts;
     sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
     if (stopOffset)
         *stopOffset = static_cast<std::size_t>(info.stop - begin);
@@ -180,7 +211,7 @@ void LoadInto(WeaponLoad& load, const std::string& path)
     }
     CParseWatch watch(text);
     std::size_t stop = 0;
-    if (!ParseInto(load, text, &stop))
+    if (!ParseInto(load, text, &stop, path, &lineStarts))
         LogDefinitionStop("weapon", path, lineStarts, watch.Stop(stop));
 }
 
@@ -201,7 +232,7 @@ void LoadWeaponFile(CWeaponTable* table, const std::string& path, const WeaponFi
 bool ParseWeaponText(CWeaponTable* table, const std::string& text, const WeaponFileNames& names)
 {
     WeaponLoad load{table, names, {}};
-    return ParseInto(load, text, nullptr);
+    return ParseInto(load, text, nullptr, std::string(), nullptr);
 }
 
 } // namespace VDR

@@ -1,7 +1,9 @@
 #include "game/defs/definition_reader.h"
 
 #include "engine/core/error_log.h"
+#include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
+#include "game/defs/skip_comment.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,20 @@
 namespace VDR {
 
 using orvascoEngine::CErrorLog;
+
+namespace {
+
+// The words of a UTF-8 line shown in its message: enough to find the line by.
+constexpr std::size_t kMaxShownCharacters = 16;
+
+// A file's name inside the game's folder, from its normal form (the form the chain keys it by).
+std::string GameFileName(const std::string& key)
+{
+    const std::string base = orvascoEngine::GetBaseFolder();
+    return key.compare(0, base.size(), base) == 0 ? key.substr(base.size()) : key;
+}
+
+} // namespace
 
 int ReadDefinitionText(const std::string& name, std::string* text) { return ReadDefinitionText(name, text, nullptr); }
 
@@ -21,7 +37,23 @@ int ReadDefinitionText(const std::string& name, std::string* text, std::vector<s
     file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
     int r = file.Read(name);
     std::string line;
-    while (file.ReadLine(&line) == 0) {
+    // A file saved as UTF-8 reads on as CP932, its words as other characters: its first line
+    // that shows it is said. One that starts with a byte-order mark is left to the grammar,
+    // which stops there and says so.
+    bool encodingSaid = false;
+    for (std::size_t number = 1; file.ReadLine(&line) == 0; ++number) {
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            encodingSaid = true;
+        if (!encodingSaid) {
+            const std::size_t at = orvascoEngine::FindUtf8NotCp932(line);
+            if (at != std::string::npos) {
+                encodingSaid = true;
+                CErrorLog::Instance().Out("text file \"%s\", line %zu, column %zu: \"%s\" is UTF-8, not Shift-JIS; the "
+                                          "file is read as Shift-JIS and its text shows as other characters",
+                                          name.c_str(), number, at + 1,
+                                          orvascoEngine::Utf8WordAsSjis(line, at, kMaxShownCharacters).c_str());
+            }
+        }
         if (lineStarts)
             lineStarts->push_back(text->size());
         *text += line;
@@ -63,10 +95,12 @@ std::string DescribeParseStop(const CDefinitionPlace& place, const CParseStop& s
     std::string text = what + where;
     if (stop.openComment)
         text += ": the comment \"<!--\" there is not closed by \"-->\"";
+    else if (stop.byteOrderMark)
+        text += " at a UTF-8 byte-order mark: the file is not Shift-JIS";
     else
         text += (stop.word.empty() ? std::string(" at the end of the text") : " at \"" + stop.word + "\"") +
             (stop.expected.empty() ? std::string() : ": expected " + stop.expected);
-    return text + "; what follows was not read";
+    return text + "; what follows was not read" + (stop.unread.empty() ? std::string() : ": " + stop.unread);
 }
 
 void LogParseStop(const char* kind, const CDefinitionPlace& place, const CParseStop& stop, const std::string& what)
@@ -119,6 +153,7 @@ bool CIncludeChain::Enter(const char* kind, const std::string& name)
     if (m_filesInLoad >= kMaxFilesPerLoad)
         return RefuseForLoad(kind, key);
     m_open.push_back(key);
+    m_names.push_back(name);
     m_openKeys.emplace_back();
     ++m_filesInLoad;
     return true;
@@ -130,18 +165,62 @@ bool CIncludeChain::RefuseForLoad(const char* kind, const std::string& key)
         m_loadRefusalLogged = true;
         CErrorLog::Instance().Out("%s file \"%s\" not read: the load of \"%s\" has read %d files; the rest of it "
                                   "is skipped",
-                                  kind, key.c_str(), m_open.front().c_str(), m_filesInLoad);
+                                  kind, GameFileName(key).c_str(), GameFileName(m_open.front()).c_str(), m_filesInLoad);
     }
     return false;
 }
+
+namespace {
+
+// Where the includer's text names the file key, as "\"file\", line l, column c" of the value;
+// just the includer's name when no attribute value there names it. The file is read again:
+// a refusal is rare, and no loader has to hand its text and place over for it.
+std::string WhereNamed(const std::string& includer, const std::string& key)
+{
+    // Built by appending: GCC 12 takes `"x" + std::string(...)` here for an overlapping copy.
+    std::string where(1, '"');
+    where += GameFileName(orvascoEngine::NormalizePath(includer));
+    where += '"';
+    orvascoEngine::CDataFile file;
+    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
+    if (file.Read(includer) != 0)
+        return where;
+    const std::string fileName = orvascoEngine::GetFileName(key);
+    std::string line;
+    for (std::size_t number = 1; file.ReadLine(&line) == 0; ++number) {
+        for (std::size_t at = line.find("=\""); at != std::string::npos; at = line.find("=\"", at + 2)) {
+            const std::size_t end = line.find('"', at + 2);
+            if (end == std::string::npos)
+                break;
+            std::string value = line.substr(at + 2, end - at - 2);
+            TrimValueEnd(&value);
+            value.erase(0, value.find_first_not_of(" \t"));
+            // Only a value ending in the same file name is put into its normal form.
+            if (orvascoEngine::GetFileName(value) != fileName || orvascoEngine::NormalizePath(value) != key)
+                continue;
+            char place[64];
+            std::snprintf(place, sizeof place, ", line %zu, column %zu", number, at + 3);
+            return where + place;
+        }
+    }
+    return where;
+}
+
+} // namespace
 
 bool CIncludeChain::Refuse(const char* kind, const std::string& key, const char* reason)
 {
     // The refused name comes first: a long chain is cut at the log's line length.
     std::string chain;
     for (const std::string& entry : m_open)
-        chain += (chain.empty() ? "" : " > ") + entry;
-    CErrorLog::Instance().Out("%s file \"%s\" not included (%s); open: %s", kind, key.c_str(), reason, chain.c_str());
+        chain += (chain.empty() ? "" : " > ") + GameFileName(entry);
+    std::string named;
+    if (!m_names.empty()) {
+        named = ", named in ";
+        named += WhereNamed(m_names.back(), key);
+    }
+    CErrorLog::Instance().Out("%s file \"%s\" not included (%s)%s; open: %s", kind, GameFileName(key).c_str(), reason,
+                              named.c_str(), chain.c_str());
     return false;
 }
 

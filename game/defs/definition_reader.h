@@ -99,6 +99,7 @@ public:
     void Leave()
     {
         m_open.pop_back();
+        m_names.pop_back();
         m_openKeys.pop_back();
     }
     int Depth() const { return static_cast<int>(m_open.size()); }
@@ -106,12 +107,16 @@ public:
     bool LoadCut() const { return m_loadRefusalLogged; }
 
 private:
-    // Logs that key is refused for reason, with the open chain; false.
+    // Logs that key is refused for reason, with the place that names it in the file that
+    // includes it and the open chain, as the game names the files; false.
     bool Refuse(const char* kind, const std::string& key, const char* reason);
     // Logs, once per outermost load, that key is refused for the load's count of files; false.
     bool RefuseForLoad(const char* kind, const std::string& key);
 
     std::vector<std::string> m_open;
+    // For each open file, its name as it was given (the includer's file is read again by it
+    // to find the include that a refusal names).
+    std::vector<std::string> m_names;
     // For each open file, its key among the files read (empty when entered by Enter).
     std::vector<std::string> m_openKeys;
     std::set<std::string> m_read;

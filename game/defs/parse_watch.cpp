@@ -60,6 +60,96 @@ std::string Describe(const CParseExpect& e)
     return std::string();
 }
 
+// The summary of what was not read is cut here, so the rest of the line still fits the log.
+constexpr std::size_t kMaxUnreadBytes = 200;
+
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameByte(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+// The elements that start after stop at the level the stop is in, or at a level the text goes
+// back up to after it: those the reading would have read next. Tags are told by their angle
+// brackets (a quoted value may hold one), comments and declarations are passed over; "<" and
+// ">" are never a CP932 trail byte.
+std::string DescribeUnread(const char* first, const char* last, const char* stop)
+{
+    std::vector<std::pair<std::string, int>> counts;
+    int depth = 0;
+    int level = 0;
+    bool past = false;
+    const char* p = first;
+    auto find = [&last](const char* from, const char* what) {
+        const std::size_t n = std::strlen(what);
+        const char* at = std::search(from, last, what, what + n);
+        return at == last ? last : at + n;
+    };
+    while (p < last) {
+        const char* open = std::find(p, last, '<');
+        if (open == last)
+            break;
+        if (!past && open >= stop) {
+            past = true;
+            level = depth;
+        }
+        const char* next = open + 1;
+        if (next < last && *next == '!') {
+            p = find(next, "-->");
+            continue;
+        }
+        if (next < last && *next == '?') {
+            p = find(next, "?>");
+            continue;
+        }
+        if (next < last && *next == '/') {
+            depth = std::max(depth - 1, 0);
+            if (past)
+                level = std::min(level, depth);
+            p = std::find(next, last, '>');
+            continue;
+        }
+        if (next == last || !IsNameStart(*next)) {
+            p = next;
+            continue;
+        }
+        const char* nameEnd = next;
+        while (nameEnd < last && IsNameByte(*nameEnd))
+            ++nameEnd;
+        const char* close = nameEnd;
+        bool quoted = false;
+        for (; close < last && (quoted || *close != '>'); ++close)
+            if (*close == '"')
+                quoted = !quoted;
+        const bool empty = close > nameEnd && close < last && close[-1] == '/';
+        if (past && open > stop && depth <= level) {
+            const std::string name(next, nameEnd);
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == name; });
+            if (it == counts.end())
+                counts.emplace_back(name, 1);
+            else
+                ++it->second;
+        }
+        if (!empty)
+            ++depth;
+        p = close;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::string item = (counts[i].second > 1 ? std::to_string(counts[i].second) + " " : std::string()) + "<" +
+            counts[i].first + ">";
+        const char* joint = i == 0 ? "" : i + 1 == counts.size() ? " and " : ", ";
+        if (text.size() + item.size() + 2 > kMaxUnreadBytes)
+            return text + " and more";
+        text += joint + item;
+    }
+    return text;
+}
+
 } // namespace
 
 CParseWatch::CParseWatch(const char* first, const char* last)
@@ -126,6 +216,8 @@ CParseStop CParseWatch::Stop(std::size_t spiritStop) const
         const std::string rest(at + 4, last);
         stop.openComment = rest.find("-->") == std::string::npos;
     }
+    stop.byteOrderMark = left >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0;
+    stop.unread = DescribeUnread(first, last, at);
     // The word: up to white space, a quote, an angle bracket, "=" or "/", with a leading "<" or "</"
     // kept so that a tag reads as written.
     const char* p = at;

@@ -35,6 +35,10 @@ struct CParseStop {
     std::string word;        // the text there, up to white space, a quote or a bracket; empty at the end
     std::string expected;    // what the grammar would have accepted there ("a number or \"/>\"")
     bool openComment = false;  // a "<!--" there has no "-->" after it
+    bool byteOrderMark = false;  // a UTF-8 byte-order mark stands there: the file is no CP932
+    // The elements after the stop that the reading never reached, at the level of the one the
+    // stop is in or above it ("<flag>, <id> and 6 <fun>"); empty when none follow.
+    std::string unread;
 };
 
 // Notes the failures of the watched primitives inside one text while it lives, on its own

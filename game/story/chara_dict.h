@@ -37,6 +37,9 @@ public:
     std::string profile;
     std::string intro;
     std::string comment;
+    // Where the file names the entry's character ("character dictionary file \"x\", line l,
+    // column c" of its <id>), for the message of a key that gives no character.
+    std::string where;
     // 1-based place in the character list; 0 until the list is built.
     int listPosition = 0;
     CMapUnit unit;
@@ -128,10 +131,14 @@ std::string ReadJoinedLines(const std::string& path);
 namespace Dict {
 
 // The grammars of the two dictionary files over joined text. What was read before a fault
-// stays in the context; a fault is logged with source (a file name) and its offset. True when
-// the whole text matched.
-bool ParseCharaDict(const std::string& text, CCharaDictContext* target, const std::string& source);
-bool ParseSoundDict(const std::string& text, CSoundDictContext* target, const std::string& source);
+// stays in the context; a fault is logged with source (a file name), the line and the column
+// (lineStarts: where the file's joined lines start, from ReadDefinitionText; null, the text's
+// own line feeds), and so is the place of each character entry's key. True when the whole text
+// matched.
+bool ParseCharaDict(const std::string& text, CCharaDictContext* target, const std::string& source,
+                    const std::vector<std::size_t>* lineStarts = nullptr);
+bool ParseSoundDict(const std::string& text, CSoundDictContext* target, const std::string& source,
+                    const std::vector<std::size_t>* lineStarts = nullptr);
 
 } // namespace Dict
 

@@ -6,9 +6,16 @@ namespace VDR::Dict {
 // <?xml ... ?> <dictionary> <chara> <no/> <id/> <name/> <ruby/> <origin/> <ncv/> <ncv_in/>
 // <profile/> <intro/> <comment/> </chara> ... </dictionary>
 struct CDictCharaParser : sp::grammar<CDictCharaParser> {
-    explicit CDictCharaParser(CCharaDictContext& target) : target(target) {}
+    CDictCharaParser(CCharaDictContext& target, const std::string& text, const std::string& source,
+                     const std::vector<std::size_t>* lineStarts)
+        : target(target), place{source, lineStarts, 0}, begin(text.data())
+    {
+    }
 
     CCharaDictContext& target;
+    // The file and the text's start, for the place of each entry's key.
+    CDefinitionPlace place;
+    const char* begin;
 
     template <class ScannerT>
     struct definition {
@@ -30,6 +37,17 @@ struct CDictCharaParser : sp::grammar<CDictCharaParser> {
                 if (CCharaDictEntry* entry = ctx.Current())
                     entry->SetId(text);
             };
+            // The key's place: past "<id>" and the white space after it.
+            const CDictCharaParser* parser = &self;
+            auto markId = [&ctx, parser](const char* at, const char*) {
+                CCharaDictEntry* entry = ctx.Current();
+                if (!entry || std::strncmp(at, "<id>", 4) != 0)
+                    return;
+                at += 4;
+                while (*at == ' ' || *at == '\t')
+                    ++at;
+                entry->where = "character dictionary " + parser->place.Describe(static_cast<std::size_t>(at - parser->begin));
+            };
 
             file = header >> dictionary;
             header = str_p("<?xml") >> lexeme_d[*(anychar_p - str_p("?>"))] >> str_p("?>");
@@ -37,7 +55,7 @@ struct CDictCharaParser : sp::grammar<CDictCharaParser> {
             chara = str_p("<chara>") >> number >> id >> name >> ruby >> origin >> ncv >> ncvIn >> profile >> intro >>
                     comment >> str_p("</chara>");
             number = str_p("<no>") >> int_p[addEntry] >> str_p("</no>");
-            id = TextElement("<id>", "</id>", setId);
+            id = eps_p[markId] >> TextElement("<id>", "</id>", setId);
             name = TextElement("<name>", "</name>", field(&CCharaDictEntry::name));
             ruby = TextElement("<ruby>", "</ruby>", field(&CCharaDictEntry::ruby));
             origin = TextElement("<origin>", "</origin>", field(&CCharaDictEntry::origin));
@@ -51,9 +69,11 @@ struct CDictCharaParser : sp::grammar<CDictCharaParser> {
     };
 };
 
-bool ParseCharaDict(const std::string& text, CCharaDictContext* target, const std::string& source)
+bool ParseCharaDict(const std::string& text, CCharaDictContext* target, const std::string& source,
+                    const std::vector<std::size_t>* lineStarts)
 {
-    return ParseDictionary(text, CDictCharaParser(*target), "character dictionary", source);
+    return ParseDictionary(text, CDictCharaParser(*target, text, source, lineStarts), "character dictionary", source,
+                           lineStarts);
 }
 
 } // namespace VDR::Dict

@@ -9,6 +9,7 @@
 #include "game/data/game_data_root.h"
 #include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
+#include "game/defs/definition_reader.h"
 #include "game/audio/bgm_player.h"
 #include "game/gui/button.h"
 #include "game/gui/face_object.h"
@@ -70,6 +71,16 @@ public:
     using CSceneCache::CreateScene;
 };
 
+// An entry whose key gives no character that can be made (the key no list holds, or a
+// character no file defines) is left out: said where the dictionary names it.
+void LogUnbuildable(const CCharaDictEntry& entry, std::int32_t id)
+{
+    const std::string where = entry.where.empty() ? std::string(kDictWhere) : entry.where;
+    CErrorLog::Instance().Out("%s: entry %d names character \"%s\", which %s; it is left out", where.c_str(),
+                              entry.number, entry.id.c_str(),
+                              id < 0 ? "the character list does not hold" : "no character file defines");
+}
+
 bool CanMake(IGuiContainer* scene, int type)
 {
     const ref_ptr<CSceneDirector>& director = scene->GetSceneDirector();
@@ -89,7 +100,10 @@ CCharaDictScene::~CCharaDictScene()
 
 void CCharaDictScene::LoadDictionary(const std::string& path)
 {
-    Dict::ParseCharaDict(ReadJoinedLines(path), &m_context, path);
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    ReadDefinitionText(path, &text, &lineStarts);
+    Dict::ParseCharaDict(text, &m_context, path, &lineStarts);
 }
 
 void CCharaDictScene::OnInit(CSceneContext& ctx)
@@ -174,8 +188,7 @@ void CCharaDictScene::DropUnbuildable(CSceneContext& ctx)
     for (const auto& [number, entry] : m_context.Entries()) {
         const std::int32_t id = GlobalTables().charaIds.Find(entry->id);
         if (id < 0 || !data || !data->Characters().Find(id)) {
-            CErrorLog::Instance().Out("%s: entry %d names no character with a definition (\"%s\"); it is left out",
-                                      kDictWhere, number, entry->id.c_str());
+            LogUnbuildable(*entry, id);
             dropped.push_back(number);
         }
     }
@@ -283,8 +296,7 @@ void CCharaDictListPage::BuildUnits(CCharaDictContext& ctx)
         roster.level = kShownLevel;
         const std::int32_t id = GlobalTables().charaIds.Find(entry->id);
         if (id < 0 || !data || data->Characters().ApplyLevelChange(entry->unit.status, id, &roster, 0) != 0) {
-            CErrorLog::Instance().Out("%s: entry %d names no character with a definition (\"%s\"); it is left out",
-                                      kDictWhere, number, entry->id.c_str());
+            LogUnbuildable(*entry, id);
             dropped.push_back(number);
             continue;
         }

@@ -29,16 +29,18 @@ auto TextElement(const char* open, const char* close, Setter setter)
 }
 
 // Parses text with grammar and the comment skipper, never reading past the text; a fault is
-// logged with source, the line and column where the grammar failed and what it expected there.
+// logged with source, the line and column where the grammar failed and what it expected there
+// (lineStarts: where the file's joined lines start; null, the text's own line feeds).
 template <class Grammar>
-bool ParseDictionary(const std::string& text, const Grammar& grammar, const char* kind, const std::string& source)
+bool ParseDictionary(const std::string& text, const Grammar& grammar, const char* kind, const std::string& source,
+                     const std::vector<std::size_t>* lineStarts)
 {
     const char* first = text.data();
     const char* last = first + text.size();
     CParseWatch watch(first, last);
     sp::parse_info<const char*> info = sp::parse(first, last, grammar, skip_comment());
     if (!info.full) {
-        const std::vector<std::size_t> lines = TextLineStarts(text);
+        const std::vector<std::size_t> lines = lineStarts ? *lineStarts : TextLineStarts(text);
         LogParseStop(kind, CDefinitionPlace{source, &lines, 0}, watch.Stop(static_cast<std::size_t>(info.stop - first)));
     }
     return info.full;

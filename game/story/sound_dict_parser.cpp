@@ -41,9 +41,10 @@ struct CDictSoundParser : sp::grammar<CDictSoundParser> {
     };
 };
 
-bool ParseSoundDict(const std::string& text, CSoundDictContext* target, const std::string& source)
+bool ParseSoundDict(const std::string& text, CSoundDictContext* target, const std::string& source,
+                    const std::vector<std::size_t>* lineStarts)
 {
-    return ParseDictionary(text, CDictSoundParser(*target), "sound dictionary", source);
+    return ParseDictionary(text, CDictSoundParser(*target), "sound dictionary", source, lineStarts);
 }
 
 } // namespace VDR::Dict

@@ -1,5 +1,7 @@
 #include "game/story/sound_room_scene.h"
 
+#include "game/defs/definition_reader.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -51,7 +53,10 @@ void BindVolumeButtons(CGuiObject* panel, const GuiHandler& handler, int first)
 
 void CSoundRoomScene::LoadDictionary(const std::string& path)
 {
-    Dict::ParseSoundDict(ReadJoinedLines(path), &m_context, path);
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    ReadDefinitionText(path, &text, &lineStarts);
+    Dict::ParseSoundDict(text, &m_context, path, &lineStarts);
 }
 
 void CSoundRoomScene::OnInit(CSceneContext& ctx)

@@ -114,6 +114,26 @@ std::vector<int> FreeAreaCells(const CSlgWorld& world, const CMapUnit* unit)
     return out;
 }
 
+// Whether the unit carries weapons and every one of them reaches no distance (an all-range
+// maximum below 1 or below its minimum, range bonus counted; a map weapon whose area reaches no
+// cell): it can strike nobody from anywhere, so it has nobody to walk toward. A unit without
+// weapons is no such unit.
+bool WeaponsReachNobody(const CMapUnit* unit, const CSlgWorld& world)
+{
+    bool carries = false;
+    for (std::int32_t wid : unit->status.weaponIds) {
+        const CWeapon* w = world.FindWeapon(wid);
+        if (!w)
+            continue;
+        carries = true;
+        const CWeaponInfo& d = w->definition;
+        if (d.f ? w->GetMaxRange() + (d.fieldShape == map_weapon_shape::THROW ? d.fieldSize : 0) >= 1
+                : w->GetMaxRange() >= std::max(1, d.allRangeMin))
+            return false;
+    }
+    return carries;
+}
+
 // Full power at the distance, range bonus counted: the blow's own test (ForecastBlow), which the
 // exchange's damage halves by.
 bool InCoreRange(const CWeapon* w, int distance)
@@ -534,6 +554,10 @@ void CStandardAi::Decide(CMapUnit* unit, CSlgWorld& world)
     if (!search)
         search = !FindTargetInPlace(unit, world) && mode != ai_move::MOVE_NO &&
                  unit->placement.actionState == unit_state::kBefore;
+    // Walking toward a foe that no weapon of the unit can ever reach would only take it to and
+    // fro beside the foe, turn after turn: it stays. (MOVE_ONLY walks whatever it carries.)
+    if (search && mode == ai_move::MOVE && WeaponsReachNobody(unit, world))
+        search = false;
     if (search) {
         weapon = -1;
         if (mode == ai_move::MOVE_BATTERY)

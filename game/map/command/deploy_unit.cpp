@@ -65,14 +65,31 @@ std::unique_ptr<IAiStrategy> BuildAi(CSlgWorld& world, std::int32_t type, const 
     return CreateAi(fallback, {});
 }
 
+// The key of a character id in the character list, for messages; empty when none has it.
+std::string CharacterKey(std::int32_t characterId)
+{
+    for (const auto& [key, id] : GlobalTables().charaIds.Entries())
+        if (id == characterId)
+            return key;
+    return std::string();
+}
+
 } // namespace
 
 int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side, std::int32_t trainRecord,
-               std::int32_t aiType, const std::vector<std::int32_t>& aiParams, CMapUnit& unit, CSlgWorld& world)
+               std::int32_t aiType, const std::vector<std::int32_t>& aiParams, CMapUnit& unit, CSlgWorld& world,
+               const std::string& addedAt)
 {
     CCharaDatabase* characters = world.databases.characters;
     if (!characters || !characters->Find(characterId)) {
-        orvascoEngine::CErrorLog::Instance().Out("deploy: character %d has no definition", characterId);
+        const std::string key = CharacterKey(characterId);
+        if (addedAt.empty())
+            orvascoEngine::CErrorLog::Instance().Out("deploy: character %d (\"%s\") has no definition", characterId,
+                                                     key.c_str());
+        else if (characterId >= 0)
+            orvascoEngine::CErrorLog::Instance().Out("%s: <addchara> adds character \"%s\" (%d), which no character "
+                                                     "file defines; no unit is added",
+                                                     addedAt.c_str(), key.c_str(), characterId);
         return deploy_result::kNoCharacter;
     }
     unit.id = unitId;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace VDR {
@@ -21,8 +22,12 @@ enum : int { kOk = 0, kNoCharacter = 1 };
 // number the battle list lacks), raised by ENEMY_TRAIN for enemies on a hand-over play and, for
 // the player's side, written over the roster record. A character without a definition deploys
 // nothing (kNoCharacter): the caller drops the unit. A strategy the type and parameters cannot
-// build falls back to the player's on side 0 and to standing still elsewhere.
+// build falls back to the player's on side 0 and to standing still elsewhere. addedAt: where a
+// map script names the character ("map script F, file \"x\", line l, column c"), which the
+// message of a character without a definition names (a key that no list holds was said there
+// when the script was read).
 int DeployUnit(std::int32_t characterId, std::int32_t unitId, std::int32_t side, std::int32_t trainRecord,
-               std::int32_t aiType, const std::vector<std::int32_t>& aiParams, CMapUnit& unit, CSlgWorld& world);
+               std::int32_t aiType, const std::vector<std::int32_t>& aiParams, CMapUnit& unit, CSlgWorld& world,
+               const std::string& addedAt = std::string());
 
 } // namespace VDR

@@ -60,8 +60,10 @@ void CCreateUnitState::OnInit(CSceneContext& ctx)
     if (!world || world->FindUnit(args->unitId))
         return;
     auto unit = std::make_unique<CMapUnit>();
-    if (DeployUnit(args->chara, args->unitId, args->side, args->train, args->aiType, args->params, *unit, *world) !=
-        deploy_result::kOk)
+    const std::string addedAt = world->BattleData() ? world->BattleData()->WhereUnitIsAdded(args->unitId, args->chara)
+                                                    : std::string();
+    if (DeployUnit(args->chara, args->unitId, args->side, args->train, args->aiType, args->params, *unit, *world,
+                   addedAt) != deploy_result::kOk)
         return;
     VDR_KEYWORD_HIT(g_unitSideWords, args->side);
     world->AddUnit(args->unitId, std::move(unit), true);

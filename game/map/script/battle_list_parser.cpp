@@ -40,6 +40,8 @@ struct BattleListRead {
     std::string name;
     bool hasInit = false;
     int init = 0;
+    // Where the "<fun" element being read starts.
+    std::size_t funAt = 0;
     // The condition list being filled and the world's setter of its active index.
     std::vector<std::unique_ptr<CSlgCondition>>* list = nullptr;
     void (CSlgWorld::*setIndex)(int) = nullptr;
@@ -224,7 +226,8 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                      })] >>
                      str_p("</battle>");
             // The function takes its id when its body has ended.
-            fun = str_p("<fun") >> str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
+            fun = str_p("<fun")[([&r](const char* f, const char*) { r.funAt = static_cast<std::size_t>(f - r.begin); })] >>
+                  str_p("name=\"") >> value[name] >> quote >> ch_p('>') >>
                   lexeme_d[*(anychar_p - str_p("</fun>"))][([&r, &data](const char* f, const char* l) {
                       r.function = ref_ptr<CCommandList>();
                       if (data.compilers.script) {
@@ -248,6 +251,7 @@ struct CSlgParser : sp::grammar<CSlgParser> {
                   str_p("</fun>")[([&r, &data](const char*, const char*) {
                       r.function->Append(new CReturnCommand);
                       data.RegisterFunction(r.name, r.function);
+                      data.functionAt.emplace(r.name, r.funAt);
                       r.function = ref_ptr<CCommandList>();
                   })];
         }
@@ -271,9 +275,13 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
     // The line starts go with the text; the file's name stays for the lists' messages.
     data.place.lineStarts = nullptr;
     data.place.offset = 0;
-    // The list as a whole acts once it has been read whole.
-    if (info.full)
+    // The list as a whole acts once it has been read whole; only then is it known which calls
+    // reach no function.
+    if (info.full) {
         VDR_KEYWORD_HIT(g_battleListTagWords, battle_list_tag::kSlg);
+        data.CheckCalls(lineStarts);
+    }
+    data.calls.clear();
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - text.c_str());
     return info.full;

@@ -34,6 +34,26 @@ struct CondCompile {
     const char* tagAt = nullptr;
     const char* deepAt = nullptr;
 
+    // The start of the text being compiled, for the places of its names.
+    const char* begin = nullptr;
+
+    // A "<flag" whose name no list declares reads and writes variable or flag -1: said where
+    // the name stands, in the battle list or in the map script being compiled.
+    void LogUnknownName(const char* at, const std::string& name, bool global) const
+    {
+        const std::string place = data->place.Describe(begin ? static_cast<std::size_t>(at - begin) : 0);
+        const std::string where =
+            data->scriptName.empty() ? "battle list " + place : "map script " + data->scriptName + ", " + place;
+        if (global)
+            orvascoEngine::CErrorLog::Instance().Out("%s: <flag> names progress flag \"%s\", which the game's flag "
+                                                     "list does not hold; the condition uses flag -1 in its place",
+                                                     where.c_str(), name.c_str());
+        else
+            orvascoEngine::CErrorLog::Instance().Out("%s: <flag> names variable \"%s\", which the <flag> block does "
+                                                     "not declare; the condition uses variable -1 in its place",
+                                                     where.c_str(), name.c_str());
+    }
+
     CCondFlag* flag = nullptr;
     CCondPhase* phase = nullptr;
     CCondBattle* battle = nullptr;
@@ -176,6 +196,8 @@ struct CSlgCondParser : sp::grammar<CSlgCondParser> {
                        const bool global = op == cond_flag::COND_GLOBAL || op == cond_flag::SET_GLOBAL ||
                                            op == cond_flag::CALC_GLOBAL;
                        c.flag->id = global ? GlobalTables().flagIds.Find(name) : c.data->FindVariableId(name);
+                       if (c.flag->id < 0)
+                           c.LogUnknownName(f, name, global);
                    })] >>
                    quote >> str_p("value=\"") >> int_p[([&c](int v) { c.flag->value = v; })] >> quote >> str_p("/>");
 
@@ -259,6 +281,7 @@ std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::strin
     CKeptGrammarUse<CondCompile, CSlgCondParser> kept;
     CondCompile& compile = kept.GetCompile();
     compile.Begin(data, root.get());
+    compile.begin = text.c_str();
     // The text ends at its first 0 byte.
     CParseWatch watch(text);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());

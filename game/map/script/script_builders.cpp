@@ -185,6 +185,8 @@ void BuildAddChara(const AddCharaRecord& r, CSlgWorld& world, CSlgBattleData& da
         }
     }
     const int unitId = UnitOf(r.unitId, r.unitName, data);
+    if (!r.charaWhere.empty())
+        data.addedCharacters.emplace(std::make_pair(unitId, CharaId(r.chara)), r.charaWhere);
     if (CharaId(r.chara) < 0 && !r.where.empty())
         orvascoEngine::CErrorLog::Instance().Out("%s: <addchara> names character \"%s\", which the character "
                                                  "list does not hold; no unit is added",

@@ -78,6 +78,8 @@ struct AddCharaRecord {
     // Where the element stands, for the messages of a name that resolves to nothing
     // ("map script F, file \"x\", line l, column c"; empty: not said).
     std::string where;
+    // The same of its character's key, for the message of a character that cannot be made.
+    std::string charaWhere;
 };
 
 struct AddMapRecord {

@@ -76,10 +76,23 @@ struct ScriptCompile {
     const char* elementAt = nullptr;
 
     // "map script F, file \"x\", line l, column c" of the element being read.
-    std::string Where() const
+    std::string Where() const { return WhereAt(elementAt); }
+    // The same of a place in the text (a name's value).
+    std::string WhereAt(const char* at) const
     {
-        const std::string place = data->place.Describe(begin && elementAt ? static_cast<std::size_t>(elementAt - begin) : 0);
+        const std::string place = data->place.Describe(begin && at ? static_cast<std::size_t>(at - begin) : 0);
         return data->scriptName.empty() ? place : "map script " + data->scriptName + ", " + place;
+    }
+    // Where the name of the element being read starts (a call's function, an added character).
+    const char* nameAt = nullptr;
+    // Compiles a call of the function named: its id as it stands now. A call that can reach no
+    // function once the file is read is said then (a function declared nowhere before it).
+    int CallId(const char* element)
+    {
+        const int id = data->FindFunction(name);
+        if ((id < 0 && name != "NONE") || id >= CSlgBattleData::kFirstFunctionId)
+            data->calls.push_back({name, id, element, WhereAt(nameAt)});
+        return id;
     }
     // Results of the "<cond" sections being read, innermost last.
     std::vector<bool> sections;
@@ -367,16 +380,20 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
             cursol = str_p("<cursol") >> str_p("enable=\"") >> bools[setBool(c.flag)] >> quote >>
                      str_p("/>")[([&c](const char*, const char*) { c.list->Append(new CCursorVisibleCommand(c.flag != 0)); })];
 
-            call = str_p("<call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
+            auto setName = [&c](const char* f, const char* l) {
+                c.name = ValueOf(f, l);
+                c.nameAt = f;
+            };
+            call = str_p("<call") >> str_p("name=\"") >> value[setName] >> quote >>
                    str_p("/>")[([&c](const char*, const char*) {
-                       c.list->Append(new CCallStateCommand(c.data->FindFunction(c.name)));
+                       c.list->Append(new CCallStateCommand(c.CallId("<call>")));
                    })];
 
             // The command stands in the list from its start tag on; its condition is compiled
             // once the text has closed.
-            condCall = str_p("<cond_call") >> str_p("name=\"") >> value[setText(c.name)] >> quote >>
+            condCall = str_p("<cond_call") >> str_p("name=\"") >> value[setName] >> quote >>
                        ch_p('>')[([&c](char) {
-                           c.condCall = new CCondCallCommand(c.data->FindFunction(c.name), nullptr);
+                           c.condCall = new CCondCallCommand(c.CallId("<cond_call>"), nullptr);
                            c.list->Append(c.condCall);
                        })] >>
                        lexeme_d[*(anychar_p - str_p("</cond_call>"))][([&c](const char* f, const char* l) {
@@ -400,11 +417,13 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                            c.ai = &c.addChara.ai;
                        })] >>
                        unitRef >> str_p("train=\"") >> int_p[setInt(ac.train)] >> quote >> str_p("chara=\"") >>
-                       value[setText(ac.chara)] >> quote >> str_p("phase=\"") >> unitSides[setInt(ac.side)] >> quote >>
+                       value[setName] >> quote >> str_p("phase=\"") >> unitSides[setInt(ac.side)] >> quote >>
                        aiAttributes >> str_p("/>")[([&c](const char*, const char*) {
                            c.addChara.unitId = c.unitNumber;
                            c.addChara.unitName = c.unitName;
+                           c.addChara.chara = c.name;
                            c.addChara.where = c.Where();
+                           c.addChara.charaWhere = c.WhereAt(c.nameAt);
                            BuildAddChara(c.addChara, *c.world, *c.data, c.list);
                        })];
 

@@ -62,6 +62,9 @@ void CSlgBattleData::Clear()
     messageFaces.clear();
     scriptFaces.clear();
     placedCells.clear();
+    calls.clear();
+    functionAt.clear();
+    addedCharacters.clear();
     unitNames.Clear();
     variableNames.Clear();
     for (int kind = 0; kind < kListCount; ++kind) {
@@ -78,6 +81,45 @@ void CSlgBattleData::CheckPlaces(int cellCount) const
             orvascoEngine::CErrorLog::Instance().Out("%s: <addmap> places its unit on cell %d, outside the map's "
                                                      "%d cells (0 to %d); the unit stays off the map",
                                                      placed.where.c_str(), placed.cell, cellCount, cellCount - 1);
+}
+
+void CSlgBattleData::CheckCalls(const std::vector<std::size_t>* lineStarts) const
+{
+    for (const ScriptCall& call : calls) {
+        const int id = FindFunction(call.name);
+        auto it = id >= kFirstFunctionId ? functions.find(id) : functions.end();
+        if (it != functions.end() && it->second) {
+            // Defined after the call (or around it: a function gets its id when its body has
+            // ended), so the call was compiled before its name had an id.
+            if (call.id >= 0)
+                continue;
+            auto at = functionAt.find(call.name);
+            std::string line;
+            if (at != functionAt.end() && lineStarts) {
+                std::size_t number = 0, column = 0;
+                DefinitionTextPosition(*lineStarts, at->second, &number, &column);
+                line = " (line " + std::to_string(number) + ")";
+            }
+            orvascoEngine::CErrorLog::Instance().Out(
+                "%s: %s names function \"%s\", which <def> does not declare and whose <fun>%s is read only after it; "
+                "the call does nothing",
+                call.where.c_str(), call.element.c_str(), call.name.c_str(), line.c_str());
+        } else if (id >= 0) {
+            orvascoEngine::CErrorLog::Instance().Out("%s: %s names function \"%s\", which <def> declares but no <fun> "
+                                                     "defines; the call does nothing",
+                                                     call.where.c_str(), call.element.c_str(), call.name.c_str());
+        } else {
+            orvascoEngine::CErrorLog::Instance().Out("%s: %s names function \"%s\", which no <fun> defines; the call "
+                                                     "does nothing",
+                                                     call.where.c_str(), call.element.c_str(), call.name.c_str());
+        }
+    }
+}
+
+std::string CSlgBattleData::WhereUnitIsAdded(int unitId, int characterId) const
+{
+    auto it = addedCharacters.find({unitId, characterId});
+    return it == addedCharacters.end() ? std::string() : it->second;
 }
 
 bool CSlgBattleData::Reload(int battleNumber, CSlgWorld* world)

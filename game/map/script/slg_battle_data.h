@@ -109,6 +109,23 @@ public:
     };
     std::vector<PlacedCell> placedCells;
     void CheckPlaces(int cellCount) const override;
+    // The scripts' calls of functions that had no list when they were compiled (named nowhere
+    // yet, or declared only), with where each name stands: once the file is read, those still
+    // without one are said (CheckCalls).
+    struct ScriptCall {
+        std::string name;
+        int id;
+        std::string element;
+        std::string where;
+    };
+    std::vector<ScriptCall> calls;
+    // Where each function's "<fun" element starts in the file's text (the first of a name).
+    std::map<std::string, std::size_t> functionAt;
+    // Logs each call that reaches no function (see calls); lineStarts place the functions.
+    void CheckCalls(const std::vector<std::size_t>* lineStarts) const;
+    // Where each "<addchara" names its character, by unit and character id (the first).
+    std::map<std::pair<int, int>, std::string> addedCharacters;
+    std::string WhereUnitIsAdded(int unitId, int characterId) const override;
     int mapKind = -1;
     std::map<int, orvascoEngine::ref_ptr<CCommandList>> functions;
     orvascoEngine::CNameTable functionNames;

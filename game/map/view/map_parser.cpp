@@ -1,6 +1,10 @@
 // The map-file grammar (its own translation unit, as every definition grammar).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/error_log.h"
 #include "game/defs/definition_keywords.h"
@@ -54,6 +58,35 @@ struct MapDraft {
         errorOffset = static_cast<std::size_t>(at - begin);
         errorChip = chipIndex;
     }
+    // A size past the chips written: the cells without one are named (the first few) from the
+    // indexes the chips give, so the author knows which chip is missing.
+    void RefuseMissingChips(const char* at)
+    {
+        std::set<int> written;
+        for (const char* p = std::strstr(begin, "<chip"); p; p = std::strstr(p + 5, "<chip")) {
+            const char* index = std::strstr(p, "index=\"");
+            if (!index)
+                break;
+            const long n = std::strtol(index + 7, nullptr, 10);
+            if (n >= 0 && n < a)
+                written.insert(static_cast<int>(n));
+        }
+        const long missing = static_cast<long>(a) - static_cast<long>(written.size());
+        std::vector<int> first;
+        for (int cell = 0; cell < a && first.size() < 3; ++cell)
+            if (!written.count(cell))
+                first.push_back(cell);
+        std::string cells;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            cells += (i == 0 ? "" : i + 1 == first.size() && missing == static_cast<long>(first.size()) ? " and " : ", ") +
+                std::to_string(first[i]);
+        if (missing > static_cast<long>(first.size()))
+            cells += " and " + std::to_string(missing - static_cast<long>(first.size())) + " more";
+        const std::string what = (missing == 1 ? "cell " + cells + " has" : "cells " + cells + " have") +
+            " no chip (map size " + std::to_string(a) + ", " + std::to_string(chipTags) + (chipTags == 1 ? " chip)" : " chips)");
+        chipIndex = -1;
+        Refuse(what.c_str(), at);
+    }
 };
 
 // The elements that hold others (back, info, obj, graphic) may close their opening tag with
@@ -83,6 +116,10 @@ struct CMapParser : sp::grammar<CMapParser> {
                 // Checked before sizing: every cell needs a chip of its own.
                 if (g->sized) {
                     g->Refuse("second map size", at);
+                    return;
+                }
+                if (g->a > g->chipTags && g->chipTags >= 1) {
+                    g->RefuseMissingChips(at);
                     return;
                 }
                 if (g->a < 1 || g->a > g->chipTags) {
@@ -247,8 +284,9 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
         const CParseStop stop = watch.Stop(static_cast<std::size_t>(info.stop - begin));
         const std::string what =
             "no end of map: " +
-            (stop.openComment ? std::string("the comment \"<!--\" there is not closed by \"-->\"")
-                              : (stop.word.empty() ? std::string("at the end of the text") : "at \"" + stop.word + "\"") +
+            (stop.openComment    ? std::string("the comment \"<!--\" there is not closed by \"-->\"")
+             : stop.byteOrderMark ? std::string("at a UTF-8 byte-order mark, the file is not Shift-JIS")
+                                  : (stop.word.empty() ? std::string("at the end of the text") : "at \"" + stop.word + "\"") +
                      (stop.expected.empty() ? std::string() : ", expected " + stop.expected)) +
             ", what follows was not read";
         draft.Refuse(what.c_str(), begin + stop.offset);
@@ -264,8 +302,9 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
     }
     if (!draft.error.empty()) {
         const std::string where = CDefinitionPlace{name, lineStarts, 0}.Describe(draft.errorOffset);
-        orvascoEngine::CErrorLog::Instance().Out("map %s: %s (chip %d); map refused", where.c_str(),
-                                                 draft.error.c_str(), draft.errorChip);
+        const std::string chip = draft.errorChip >= 0 ? " (chip " + std::to_string(draft.errorChip) + ")" : std::string();
+        orvascoEngine::CErrorLog::Instance().Out("map %s: %s%s; map refused", where.c_str(), draft.error.c_str(),
+                                                 chip.c_str());
         Clear();
         return false;
     }
@@ -315,7 +354,13 @@ bool CSlgMap::Load(const std::string& fileName)
 {
     std::string text;
     std::vector<std::size_t> lineStarts;
-    ReadDefinitionText(fileName, &text, &lineStarts);
+    if (ReadDefinitionText(fileName, &text, &lineStarts) != 0) {
+        Clear();
+        // A battle list that names no map stopped before its <map> element and said so.
+        if (!fileName.empty())
+            orvascoEngine::CErrorLog::Instance().Out("map file \"%s\" cannot be read; map refused", fileName.c_str());
+        return false;
+    }
     return LoadText(text, fileName, &lineStarts);
 }
 

@@ -47,6 +47,10 @@ public:
     // Logs each cell the scripts place a unit on that lies outside a map of cellCount cells
     // (the map is read after the battle list); none by default.
     virtual void CheckPlaces(int cellCount) const {}
+    // Where the script element that adds the unit as that character names the character
+    // ("map script F, file \"x\", line l, column c"), for the message of a character that
+    // cannot be made; empty when no script adds it so.
+    virtual std::string WhereUnitIsAdded(int unitId, int characterId) const { return std::string(); }
 };
 
 } // namespace VDR

@@ -55,5 +55,20 @@ TEST(ErrorLog, NullSinkDiscards)
     EXPECT_EQ(CErrorLog::Instance().Out("%s", "dropped"), 0);
 }
 
+// A text said once is dropped when given again, until the sink is replaced: the new sink has
+// heard none of the texts.
+TEST_F(ErrorLogTest, ATextSaidOnceIsSaidAgainOnlyToANewSink)
+{
+    LogTextOnce("a mistake in a file");
+    LogTextOnce("a mistake in a file");
+    LogTextOnce("another");
+    EXPECT_EQ(texts, (std::vector<std::string>{"a mistake in a file", "another"}));
+    std::vector<std::string> later;
+    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CapturingSink(&later), true));
+    LogTextOnce("a mistake in a file");
+    LogTextOnce("a mistake in a file");
+    EXPECT_EQ(later, std::vector<std::string>{"a mistake in a file"});
+}
+
 } // namespace
 } // namespace orvascoEngine

@@ -1,4 +1,5 @@
 #include "engine/core/text_util.h"
+#include "engine/core/sjis_text.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,47 @@ TEST(TextUtil, IsValueReached)
     EXPECT_TRUE(IsValueReached(Limit{5}, 5));
     EXPECT_FALSE(IsValueReached(Limit{5}, 4));
     EXPECT_TRUE(IsValueReached(Limit{-3}, -2));
+}
+
+
+// A line tells a file saved as UTF-8 only when it is valid UTF-8 holding a character of two or
+// more bytes and is not valid CP932 there: CP932 text whose bytes happen to form UTF-8 is read
+// as the CP932 it is, and so is a UTF-8 line that happens to be valid CP932 (another line of
+// the file will show it).
+TEST(TextUtil, FindUtf8NotCp932)
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        std::size_t expected;
+    };
+    const std::size_t none = std::string::npos;
+    const Row rows[] = {
+        {"ASCII only", "<msg side=\"LEFT\">hello</msg>", none},
+        // CP932: a lead byte 0x8A followed by 0x58 is no UTF-8.
+        {"CP932 words", "\x8A\x58\x93\xB9\x82\xCC\x95\x5C", none},
+        // E9 80 81 41 is U+9001 and 'A' in UTF-8, and two CP932 characters (E9 80, 81 41).
+        {"CP932 that is UTF-8 by chance", "<msg>\xE9\x80\x81\x41</msg>", none},
+        // Half-width katakana C3 BD: UTF-8's U+00FD as well.
+        {"half-width katakana", "\xC3\xBD", none},
+        // UTF-8 U+3042 U+3044: CP932 reads E3 81, 82 E3, 81 84, all valid.
+        {"UTF-8 that is CP932 by chance", "\xE3\x81\x82\xE3\x81\x84", none},
+        // UTF-8 U+8857 U+9053 in a message: CP932 reads E8 A1, 97 E9, 81 93, all valid.
+        {"UTF-8 words that are CP932 by chance", "<msg>\xE8\xA1\x97\xE9\x81\x93</msg>", none},
+        // UTF-8 U+706F U+308A: CP932 reads E7 81, AF, E3 82, then the lead 8A before '<' fails.
+        {"UTF-8 words", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>", 5},
+        // A byte-order mark: EF is no CP932 lead byte with BB after it.
+        {"byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", 0},
+        {"invalid UTF-8", "\xE4\xBB<msg>", none},
+        {"overlong UTF-8", "\xC0\xAF\xE0\x80\xAF", none},
+        {"empty", "", none},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FindUtf8NotCp932(row.line), row.expected) << row.name;
+    // The words as the log shows them: the UTF-8 characters up to the next ASCII byte, in CP932.
+    const std::string words = "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>";
+    EXPECT_EQ(Utf8WordAsSjis(words, 5, 16), Utf8ToSjis("\xE7\x81\xAF\xE3\x82\x8A"));
+    EXPECT_EQ(Utf8WordAsSjis(words, 5, 1), Utf8ToSjis("\xE7\x81\xAF"));
 }
 
 } // namespace

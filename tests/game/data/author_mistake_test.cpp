@@ -38,7 +38,8 @@ struct AuthorMistakeTest : ::testing::Test {
 };
 
 // A misspelt keyword: the stop names the word on its own line and column, not the start of the
-// element around it, lists the words the attribute takes, and says the rest was not read.
+// element around it, lists the words the attribute takes, and says what was not read after it
+// (the rest of that weapon: its <attr>).
 TEST_F(AuthorMistakeTest, AMisspeltKeywordIsReportedWhereItStandsWithItsList)
 {
     const std::string path = Write("author_weapons.xml", {
@@ -57,7 +58,7 @@ TEST_F(AuthorMistakeTest, AMisspeltKeywordIsReportedWhereItStandsWithItsList)
     // `<kind type="` is 12 bytes: the word starts in column 13 of line 4.
     EXPECT_EQ(log.Texts()[0], "weapon file \"" + path + "\": parse stopped at line 4, column 13 at \"FIGTH\": expected "
                               "one of FIGHT, MAGIC, FIGHT_COLLAB, MAGIC_COLLAB, FIGHT_COND, MAGIC_COND, STATUS, CURE, "
-                              "REFILL; what follows was not read");
+                              "REFILL; what follows was not read: <attr>");
 }
 
 // The same reporter in another grammar: a number expected, and a closing tag expected.
@@ -84,8 +85,9 @@ TEST_F(AuthorMistakeTest, ANumberOrAClosingTagExpectedIsSaid)
         CCharaDatabase db;
         LoadCharaFile(&db, path);
         ASSERT_EQ(log.Texts().size(), 1u) << c.line4;
+        // After the stop, in the first character or after it, only the second character.
         EXPECT_EQ(log.Texts()[0], "character file \"" + path + "\": parse stopped at " + c.expected +
-                                      "; what follows was not read")
+                                      "; what follows was not read: <character>")
             << c.line4;
         EXPECT_EQ(db.Find(1), nullptr) << "the character after the stop is not read";
     }

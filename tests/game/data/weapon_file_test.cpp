@@ -287,6 +287,39 @@ TEST_F(WeaponFileOnDisk, AMissingOrEmptyFileIsLogged)
     }
 }
 
+// A weapon that reaches no distance is said where its maximum is written; a weapon whose range
+// holds a distance, and a thrown map weapon whose blast reaches past its own cell, are not.
+TEST_F(WeaponFileOnDisk, AWeaponThatReachesNoDistanceIsSaidWhereItsMaximumStands)
+{
+    CNameTable weapons;
+    WeaponFileNames names{&weapons, nullptr, nullptr};
+    auto info = [](const char* id, int min, int max, const char* f, const std::string& field) {
+        return std::string("<weaponinfo id=\"") + id + "\" name=\"x\"><demo src=\"d\"/><kind type=\"FIGHT\"/>"
+               "<attr p=\"true\" m=\"false\" t=\"false\" f=\"" + f + "\"/><attack><power value=\"5\"/><all min=\"" +
+               std::to_string(min) + "\" max=\"" + std::to_string(max) + "\"/><core min=\"1\" max=\"1\"/>"
+               "<height value=\"1\"/></attack><corect hit=\"0\" ct=\"0\"/><train type=\"A\"/>" + field +
+               "</weaponinfo>\r\n";
+    };
+    const std::string throw0 = "<aid><field type=\"THROW\" friend=\"false\" size=\"1\" src=\"f\"/></aid>";
+    const std::string centre0 = "<aid><field type=\"CENTER\" friend=\"false\" size=\"1\" src=\"f\"/></aid>";
+    // Lines 2 to 7. Before the maximum's value stand 146 bytes and the id, and "false" (or
+    // "true") and the minimum's digits.
+    Write("data/reach.xml", "<?xml?><weapon>\r\n" + info("ONE", 1, 1, "false", "") + info("NOUGHT", 1, 0, "false", "") +
+                                info("BACKWARDS", 3, 2, "false", "") + info("THROWN", 1, 0, "true", throw0) +
+                                info("CENTRED", 1, 0, "true", centre0) + info("FAR", 0, 4, "false", "") + "</weapon>");
+    orvascoEngine::test::CScopedLogCapture log;
+    CWeaponTable table;
+    LoadWeaponFile(&table, "data/reach.xml", names);
+    auto said = [](int line, int column, const char* id, int min, int max) {
+        return "weapon file \"data/reach.xml\", line " + std::to_string(line) + ", column " + std::to_string(column) +
+               ": weapon \"" + id +
+               "\" reaches no distance (<all min=\"" + std::to_string(min) + "\" max=\"" + std::to_string(max) +
+               "\"/>); it strikes nobody, and a computer unit with no other weapon stays where it is";
+    };
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{said(3, 159, "NOUGHT", 1, 0), said(4, 162, "BACKWARDS", 3, 2),
+                                                     said(6, 159, "CENTRED", 1, 0)}));
+}
+
 // A fan-out of includes: each of twelve files includes the next one twice, so reading them all
 // would read the last one 2048 times and 4095 files in all. One load reads 256 files and
 // refuses the rest with one log line; what follows the refused includes still loads.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,8 +17,10 @@
 #include "game/gui/gui_def.h"
 #include "game/defs/sprite_db.h"
 #include "game/gui/symbol_manager.h"
+#include "engine/core/sjis_text.h"
 #include "platform/fake_file_system.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/engine/files/scoped_base_folder.h"
 
 namespace {
 
@@ -150,6 +153,63 @@ TEST(ReadDefinitionTextTest, AFileAboveTheTextCapIsRefusedUnread)
     EXPECT_EQ(text.size(), orvascoEngine::kMaxTextFileBytes);
 }
 
+// A file saved as UTF-8 reads on as CP932 and says so once, at its first line whose bytes are
+// no CP932, with the words as they were meant; one that starts with a byte-order mark is left
+// to the grammar, which stops there.
+TEST(ReadDefinitionTextTest, AFileSavedAsUtf8IsNamedOnceAtItsFirstLineThatShowsIt)
+{
+    testfixture::TempFolder folder;
+    // Line 2 is CP932 (a lead byte 0x8A then 0x58), line 3 UTF-8 that is CP932 by chance
+    // (E8 A1, 97 E9, 81 93), line 4 UTF-8 that is not (the lead 8A meets '<'), line 5 too.
+    const std::string raw = "<adv>\r\n<msg>\x8A\x58</msg>\r\n<msg>\xE8\xA1\x97\xE9\x81\x93</msg>\r\n"
+                            "  <msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\r\n<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\r\n</adv>";
+    const std::string path = folder.Write("utf8.txt", {raw.begin(), raw.end()});
+    std::string text;
+    testfixture::ScopedLogCapture log;
+    EXPECT_EQ(ReadDefinitionText(path, &text), 0);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "text file \"" + path + "\", line 4, column 8: \"" +
+                                  orvascoEngine::Utf8ToSjis("\xE7\x81\xAF\xE3\x82\x8A") +
+                                  "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its text shows as other "
+                                  "characters");
+    // The text is read as it is: nothing is converted.
+    EXPECT_NE(text.find("\xE7\x81\xAF\xE3\x82\x8A"), std::string::npos);
+    const std::string bom = "\xEF\xBB\xBF<adv>\r\n<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\r\n</adv>";
+    ReadDefinitionText(folder.Write("bom.txt", {bom.begin(), bom.end()}), &text);
+    EXPECT_EQ(log.Texts().size(), 1u) << log.Texts().back();
+}
+
+// No text file of the sample game, read as the game reads its definitions, is taken for UTF-8:
+// its Japanese CP932 never misfires the test.
+TEST(ReadDefinitionTextTest, NoSampleGameTextFileIsTakenForUtf8)
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::filesystem::path demo =
+        (source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..") /
+        "demo";
+    if (!std::filesystem::exists(demo / "data1" / "config.xml"))
+        GTEST_SKIP() << "no sample game at " << demo;
+    vdr_test::ScopedBaseFolder base(demo.string());
+    testfixture::ScopedLogCapture log;
+    int read = 0, japanese = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() ||
+            (extension != ".xml" && extension != ".txt" && extension != ".map" && extension != ".dat"))
+            continue;
+        std::string text;
+        // A .dat file is a battle animation definition, or the faces' binary data.
+        if (ReadDefinitionText(std::filesystem::relative(entry.path(), demo).string(), &text) != 0 ||
+            (extension == ".dat" && text.rfind("<?xml", 0) != 0))
+            continue;
+        ++read;
+        japanese += std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+    EXPECT_GT(read, 150);
+    EXPECT_GT(japanese, 40) << "too few files with CP932 characters to show anything";
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
+}
+
 // Keyword values: `v="WORD"` with a table.
 int ParseKeyword(const KeywordTable& table, const std::string& text)
 {
@@ -231,6 +291,44 @@ TEST(ParseStopTest, TheLogLineNamesFileLineColumnWordAndExpectation)
                               "of NORTH, SOUTH; what follows was not read");
     EXPECT_EQ(log.Texts()[1], "compass: piece stopped at line 1, column 4 at the end of the text: expected \"</a>\"; "
                               "what follows was not read");
+}
+
+// What a stop leaves unread: the elements after it at the level the stop is in, and at each
+// level the text goes back up to; not their children, not the element the stop stands at, not
+// comments or declarations, and not a bracket inside a quoted value. A stop at a UTF-8
+// byte-order mark says the file is no Shift-JIS in place of the word and what was expected.
+TEST(ParseStopTest, WhatFollowsTheStopIsNamedByItsElements)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* unread;
+    };
+    const Case cases[] = {
+        {"the siblings after the stop", "<a n=\"1\">NORTH</a>\n<a n=\"x2\">SOUTH</a><a n=\"3\">NORTH</a><end/>",
+         "<a> and <end>"},
+        {"counted, in the order met", "<a n=\"x\">NORTH</a><a n=\"2\">X</a><b/><a n=\"3\">N</a><c/><a n=\"4\">N</a>",
+         "3 <a>, <b> and <c>"},
+        {"nothing after the stop", "<a n=\"1\">SOUTH</a><a n=\"1\">WEST</a>", ""},
+        {"children of a later element are not counted; its end goes up a level",
+         "<a n=\"1\">NORTH</a><a n=\"1\">EAST<i/><j/></a><k><l/><l/></k><!-- <m/> --><?x <m/>?><n v=\"<p>\"/>",
+         "<i>, <j>, <k> and <n>"},
+    };
+    for (const Case& c : cases) {
+        const CParseStop stop = StopOf(c.text);
+        EXPECT_EQ(stop.unread, c.unread) << c.name;
+        EXPECT_FALSE(stop.byteOrderMark) << c.name;
+    }
+    const std::string bom = "\xEF\xBB\xBF<a n=\"1\">NORTH</a><end/>";
+    const CParseStop stop = StopOf(bom);
+    EXPECT_TRUE(stop.byteOrderMark);
+    EXPECT_EQ(stop.unread, "<a> and <end>");
+    const std::vector<std::size_t> lines = TextLineStarts(bom);
+    testfixture::ScopedLogCapture log;
+    LogParseStop("compass", CDefinitionPlace{"c.xml", &lines, 0}, stop);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "compass file \"c.xml\": parse stopped at line 1, column 1 at a UTF-8 byte-order mark: "
+                              "the file is not Shift-JIS; what follows was not read: <a> and <end>");
 }
 
 // A piece parsed apart (a copy of a script's body) is not noted by the watch of its file, and a

@@ -201,6 +201,32 @@ TEST(MapFile, AStopNamesTheWordAndWhatWasExpected)
     EXPECT_NE(refusals[0].find(", what follows was not read"), std::string::npos) << refusals[0];
 }
 
+// A size past the chips written names the cells without one: the first three by index, in any
+// order the chips come, then how many more.
+TEST(MapFile, ASizePastTheChipsNamesTheCellsWithoutOne)
+{
+    struct Case {
+        int size;
+        std::string chips;
+        const char* said;
+    };
+    const Case cases[] = {
+        {5, Chip(3) + Chip(0) + Chip(1), "cells 2 and 4 have no chip (map size 5, 3 chips)"},
+        {8, Chip(1) + Chip(0), "cells 2, 3, 4 and 3 more have no chip (map size 8, 2 chips)"},
+        // An index past the size names no cell of the map.
+        {4, Chip(0) + Chip(9) + Chip(2), "cells 1 and 3 have no chip (map size 4, 3 chips)"},
+        {2000000000, Chip(0), "cells 1, 2, 3 and 1999999996 more have no chip (map size 2000000000, 1 chip)"},
+    };
+    for (const Case& c : cases) {
+        testfixture::ScopedLogCapture log;
+        CSlgMap map;
+        EXPECT_FALSE(map.LoadText(MapText(c.size, c.chips), "m.map"));
+        // The map text's sprite file is missing: its own lines come first.
+        ASSERT_FALSE(log.Texts().empty());
+        EXPECT_EQ(log.Texts().back(), std::string("map file \"m.map\", line 1, column 22: ") + c.said + "; map refused");
+    }
+}
+
 // A refused map file is named with the line (and column) of the refusal in the file as written.
 TEST(MapFile, ARefusalNamesTheFileAndLine)
 {

@@ -182,6 +182,12 @@ const StrategyRow kRows[] = {
     {"EvalFartherInRange", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 0, 0}, kSpread, {{14}, false, true}, {{14}, false, true}, true, 2},
     {"EvalDistanceSwitched", ai_type::NORMAL_EVAL, {0, ai_move::MOVE, -1, 0, 1, 0}, kSpread, {{14}, true, false}, {{14}, true, false}, true, 2},
     {"FieldEvalHpSwitched", ai_type::FIELD_EVAL, {0, ai_move::MOVE, -1, 0, 0, 1, 1}, kFlanked, {{14}, true, false}, {{14}, true, false}},
+    // A sword that reaches no distance (its maximum 0, or below its minimum) strikes nobody from
+    // anywhere: a unit of mode MOVE has nobody to walk toward and stays; MOVE_ONLY walks as in
+    // MoveOnlyFar.
+    {"NormalWithASwordReachingNothing", ai_type::NORMAL, {}, kFar, kStays19, kStays19, true, 0},
+    {"NormalWithASwordBackwards", ai_type::NORMAL, {}, kFar, kStays19, kStays19, true, 1, 2},
+    {"MoveOnlyWithASwordReachingNothing", ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ONLY, -1}, kFar, {{16}, false, false}, {{13}, false, false}, true, 0},
 };
 
 class RuleScenarioStrategy : public ::testing::TestWithParam<StrategyRow> {};

@@ -353,6 +353,24 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_FALSE(d.CheckExpert(&w));
 }
 
+// Writes a battle list of these lines, each ended by CR LF as an author's editor ends them.
+std::string WriteLines(const testfixture::TempFolder& folder, const std::string& name,
+                       const std::vector<std::string>& lines)
+{
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    return folder.Write(name, {file.begin(), file.end()});
+}
+
+// A battle list read into a world of its own, with what its reading logged.
+struct ListRead {
+    explicit ListRead(const std::string& path) { LoadSlgBattleFile(data, path, world); }
+    test::CSceneWorld world;
+    CSlgBattleData data;
+    testfixture::ScopedLogCapture log;
+};
+
 TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
 {
     testfixture::TempFolder folder;
@@ -360,10 +378,7 @@ TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
         R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
         R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
         R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"};
-    std::string file;
-    for (const std::string& line : lines)
-        file += line + "\r\n";
-    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    const std::string path = WriteLines(folder, "list.xml", lines);
     // Line and column from 1 in the file, as every grammar's stop names them.
     test::CSceneWorld world;
     CSlgBattleData data;
@@ -407,14 +422,10 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
         R"(<addmap slg="PACK" index="140" way="LEFT" effect="NO"/>)",
         "</fun>",
         "</slg>"};
-    std::string file;
-    for (const std::string& line : lines)
-        file += line + "\r\n";
-    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    test::CSceneWorld world;
-    CSlgBattleData data;
-    testfixture::ScopedLogCapture log;
-    LoadSlgBattleFile(data, path, world);
+    const std::string path = WriteLines(folder, "list.xml", lines);
+    ListRead read(path);
+    CSlgBattleData& data = read.data;
+    const testfixture::ScopedLogCapture& log = read.log;
     const std::string where = "map script ARRIVE, file \"" + path + "\", ";
     ASSERT_EQ(log.Texts().size(), 2u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     EXPECT_EQ(log.Texts()[0], where + "line 6, column 3: <addchara> names character \"WLOF\", which the character "
@@ -429,6 +440,49 @@ TEST(BattleListLogTest, UnitLinesNamingNothingAreLoggedWithTheirPlace)
     EXPECT_EQ(log.Texts()[3], where + "line 11, column 1: <addmap> places its unit on cell 140, outside the map's "
                                       "140 cells (0 to 139); the unit stays off the map");
     GlobalTables().charaIds.Clear();
+}
+
+// Calls of functions a script cannot reach when it is compiled are said once the file is read,
+// each where its name stands: one defined later and not declared, one declared and never
+// defined, one no <fun> defines, and a function's call of itself (its id comes when its body
+// ends). A declared and defined function, the empty function and the map states the table
+// names in advance are no mistake.
+TEST(BattleListLogTest, CallsThatReachNoFunctionAreLoggedWhereTheirNamesStand)
+{
+    testfixture::TempFolder folder;
+    const std::vector<std::string> lines = {
+        R"(<?xml version="1.0"?>)",
+        R"(<slg><map src="m"/><victory src="v"/>)",
+        R"(<id><map slg="A"/></id>)",
+        R"(<def><fun name="KNOWN"/><fun name="PROMISED"/></def>)",
+        R"(<fun name="FIRST">)",
+        R"(  <call name="KNOWN"/><call name="NONE"/><call name="VICTORY_VIEW"/>)",
+        R"(  <call name="LATER"/>)",
+        R"(  <cond_call name="PROMISED"></cond_call>)",
+        R"(  <call name="NOWHERE"/>)",
+        "</fun>",
+        R"(<fun name="KNOWN"><cond_call name="SELF"><phase turn="9"/></cond_call></fun>)",
+        R"(<fun name="LATER"></fun>)",
+        R"(<fun name="SELF"><call name="SELF"/></fun>)",
+        "</slg>"};
+    const std::string path = WriteLines(folder, "calls.xml", lines);
+    const ListRead read(path);
+    const std::string in = "file \"" + path + "\", ";
+    // `  <call name="` is 14 bytes, `  <cond_call name="` 19, `<fun name="KNOWN"><cond_call name="` 35 and
+    // `<fun name="SELF"><call name="` 29.
+    const std::vector<std::string> expected = {
+        "map script FIRST, " + in + "line 7, column 15: <call> names function \"LATER\", which <def> does not declare "
+                                    "and whose <fun> (line 12) is read only after it; the call does nothing",
+        "map script FIRST, " + in + "line 8, column 20: <cond_call> names function \"PROMISED\", which <def> declares "
+                                    "but no <fun> defines; the call does nothing",
+        "map script FIRST, " + in + "line 9, column 15: <call> names function \"NOWHERE\", which no <fun> defines; the "
+                                    "call does nothing",
+        "map script KNOWN, " + in + "line 11, column 36: <cond_call> names function \"SELF\", which <def> does not "
+                                    "declare and whose <fun> (line 13) is read only after it; the call does nothing",
+        "map script SELF, " + in + "line 13, column 30: <call> names function \"SELF\", which <def> does not declare "
+                                   "and whose <fun> (line 13) is read only after it; the call does nothing",
+    };
+    EXPECT_EQ(read.log.Texts(), expected);
 }
 
 TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)

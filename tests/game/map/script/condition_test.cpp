@@ -471,6 +471,7 @@ TEST(ConditionTest, DepthIsLimitedToSixtyFourLevels)
 TEST(ConditionTest, NestedNegationsStopAtTheLimit)
 {
     CSlgBattleData data;
+    data.variableNames.Add("COUNT", 0);
     struct Case {
         int nots;
         const char* inner;  // an and-group between the negations and the leaf, or none
@@ -568,7 +569,8 @@ TEST(ConditionTest, MessagesNameTheBattleListFileLineAndColumn)
     const std::string funStart = R"(  <fun name="G"><cond_call name="G">)";
     const std::string text = std::string(R"(<?xml version="1.0" encoding="Shift_JIS"?>)") + "\r\n<slg>\r\n" +
                              R"(<map src="map\moor.map"/><victory src="gui\result.xml"/>)" + "\r\n" +
-                             R"(<id><map slg="U"/></id>)" + "\r\n" +
+                             R"(<flag><id name="COUNT"/></flag><id><map slg="U"/></id><def><fun name="G"/></def>)" +
+                             "\r\n" +
                              R"(<vic init="0"><check><phase turn="20"/></check></vic>)" + "\r\n" +
                              R"(<lose init="0"><check><victory type="LOSE"/></check></lose>)" + "\r\n" +
                              expertStart + deep + "</check></expert>\r\n" +
