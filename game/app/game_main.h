@@ -99,6 +99,8 @@ public:
     void ApplyFrameSkip() override { m_frameSkip = m_options.frameSkip != 0; }
     // Scenes whose every frame must be drawn turn the skip off while they run.
     void SetFrameSkip(bool skip) { m_frameSkip = skip; }
+    // Whether the frame loop may skip the draw pass of a late frame now.
+    bool IsFrameSkipOn() const { return m_frameSkip; }
     // Empties the sound-effect cache and reads its list again.
     void ReloadSeList() override;
     // Whether the world record behind the progress record loads whole (battle: its battle
