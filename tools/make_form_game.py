@@ -153,7 +153,7 @@ def chara_files():
         character("FORD_PIKE", "番人の槍兵", "FACE_RAIDER", RAIDER[0], RAIDER[1], "NORMAL", "FIGHT_VERSATILITY",
                   ["W_FORD_PIKE"], None, parent="FORD_WARDEN", cost="D"),
         foe("FORD_FERRY", "渡し守", "FACE_HESK", LEAD, "WEAK", "FIGHT_DEFENCE", ["W_FORD_HOOK"], 2000, 3, cost="E"),
-        foe("FORD_BELL", "鐘つき", "FACE_RAIDER", RAIDER, "NORMAL", "FIGHT_MAGIC", ["W_FORD_PIKE"], 1800, 4, cost="F"),
+        foe("FORD_BELL", "鐘つき", "FACE_RAIDER", RAIDER, "NORMAL", "FIGHT_MAGIC", ["W_FORD_STAFF"], 1800, 4, cost="F"),
         foe("FORD_MOSS", "苔むした機械", "FACE_AUTOMATON", AUTOMATON, "STRONG", "FIGHT_SLOW", ["W_FORD_NET"], 2200, 3),
         foe("FORD_REED", "葦の射手", "FACE_RAIDER", RAIDER, "WEAK", "MAGIC_VERSATILITY", ["W_FORD_BOW"], 1500, 4),
         foe("FORD_SHADE", "川霧の影", "FACE_AUTOMATON", AUTOMATON, "VERYSTRONG", "MAGIC_DEFENCE",
@@ -318,7 +318,7 @@ def ford_effects():
 # The ford's units by script name, in the order of its <id> block: the unit id is the place.
 FORD_UNITS = ["WARDEN", "WALLC", "DOVAN", "MIRETH", "GUEST", "WALL", "NOACT", "WAITER", "PARAM", "ONLYATK",
               "FIELD", "EVAL", "FEVAL", "SORV", "ATKMOVE", "FERRY", "GONE", "FALLEN", "LEAVER", "STAYER",
-              "SPARE_A", "SPARE_B", "HERALD", "CHG_N", "CHG_A", "CHG_M"]
+              "SPARE_A", "SPARE_B", "HERALD", "CHG_N", "CHG_A", "CHG_M", "PACKER", "STRIKER", "IDLE"]
 
 
 # Conditions the ford's opening tests, each with the map variable that a SET at its end writes
@@ -342,7 +342,8 @@ FORD_CONDITIONS = [
     ("R_WITH_SPARE", '<death_live phase="ENEMY"><chara id="WARDEN"/><chara id="WALLC"/><chara id="WALL"/>'
                      '<chara id="NOACT"/><chara id="WAITER"/><chara id="PARAM"/><chara id="ONLYATK"/>'
                      '<chara id="FIELD"/><chara id="EVAL"/><chara id="FEVAL"/><chara id="SORV"/>'
-                     '<chara id="ATKMOVE"/><chara id="HERALD"/><chara id="SPARE_A"/></death_live>'),
+                     '<chara id="ATKMOVE"/><chara id="HERALD"/><chara id="SPARE_A"/><chara id="PACKER"/>'
+                     '</death_live>'),
     ("R_HP_AT_MOST", '<chara id="WALL" type="HP" value="83"/>'),
     ("R_HP_BELOW", '<chara id="WALL" type="HP" value="82"/>'),
     ("R_DAMAGE_EXACT", '<chara id="WALL" type="DAMAGE" value="500"/>'),
@@ -381,6 +382,12 @@ def stop(n):
             '<wait kind="INPUT"/>' % n)
 
 
+# The items of the pack: every one with an effect object but the five consumables.
+PACK_ITEMS = ["OTSU", "WOTSU", "NEKO", "HOUI", "BOOT", "KYUDO", "MAID", "MEGANE", "ROD", "GEM", "EARRING", "RIBBON",
+              "KORVEL", "KESTREL", "PIKEWARD", "BOWMARK", "STEEDRA", "RUNEHAND", "RAGEBORN", "TRUE_NIGHTBLADE",
+              "OSKRA", "VENDRIC", "PELTAN"]
+
+
 def ford_battle_list():
     u = {name: i for i, name in enumerate(FORD_UNITS)}
     skills = ["SPECTER", "MAGICIAN", "VAMPIRE", "FUNDPOWER", "COUNTER", "BACKUPATTACK", "BACKUPDEFENCE",
@@ -417,6 +424,9 @@ def ford_battle_list():
              '<train name="PLAIN"><lv value="3"/><exp value="200"/></train>',
              '<train name="RISE"><lv value="2"/><exp value="100"/></train>',
              '<train name="TOP"><lv value="4"/><exp value="100"/></train>',
+             # Train 5: a pack of every item a unit can carry to an effect (slot keys 0 up).
+             '<train name="PACK"><lv value="2"/><exp value="100"/>' +
+             "".join('<item id="%s" attr="%d"/>' % (key, n) for n, key in enumerate(PACK_ITEMS)) + "</train>",
              "<flag>",
              '  <id name="OPENED" init="0"/>',
              '  <id name="COUNT"/>',
@@ -546,8 +556,8 @@ def ford_battle_list():
              '  <addmap slg="ONLYATK" index="82" way="LEFT" effect="NO"/>',
              '  <setweapon slg="ONLYATK"/>',
              '  <addchara slg="FIELD" train="-1" chara="FORD_SHADE" phase="ENEMY" action="FIELD_PARAM" wait="0" '
-             'move="MOVE" slg="MIRETH" param="3"/>',
-             '  <addmap slg="FIELD" index="94" way="LEFT" effect="NO"/>',
+             'move="MOVE" slg="MIRETH" param="1"/>',
+             '  <addmap slg="FIELD" index="26" way="RIGHT" effect="NO"/>',
              '  <setweapon slg="FIELD"/>',
              '  <addchara slg="EVAL" train="-1" chara="FORD_FLINT" phase="ENEMY" action="NORMAL_EVAL" wait="0" '
              'move="MOVE_BATTERY" slg="DOVAN" e_move="SHORT" e_atk="LONG" e_hp="LOW"/>',
@@ -569,11 +579,14 @@ def ford_battle_list():
              '  <addmap slg="FERRY" index="11" way="BOTTOM" effect="NO"/>',
              '  <setweapon slg="FERRY"/>',
              '  <addchara slg="GUEST" train="4" chara="FORD_GUEST" phase="PLAYER" action="PLAYER"/>',
-             '  <addmap slg="GUEST" index="36" way="RIGHT" effect="NO"/>',
+             '  <addmap slg="GUEST" index="27" way="RIGHT" effect="NO"/>',
              '  <setweapon slg="GUEST"/>',
              '  <addchara slg="HERALD" train="2" chara="FORD_HERALD" phase="ENEMY" action="NO"/>',
              '  <addmap slg="HERALD" target="WAITER" on="TOP" way="LEFT" effect="NO"/>',
              '  <setweapon slg="HERALD"/>',
+             '  <addchara slg="PACKER" train="5" chara="FORD_SPARE" phase="ENEMY" action="NO"/>',
+             '  <addmap slg="PACKER" index="117" way="TOP" effect="NO"/>',
+             '  <setweapon slg="PACKER"/>',
              "</fun>",
              '<fun name="SET_UNITS">',
              # Figures: an amount, a share of the maximum and of the current figure, side-wide.
@@ -754,6 +767,14 @@ def ford_battle_list():
              '  <effect><load no="7" symbol="FORD_STILL" effect="NORMAL"/><addmap no="7" target="CHARA" chara="WARDEN"/>'
              '<load no="8" symbol="FORD_RIPPLE" effect="NORMAL"/><addevent no="8" target="CHARA" chara="MIRETH"/></effect>',
              '  <cond_call name="NONE"><flag type="CALC" name="RESUMED" value="1"/></cond_call>',
+             # Units made after the resume keep the type they are made with (a resumed strategy
+             # comes back as the one it saves as).
+             '  <addchara slg="STRIKER" train="2" chara="FORD_BELL" phase="ENEMY" action="BATTERY"/>',
+             '  <addmap slg="STRIKER" target="MIRETH" on="BOTTOM" way="TOP" effect="NO"/>',
+             '  <setweapon slg="STRIKER"/>',
+             '  <addchara slg="IDLE" train="2" chara="FORD_HOLLOW" phase="ENEMY" action="PLAYER"/>',
+             '  <addmap slg="IDLE" index="118" way="TOP" effect="NO"/>',
+             '  <setweapon slg="IDLE"/>',
              stop(12),
              '  <state visible="false"/>',
              "</fun>",

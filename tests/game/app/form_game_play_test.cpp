@@ -51,7 +51,7 @@ namespace ford {
 enum : int {
     kWarden, kWallCounter, kDovan, kMireth, kGuest, kWall, kNoAction, kWaiter, kParam, kOnlyAttack, kField, kEval,
     kFieldEval, kSorvine, kAttackMove, kFerry, kGone, kFallen, kLeaver, kStayer, kSpareA, kSpareB, kHerald,
-    kChangeNormal, kChangeAverage, kChangeMax
+    kChangeNormal, kChangeAverage, kChangeMax, kPacker, kStriker, kIdle
 };
 }
 // Characters: their places in the form game's data1/db/chara_id.txt.
@@ -181,6 +181,8 @@ public:
             clicked = test::ClickFirstWeapon(p, next, scene);
             break;
         case test::map_command::kAttackCheck:
+        case test::map_command::kMapWeaponStart:
+            // The compact display (the animation switch off), then the start.
             clicked = free && (test::ClickPanelButton(p, next, test::TopMapState(scene), "ON_BUTTON") ||
                                test::ClickPanelButton(p, next, test::TopMapState(scene), "BATTLESTART"));
             break;
@@ -436,7 +438,9 @@ FordNotes PlayFord()
         };
         notes.resumedFrames = player.Run(game.string());
         if (!notes.reachedIntermission)
-            notes.error = "the second start stopped after " + std::to_string(notes.resumedFrames) + " frames";
+            notes.error = "the second start stopped after " + std::to_string(notes.resumedFrames) +
+                          " frames, the map state " + std::to_string(hand.LastTop()) + " on top since frame " +
+                          std::to_string(hand.TopSince());
     }
     notes.folderHitsAfter = FolderHits();
     notes.logged = log.Texts();
@@ -551,19 +555,20 @@ TEST_F(FordPlay, TheOpeningPlacesEveryUnitWhereItsScriptSays)
         {"wall counter (train 1: HARD)", ford::kWallCounter, 62, 1, 1, chara::kPike, 7},
         {"DOVAN", ford::kDovan, 49, 3, 0, chara::kDovan, 1},
         {"MIRETH", ford::kMireth, 61, 0, 0, chara::kMireth, 1},
-        {"guest (train 4)", ford::kGuest, 36, 3, 0, chara::kGuest, 4},
+        {"guest (train 4)", ford::kGuest, 27, 3, 0, chara::kGuest, 4},
         {"wall (train 2)", ford::kWall, 37, 2, 1, chara::kCairn, 3},
         {"no action", ford::kNoAction, 60, 3, 1, chara::kHollow, 1},
         {"waiter", ford::kWaiter, 58, 1, 1, chara::kBell, 1},
         {"param", ford::kParam, 70, 1, 1, chara::kMoss, 1},
         {"only attack", ford::kOnlyAttack, 82, 1, 1, chara::kReed, 1},
-        {"field", ford::kField, 94, 1, 1, chara::kShade, 1},
+        {"field", ford::kField, 26, 3, 1, chara::kShade, 1},
         {"eval", ford::kEval, 46, 1, 1, chara::kFlint, 1},
         {"field eval", ford::kFieldEval, 34, 1, 1, chara::kShade, 1},
         {"sorvine", ford::kSorvine, 106, 0, 1, chara::kWren, 1},
         {"attack move", ford::kAttackMove, 22, 1, 1, chara::kOtter, 1},
         {"ferry (neutral, train 2)", ford::kFerry, 11, 2, 2, chara::kFerry, 3},
         {"herald (train 2)", ford::kHerald, 45, 1, 1, chara::kHerald, 3},
+        {"packer (train 5)", ford::kPacker, 117, 0, 1, chara::kSpare, 2},
     };
     for (const PlaceRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -594,6 +599,10 @@ TEST_F(FordPlay, TheOpeningPlacesEveryUnitWhereItsScriptSays)
     EXPECT_EQ(Unit(seen, ford::kMireth).weaponDefs, (std::vector<int>{weapon::kMirethSpear, weapon::kStaff}));
     EXPECT_EQ(Unit(seen, ford::kField).weaponDefs, (std::vector<int>{weapon::kFlare, weapon::kPike}));
     EXPECT_EQ(Unit(seen, ford::kDovan).weaponDefs, std::vector<int>{weapon::kWatchSpear});
+    // The pack: every item of the block, carried in its order (OTSU 5 ... RAGEBORN 24 ... PELTAN
+    // 29; NIGHTBLADE 23 and the BP 28 are no items to carry).
+    EXPECT_EQ(Unit(seen, ford::kPacker).items,
+              (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 29}));
 }
 
 // Every AI type of <addchara>, with its attributes given and left out: a strategy exports the
@@ -611,8 +620,8 @@ TEST_F(FordPlay, EachAiTypeGetsTheStrategyItsAttributesName)
         {"NORMAL_PARAM MOVE_ONLY at DOVAN", ford::kParam, 5, {0, 4, ford::kDovan}},
         {"NORMAL_PARAM MOVE_ONLY_ATK at MIRETH", ford::kOnlyAttack, 5, {0, 5, ford::kMireth}},
         {"NORMAL_PARAM MOVE_ATK at MIRETH", ford::kAttackMove, 5, {0, 2, ford::kMireth}},
-        // FIELD_PARAM: the three, the threshold (3), the map weapon (not known before it thinks).
-        {"FIELD_PARAM MOVE at MIRETH", ford::kField, 6, {0, 0, ford::kMireth, 3, -1}},
+        // FIELD_PARAM: the three, the threshold (1), the map weapon (not known before it thinks).
+        {"FIELD_PARAM MOVE at MIRETH", ford::kField, 6, {0, 0, ford::kMireth, 1, -1}},
         // NORMAL_EVAL: e_move SHORT leaves the move weight at 30 (0), e_atk LONG turns the
         // distance weight to 20 (1), e_hp LOW leaves the HP sign at 1 (0).
         {"NORMAL_EVAL MOVE_BATTERY", ford::kEval, 9, {0, 3, ford::kDovan, 0, 1, 0}},
@@ -952,7 +961,9 @@ TEST_F(FordPlay, TheResumedFordIsTheSavedOne)
         EXPECT_EQ(r.aiType, u.aiType);
     }
     EXPECT_EQ(resumed.units.count(ford::kSpareA) + resumed.units.count(ford::kSpareB), 0u);
-    EXPECT_EQ(resumed.units.size(), fresh.units.size() - 2) << "the opening did not run again";
+    // Less the two spares, and with the striker and the idle unit the continue event makes.
+    EXPECT_EQ(resumed.units.size(), fresh.units.size()) << "the opening did not run again";
+    EXPECT_EQ(resumed.units.count(ford::kStriker) + resumed.units.count(ford::kIdle), 2u);
     // Every map variable as saved (no <flag> init, <vic>/<lose>/<expert> init or hard written
     // again), but the continue event's count.
     for (const char* name : kFordVariables) {
@@ -1015,13 +1026,18 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
         // MOVE_ONLY toward DOVAN (49): of the cells its 3 points reach with none left (56, 67 ...),
         // those nearest DOVAN by route (56 and 67, 7 each): the first, 56.
         {"MOVE_ONLY", ford::kParam, 56},
-        // FIELD_PARAM, its map weapon out of reach, as the standard one with MOVE toward MIRETH
-        // (61): 69, 80 and 91 are 8 from her; the first, 69.
-        {"FIELD_PARAM", ford::kField, 69},
+        // FIELD_PARAM with the guest beside it: its CENTER map weapon reaches the threshold (1)
+        // where it stands, and fires without a move.
+        {"FIELD_PARAM", ford::kField, 26},
+        // Made after the resume: BATTERY strikes MIRETH from her BOTTOM; the enemy of the PLAYER
+        // type never acts.
+        {"BATTERY made after the resume", ford::kStriker, 73},
+        {"PLAYER on the enemy's side", ford::kIdle, 118},
     };
     for (const MoveRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Unit(before, row.unit).cell, Unit(s_notes->freshTurnOne, row.unit).cell);
+        if (s_notes->freshTurnOne.units.count(row.unit))
+            EXPECT_EQ(Unit(before, row.unit).cell, Unit(s_notes->freshTurnOne, row.unit).cell);
         EXPECT_EQ(Unit(after, row.unit).cell, row.cellAfter);
     }
     // SORVINE picked one of the player's units as its fixed target and moved towards it.
@@ -1031,14 +1047,17 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
     EXPECT_TRUE(target == ford::kDovan || target == ford::kMireth || target == ford::kGuest) << target;
     EXPECT_NE(sorvine.cell, 106);
     // The neutral ferry (NORMAL) moves in the neutral phase, toward the player's units: of its
-    // cells three points away, 8 and 47 are nearest the guest (36) by route; the first, 8.
+    // cells three points away, 8 is nearest by route (to the guest on 27, 7 points).
     EXPECT_EQ(Unit(after, ford::kFerry).cell, 11);
     EXPECT_EQ(Unit(s_notes->phases.at({2, 0}), ford::kFerry).cell, 8);
-    // The battery's strike: DOVAN lost HP, the warden too (DOVAN's counter).
+    // The battery's strike: DOVAN lost HP, the warden too (DOVAN's counter); the striker's on
+    // MIRETH; the field's flare on the guest.
     EXPECT_LT(Unit(after, ford::kDovan).hp, Unit(before, ford::kDovan).hp);
     EXPECT_LT(Unit(after, ford::kWarden).hp, Unit(before, ford::kWarden).hp);
+    EXPECT_LT(Unit(after, ford::kMireth).hp, Unit(before, ford::kMireth).hp);
+    EXPECT_LT(Unit(after, ford::kGuest).hp, Unit(before, ford::kGuest).hp);
     // Nobody else was struck.
-    for (int id : {ford::kMireth, ford::kGuest, ford::kWallCounter, ford::kWall, ford::kNoAction}) {
+    for (int id : {ford::kWallCounter, ford::kWall, ford::kNoAction, ford::kWaiter, ford::kHerald}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Unit(after, id).hp, Unit(before, id).hp);
     }
