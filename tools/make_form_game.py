@@ -241,7 +241,8 @@ def scenario_file():
     text("data1/db/scenario.xml", [
         DATA_XML, "<game>",
         '<scenario id="01_C"><title no="1">浅瀬の番所</title><expert normal="0" hard="500"/>'
-        '<adv src="adv/f01_gate.txt"/><slg src="map/f01_ford.xml"/>'
+        '<adv src="adv/f01_gate.txt"/><slg src="map/f01_ford.xml"/><slg src="map/f02_trap.xml"/>'
+        '<slg src="map/f03_boss.xml"/><slg src="map/f04_snipe.xml"/>'
         '<event><chara id="PLAYER_DOVAN"/><chara id="FORD_WARDEN"/></event></scenario>',
         '<include src="data1/db/scenario_clears.xml"/>',
         "</game>"])
@@ -789,6 +790,73 @@ def ford_battle_list():
     text("map/f01_ford.xml", lines)
 
 
+# The three maps of the state-table variants: a trap, a boss that comes again and again, and a
+# sniper. Each runs its special event at its fresh start and again as it is resumed, then ends
+# itself. Their unit names are laid out so that the leads' unit ids are their character ids (the
+# trap centres the view on the unit whose id is the lead's character id).
+VARIANT_UNITS = ["T%d" % n for n in range(12)] + ["MIRETH", "T13", "DOVAN", "GUARD"]
+
+
+def variant_map(path, factory, function, comment, end, extra_flags=(), trains=()):
+    lead_units = [
+        '  <addchara slg="DOVAN" train="-1" chara="PLAYER_DOVAN" phase="PLAYER" action="PLAYER"/>',
+        '  <addmap slg="DOVAN" index="49" way="RIGHT" effect="NO"/>',
+        '  <setweapon slg="DOVAN"/>',
+        '  <addchara slg="MIRETH" train="-1" chara="PLAYER_MIRETH" phase="PLAYER" action="PLAYER"/>',
+        '  <addmap slg="MIRETH" index="75" way="RIGHT" effect="NO"/>',
+        '  <setweapon slg="MIRETH"/>',
+        '  <addchara slg="GUARD" train="0" chara="FORD_CAIRN" phase="ENEMY" action="WALL"/>',
+        '  <addmap slg="GUARD" index="58" way="LEFT" effect="NO"/>',
+        '  <setweapon slg="GUARD"/>',
+    ]
+    lines = [XML, "<slg>", "<!-- %s -->" % comment,
+             '<factory id="%s"/>' % factory,
+             '<map src="map/01_moor_road.map"/>',
+             '<victory src="data1/gui/slg_result.xml"/>',
+             '<effect src="map/f_ford_effects.xml"/>',
+             '<train name="GUARD"><lv value="2"/><exp value="100"/></train>'] + list(trains) + [
+             "<flag>", '  <id name="OPENED" init="0"/>'] + ['  <id name="%s" init="0"/>' % f for f in extra_flags] + [
+             "</flag>",
+             "<id>"] + ['  <map slg="%s"/>' % name for name in VARIANT_UNITS] + ["</id>",
+             # The special event's function: declared first, so that its name has the id 86; its
+             # body, had it one, would never run. The opening is declared for the start event to
+             # call it before its body is read.
+             "<def>", '  <fun name="%s"/>' % function, '  <fun name="OPENING"/>', "</def>",
+             '<fun name="SLG_START_EVENT">',
+             '  <cond_call name="OPENING"><flag name="OPENED" value="0"/><flag type="SET" name="OPENED" value="1"/>'
+             "</cond_call>",
+             "</fun>",
+             '<fun name="OPENING">',
+             '  <fade ctrl="FADE_IN" frame="1" color="BLACK"/>'] + lead_units + [
+             '  <fade ctrl="FADE_OUT" frame="8" color="BLACK"/>',
+             '  <wait kind="FADE"/>',
+             stop(1),
+             '  <call name="%s"/>' % function,
+             stop(2),
+             '  <state visible="false"/>',
+             "</fun>",
+             '<fun name="CONTINUE_START_EVENT">',
+             stop(3),
+             '  <call name="%s"/>' % function,
+             stop(4),
+             '  <state visible="false"/>',
+             "  " + end,
+             "</fun>",
+             "</slg>"]
+    text(path, lines)
+
+
+def variant_maps():
+    variant_map("map/f02_trap.xml", "C_06", "RUNEHAND_TRAP", "The trap: every living player unit marked", '<slg_end save="true"/>')
+    # The boss map declares the variable its event counts in, and the training records up to the
+    # boss's (train 2).
+    variant_map("map/f03_boss.xml", "C_11", "GRIMALD_CREATE", "The boss that comes again", "<slg_end/>",
+                extra_flags=["GRIMALD_BATTLE"],
+                trains=['<train name="SECOND"><lv value="3"/><exp value="100"/></train>',
+                        '<train name="BOSS"><lv value="6"/><exp value="300"/></train>'])
+    variant_map("map/f04_snipe.xml", "T_20", "BOWMARK_SNIPE", "The sniper", '<slg_end save="false"/>')
+
+
 def main():
     if os.path.isdir(ROOT):
         shutil.rmtree(ROOT)
@@ -800,6 +868,7 @@ def main():
     gate_adventure()
     ford_effects()
     ford_battle_list()
+    variant_maps()
 
 
 if __name__ == "__main__":

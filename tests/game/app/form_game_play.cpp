@@ -171,6 +171,7 @@ MapSeen SeeMap(CGameMain& root, CSlgWorld& world)
             CMapCell* cell = world.map->GetCell(c);
             if (!cell)
                 continue;
+            seen.cellPos[c] = {cell->X(), cell->Y()};
             for (const CGuiObject* child : cell->Children())
                 seen.cellChildren[c].push_back(child->GetKey());
             if (auto* graphics = dynamic_cast<CGuiContainer*>(cell->FindChild(CMapCell::kObjectLayer)))

@@ -76,6 +76,8 @@ struct MapSeen {
     std::map<int, std::vector<bool>> cellGraphicsShown;
     // The keys of each cell's own children (graphics 0, unit sprite 2, effects from 3).
     std::map<int, std::vector<int>> cellChildren;
+    // Each cell's own position in the view (the view is centred on a cell at (288, 224) less it).
+    std::map<int, std::pair<int, int>> cellPos;
     int backChildren = -1;
     // Where the turn display's ball stands (it slides out and in on the scripts' ask).
     int turnBallX = 0, turnBallY = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,31 +70,36 @@ enum : int { kStaff, kPike, kBow, kNet, kFlare, kHook, kWatchSpear, kMirethSpear
 // The frames a screen that waits for the player is given before it is answered.
 constexpr int kSettle = 12;
 
-// Everything the two runs noted.
+// What the plays noted of one map.
+struct MapNotes {
+    // Its script's stops (a line read on by a click), by number.
+    std::map<int, test::MapSeen> stops;
+    test::MapSeen freshTurnOne;    // the player's first phase, before the save
+    test::MapSeen resumedTurnOne;  // the same phase after CONTINUE (maps that go on)
+    // The world at each phase start after the resume, by (turn, side).
+    std::map<std::pair<int, int>, test::MapSeen> phases;
+    // The world as a variant map's special event comes on top, each time it does.
+    std::vector<test::MapSeen> specials;
+    test::MapSeen atResult;  // the map's result screen
+    bool fresh = false, resumed = false, won = false;
+    test::SpeechSeen continueSpeech;  // the continue event's first speech (the ford's)
+};
+
+// The chapter's map steps: the battle numbers the scenario runner gives them.
+constexpr int kFord = 1, kTrap = 2, kBoss = 3, kSnipe = 4;
+// The special event's state: the id of the first function the variant map declares.
+constexpr int kSpecialState = 86;
+
+// Everything the runs noted: the first from the title, then one per CONTINUE.
 struct FordNotes {
     std::string error;
-    bool fresh = false, resumed = false;
-    // The opening's stops (1 to 11) and the continue event's (12), by number.
-    std::map<int, test::MapSeen> stops;
-    test::MapSeen freshTurnOne;   // the player's first phase, before the save
-    test::MapSeen resumedTurnOne; // the same phase after CONTINUE
-    // The world at each phase start of the resumed run, by (turn, side).
-    std::map<std::pair<int, int>, test::MapSeen> phases;
-    // Each exchange of the resumed run: acting unit, target, and the HP of both after it.
-    struct Exchange {
-        int acting = -1, target = -1, actingHpBefore = 0, targetHpBefore = 0, actingHpAfter = -1, targetHpAfter = -1;
-        int turn = 0, side = -1;
-    };
-    std::vector<Exchange> exchanges;
-    test::MapSeen closing;   // the player's second phase (none: the map is won as it begins)
-    test::MapSeen atResult;  // the map's result screen
-    int lead = -1;           // the hero choice of the new game (0 the hero, 1 the heroine)
-    test::SpeechSeen continueSpeech;  // the continue event's first speech
-    bool won = false, reachedIntermission = false;
-    std::vector<int> partyAfter;  // the progress store's character set after the map
+    std::map<int, MapNotes> maps;
     std::vector<std::string> helpTitles;
+    int lead = -1;  // the hero choice of the new game (0 the hero, 1 the heroine)
+    bool reachedIntermission = false;
+    std::vector<int> partyAfter;  // the progress store's character set after the chapter
     std::vector<std::string> logged;
-    int freshFrames = 0, resumedFrames = 0;
+    std::vector<int> runFrames;
     std::uint64_t folderHitsBefore = 0, folderHitsAfter = 0;
 };
 
@@ -215,6 +221,171 @@ int StopNumber(const std::string& words, int previous)
     return previous + 1;
 }
 
+// One start of the program: from the title (NEW GAME on the first, CONTINUE on the others) to the
+// next map that waits for the player after its fresh start (noted, saved on the map and the
+// program ended from its system menu), or to the intermission. True when the chapter reached it.
+bool PlayOneStart(FordNotes& notes, const fs::path& game, const fs::path& saves, bool first)
+{
+    CHeadlessPlayer player;
+    player.seed = 20261218 + static_cast<std::uint32_t>(notes.runFrames.size());
+    player.mixSound = true;
+    player.maxFrames = 20000;
+    if (!first)
+        player.saveFolder = saves.string();
+    test::CChapterOneOpening opening(0);
+    CFordHand hand(notes);
+    enum { kTitle, kPlaying, kSaving, kSaved, kEnding } stage = first ? kPlaying : kTitle;
+    int titleSince = -1, waitFrom = -1, lastTurn = 0, lastSide = -1, lastStop = 0, lastBattle = -1, previousTop = -1;
+    player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) -> bool {
+        if (stage == kTitle) {
+            if (test::ReadyForPlayer(root, kSceneTitle)) {
+                if (titleSince < 0)
+                    titleSince = frame;
+                if (frame - titleSince == kSettle) {
+                    p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
+                    stage = kPlaying;
+                }
+            }
+            return false;
+        }
+        if (first && !opening.Step(p, root, frame))
+            return false;
+        if (test::TopSceneId(root) == kSceneIntermission) {
+            notes.reachedIntermission = true;
+            for (std::int32_t id : root.Progress().Ids())
+                notes.partyAfter.push_back(id);
+            return true;
+        }
+        auto* scene = test::TopSceneAs<CSlgScene>(root);
+        if (!scene)
+            return false;
+        CSlgWorld& world = scene->World();
+        const int battle = world.BattleNumber();
+        MapNotes& map = notes.maps[battle];
+        if (battle != lastBattle) {
+            lastBattle = battle;
+            lastStop = 0;
+            waitFrom = -1;
+        }
+        const int top = test::TopMapStateId(*scene);
+        // A stop of the script, noted once its line has settled.
+        if (top == map_state::kWaitInput && frame - hand.TopSince() == kSettle - 1 && !test::HelpShown(root))
+            if (CMessageWindow* w = test::ShownSpeechWindow(world); w && w->Text()) {
+                const std::string words = w->Text()->GetLabelText();
+                if (words == SJIS("続きからよ。")) {
+                    map.continueSpeech = test::SeeSpeech(world);
+                } else {
+                    lastStop = StopNumber(words, lastStop);
+                    test::MapSeen seen = test::SeeMap(root, world);
+                    seen.frame = frame;
+                    seen.words = words;
+                    map.stops[lastStop] = std::move(seen);
+                    p.SaveFrame(frame + 1, FramePath("form_map" + std::to_string(battle) + "_stop" +
+                                                     std::to_string(lastStop) + ".png"));
+                }
+            }
+        // The special event of a variant map, as it comes on top.
+        if (battle != kFord && top == kSpecialState && previousTop != kSpecialState)
+            map.specials.push_back(test::SeeMap(root, world));
+        previousTop = top;
+        const int turn = world.GetVariable(world_var::kTurn), side = world.GetVariable(world_var::kPhaseSide);
+        if (map.resumed && (turn != lastTurn || side != lastSide)) {
+            lastTurn = turn;
+            lastSide = side;
+            map.phases[{turn, side}] = test::SeeMap(root, world);
+        }
+        if (top == map_state::kMapResult && !map.won) {
+            map.won = true;
+            map.atResult = test::SeeMap(root, world);
+        }
+        const bool waits = top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root);
+        if (stage == kPlaying && waits) {
+            if (waitFrom < 0)
+                waitFrom = frame;
+            if (frame - waitFrom < kSettle)
+                return false;
+            waitFrom = -1;
+            if (!map.fresh) {
+                // The first player phase of a fresh start: noted, then saved on the map.
+                notes.lead = root.Progress().Summary().ints[CProgressSummary::kLead];
+                map.freshTurnOne = test::SeeMap(root, world);
+                map.fresh = true;
+                stage = kSaving;
+                return false;
+            }
+            if (!map.resumed) {
+                map.resumedTurnOne = test::SeeMap(root, world);
+                map.resumed = true;
+                lastTurn = turn;
+                lastSide = side;
+            }
+            // The phase ends from the turn menu.
+            if (!hand.Busy(frame) && ClickEmptyCell(p, frame + 1, world))
+                hand.Hold(frame + 1 + test::kMapClickFrames);
+            return false;
+        }
+        if (!map.resumed && map.fresh && !first && battle != kFord)
+            map.resumed = true;
+        if (stage == kPlaying || frame - hand.TopSince() < kSettle || !root.IsFadeIdle() || test::HelpShown(root)) {
+            hand.Answer(p, root, *scene, frame);
+            return false;
+        }
+        if (top != hand.LastTop())
+            hand.Answer(p, root, *scene, frame);
+        if (hand.Busy(frame))
+            return false;
+        const int next = frame + 1;
+        switch (stage) {
+        case kSaving:
+            if (waits && ClickEmptyCell(p, next, world)) {
+                hand.Hold(next + test::kMapClickFrames);
+            } else if (top == map_state::kTurnMenu && test::ClickRingItem(p, next, *scene, "SAVE")) {
+                hand.Hold(next + test::kMapClickFrames);
+            } else if (top == map_state::kSaveLoad) {
+                auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
+                if (state && state->GetState() == CSlgSaveLoadState::kWaiting &&
+                    test::ClickButtonAtPath(p, next, state->Panel(), "SAVE")) {
+                    hand.Hold(next + test::kMapClickFrames);
+                    stage = kSaved;
+                }
+            }
+            break;
+        case kSaved:
+            if (waits && ClickEmptyCell(p, next, world)) {
+                hand.Hold(next + test::kMapClickFrames);
+                stage = kEnding;
+            }
+            break;
+        case kEnding:
+            if (top == map_state::kTurnMenu && test::ClickRingItem(p, next, *scene, "EXIT")) {
+                hand.Hold(next + test::kMapClickFrames);
+            } else if (top == map_state::kSystemMenu) {
+                auto* state = dynamic_cast<CSystemMenuState*>(test::TopMapState(*scene));
+                CSystemMenu* menu = state ? state->Menu() : nullptr;
+                if (menu && menu->GetState() == CSystemMenu::kWaiting &&
+                    test::ClickButtonAtPath(p, next, menu->Panel(), "ENDGAME"))
+                    hand.Hold(next + 60);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    };
+    notes.runFrames.push_back(player.Run(game.string()));
+    const int frames = notes.runFrames.back();
+    if (notes.reachedIntermission)
+        return true;
+    if (frames >= player.maxFrames || stage != kEnding)
+        notes.error = "start " + std::to_string(notes.runFrames.size()) + " stopped after " + std::to_string(frames) +
+                      " frames at the map state " + std::to_string(hand.LastTop()) + " (on top since frame " +
+                      std::to_string(hand.TopSince()) + "), stop " + std::to_string(lastStop) + " of map " +
+                      std::to_string(lastBattle) + (first ? ", the way in at " + opening.Waiting() : "");
+    else if (!test::KeepSaveFolder(player.RunFolder(), saves))
+        notes.error = "no save folder to keep after start " + std::to_string(notes.runFrames.size());
+    return false;
+}
+
 FordNotes PlayFord()
 {
     FordNotes notes;
@@ -224,224 +395,13 @@ FordNotes PlayFord()
     const fs::path saves = game.parent_path() / ("vdr_form_ford_saves_" + std::to_string(::getpid()));
     orvascoEngine::test::CScopedLogCapture log;
     notes.folderHitsBefore = FolderHits();
-
-    // --- First start: from the title to the ford's first player phase, saved there; the end.
-    {
-        CHeadlessPlayer player;
-        player.seed = 20261218;
-        player.mixSound = true;
-        player.maxFrames = 8000;
-        test::CChapterOneOpening opening(0);
-        CFordHand hand(notes);
-        enum { kOpening, kTurnOne, kSaving, kSaved, kEnding } stage = kOpening;
-        int lastStop = 0, waitFrom = -1;
-        player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) -> bool {
-            if (!opening.Step(p, root, frame))
-                return false;
-            auto* scene = test::TopSceneAs<CSlgScene>(root);
-            if (!scene)
-                return false;
-            CSlgWorld& world = scene->World();
-            const int top = test::TopMapStateId(*scene);
-            if (stage == kOpening) {
-                if (top == map_state::kWaitInput && frame - hand.TopSince() == kSettle - 1 && !test::HelpShown(root)) {
-                    if (CMessageWindow* w = test::ShownSpeechWindow(world); w && w->Text()) {
-                        const std::string words = w->Text()->GetLabelText();
-                        lastStop = StopNumber(words, lastStop);
-                        test::MapSeen seen = test::SeeMap(root, world);
-                        seen.frame = frame;
-                        seen.words = words;
-                        notes.stops[lastStop] = std::move(seen);
-                        p.SaveFrame(frame + 1, FramePath("form_ford_stop" + std::to_string(lastStop) + ".png"));
-                    }
-                }
-                if (top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
-                    if (waitFrom < 0)
-                        waitFrom = frame;
-                    if (frame - waitFrom >= kSettle) {
-                        notes.lead = root.Progress().Summary().ints[CProgressSummary::kLead];
-                        notes.freshTurnOne = test::SeeMap(root, world);
-                        notes.fresh = true;
-                        stage = kTurnOne;
-                    }
-                    return false;
-                }
-                hand.Answer(p, root, *scene, frame);
-                return false;
-            }
-            if (frame - hand.TopSince() < kSettle || !root.IsFadeIdle() || test::HelpShown(root)) {
-                hand.Answer(p, root, *scene, frame);
-                return false;
-            }
-            if (top != hand.LastTop())
-                hand.Answer(p, root, *scene, frame);
-            if (hand.Busy(frame))
-                return false;
-            const int next = frame + 1;
-            switch (stage) {
-            case kTurnOne:
-                if (top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root) && ClickEmptyCell(p, next, world)) {
-                    hand.Hold(next + test::kMapClickFrames);
-                    stage = kSaving;
-                }
-                break;
-            case kSaving:
-                if (top == map_state::kTurnMenu && test::ClickRingItem(p, next, *scene, "SAVE")) {
-                    hand.Hold(next + test::kMapClickFrames);
-                } else if (top == map_state::kSaveLoad) {
-                    auto* state = dynamic_cast<CSlgSaveLoadState*>(test::TopMapState(*scene));
-                    if (state && state->GetState() == CSlgSaveLoadState::kWaiting &&
-                        test::ClickButtonAtPath(p, next, state->Panel(), "SAVE")) {
-                        hand.Hold(next + test::kMapClickFrames);
-                        stage = kSaved;
-                    }
-                }
-                break;
-            case kSaved:
-                if (top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root) && ClickEmptyCell(p, next, world)) {
-                    hand.Hold(next + test::kMapClickFrames);
-                    stage = kEnding;
-                }
-                break;
-            case kEnding:
-                if (top == map_state::kTurnMenu && test::ClickRingItem(p, next, *scene, "EXIT")) {
-                    hand.Hold(next + test::kMapClickFrames);
-                } else if (top == map_state::kSystemMenu) {
-                    auto* state = dynamic_cast<CSystemMenuState*>(test::TopMapState(*scene));
-                    CSystemMenu* menu = state ? state->Menu() : nullptr;
-                    if (menu && menu->GetState() == CSystemMenu::kWaiting &&
-                        test::ClickButtonAtPath(p, next, menu->Panel(), "ENDGAME"))
-                        hand.Hold(next + 60);
-                }
-                break;
-            default:
-                break;
-            }
-            return false;
-        };
-        notes.freshFrames = player.Run(game.string());
-        if (!notes.fresh) {
-            notes.error = "the first start stopped after " + std::to_string(notes.freshFrames) +
-                          " frames, last stop " + std::to_string(lastStop) + ", at " + opening.Waiting();
-        }
-        std::printf("first run: stage %d top %d since %d\n", static_cast<int>(stage), hand.LastTop(), hand.TopSince());
-        if (!test::KeepSaveFolder(player.RunFolder(), saves))
-            notes.error += " (no save folder to keep)";
-    }
-
-    // --- Second start on that save folder: CONTINUE, the ford resumed, played to its victory.
-    if (notes.fresh && notes.error.empty()) {
-        CHeadlessPlayer player;
-        player.seed = 20261219;
-        player.mixSound = true;
-        player.maxFrames = 20000;
-        player.saveFolder = saves.string();
-        CFordHand hand(notes);
-        enum { kTitle, kResuming, kPlaying, kAfter } stage = kTitle;
-        int titleSince = -1, waitFrom = -1, lastTurn = 0, lastSide = -1;
-        int exchangeTop = -1;
-        player.watch = [&](CHeadlessPlayer& p, CGameMain& root, int frame) -> bool {
-            if (stage == kTitle) {
-                if (test::ReadyForPlayer(root, kSceneTitle)) {
-                    if (titleSince < 0)
-                        titleSince = frame;
-                    if (frame - titleSince == kSettle) {
-                        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleContinueRow));
-                        stage = kResuming;
-                    }
-                }
-                return false;
-            }
-            if (stage == kAfter || test::TopSceneId(root) == kSceneIntermission) {
-                if (stage != kAfter) {
-                    notes.reachedIntermission = true;
-                    for (std::int32_t id : root.Progress().Ids())
-                        notes.partyAfter.push_back(id);
-                    stage = kAfter;
-                }
-                return true;
-            }
-            auto* scene = test::TopSceneAs<CSlgScene>(root);
-            if (!scene)
-                return false;
-            CSlgWorld& world = scene->World();
-            const int top = test::TopMapStateId(*scene);
-            if (top == map_state::kWaitInput && frame - hand.TopSince() == kSettle - 1 && !test::HelpShown(root))
-                if (CMessageWindow* w = test::ShownSpeechWindow(world); w && w->Text()) {
-                    const std::string words = w->Text()->GetLabelText();
-                    if (words == SJIS("続きからよ。"))
-                        notes.continueSpeech = test::SeeSpeech(world);
-                    const int number = StopNumber(words, 0);
-                    if (number >= 12) {
-                        test::MapSeen seen = test::SeeMap(root, world);
-                        seen.frame = frame;
-                        seen.words = words;
-                        notes.stops[number] = std::move(seen);
-                        p.SaveFrame(frame + 1, FramePath("form_ford_stop" + std::to_string(number) + ".png"));
-                    }
-                }
-            const int turn = world.GetVariable(world_var::kTurn), side = world.GetVariable(world_var::kPhaseSide);
-            if (stage == kPlaying && (turn != lastTurn || side != lastSide)) {
-                lastTurn = turn;
-                lastSide = side;
-                notes.phases[{turn, side}] = test::SeeMap(root, world);
-            }
-            // Exchanges: the units as the exchange shows, their HP once it is applied.
-            if (top != exchangeTop) {
-                if (top == map_state::kBattleShow) {
-                    FordNotes::Exchange e;
-                    e.acting = world.ActingUnitId();
-                    e.target = world.TargetUnitId();
-                    e.turn = turn;
-                    e.side = side;
-                    if (CMapUnit* u = world.FindUnit(e.acting))
-                        e.actingHpBefore = u->status.GetHp();
-                    if (CMapUnit* u = world.FindUnit(e.target))
-                        e.targetHpBefore = u->status.GetHp();
-                    notes.exchanges.push_back(e);
-                } else if (exchangeTop == map_state::kBattleApply && !notes.exchanges.empty()) {
-                    FordNotes::Exchange& e = notes.exchanges.back();
-                    if (CMapUnit* u = world.FindUnit(e.acting))
-                        e.actingHpAfter = u->status.GetHp();
-                    if (CMapUnit* u = world.FindUnit(e.target))
-                        e.targetHpAfter = u->status.GetHp();
-                }
-                exchangeTop = top;
-            }
-            if (top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root)) {
-                if (waitFrom < 0)
-                    waitFrom = frame;
-                if (frame - waitFrom < kSettle)
-                    return false;
-                if (stage == kResuming) {
-                    notes.resumedTurnOne = test::SeeMap(root, world);
-                    notes.resumed = true;
-                    stage = kPlaying;
-                    lastTurn = turn;
-                    lastSide = side;
-                }
-                if (turn == 2 && notes.closing.units.empty())
-                    notes.closing = test::SeeMap(root, world);
-                // The phase ends from the turn menu.
-                if (!hand.Busy(frame) && ClickEmptyCell(p, frame + 1, world))
-                    hand.Hold(frame + 1 + test::kMapClickFrames);
-                waitFrom = -1;
-                return false;
-            }
-            waitFrom = -1;
-            if (top == map_state::kMapResult && !notes.won) {
-                notes.won = true;
-                notes.atResult = test::SeeMap(root, world);
-            }
-            hand.Answer(p, root, *scene, frame);
-            return false;
-        };
-        notes.resumedFrames = player.Run(game.string());
-        if (!notes.reachedIntermission)
-            notes.error = "the second start stopped after " + std::to_string(notes.resumedFrames) +
-                          " frames, the map state " + std::to_string(hand.LastTop()) + " on top since frame " +
-                          std::to_string(hand.TopSince());
-    }
+    // The ford, the trap, the boss and the sniper each start fresh and are saved on, then resumed:
+    // five starts of the program.
+    for (int start = 0; start < 6 && notes.error.empty(); ++start)
+        if (PlayOneStart(notes, game, saves, start == 0))
+            break;
+    if (notes.error.empty() && !notes.reachedIntermission)
+        notes.error = "the chapter never reached the intermission";
     notes.folderHitsAfter = FolderHits();
     notes.logged = log.Texts();
     std::error_code ignored;
@@ -463,12 +423,14 @@ protected:
         ASSERT_TRUE(s_notes->error.empty()) << s_notes->error << "\n" << test::LogLines(s_notes->logged);
     }
 
+    static const MapNotes& Ford() { return s_notes->maps[kFord]; }
+    static const MapNotes& Variant(int battle) { return s_notes->maps[battle]; }
     static const test::MapSeen& Stop(int n)
     {
         static const test::MapSeen none;
-        auto it = s_notes->stops.find(n);
-        EXPECT_NE(it, s_notes->stops.end()) << "the play never came to stop " << n;
-        return it == s_notes->stops.end() ? none : it->second;
+        auto it = Ford().stops.find(n);
+        EXPECT_NE(it, Ford().stops.end()) << "the play never came to stop " << n;
+        return it == Ford().stops.end() ? none : it->second;
     }
     static const test::UnitSeen& Unit(const test::MapSeen& seen, int id)
     {
@@ -523,6 +485,18 @@ int Var(const test::MapSeen& seen, const std::string& name)
     auto it = seen.variables.find(VariableIndex(name));
     return it == seen.variables.end() ? 0 : it->second;
 }
+
+// Where the view stands when it is centred on a cell: the cell at (288, 224) of the screen.
+int CentredX(const test::MapSeen& seen, int cell)
+{
+    return seen.cellPos.count(cell) ? 288 - seen.cellPos.at(cell).first : INT_MIN;
+}
+int CentredY(const test::MapSeen& seen, int cell)
+{
+    return seen.cellPos.count(cell) ? 224 - seen.cellPos.at(cell).second : INT_MIN;
+}
+
+bool Holds(const std::vector<int>& keys, int key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
 
 // The strategy a unit has, as it exports it: the type and the parameters.
 struct AiRow {
@@ -821,7 +795,7 @@ TEST_F(FordPlay, DISABLED_EffectBlocksFindTheMapsSymbolsAndUnits)
     const std::vector<int>& keys76 = four.cellGraphics.at(76);
     EXPECT_EQ(std::count(keys76.begin(), keys76.end(), 6), 1);
     // The CHARA scroll centred the view on DOVAN (49) before the glide kept its x.
-    EXPECT_EQ(four.viewX, Stop(1).viewX);
+    EXPECT_EQ(four.viewX, CentredX(four, 49));
     // The second block: one instance of each graphic kind, of each button kind and the number.
     const test::MapSeen& five = Stop(5);
     for (int id : {10, 11, 12, 13, 14, 20, 21, 22}) {
@@ -933,17 +907,17 @@ TEST_F(FordPlay, ChangedUnitsTakeTheirNewCharacterAndLevel)
 TEST_F(FordPlay, TheCursorAndTheTurnDisplayFollowTheScript)
 {
     EXPECT_FALSE(Stop(11).cursorShown);
-    EXPECT_TRUE(s_notes->freshTurnOne.cursorShown);
-    EXPECT_LT(Stop(11).turnBallY, s_notes->freshTurnOne.turnBallY) << "the ball slid out and back";
+    EXPECT_TRUE(Ford().freshTurnOne.cursorShown);
+    EXPECT_LT(Stop(11).turnBallY, Ford().freshTurnOne.turnBallY) << "the ball slid out and back";
 }
 
 // CONTINUE on a new start of the program: the battle list is read again with the continue file's
 // world, writes no variable, and runs the continue event instead of the opening.
 TEST_F(FordPlay, TheResumedFordIsTheSavedOne)
 {
-    ASSERT_TRUE(s_notes->resumed);
-    const test::MapSeen& fresh = s_notes->freshTurnOne;
-    const test::MapSeen& resumed = s_notes->resumedTurnOne;
+    ASSERT_TRUE(Ford().resumed);
+    const test::MapSeen& fresh = Ford().freshTurnOne;
+    const test::MapSeen& resumed = Ford().resumedTurnOne;
     EXPECT_EQ(resumed.variables.at(world_var::kFreshStart), 0);
     for (const auto& [id, u] : fresh.units) {
         SCOPED_TRACE(id);
@@ -974,9 +948,9 @@ TEST_F(FordPlay, TheResumedFordIsTheSavedOne)
         EXPECT_EQ(resumed.variables.at(v), fresh.variables.at(v)) << v;
     // The continue event's message names MIRETH by her unit number, which the world holds when the
     // resumed file is compiled: her face and name stand over the words.
-    EXPECT_EQ(s_notes->continueSpeech.words, SJIS("続きからよ。"));
-    EXPECT_TRUE(s_notes->continueSpeech.face);
-    EXPECT_TRUE(s_notes->continueSpeech.name);
+    EXPECT_EQ(Ford().continueSpeech.words, SJIS("続きからよ。"));
+    EXPECT_TRUE(Ford().continueSpeech.face);
+    EXPECT_TRUE(Ford().continueSpeech.name);
 }
 
 // The continue event's effect block names units of the map: compiled at the resume (as at the
@@ -1001,11 +975,11 @@ struct MoveRow {
 // neutral's), seen at the start of the phase after it.
 TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
 {
-    ASSERT_EQ(s_notes->phases.count({1, 1}), 1u);
-    ASSERT_EQ(s_notes->phases.count({1, 2}), 1u);
-    ASSERT_EQ(s_notes->phases.count({2, 0}), 1u);
-    const test::MapSeen& before = s_notes->phases.at({1, 1});
-    const test::MapSeen& after = s_notes->phases.at({1, 2});
+    ASSERT_EQ(Ford().phases.count({1, 1}), 1u);
+    ASSERT_EQ(Ford().phases.count({1, 2}), 1u);
+    ASSERT_EQ(Ford().phases.count({2, 0}), 1u);
+    const test::MapSeen& before = Ford().phases.at({1, 1});
+    const test::MapSeen& after = Ford().phases.at({1, 2});
     const MoveRow rows[] = {
         // Never acting: WALL_COUNTER, WALL, NO; the herald now waits three phases.
         {"WALL_COUNTER", ford::kWallCounter, 62},
@@ -1036,8 +1010,8 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
     };
     for (const MoveRow& row : rows) {
         SCOPED_TRACE(row.name);
-        if (s_notes->freshTurnOne.units.count(row.unit))
-            EXPECT_EQ(Unit(before, row.unit).cell, Unit(s_notes->freshTurnOne, row.unit).cell);
+        if (Ford().freshTurnOne.units.count(row.unit))
+            EXPECT_EQ(Unit(before, row.unit).cell, Unit(Ford().freshTurnOne, row.unit).cell);
         EXPECT_EQ(Unit(after, row.unit).cell, row.cellAfter);
     }
     // SORVINE picked one of the player's units as its fixed target and moved towards it.
@@ -1049,7 +1023,7 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
     // The neutral ferry (NORMAL) moves in the neutral phase, toward the player's units: of its
     // cells three points away, 8 is nearest by route (to the guest on 27, 7 points).
     EXPECT_EQ(Unit(after, ford::kFerry).cell, 11);
-    EXPECT_EQ(Unit(s_notes->phases.at({2, 0}), ford::kFerry).cell, 8);
+    EXPECT_EQ(Unit(Ford().phases.at({2, 0}), ford::kFerry).cell, 8);
     // The battery's strike: DOVAN lost HP, the warden too (DOVAN's counter); the striker's on
     // MIRETH; the field's flare on the guest.
     EXPECT_LT(Unit(after, ford::kDovan).hp, Unit(before, ford::kDovan).hp);
@@ -1068,8 +1042,8 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
 // a condition that always holds.
 TEST_F(FordPlay, EventsCountTheirPhasesAndExchangesAndTheClosingWins)
 {
-    const test::MapSeen& end = s_notes->atResult;
-    ASSERT_TRUE(s_notes->won) << "the map was not won";
+    const test::MapSeen& end = Ford().atResult;
+    ASSERT_TRUE(Ford().won) << "the map was not won";
     // The first phase starts at once; the enemy's and the neutral's of turn 1 and the player's of
     // turn 2 start through the phase change, each running the event.
     EXPECT_EQ(Var(end, "P_ANY"), 3);
@@ -1090,6 +1064,97 @@ TEST_F(FordPlay, EventsCountTheirPhasesAndExchangesAndTheClosingWins)
     // <slg2valid>: the party is the player's units on the map.
     EXPECT_EQ(s_notes->partyAfter, (std::vector<int>{chara::kMireth, chara::kGuest, chara::kDovan}));
     EXPECT_TRUE(s_notes->reachedIntermission);
+}
+
+// The variant maps' units: the leads' unit ids are their character ids.
+constexpr int kVariantMireth = chara::kMireth, kVariantDovan = chara::kDovan;
+
+// The trap map (factory C_06): calling RUNEHAND_TRAP runs the trap state, which lays a TRAP clip
+// on the cell of every living player unit (under the cell's key 3) and centres the view on the
+// lead's unit (the unit whose id is the lead's character id); at the fresh start and again after
+// the resume, whose map ends itself with <slg_end save="true"/>.
+TEST_F(FordPlay, TheTrapMarksEveryPlayerUnit)
+{
+    const MapNotes& trap = Variant(kTrap);
+    EXPECT_TRUE(trap.fresh);
+    ASSERT_EQ(trap.specials.size(), 2u) << "the trap state came on top at the fresh start and the resume";
+    const int lead = s_notes->lead == 0 ? kVariantDovan : kVariantMireth;
+    for (const test::MapSeen& seen : trap.specials) {
+        SCOPED_TRACE(seen.frame);
+        for (int id : {kVariantDovan, kVariantMireth}) {
+            const int cell = Unit(seen, id).cell;
+            EXPECT_TRUE(Holds(seen.cellChildren.at(cell), 3)) << "no trap on cell " << cell;
+        }
+        EXPECT_FALSE(Holds(seen.cellChildren.at(58), 3)) << "the guard (an enemy) is not marked";
+        EXPECT_EQ(seen.viewX, CentredX(seen, Unit(seen, lead).cell));
+        EXPECT_EQ(seen.viewY, CentredY(seen, Unit(seen, lead).cell));
+    }
+    // The clips detach themselves as they end: by the stop after the event, no trap is left.
+    EXPECT_FALSE(Holds(Variant(kTrap).stops.at(2).cellChildren.at(49), 3));
+    EXPECT_EQ(trap.stops.count(4), 1u) << "the resumed map's continue event ran";
+}
+
+// The boss map (factory C_11): GRIMALD_CREATE makes, in three runs of four, unit 1000 + n of one
+// of the three characters from ENEMY_GRIMALD_SHIKA_2 on, with train 2 (level 6), NORMAL, on one of
+// the cells 37, 45 and 53, and counts n in the map's GRIMALD_BATTLE; in the fourth, nothing.
+TEST_F(FordPlay, TheBossComesAsItsEventSays)
+{
+    const MapNotes& boss = Variant(kBoss);
+    ASSERT_EQ(boss.specials.size(), 2u);
+    constexpr int kGrimaldBattle = 1;  // the second variable of the map's <flag> block
+    constexpr int kFirstShika = 17;    // ENEMY_GRIMALD_SHIKA_2's place in chara_id.txt
+    const std::pair<int, int> rounds[] = {{1, 2}, {3, 4}};  // the stops before and after each call
+    for (const auto& [before, after] : rounds) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(boss.stops.count(before), 1u);
+        ASSERT_EQ(boss.stops.count(after), 1u);
+        const test::MapSeen& was = boss.stops.at(before);
+        const test::MapSeen& is = boss.stops.at(after);
+        const int n = was.variables.count(kGrimaldBattle) ? was.variables.at(kGrimaldBattle) : 0;
+        const int now = is.variables.count(kGrimaldBattle) ? is.variables.at(kGrimaldBattle) : 0;
+        ASSERT_TRUE(now == n || now == n + 1) << n << " then " << now;
+        if (now == n) {
+            EXPECT_EQ(is.units.size(), was.units.size()) << "the fourth of the runs makes no boss";
+            continue;
+        }
+        ASSERT_EQ(is.units.count(1000 + n), 1u);
+        const test::UnitSeen& shika = is.units.at(1000 + n);
+        EXPECT_GE(shika.chara, kFirstShika);
+        EXPECT_LE(shika.chara, kFirstShika + 2);
+        EXPECT_EQ(shika.side, 1);
+        EXPECT_EQ(shika.level, 6);
+        EXPECT_EQ(shika.aiType, 5);
+        EXPECT_EQ(shika.aiParams, (std::vector<int>{0, 0, -1}));
+        EXPECT_TRUE(shika.cell == 37 || shika.cell == 45 || shika.cell == 53) << shika.cell;
+        EXPECT_TRUE(shika.hasWeapons);
+    }
+}
+
+// The sniper's map (factory T_20): BOWMARK_SNIPE strikes one living player unit for a twentieth of
+// its HP and centres the view on it, at the fresh start and after the resume.
+TEST_F(FordPlay, TheSniperStrikesOnePlayerUnitForATwentieth)
+{
+    const MapNotes& snipe = Variant(kSnipe);
+    ASSERT_EQ(snipe.specials.size(), 2u);
+    const std::pair<int, int> rounds[] = {{1, 2}, {3, 4}};
+    for (const auto& [before, after] : rounds) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(snipe.stops.count(before), 1u);
+        ASSERT_EQ(snipe.stops.count(after), 1u);
+        const test::MapSeen& was = snipe.stops.at(before);
+        const test::MapSeen& is = snipe.stops.at(after);
+        int struck = 0;
+        for (int id : {kVariantDovan, kVariantMireth}) {
+            const int hp = Unit(was, id).hp;
+            if (Unit(is, id).hp == hp)
+                continue;
+            ++struck;
+            EXPECT_EQ(Unit(is, id).hp, hp - hp / 20);
+            EXPECT_EQ(is.viewX, CentredX(is, Unit(is, id).cell));
+        }
+        EXPECT_EQ(struck, 1);
+        EXPECT_EQ(Unit(is, 15).hp, Unit(was, 15).hp) << "the guard is the enemy's";
+    }
 }
 
 // The play reached the rules while the game played its folder: the keyword counts made apart for
