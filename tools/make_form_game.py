@@ -404,7 +404,7 @@ def ford_battle_list():
     lines = [XML, "<slg>",
              "<!-- The ford: every form of the battle list, read by the game from this file -->",
              '<map src="map/01_moor_road.map"/>',
-             '<victory src="data1/gui/slg_result.xml"/>',
+             '<victory src="map/f_ford_result.xml"/>',
              '<effect src="map/f_ford_effects.xml"/>',
              # Train 0: every element of the training block.
              '<train name="WARDEN">',
@@ -762,12 +762,16 @@ def ford_battle_list():
              '<flag type="CALC" name="B_WARDEN_HURT" value="1"/></cond_call>',
              "</fun>",
              '<fun name="CONTINUE_START_EVENT">',
+             # The resumed map stays dark until its continue event has run: the event shows it.
+             '  <fade ctrl="FADE_OUT" frame="8" color="BLACK"/>',
+             '  <wait kind="FADE"/>',
              '  <state visible="true"/>',
              '  <msg side="RIGHT" no="%d" face="NORMAL">続きからよ。</msg>' % u["MIRETH"],
              '  <wait kind="INPUT"/>',
              '  <effect><load no="7" symbol="FORD_STILL" effect="NORMAL"/><addmap no="7" target="CHARA" chara="WARDEN"/>'
              '<load no="8" symbol="FORD_RIPPLE" effect="NORMAL"/><addevent no="8" target="CHARA" chara="MIRETH"/></effect>',
              '  <cond_call name="NONE"><flag type="CALC" name="RESUMED" value="1"/></cond_call>',
+             '  <call name="VICTORY_VIEW"/>',
              # Units made after the resume keep the type they are made with (a resumed strategy
              # comes back as the one it saves as).
              '  <addchara slg="STRIKER" train="2" chara="FORD_BELL" phase="ENEMY" action="BATTERY"/>',
@@ -836,6 +840,8 @@ def variant_map(path, factory, function, comment, end, extra_flags=(), trains=()
              '  <state visible="false"/>',
              "</fun>",
              '<fun name="CONTINUE_START_EVENT">',
+             '  <fade ctrl="FADE_OUT" frame="8" color="BLACK"/>',
+             '  <wait kind="FADE"/>',
              stop(3),
              '  <call name="%s"/>' % function,
              stop(4),
@@ -857,6 +863,55 @@ def variant_maps():
     variant_map("map/f04_snipe.xml", "T_20", "BOWMARK_SNIPE", "The sniper", '<slg_end save="false"/>')
 
 
+def ford_conditions_view():
+    """The ford's conditions view (the battle list's victory element): a page per condition of
+    each list, their words in each font, side and type of the definition language, and a page
+    holding the object types that stand for a button."""
+    def line(name, words, y, font="GOTHIC", side=None, kind=None):
+        attrs = ' font="%s" size="16"' % font
+        if side:
+            attrs += ' side="%s"' % side
+        attrs += ' color="#F0E0B0"'
+        if kind:
+            attrs += ' type="%s"' % kind
+        return '<widget name="%s"><text%s>%s</text><pos x="%d" y="%d"/></widget>' % (name, attrs, words, 0 if side != "RIGHT" else 296, y)
+
+    def pages(name, rows):
+        lines = []
+        for n, row in enumerate(rows):
+            lines.append('<panel name="%s_%d">%s</panel>' % (name, n, "".join(row)))
+        lines.append('<panel name="%s" type="CTRL">%s</panel>' % (
+            name, "".join('<widget name="PAGE%d"><panel name="%s_%d"/></widget>' % (n, name, n) for n in range(len(rows)))))
+        return lines
+
+    text("map/f_ford_result.xml", [XML, "<interface>"] +
+         pages("COND_VICTORY", [[line("LINE0", FORD_VIEW_WORDS[0], 0)],
+                                [line("LINE0", FORD_VIEW_WORDS[1], 0, font="P_GOTHIC", side="CENTER", kind="NORMAL")],
+                                [line("LINE0", FORD_VIEW_WORDS[2], 0, font="P_MINCHO", side="RIGHT", kind="SIZE"),
+                                 '<widget name="MARK"><obj type="BUTTON"/><pos x="0" y="20"/></widget>',
+                                 '<widget name="HOLD"><obj type="KEEP"/><pos x="20" y="20"/></widget>']]) +
+         pages("COND_LOSE", [[line("LINE0", "・味方が全滅する", 0, font="MINCHO")],
+                             [line("LINE0", "・ドヴァンかミレスが倒れる", 0)]]) +
+         pages("COND_EXPERT", [[line("LINE0", "・3ターン以内に、誰も倒れずに勝つ", 0)]]) +
+         ['<panel name="COND_TITLE"><widget name="CHAPTER_T"><text font="GOTHIC" size="20" color="#F0E0B0">第</text>'
+          '<pos x="0" y="0"/></widget><widget name="CAPTER"><num name="SLG_TITLE_N"/><pos x="46" y="24"/></widget>'
+          '<widget name="CHAPTER2_T"><text font="GOTHIC" size="20" color="#F0E0B0">章</text><pos x="54" y="0"/></widget>'
+          '<widget name="STORYTITLE"><text font="GOTHIC" size="20" color="#FFE8B0"/><pos x="90" y="0"/></widget></panel>',
+          '<panel name="PANEL_VICTORY"><pos x="140" y="100"/><widget name="BACK"><symbol name="SLG_PLATE_G"/>'
+          '<pos x="0" y="0"/></widget><widget name="TITLE"><panel name="COND_TITLE"/><pos x="24" y="16"/></widget>'
+          '<widget name="VICTORY_T"><text font="GOTHIC" size="18" color="#FFE8A0">勝利条件</text><pos x="24" y="50"/>'
+          '</widget><widget name="VICTORY"><panel name="COND_VICTORY"/><pos x="40" y="72"/></widget>'
+          '<widget name="LOSE_T"><text font="GOTHIC" size="18" color="#FFB0A0">敗北条件</text><pos x="24" y="116"/>'
+          '</widget><widget name="LOSE"><panel name="COND_LOSE"/><pos x="40" y="138"/></widget>'
+          '<widget name="EXPERT_T"><text font="GOTHIC" size="18" color="#B0E0FF">熟練条件</text><pos x="24" y="182"/>'
+          '</widget><widget name="EXPERT"><panel name="COND_EXPERT"/><pos x="40" y="204"/></widget></panel>',
+          "</interface>"])
+
+
+# The words of the ford's three victory conditions.
+FORD_VIEW_WORDS = ["・番人を一人残らず退ける", "・敵をすべて倒す", "・いつでも渡れる"]
+
+
 def main():
     if os.path.isdir(ROOT):
         shutil.rmtree(ROOT)
@@ -868,6 +923,7 @@ def main():
     gate_adventure()
     ford_effects()
     ford_battle_list()
+    ford_conditions_view()
     variant_maps()
 
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,12 @@
 #include "game/audio/bgm_player.h"
 #include "game/map/world/battle_record.h"
 #include "game/data/progress_store.h"
+#include "game/gui/button.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/system_menu.h"
+#include "game/gui/text_object.h"
+#include "game/map/command/condition_states.h"
+#include "engine/draw/planes/text_renderer.h"
 #include "game/map/command/save_load_state.h"
 #include "game/map/command/system_menu_state.h"
 #include "game/map/script/slg_battle_data.h"
@@ -70,6 +77,46 @@ enum : int { kStaff, kPike, kBow, kNet, kFlare, kHook, kWatchSpear, kMirethSpear
 // The frames a screen that waits for the player is given before it is answered.
 constexpr int kSettle = 12;
 
+// A line of the conditions view as the screen shows it: its words, the face its font names, the
+// side it is anchored on, and whether it is a text that scales.
+struct ConditionLine {
+    int list = -1;  // 0 victory, 1 defeat, 2 expert
+    std::string words, face;
+    int side = -1;
+    bool sized = false;
+    int buttons = 0;  // the buttons on the line's page
+};
+
+// The lines the conditions view shows on the current page of each list.
+std::vector<ConditionLine> SeeConditionLines(CSlgScene& scene)
+{
+    std::vector<ConditionLine> lines;
+    auto* view = dynamic_cast<CConditionViewState*>(test::TopMapState(scene));
+    for (int list = 0; view && list < 3; ++list) {
+        CCtrlPanel* pages = view->ConditionPanel(list);
+        CGuiObject* page = pages ? pages->GetCurrentPage() : nullptr;
+        int buttons = 0;
+        test::FindInTree(page, [&](CGuiObject* o) {
+            buttons += dynamic_cast<CButton*>(o) != nullptr;
+            return false;
+        });
+        test::FindInTree(page, [&](CGuiObject* o) {
+            if (auto* text = dynamic_cast<CTextObject*>(o); text && text->IsVisible()) {
+                ConditionLine line;
+                line.list = list;
+                line.words = text->GetLabelText();
+                line.face = text->Renderer().GetFaceName();
+                line.side = text->GetAnchorSide();
+                line.sized = dynamic_cast<CSizedText*>(text) != nullptr;
+                line.buttons = buttons;
+                lines.push_back(line);
+            }
+            return false;
+        });
+    }
+    return lines;
+}
+
 // What the plays noted of one map.
 struct MapNotes {
     // Its script's stops (a line read on by a click), by number.
@@ -80,7 +127,9 @@ struct MapNotes {
     std::map<std::pair<int, int>, test::MapSeen> phases;
     // The world as a variant map's special event comes on top, each time it does.
     std::vector<test::MapSeen> specials;
-    test::MapSeen atResult;  // the map's result screen
+    // The conditions view each time it waited for its click (the script's VICTORY_VIEW, the end).
+    std::vector<test::MapSeen> conditionViews;
+    std::vector<std::vector<ConditionLine>> conditionLines;
     bool fresh = false, resumed = false, won = false;
     test::SpeechSeen continueSpeech;  // the continue event's first speech (the ford's)
 };
@@ -287,6 +336,9 @@ bool PlayOneStart(FordNotes& notes, const fs::path& game, const fs::path& saves,
         // The special event of a variant map, as it comes on top.
         if (battle != kFord && top == kSpecialState && previousTop != kSpecialState)
             map.specials.push_back(test::SeeMap(root, world));
+        if (top != previousTop && std::getenv("FORM_TRACE"))
+            std::printf("run %zu map %d frame %d top %d turn %d side %d\n", notes.runFrames.size(), battle, frame, top,
+                        world.GetVariable(world_var::kTurn), world.GetVariable(world_var::kPhaseSide));
         previousTop = top;
         const int turn = world.GetVariable(world_var::kTurn), side = world.GetVariable(world_var::kPhaseSide);
         if (map.resumed && (turn != lastTurn || side != lastSide)) {
@@ -294,9 +346,11 @@ bool PlayOneStart(FordNotes& notes, const fs::path& game, const fs::path& saves,
             lastSide = side;
             map.phases[{turn, side}] = test::SeeMap(root, world);
         }
-        if (top == map_state::kMapResult && !map.won) {
-            map.won = true;
-            map.atResult = test::SeeMap(root, world);
+        if (top == map_state::kMapResult && frame - hand.TopSince() == kSettle - 1) {
+            map.conditionViews.push_back(test::SeeMap(root, world));
+            map.conditionLines.push_back(SeeConditionLines(*scene));
+            p.SaveFrame(frame + 1, FramePath("form_map" + std::to_string(battle) + "_conditions" +
+                                             std::to_string(map.conditionLines.size()) + ".png"));
         }
         const bool waits = top == map_state::kPlayerPhase && test::MapWaitsForPlayer(root);
         if (stage == kPlaying && waits) {
@@ -468,6 +522,16 @@ std::string HelpTitle(const std::string& file, const std::string& topic)
     const size_t at = file.find(name);
     const size_t open = at == std::string::npos ? at : file.find('>', at);
     const size_t close = open == std::string::npos ? open : file.find('<', open);
+    return close == std::string::npos ? std::string() : file.substr(open + 1, close - open - 1);
+}
+
+// The words of the first text of a panel of a definition file.
+std::string PanelWords(const std::string& file, const std::string& panel)
+{
+    const size_t at = file.find("<panel name=\"" + panel + "\">");
+    const size_t text = at == std::string::npos ? at : file.find("<text", at);
+    const size_t open = text == std::string::npos ? text : file.find('>', text);
+    const size_t close = open == std::string::npos ? open : file.find("</text>", open);
     return close == std::string::npos ? std::string() : file.substr(open + 1, close - open - 1);
 }
 
@@ -1042,8 +1106,9 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
 // a condition that always holds.
 TEST_F(FordPlay, EventsCountTheirPhasesAndExchangesAndTheClosingWins)
 {
-    const test::MapSeen& end = Ford().atResult;
-    ASSERT_TRUE(Ford().won) << "the map was not won";
+    ASSERT_FALSE(Ford().conditionViews.empty()) << "the map was not won";
+    ASSERT_TRUE(Variant(kTrap).fresh) << "the chapter did not go on to the trap";
+    const test::MapSeen& end = Ford().conditionViews.back();
     // The first phase starts at once; the enemy's and the neutral's of turn 1 and the player's of
     // turn 2 start through the phase change, each running the event.
     EXPECT_EQ(Var(end, "P_ANY"), 3);
@@ -1064,6 +1129,43 @@ TEST_F(FordPlay, EventsCountTheirPhasesAndExchangesAndTheClosingWins)
     // <slg2valid>: the party is the player's units on the map.
     EXPECT_EQ(s_notes->partyAfter, (std::vector<int>{chara::kMireth, chara::kGuest, chara::kDovan}));
     EXPECT_TRUE(s_notes->reachedIntermission);
+}
+
+// The ford's conditions view, from its battle list's victory file: the script's VICTORY_VIEW on
+// the resume shows victory condition 1 (the start index), the map's end condition 2 (the closing
+// <vic>), each page's line in the font, side and type its definition gives.
+TEST_F(FordPlay, TheConditionsViewShowsTheDefinitionsPages)
+{
+    ASSERT_EQ(Ford().conditionLines.size(), 2u) << "the view at the resume and at the map's end";
+    auto faceOf = [](int number) {
+        orvascoEngine::CTextRenderer renderer;
+        renderer.SetFontFace(number);
+        return renderer.GetFaceName();
+    };
+    auto victoryLine = [](const std::vector<ConditionLine>& lines) {
+        for (const ConditionLine& line : lines)
+            if (line.list == 0)
+                return line;
+        return ConditionLine{};
+    };
+    const std::string file = ReadGameFile("map/f_ford_result.xml");
+    const std::string words1 = PanelWords(file, "COND_VICTORY_1"), words2 = PanelWords(file, "COND_VICTORY_2");
+    ASSERT_FALSE(words1.empty());
+    const ConditionLine resumed = victoryLine(Ford().conditionLines[0]);
+    EXPECT_EQ(resumed.words, words1);
+    EXPECT_EQ(resumed.face, faceOf(1)) << "P_GOTHIC";
+    EXPECT_EQ(resumed.side, kAnchorCenter);
+    EXPECT_FALSE(resumed.sized) << "type NORMAL";
+    const ConditionLine end = victoryLine(Ford().conditionLines[1]);
+    EXPECT_EQ(end.words, words2);
+    EXPECT_EQ(end.face, faceOf(3)) << "P_MINCHO";
+    EXPECT_EQ(end.side, kAnchorRight);
+    EXPECT_TRUE(end.sized) << "type SIZE";
+    EXPECT_EQ(end.buttons, 2) << "the page's BUTTON and KEEP objects";
+    // The defeat list shows condition 0 at the end (<vic lose="0">), in MINCHO.
+    for (const ConditionLine& line : Ford().conditionLines[1])
+        if (line.list == 1)
+            EXPECT_EQ(line.face, faceOf(2));
 }
 
 // The variant maps' units: the leads' unit ids are their character ids.
