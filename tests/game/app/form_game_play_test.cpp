@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -336,9 +334,6 @@ bool PlayOneStart(FordNotes& notes, const fs::path& game, const fs::path& saves,
         // The special event of a variant map, as it comes on top.
         if (battle != kFord && top == kSpecialState && previousTop != kSpecialState)
             map.specials.push_back(test::SeeMap(root, world));
-        if (top != previousTop && std::getenv("FORM_TRACE"))
-            std::printf("run %zu map %d frame %d top %d turn %d side %d\n", notes.runFrames.size(), battle, frame, top,
-                        world.GetVariable(world_var::kTurn), world.GetVariable(world_var::kPhaseSide));
         previousTop = top;
         const int turn = world.GetVariable(world_var::kTurn), side = world.GetVariable(world_var::kPhaseSide);
         if (map.resumed && (turn != lastTurn || side != lastSide)) {
