@@ -424,7 +424,9 @@ def ford_battle_list():
              # Train 2: only the required elements.
              '<train name="PLAIN"><lv value="3"/><exp value="200"/></train>',
              '<train name="RISE"><lv value="2"/><exp value="100"/></train>',
-             '<train name="TOP"><lv value="4"/><exp value="100"/></train>',
+             # Train 4: the guest's, with the items that act at each phase start of its side.
+             '<train name="TOP"><lv value="4"/><exp value="100"/><item id="EARRING" attr="0"/><item id="RIBBON" attr="1"/>'
+             '<item id="KESTREL" attr="2"/><item id="RUNEHAND" attr="3"/><item id="OSKRA" attr="4"/></train>',
              # Train 5: a pack of every item a unit can carry to an effect (slot keys 0 up).
              '<train name="PACK"><lv value="2"/><exp value="100"/>' +
              "".join('<item id="%s" attr="%d"/>' % (key, n) for n, key in enumerate(PACK_ITEMS)) + "</train>",

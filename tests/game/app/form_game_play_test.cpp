@@ -1121,6 +1121,15 @@ TEST_F(FordPlay, EventsCountTheirPhasesAndExchangesAndTheClosingWins)
     // <vic vic="2" ...>: the always-holding entry; the check after the phase start won the map.
     EXPECT_EQ(end.variables.at(world_var::kVictoryIndex), 2);
     EXPECT_EQ(end.variables.at(world_var::kLoseIndex), 0);
+    // The player's phase start of turn 2 ran the guest's upkeep: EARRING +10 and RIBBON +5 morale
+    // (on the 105 the script gave it and the 1 its NORMAL personality takes for being hit by the
+    // field's flare), KESTREL a tenth of its HP back.
+    const test::UnitSeen& guestBefore = Unit(Ford().phases.at({1, 2}), ford::kGuest);
+    const test::UnitSeen& guest = Unit(end, ford::kGuest);
+    EXPECT_EQ(guest.items, (std::vector<int>{15, 16, 18, 22, 26}));
+    EXPECT_EQ(guestBefore.morale, 106);
+    EXPECT_EQ(guest.morale, 121);
+    EXPECT_EQ(guest.hp, std::min(guest.maxHp, guestBefore.hp + guest.maxHp / 10));
     // <slg2valid>: the party is the player's units on the map.
     EXPECT_EQ(s_notes->partyAfter, (std::vector<int>{chara::kMireth, chara::kGuest, chara::kDovan}));
     EXPECT_TRUE(s_notes->reachedIntermission);
