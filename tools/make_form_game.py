@@ -380,7 +380,7 @@ def stop(n):
     """A stop of the script: a line in the left window and a wait for the click that reads it on."""
     # The speaker's face is on no unit of the map: the view stays where the script left it.
     return ('  <state visible="true"/><msg side="LEFT" chara="FACE_MILL_AUTOMATON" face="NORMAL">その%d</msg>'
-            '<wait kind="INPUT"/>' % n)
+            '<wait kind="INPUT"/><state visible="false"/>' % n)
 
 
 # The items of the pack: every one with an effect object but the five consumables.

@@ -128,11 +128,12 @@ TEST(KeywordReport, ListingNamesWhereEachKeywordWasReached)
         EXPECT_NE(line.find(row.where), std::string::npos) << line;
         // The labels stand before the counts.
         const std::string labels = line.substr(0, line.rfind("scenario "));
-        if (*row.how)
+        if (*row.how) {
             EXPECT_NE(labels.find(row.how), std::string::npos) << line;
-        else
+        } else {
             EXPECT_TRUE(labels.find("folder") == std::string::npos && labels.find("hand only") == std::string::npos)
                 << line;
+        }
     }
     // The groups in their order, each under its title.
     const size_t data = listing.find("== game data");

@@ -192,7 +192,7 @@ MapSeen SeeMap(CGameMain& root, CSlgWorld& world)
         }
     seen.helpTitle = ShownHelpTitle(root);
     seen.frameSkip = root.IsFrameSkipOn();
-    for (const std::string& name : {"FORD_TOLL", "FORD_CROSSED", "FORD_BELLS", "SLG_START", "SLG_START2",
+    for (const char* name : {"FORD_TOLL", "FORD_CROSSED", "FORD_BELLS", "SLG_START", "SLG_START2",
                                     "SLG_CHARA_METOR"}) {
         std::int32_t value = -1;
         if (!root.Progress().GetFlag(GlobalTables().flagIds.Find(name), &value))

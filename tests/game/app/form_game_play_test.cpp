@@ -1069,8 +1069,9 @@ TEST_F(FordPlay, TheComputerUnitsActAsTheirStrategiesSay)
     };
     for (const MoveRow& row : rows) {
         SCOPED_TRACE(row.name);
-        if (Ford().freshTurnOne.units.count(row.unit))
+        if (Ford().freshTurnOne.units.count(row.unit)) {
             EXPECT_EQ(Unit(before, row.unit).cell, Unit(Ford().freshTurnOne, row.unit).cell);
+        }
         EXPECT_EQ(Unit(after, row.unit).cell, row.cellAfter);
     }
     // SORVINE picked one of the player's units as its fixed target and moved towards it.
@@ -1167,9 +1168,11 @@ TEST_F(FordPlay, TheConditionsViewShowsTheDefinitionsPages)
     EXPECT_TRUE(end.sized) << "type SIZE";
     EXPECT_EQ(end.buttons, 2) << "the page's BUTTON and KEEP objects";
     // The defeat list shows condition 0 at the end (<vic lose="0">), in MINCHO.
-    for (const ConditionLine& line : Ford().conditionLines[1])
-        if (line.list == 1)
+    for (const ConditionLine& line : Ford().conditionLines[1]) {
+        if (line.list == 1) {
             EXPECT_EQ(line.face, faceOf(2));
+        }
+    }
 }
 
 // The variant maps' units: the leads' unit ids are their character ids.
@@ -1263,16 +1266,14 @@ TEST_F(FordPlay, TheSniperStrikesOnePlayerUnitForATwentieth)
     }
 }
 
+#if VDR_KEYWORD_COUNT
 // The play reached the rules while the game played its folder: the keyword counts made apart for
-// that (the report's folder column) rose.
+// that (the report's folder column) rose. (A tree that does not count has no such counts.)
 TEST_F(FordPlay, TheKeywordCountsOfAFolderPlayRose)
 {
-#if VDR_KEYWORD_COUNT
     EXPECT_GT(s_notes->folderHitsAfter, s_notes->folderHitsBefore);
-#else
-    GTEST_SKIP() << "a build without the keyword counts";
-#endif
 }
+#endif
 
 } // namespace
 } // namespace VDR
