@@ -459,6 +459,13 @@ FordNotes PlayFord()
     return notes;
 }
 
+// Units as the opening placed them: cell, facing, side, character and level.
+struct PlaceRow {
+    const char* name;
+    int unit;
+    int cell, facing, side, chara, level;
+};
+
 class FordPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_notes = new FordNotes(PlayFord()); }
@@ -487,6 +494,18 @@ protected:
         auto it = seen.units.find(id);
         EXPECT_NE(it, seen.units.end()) << "no unit " << id;
         return it == seen.units.end() ? none : it->second;
+    }
+
+    // A unit where a row says, ready (action state 0).
+    static void ExpectPlaced(const test::MapSeen& seen, const PlaceRow& row)
+    {
+        const test::UnitSeen& u = Unit(seen, row.unit);
+        EXPECT_EQ(u.cell, row.cell);
+        EXPECT_EQ(u.facing, row.facing);
+        EXPECT_EQ(u.side, row.side);
+        EXPECT_EQ(u.chara, row.chara);
+        EXPECT_EQ(u.level, row.level);
+        EXPECT_EQ(u.action, 0);
     }
 
     static inline FordNotes* s_notes = nullptr;
@@ -565,12 +584,6 @@ struct AiRow {
     std::vector<int> params;
 };
 
-// Units as the opening placed them: cell, facing, side, character and level.
-struct PlaceRow {
-    const char* name;
-    int unit;
-    int cell, facing, side, chara, level;
-};
 
 // The units the opening places come from the script's <addchara>/<addmap> and the battle list's
 // training blocks: train 0 (every element of the block) is the warden's; the expert sections
@@ -605,13 +618,8 @@ TEST_F(FordPlay, TheOpeningPlacesEveryUnitWhereItsScriptSays)
     };
     for (const PlaceRow& row : rows) {
         SCOPED_TRACE(row.name);
+        ExpectPlaced(seen, row);
         const test::UnitSeen& u = Unit(seen, row.unit);
-        EXPECT_EQ(u.cell, row.cell);
-        EXPECT_EQ(u.facing, row.facing);
-        EXPECT_EQ(u.side, row.side);
-        EXPECT_EQ(u.chara, row.chara);
-        EXPECT_EQ(u.level, row.level);
-        EXPECT_EQ(u.action, 0);
         EXPECT_TRUE(u.hasWeapons) << "<setweapon> made no weapon instances";
         // The appear flag: set for the player's side, cleared for the others.
         EXPECT_EQ(u.revealed, row.side == 0);
@@ -952,12 +960,7 @@ TEST_F(FordPlay, ChangedUnitsTakeTheirNewCharacterAndLevel)
     };
     for (const PlaceRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const test::UnitSeen& u = Unit(seen, row.unit);
-        EXPECT_EQ(u.cell, row.cell);
-        EXPECT_EQ(u.facing, row.facing);
-        EXPECT_EQ(u.chara, row.chara);
-        EXPECT_EQ(u.level, row.level);
-        EXPECT_EQ(u.action, 0);
+        ExpectPlaced(seen, row);
     }
 }
 
