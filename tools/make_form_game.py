@@ -11,6 +11,8 @@ over it, so the pictures, sounds and screens are the sample's wherever a form do
 they show. Text files are CP932 with CR LF line ends; running the script again writes the same
 bytes.
 Usage: tools/make_form_game.py [folder]   (default tests/game/app/form_game)
+To play it by hand: cp -r demo <game> && cp -r tests/game/app/form_game/. <game>, then start the
+game in <game>.
 """
 import os
 import shutil
