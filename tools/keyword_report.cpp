@@ -68,6 +68,10 @@ void Count(KeywordTotals* totals, const KeywordReportRow& row)
         ++totals->scenario;
     if (row.sample > 0)
         ++totals->sample;
+    if (row.folder > 0)
+        ++totals->folder;
+    if (row.Played() && row.folder == 0)
+        ++totals->handOnly;
     if (!row.Played() && row.unit > 0)
         ++totals->unitOnly;
     if (!row.Played() && row.unit == 0)
@@ -90,16 +94,16 @@ std::string Where(const KeywordReportRow& row)
 std::string TotalsLine(const std::string& name, int width, const KeywordTotals& t)
 {
     char line[256];
-    std::snprintf(line, sizeof line, "%-*s %6d %7d %9d %7d %10d %8d %12d\n", width, name.c_str(), t.words, t.played,
-                  t.scenario, t.sample, t.unitOnly, t.nowhere, t.uncounted);
+    std::snprintf(line, sizeof line, "%-*s %6d %7d %9d %7d %7d %10d %10d %8d %12d\n", width, name.c_str(), t.words,
+                  t.played, t.scenario, t.sample, t.folder, t.handOnly, t.unitOnly, t.nowhere, t.uncounted);
     return line;
 }
 
 std::string TotalsHeader(const char* first, int width)
 {
     char line[256];
-    std::snprintf(line, sizeof line, "%-*s %6s %7s %9s %7s %10s %8s %12s\n", width, first, "words", "played",
-                  "scenario", "sample", "unit only", "nowhere", "not counted");
+    std::snprintf(line, sizeof line, "%-*s %6s %7s %9s %7s %7s %10s %10s %8s %12s\n", width, first, "words", "played",
+                  "scenario", "sample", "folder", "hand only", "unit only", "nowhere", "not counted");
     return line;
 }
 
@@ -133,8 +137,10 @@ int CKeywordReport::AddCountText(const std::string& text, const std::map<std::st
 {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != "vdr keyword counts 1")
+    if (!std::getline(in, line) || (line != "vdr keyword counts 1" && line != "vdr keyword counts 2"))
         return 1;
+    // The first form has no folder count.
+    const std::size_t fields = line == "vdr keyword counts 1" ? 5 : 6;
     if (!std::getline(in, line) || line.rfind("program ", 0) != 0)
         return 1;
     const std::string program = line.substr(8);
@@ -146,10 +152,11 @@ int CKeywordReport::AddCountText(const std::string& text, const std::map<std::st
             continue;
         const std::vector<std::string> f = SplitTabs(line);
         int index = 0;
-        std::uint64_t count = 0;
-        const bool counted = f.size() != 5 || f[4] != "-";
-        if (f.size() != 5 || f[0].empty() || f[1].empty() || !ParseNumber(f[2], &index) || index < 0 ||
-            (counted && !ParseNumber(f[4], &count)))
+        std::uint64_t count = 0, folder = 0;
+        const bool counted = f.size() != fields || f[4] != "-";
+        if (f.size() != fields || f[0].empty() || f[1].empty() || !ParseNumber(f[2], &index) || index < 0 ||
+            (counted && !ParseNumber(f[4], &count)) ||
+            (fields == 6 && (counted ? !ParseNumber(f[5], &folder) || folder > count : f[5] != "-")))
             return 2;
         KeywordReportRow& row = m_rows[Key{GroupOrder(f[0]), f[1], index}];
         if (row.family.empty()) {
@@ -165,6 +172,7 @@ int CKeywordReport::AddCountText(const std::string& text, const std::map<std::st
                               : kind == KeywordProgramKind::Scenario ? row.scenario
                                                                      : row.unit;
         into += count;
+        row.folder += folder;
     }
     return 0;
 }
@@ -217,7 +225,9 @@ std::string CKeywordReport::Listing() const
 {
     constexpr int kWidth = 38;
     std::string text = "Keyword rules reached by the tests (" + std::to_string(m_files) + " count files).\n";
-    text += "played: by a rule scenario or the sample game's headless plays; unit only: by unit tests alone;\n"
+    text += "played: by a rule scenario or the sample game's headless plays; folder: while a game folder was\n"
+            "played by the game's own scenes (its files read by the game's loaders in the game's order);\n"
+            "hand only: played, but only on worlds the tests built by hand; unit only: by unit tests alone;\n"
             "not counted: a table's words that no rule counts yet.\n\n";
     text += GroupTable();
     std::string group, family;
@@ -238,9 +248,11 @@ std::string CKeywordReport::Listing() const
             text += "\n-- " + family + "\n";
         }
         char line[512];
-        std::snprintf(line, sizeof line, "  %-24s %-16s scenario %llu, sample %llu, unit %llu\n", row.word.c_str(),
-                      Where(row).c_str(), static_cast<unsigned long long>(row.scenario),
-                      static_cast<unsigned long long>(row.sample), static_cast<unsigned long long>(row.unit));
+        std::snprintf(line, sizeof line, "  %-24s %-16s %-11s scenario %llu, sample %llu, unit %llu, folder %llu\n",
+                      row.word.c_str(), Where(row).c_str(),
+                      !row.counted ? "" : row.folder > 0 ? "folder" : row.Played() ? "hand only" : "",
+                      static_cast<unsigned long long>(row.scenario), static_cast<unsigned long long>(row.sample),
+                      static_cast<unsigned long long>(row.unit), static_cast<unsigned long long>(row.folder));
         text += line;
     }
     return text;

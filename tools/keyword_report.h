@@ -1,6 +1,8 @@
 // Merges the keyword count files that the test programs write (game/tables/keyword_count.h)
 // into one report: per keyword, whether a rule scenario, the sample game's headless plays or
-// only the unit tests reached its rule, or nothing did.
+// only the unit tests reached its rule, or nothing did; and apart from that, whether it was
+// reached while a game folder was played by the game's own scenes (its files read by the game's
+// loaders in the game's order) or only on worlds the tests built by hand.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,8 @@ struct KeywordReportRow {
     std::uint64_t scenario = 0;
     std::uint64_t sample = 0;
     std::uint64_t unit = 0;
+    // Of all those hits, the ones made while a game folder was played (by any program).
+    std::uint64_t folder = 0;
     bool counted = true;  // false: the family is listed, no rule counts it
 
     bool Played() const { return scenario > 0 || sample > 0; }
@@ -37,6 +41,8 @@ struct KeywordTotals {
     int played = 0;    // by a scenario or a sample play
     int scenario = 0;  // by a rule scenario
     int sample = 0;    // by the sample game's plays
+    int folder = 0;    // while a game folder was played by the game's own scenes
+    int handOnly = 0;  // played, but only on worlds the tests built by hand
     int unitOnly = 0;  // by unit tests alone
     int nowhere = 0;   // counted, never reached
     int uncounted = 0; // listed, no rule counts them
@@ -45,8 +51,9 @@ struct KeywordTotals {
 class CKeywordReport {
 public:
     // Adds one count file. 0 on success; 1 when the text does not start as a count file, 2 at a
-    // line that is not five tab-separated fields with numbers where numbers belong (a count may
-    // be "-": a listed family's word; what came before the line stays added).
+    // line that is not six tab-separated fields with numbers where numbers belong (five in a
+    // file of the first form, which has no folder count; a count may be "-": a listed family's
+    // word; what came before the line stays added).
     int AddCountText(const std::string& text, const std::map<std::string, KeywordProgramKind>& plays);
     int Files() const { return m_files; }
 

@@ -31,6 +31,7 @@
 #include "game/map/rules/skill_hooks.h"
 #include "game/map/rules/spirit_hooks.h"
 #include "game/map/view/map_pictures_ahead.h"
+#include "game/tables/keyword_count.h"
 #include "platform/clock.h"
 #include "platform/font_rasterizer.h"
 #include "platform/frame_yield.h"
@@ -126,6 +127,9 @@ int CGameMain::Main()
     }
     if (ready && !SetUpLists(ctx))
         ready = false;
+    // The keyword counts of the test builds tell what the game does with a folder's files, read
+    // by its own loaders in its own order, from what tests do with worlds they build by hand.
+    VDR_KEYWORD_FOLDER_PLAY();
     while (ready && IsAppValid()) {
         RunFrame(ctx);
         // SIGTERM or SIGINT: end as a confirmed quit does, without asking.

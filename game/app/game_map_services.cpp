@@ -7,7 +7,9 @@
 #include "game/scene/scene_stack.h"
 #include "game/audio/se_helpers.h"
 #include "game/gui/yes_no_dialog.h"
+#include "game/map/ai/ai_strategies.h"
 #include "game/map/world/battle_data.h"
+#include "game/map/world/map_unit.h"
 #include "game/map/command/map_end.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/map_screen.h"
@@ -70,6 +72,15 @@ void CGameMapServices::PrepareWorld(CSlgWorld& world)
         db.faces = &m_root->Faces();
         db.spirits = &m_root->Spirits();
         db.scenarios = &m_root->Scenarios();
+        // The phase-start upkeep applies skills and items through the strategies' registries:
+        // the game's, for the strategies the map makes from now on and for those a continue file
+        // made before the world had its databases.
+        if (auto* factory = dynamic_cast<CAiFactory*>(world.aiFactory)) {
+            factory->SetRegistries(AiRegistries{&m_root->Skills(), &m_root->Items()});
+            for (auto& [id, unit] : world.units)
+                if (auto* strategy = unit ? dynamic_cast<CAiStrategyBase*>(unit->ai.get()) : nullptr)
+                    strategy->SetRegistries(factory->Registries());
+        }
     }
     // The map's panels and effects: the definitions of "SLG" and the symbols of "MAP_EFFECT",
     // read once per scene (a resume after a start finds them loaded).

@@ -65,6 +65,8 @@ struct CountWriter {
 
 } // namespace
 
+std::atomic<int> g_keywordFolderPlays{0};
+
 const char* KeywordGroupKey(KeywordGroup group)
 {
     const int i = static_cast<int>(group);
@@ -73,15 +75,18 @@ const char* KeywordGroupKey(KeywordGroup group)
 
 CKeywordFamily::CKeywordFamily(KeywordGroup group, const char* name, std::vector<std::string> words, bool counted)
     : m_group(group), m_name(name), m_counted(counted), m_words(new std::vector<std::string>(std::move(words))),
-      m_counts(new std::atomic<std::uint64_t>[m_words->size()]())
+      m_counts(new std::atomic<std::uint64_t>[m_words->size()]()),
+      m_folderCounts(new std::atomic<std::uint64_t>[m_words->size()]())
 {
     Registry().push_back(this);
 }
 
 void CKeywordFamily::ClearCounts()
 {
-    for (std::size_t i = 0; i < m_words->size(); ++i)
+    for (std::size_t i = 0; i < m_words->size(); ++i) {
         m_counts[i].store(0, std::memory_order_relaxed);
+        m_folderCounts[i].store(0, std::memory_order_relaxed);
+    }
 }
 
 std::uint64_t CKeywordFamily::Count(int index) const
@@ -91,6 +96,13 @@ std::uint64_t CKeywordFamily::Count(int index) const
     return m_counts[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
+std::uint64_t CKeywordFamily::FolderCount(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_words->size())
+        return 0;
+    return m_folderCounts[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+}
+
 const std::vector<CKeywordFamily*>& KeywordFamilies()
 {
     return Registry();
@@ -98,7 +110,7 @@ const std::vector<CKeywordFamily*>& KeywordFamilies()
 
 std::string KeywordCountText(const std::string& program)
 {
-    std::string text = "vdr keyword counts 1\nprogram " + program + "\n";
+    std::string text = "vdr keyword counts 2\nprogram " + program + "\n";
     for (const CKeywordFamily* family : Registry()) {
         for (std::size_t i = 0; i < family->Words().size(); ++i) {
             text += KeywordGroupKey(family->Group());
@@ -109,7 +121,10 @@ std::string KeywordCountText(const std::string& program)
             text += '\t';
             text += family->Words()[i];
             text += '\t';
-            text += family->Counted() ? std::to_string(family->Count(static_cast<int>(i))) : std::string("-");
+            const int index = static_cast<int>(i);
+            text += family->Counted() ? std::to_string(family->Count(index)) : std::string("-");
+            text += '\t';
+            text += family->Counted() ? std::to_string(family->FolderCount(index)) : std::string("-");
             text += '\n';
         }
     }

@@ -9,7 +9,11 @@
 // A family counted in several files is declared in a header with VDR_KEYWORD_FAMILY_EXTERN.
 // A table whose words no rule counts yet is listed with VDR_KEYWORD_FAMILY_LISTED, so that the
 // report names its words as not counted rather than as reached nowhere.
-// In a build without the option both macros leave nothing behind.
+// Each word is also counted apart while a game folder is played: from the moment a game root
+// starts its frame loop on the files its boot scene reads, in the game's own order, until the
+// loop ends (VDR_KEYWORD_FOLDER_PLAY in the root). A rule that a test runs on a world it built by
+// hand counts only in the first count.
+// In a build without the option the macros leave nothing behind.
 #pragma once
 
 #if VDR_KEYWORD_COUNT
@@ -38,6 +42,19 @@ inline constexpr int kKeywordGroupCount = 7;
 // The group's key in the count files ("data", "map" ...); "" outside the enum.
 const char* KeywordGroupKey(KeywordGroup group);
 
+// How many game roots are playing a game folder now (see CKeywordFolderPlay).
+extern std::atomic<int> g_keywordFolderPlays;
+
+// Marks the time a game root plays a game folder: its frame loop, with the databases its boot
+// scene reads from the folder's files.
+class CKeywordFolderPlay {
+public:
+    CKeywordFolderPlay() { g_keywordFolderPlays.fetch_add(1, std::memory_order_relaxed); }
+    ~CKeywordFolderPlay() { g_keywordFolderPlays.fetch_sub(1, std::memory_order_relaxed); }
+    CKeywordFolderPlay(const CKeywordFolderPlay&) = delete;
+    CKeywordFolderPlay& operator=(const CKeywordFolderPlay&) = delete;
+};
+
 class CKeywordFamily {
 public:
     // The family's words are the table's, in its order: words, or entries with a word field
@@ -57,8 +74,11 @@ public:
     // An index outside the table is not counted.
     void Hit(int index)
     {
-        if (index >= 0 && static_cast<std::size_t>(index) < m_words->size())
-            m_counts[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_relaxed);
+        if (index < 0 || static_cast<std::size_t>(index) >= m_words->size())
+            return;
+        m_counts[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_relaxed);
+        if (g_keywordFolderPlays.load(std::memory_order_relaxed) > 0)
+            m_folderCounts[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_relaxed);
     }
 
     // Every count back to 0 (a forked child starts counting afresh).
@@ -70,6 +90,8 @@ public:
     // False for a listed family: no rule counts its words.
     bool Counted() const { return m_counted; }
     std::uint64_t Count(int index) const;
+    // Of those, the hits made while a game folder was played.
+    std::uint64_t FolderCount(int index) const;
 
 private:
     template <class T, std::size_t N>
@@ -92,15 +114,16 @@ private:
     bool m_counted;
     // Both never freed, and the family's destructor leaves them alone.
     const std::vector<std::string>* m_words;
-    std::atomic<std::uint64_t>* m_counts;  // one per word
+    std::atomic<std::uint64_t>* m_counts;        // one per word
+    std::atomic<std::uint64_t>* m_folderCounts;  // one per word: hits while a game folder is played
 };
 
 // Every family of the loaded libraries, in the order they were made.
 const std::vector<CKeywordFamily*>& KeywordFamilies();
 
 // The counts of every family as the count files hold them: a header line, "program <name>",
-// then one line per word: group key, family, index, word and count ("-" for a listed family),
-// separated by tabs.
+// then one line per word: group key, family, index, word, count and the count made while a game
+// folder was played ("-" and "-" for a listed family), separated by tabs.
 std::string KeywordCountText(const std::string& program);
 
 // Writes KeywordCountText to <folder>/<program>.<process id>.txt; 0 on success, 1 when the
@@ -113,6 +136,7 @@ int WriteKeywordCounts(const std::string& folder, const std::string& program, co
 #define VDR_KEYWORD_FAMILY_LISTED(var, group, name, words) ::VDR::CKeywordFamily var{group, name, words, false}
 #define VDR_KEYWORD_FAMILY_EXTERN(var) extern ::VDR::CKeywordFamily var
 #define VDR_KEYWORD_HIT(var, index) (var).Hit(static_cast<int>(index))
+#define VDR_KEYWORD_FOLDER_PLAY() ::VDR::CKeywordFolderPlay vdrKeywordFolderPlay
 
 #else
 
@@ -120,5 +144,6 @@ int WriteKeywordCounts(const std::string& folder, const std::string& program, co
 #define VDR_KEYWORD_FAMILY_LISTED(var, group, name, words) static_assert(true)
 #define VDR_KEYWORD_FAMILY_EXTERN(var) static_assert(true)
 #define VDR_KEYWORD_HIT(var, index) static_cast<void>(sizeof(index))
+#define VDR_KEYWORD_FOLDER_PLAY() static_assert(true)
 
 #endif

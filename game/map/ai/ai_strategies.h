@@ -252,6 +252,10 @@ class CAiFactory : public IAiFactory {
 public:
     explicit CAiFactory(const AiRegistries& registries = {}) : m_registries(registries) {}
     std::unique_ptr<IAiStrategy> CreateAi(int type, const std::vector<std::int32_t>& params) override;
+    // The registries for the strategies made from now on (a map's scene learns the game's once
+    // its world has its databases).
+    void SetRegistries(const AiRegistries& registries) { m_registries = registries; }
+    const AiRegistries& Registries() const { return m_registries; }
 
 private:
     AiRegistries m_registries;

@@ -148,6 +148,12 @@ void CContinueStartState::Update(CSceneContext& ctx)
             CallState(-1);
         break;
     case kHandOver:
+        // A continue event that ended the map (<slg_end>) left the scene ending: the hand-over
+        // neither sets it running again nor begins the ended map with state 0 (nor runs the
+        // event again); the scene's end takes the map away.
+        if (ctx.ownScene && (ctx.ownScene->GetState() == slg_scene_state::kMapEnd ||
+                             ctx.ownScene->GetState() == slg_scene_state::kEnding))
+            break;
         SetState(kStart);
         if (ctx.ownScene)
             ctx.ownScene->SetState(slg_scene_state::kRunning);

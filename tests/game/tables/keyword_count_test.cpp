@@ -154,6 +154,33 @@ TEST(KeywordCount, CountsReadBackThroughTheReport)
     std::filesystem::remove_all(folder);
 }
 
+// A hit counts apart as played from a game folder only while a game root plays one (the root
+// marks its frame loop); the count file carries both counts, and the report reads them back.
+TEST(KeywordCount, HitsWhileAGameFolderIsPlayedCountApart)
+{
+    const std::uint64_t before = g_testWords.Count(2), folderBefore = g_testWords.FolderCount(2);
+    VDR_KEYWORD_HIT(g_testWords, 2);
+    EXPECT_EQ(g_testWords.Count(2), before + 1);
+    EXPECT_EQ(g_testWords.FolderCount(2), folderBefore);
+    {
+        VDR_KEYWORD_FOLDER_PLAY();
+        VDR_KEYWORD_HIT(g_testWords, 2);
+        VDR_KEYWORD_HIT(g_testWords, 2);
+    }
+    VDR_KEYWORD_HIT(g_testWords, 2);
+    EXPECT_EQ(g_testWords.Count(2), before + 4);
+    EXPECT_EQ(g_testWords.FolderCount(2), folderBefore + 2);
+
+    const std::string text = KeywordCountText("game_form_play_tests");
+    const std::string line = "animation\ttest words\t2\tTHREE\t" + std::to_string(before + 4) + "\t" +
+                             std::to_string(folderBefore + 2) + "\n";
+    EXPECT_NE(text.find(line), std::string::npos);
+    EXPECT_NE(text.find("animation\ttest listed\t2\tTHREE\t-\t-\n"), std::string::npos);
+    CKeywordReport report;
+    ASSERT_EQ(report.AddCountText(text, {}), 0);
+    EXPECT_EQ(report.FamilyTotals("animation", "test words").folder, 1);
+}
+
 // A hero or expert test counts its word as it is decided against the progress, whether it holds
 // or not; the other words of the table are not counted.
 TEST(KeywordCount, HeroAndExpertTestsCountAsTheyAreDecided)

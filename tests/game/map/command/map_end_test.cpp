@@ -2,10 +2,14 @@
 // a resumed map.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "outcome_fixture.h"
 #include "game/gui/panel.h"
 #include "game/gui/script_commands.h"
 #include "game/map/command/map_end.h"
+#include "game/map/states/core_commands.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
@@ -274,31 +278,44 @@ private:
     std::vector<std::string>* m_calls;
 };
 
-TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
-{
-    for (bool hasEvent : {true, false}) {
-        test::CSceneWorld world;
+// A resumed map (scene state 7) whose stack starts with state 1, the continue event (when given)
+// the command it makes; state 0 stands still so the hand-over can be seen.
+struct ContinueStartRun {
+    explicit ContinueStartRun(const std::function<CScriptCommand*(CFadeServices&)>& event)
+    {
         auto data = std::make_unique<CSideCountBattleData>();
         CSideCountBattleData* battle = data.get();
         world.SetBattleData(std::move(data));
-        CFadeServices services;
         world.services = &services;
         world.InitVariables();
-        if (hasEvent) {
+        if (event) {
             battle->names["CONTINUE_START_EVENT"] = 1000;
-            battle->Function(1000)->Append(new CRecordCommand(&services.calls));
+            battle->Function(1000)->Append(event(services));
             battle->Function(1000)->Append(new CReturnCommand());
         }
         services.makers[1] = [](CSlgWorld& w) { return MakeMapState(1, w); };
-        // State 0 stands still so the hand-over can be seen.
         services.makers[0] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(); };
-        CStackHost host(world);
-        host.scene->SetState(7);
+        host = std::make_unique<CStackHost>(world);
+        host->scene->SetState(7);
         auto table = CreateSlgStateTable(-1, world);
         table->RegisterStates(world);
-        host.UseTable(std::move(table));
-        host.table->Insert(0, orvascoEngine::make_ref<CSimpleState>());
-        host.stack->JumpScene(1);
+        host->UseTable(std::move(table));
+        host->table->Insert(0, orvascoEngine::make_ref<CSimpleState>());
+        host->stack->JumpScene(1);
+    }
+
+    test::CSceneWorld world;
+    CFadeServices services;
+    std::unique_ptr<CStackHost> host;
+};
+
+TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
+{
+    for (bool hasEvent : {true, false}) {
+        ContinueStartRun run(hasEvent ? [](CFadeServices& s) -> CScriptCommand* { return new CRecordCommand(&s.calls); }
+                                      : std::function<CScriptCommand*(CFadeServices&)>());
+        CFadeServices& services = run.services;
+        CStackHost& host = *run.host;
         for (int i = 0; i < 4; ++i)
             host.Frame();
         const std::vector<std::string> expected =
@@ -313,6 +330,36 @@ TEST(ContinueStartTest, TheEventRunsBeforeTheFadeInThenStateZeroTakesOver)
         host.Frame();
         EXPECT_EQ(host.stack->TopSceneId(), 0);
         EXPECT_EQ(host.scene->GetState(), 0);
+    }
+}
+
+} // namespace
+} // namespace VDR::test
+
+namespace VDR::test {
+namespace {
+
+// A continue event that ends the map (<slg_end>) leaves the scene ending: the hand-over after
+// the fade-in neither sets it running again nor starts state 0, even when the fade ends as it
+// is started (the event showed the picture itself).
+TEST(ContinueStartTest, AnEventThatEndsTheMapIsNotUndoneByTheHandOver)
+{
+    for (bool fadeEndsAtOnce : {false, true}) {
+        SCOPED_TRACE(fadeEndsAtOnce ? "the fade ends as it starts" : "the fade runs");
+        ContinueStartRun run([](CFadeServices&) -> CScriptCommand* { return new CMapEndCommand(false); });
+        CFadeServices& services = run.services;
+        CStackHost& host = *run.host;
+        for (int i = 0; i < 4 && !services.pending; ++i)
+            host.Frame();
+        ASSERT_TRUE(services.pending) << "no fade-in after the event";
+        EXPECT_EQ(host.scene->GetState(), 5) << "the event's end of the map";
+        if (!fadeEndsAtOnce)
+            host.Frame();
+        services.pending();
+        host.Frame();
+        host.Frame();
+        EXPECT_EQ(host.scene->GetState(), 5) << "the map's end was undone";
+        EXPECT_NE(host.stack->TopSceneId(), 0) << "state 0 began the ended map again";
     }
 }
 
