@@ -1,6 +1,7 @@
 #include "engine/draw/planes/text_ahead.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <thread>
@@ -194,7 +195,11 @@ TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
         EXPECT_EQ(dib.RenderAntialias4x(), 0);
         return PagesFaultedOnThisThread() - before;
     };
-    // Memory fresh from the system, not blocks the pool kept from earlier tests.
+    // Memory fresh from the system, not blocks the pool kept from earlier tests. The allocator
+    // too serves blocks of a megabyte and more straight from the system from here on and gives
+    // them back when freed: once an earlier test had freed a large block it served the next
+    // ones from memory it kept, already touched, and a cold render faulted no page in.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CPixelMemoryPool::Instance().Drop();
     std::thread([&] {
         EXPECT_LT(faultsOfRender(small), 128) << "the first render touched sample memory its text does not reach";
