@@ -119,7 +119,8 @@ stage "ThreadSanitizer build done"
 # and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
 # its progress. The benchmarks are built in the same tree, on the optimised engine and game it
 # compiles anyway, and then run once each as CTest tests (label "bench": a benchmark that
-# crashes or whose checks against its peer fail, fails the run; timing is not judged there).
+# crashes, whose outputs disagree with its peer's or whose play does not reach its end, fails the
+# run; no time is judged there, as a time grows with the machine's load).
 # Under the sanitizers they cost a compile of their own and many times the run. The programs
 # labelled "threads" are built here too and run their pinned rounds in this tree as well:
 # optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
@@ -134,13 +135,21 @@ cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD
 # Its stages are noted as they end and printed once the AddressSanitizer tests are done.
 rm -f build/release-check/stages.log
 (
-  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
-    > build/release-check.log 2>&1 || exit 1
-  stage "Release build of the game, the thread tests and the benchmarks done" >> build/release-check/stages.log
+  # The thread tests first: their rounds, mostly waits, then run beside the build of the game
+  # and the benchmarks instead of after it.
+  nice -n 10 cmake --build build/release-check -j "$jobs" --target thread_tests > build/release-check.log 2>&1 || exit 1
+  stage "Release build of the thread tests done" >> build/release-check/stages.log
   {
     pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores" &&
       busy_core_rounds build/release-check 3 "$one_core"
-  } > build/release-check/thread_rounds.log 2>&1 || exit 3
+  } > build/release-check/thread_rounds.log 2>&1 &
+  rounds=$!
+  trap 'kill "$rounds" 2>/dev/null || true' EXIT
+  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
+    >> build/release-check.log 2>&1 || exit 1
+  stage "Release build of the game and the benchmarks done" >> build/release-check/stages.log
+  wait "$rounds" || exit 3
+  trap - EXIT
   stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
   nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
