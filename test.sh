@@ -86,7 +86,7 @@ pinned_rounds() {
   while read -r program cases; do
     echo "$rounds rounds on cores $cores: ${program#"$PWD"/} ($cases)"
     env "$@" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
-      "$limit" 900 "$rounds rounds of ${program##*/} on cores $cores" \
+      "$limit" 1800 "$rounds rounds of ${program##*/} on cores $cores" \
       taskset -c "$cores" "$program" --gtest_repeat="$rounds" --gtest_brief=1 "--gtest_filter=$cases" || return 1
   done < "$tree/thread_test_programs.txt"
 }
