@@ -221,7 +221,9 @@ const std::vector<PlayOutcome>& Plays()
         std::vector<PlayOutcome> made(static_cast<std::size_t>(g_plays));
         for (PlayOutcome& play : made) {
             std::string results;
-            if (vdr_bench::RunPlayProcess(results, play.error) != 0 || !ReadPlay(results, play.times))
+            if (&play == &made.front() && vdr_bench::FailFirstPlay())
+                play.error = vdr_bench::kFirstPlayFailed;
+            else if (vdr_bench::RunPlayProcess(results, play.error) != 0 || !ReadPlay(results, play.times))
                 play.error = play.error.empty() ? "the play's process wrote no play" : play.error;
             else if (!play.times.won)
                 play.error = "the driver did not win the moor road";

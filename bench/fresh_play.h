@@ -123,6 +123,11 @@ inline int RunPlayProcess(std::string& results, std::string& error)
 // first repetition crashed the whole run (a segmentation fault after every play had run). So
 // the plays are made before the first report, and those that failed are reported last, each
 // group in the order it was played.
+// VDR_BENCH_FAIL_FIRST_PLAY set: the first play is not played and counts as failed, which is
+// how the benchmarks' own test makes a failed first repetition.
+inline bool FailFirstPlay() { return std::getenv("VDR_BENCH_FAIL_FIRST_PLAY") != nullptr; }
+inline constexpr char kFirstPlayFailed[] = "the first play failed on purpose (VDR_BENCH_FAIL_FIRST_PLAY)";
+
 template <class Play, class Failed>
 void PutFailedPlaysLast(std::vector<Play>& plays, Failed failed)
 {

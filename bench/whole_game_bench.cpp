@@ -579,6 +579,13 @@ const PlaySet& Plays()
         PlaySet made;
         for (int fresh = 1; fresh <= g_freshPlays && made.error.empty(); ++fresh) {
             std::string results, error;
+            if (fresh == 1 && vdr_bench::FailFirstPlay()) {
+                // A play that stopped short: the plays after it still run.
+                PlayTimes failed;
+                failed.stopped = vdr_bench::kFirstPlayFailed;
+                made.first.push_back(std::move(failed));
+                continue;
+            }
             if (vdr_bench::RunPlayProcess(results, error) != 0) {
                 made.error = error;
                 break;
