@@ -10,11 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <vector>
 
 #include "platform/frame_yield.h"
-#include "platform/thread.h"
 
 namespace platform {
 
@@ -57,8 +54,12 @@ void LoadOnThisThreadOnly()
 // lists in many small reads and its samples in one large one; each small read, and each
 // slice of a large one, is a step after which the game's frame may take the core. After the
 // samples are read the library works on them and on the presets for tens of milliseconds with
-// no read to give way at, so the whole load runs at a lowered priority (GrowHeapAhead says
-// why that is safe). Once a sound waits for the font, the load gives way no more.
+// no read to give way at; that last stretch keeps the thread's priority. Lowered, it lost the
+// core for tens of milliseconds at a time to another program of the game's priority, and it
+// grows its heap a page at a time, each growth under the process's memory-map lock: the game
+// thread's next allocation waited for that lock, and so for the other program, far longer
+// than the stretch's own share of a frame would cost. Once a sound waits for the font, the
+// load gives way no more.
 struct YieldingFontFile {
     std::FILE* file = nullptr;
     FrameYield yield;
@@ -132,40 +133,6 @@ int CloseFontFile(void* handle)
     return closed == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
-// Grows the calling thread's own heap ahead of a load that allocates about bytes in many
-// small pieces, in pieces of 60 KB (under the least size the allocator maps on its own), then
-// frees them: the pages go back to the system, but the heap keeps its room. Without it the
-// allocator grows a thread's heap a page at a time as the load goes (thousands of times for
-// the default font), each growth under the process's memory-map lock; a lowered load
-// preempted while it held that lock kept the game thread's next allocation waiting for as
-// long as another program had the core (31-42 ms in the frames measured). Grown ahead, the
-// load's own allocations change no mapping but a few large ones.
-void GrowHeapAhead(std::size_t bytes)
-{
-    constexpr std::size_t kPiece = 60 * 1024;
-    std::vector<void*> pieces;
-    pieces.reserve(bytes / kPiece + 1);
-    for (std::size_t grown = 0; grown < bytes; grown += kPiece) {
-        void* piece = std::malloc(kPiece);
-        if (!piece)
-            break;
-        pieces.push_back(piece);
-    }
-    for (void* piece : pieces)
-        std::free(piece);
-}
-
-// The heap a font's load takes, about twice the file (the library keeps its samples and
-// builds its presets, zones and voices' tables beside them), up to what one thread's heap
-// holds.
-std::size_t HeapForFont(const std::string& path)
-{
-    constexpr std::size_t kMost = 48u << 20;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(2 * size, kMost));
-}
-
 } // namespace
 
 bool IsSoundFontFile(const std::string& path)
@@ -217,14 +184,6 @@ void* MidiSynth::Load(const std::string& soundFont)
     }
     ++g_fontLoads;
     LoadOnThisThreadOnly();
-    // Nobody waits for the font frame by frame (the first jingle comes long after the boot), so
-    // the load takes the core only when the game's frames leave it: on a core shared with
-    // another program the frames a player meets first lost a third of the core to it. A load
-    // that a sound already waits for keeps its priority.
-    if (!m_impl->awaited) {
-        GrowHeapAhead(HeapForFont(soundFont));
-        LowerCurrentThreadPriority();
-    }
     FontLoad load{m_impl->yieldToFrames, &m_impl->loadWaits, &m_impl->awaited, &m_impl->samplesRead};
     t_loading = &load;
     const int loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1);

@@ -126,10 +126,11 @@ protected:
 
 // On one core the load gives way to the game's frames between its reads: with a frame drawn
 // all the time it waits again and again, each time within its bound, and still ends; with no
-// frame drawn it never waits; a load that a sound waits for stops giving way. A load nobody
-// waits for runs at a lowered priority to its end, the last stretch after the samples
-// included, so that on a core shared with another program it takes only what the game's
-// frames leave; one that a sound already waits for keeps its starter's priority.
+// frame drawn it never waits; a load that a sound waits for stops giving way. Every load keeps
+// its starter's priority to its end, the last stretch after the samples included: lowered
+// there, it was often preempted by another program holding the process's memory-map lock (the
+// library grows its heap a page at a time), and the game thread's next allocation waited for
+// it behind that program for tens of milliseconds.
 TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
 {
     if (!platform::IsSoundFontFile(platform::kDefaultSoundFont))
@@ -179,9 +180,7 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         if (firstRun) {
             EXPECT_TRUE(synth.LoadReadSamples());
         }
-        const int lowered = std::min(asker + platform::kBackgroundNiceStep, 19);
-        EXPECT_EQ(synth.loaderNice.load(), c.soundWaits ? asker : lowered)
-            << "the load's last stretch ran at another priority";
+        EXPECT_EQ(synth.loaderNice.load(), asker) << "the load's last stretch ran at another priority";
         EXPECT_EQ(platform::CurrentThreadNice(), asker);
     }
     firstRun = false;
