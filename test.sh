@@ -133,11 +133,15 @@ stage "ThreadSanitizer build done"
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
   -DVDR_BENCH=ON -DVDR_TEST_PER_CASE=OFF >/dev/null
 # Its stages are noted as they end and printed once the AddressSanitizer tests are done.
-rm -f build/release-check/stages.log
+rm -f build/release-check/stages.log build/release-check/sanitizer_tests_done
+# The Release tree's priority: lowered beside the sanitizer builds and tests, the usual one once
+# the AddressSanitizer tests are done and nothing of this command is left to give way to.
+release_nice() { if [ -e build/release-check/sanitizer_tests_done ]; then echo 0; else echo 10; fi; }
 (
+  nice() { command nice -n "$(release_nice)" "$@"; }
   # The thread tests first: their rounds, mostly waits, then run beside the build of the game
   # and the benchmarks instead of after it.
-  nice -n 10 cmake --build build/release-check -j "$jobs" --target thread_tests > build/release-check.log 2>&1 || exit 1
+  nice cmake --build build/release-check -j "$jobs" --target thread_tests > build/release-check.log 2>&1 || exit 1
   stage "Release build of the thread tests done" >> build/release-check/stages.log
   {
     pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores" &&
@@ -145,14 +149,14 @@ rm -f build/release-check/stages.log
   } > build/release-check/thread_rounds.log 2>&1 &
   rounds=$!
   trap 'kill "$rounds" 2>/dev/null || true' EXIT
-  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
+  nice cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
     >> build/release-check.log 2>&1 || exit 1
   stage "Release build of the game and the benchmarks done" >> build/release-check/stages.log
   wait "$rounds" || exit 3
   trap - EXIT
   stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
-  nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
+  nice ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
   stage "Benchmarks run once each" >> build/release-check/stages.log
 ) &
@@ -192,6 +196,19 @@ ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
 stage "AddressSanitizer tests done"
+# The Release build still running goes on at the usual priority. On a machine busy with other
+# work its lowered priority left it a small share of the two cores once the sanitizer tests had
+# ended (25 minutes of the 61 of a run at load 30). Raising a priority back takes the privilege
+# CI runs with (root); without it the build goes on as it was.
+touch build/release-check/sanitizer_tests_done
+raise_priority() {
+  local pid
+  for pid in "$@"; do
+    renice -n 0 -p "$pid" >/dev/null 2>&1 || true
+    raise_priority $(pgrep -P "$pid" || true)
+  done
+}
+raise_priority "$release"
 # Which rules of the data language the tests reached, per group; every keyword in the file it
 # names (in a tree that counts them).
 if [ -d build/asan/keyword_counts ]; then
