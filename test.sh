@@ -86,7 +86,7 @@ pinned_rounds() {
   while read -r program cases; do
     echo "$rounds rounds on cores $cores: ${program#"$PWD"/} ($cases)"
     env "$@" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR="$PWD" \
-      "$limit" 900 "$rounds rounds of ${program##*/} on cores $cores" \
+      "$limit" 1800 "$rounds rounds of ${program##*/} on cores $cores" \
       taskset -c "$cores" "$program" --gtest_repeat="$rounds" --gtest_brief=1 "--gtest_filter=$cases" || return 1
   done < "$tree/thread_test_programs.txt"
 }
@@ -119,7 +119,8 @@ stage "ThreadSanitizer build done"
 # and its Ogg plug-in, where a compiler warning is an error, so the player's build prints only
 # its progress. The benchmarks are built in the same tree, on the optimised engine and game it
 # compiles anyway, and then run once each as CTest tests (label "bench": a benchmark that
-# crashes or whose checks against its peer fail, fails the run; timing is not judged there).
+# crashes, whose outputs disagree with its peer's or whose play does not reach its end, fails the
+# run; no time is judged there, as a time grows with the machine's load).
 # Under the sanitizers they cost a compile of their own and many times the run. The programs
 # labelled "threads" are built here too and run their pinned rounds in this tree as well:
 # optimised, a worker's steps take far less time than under ThreadSanitizer, and a test that
@@ -132,18 +133,30 @@ stage "ThreadSanitizer build done"
 cmake -S . -B build/release-check $(generator build/release-check) -DCMAKE_BUILD_TYPE=Release -DVDR_WERROR=ON \
   -DVDR_BENCH=ON -DVDR_TEST_PER_CASE=OFF >/dev/null
 # Its stages are noted as they end and printed once the AddressSanitizer tests are done.
-rm -f build/release-check/stages.log
+rm -f build/release-check/stages.log build/release-check/sanitizer_tests_done
+# The Release tree's priority: lowered beside the sanitizer builds and tests, the usual one once
+# the AddressSanitizer tests are done and nothing of this command is left to give way to.
+release_nice() { if [ -e build/release-check/sanitizer_tests_done ]; then echo 0; else echo 10; fi; }
 (
-  nice -n 10 cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks thread_tests \
-    > build/release-check.log 2>&1 || exit 1
-  stage "Release build of the game, the thread tests and the benchmarks done" >> build/release-check/stages.log
+  nice() { command nice -n "$(release_nice)" "$@"; }
+  # The thread tests first: their rounds, mostly waits, then run beside the build of the game
+  # and the benchmarks instead of after it.
+  nice cmake --build build/release-check -j "$jobs" --target thread_tests > build/release-check.log 2>&1 || exit 1
+  stage "Release build of the thread tests done" >> build/release-check/stages.log
   {
     pinned_rounds build/release-check 10 "$one_core" && pinned_rounds build/release-check 10 "$two_cores" &&
       busy_core_rounds build/release-check 3 "$one_core"
-  } > build/release-check/thread_rounds.log 2>&1 || exit 3
+  } > build/release-check/thread_rounds.log 2>&1 &
+  rounds=$!
+  trap 'kill "$rounds" 2>/dev/null || true' EXIT
+  nice cmake --build build/release-check -j "$jobs" --target vdr ogg_plugin benchmarks \
+    >> build/release-check.log 2>&1 || exit 1
+  stage "Release build of the game and the benchmarks done" >> build/release-check/stages.log
+  wait "$rounds" || exit 3
+  trap - EXIT
   stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
-  nice -n 10 ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
+  nice ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
   stage "Benchmarks run once each" >> build/release-check/stages.log
 ) &
@@ -183,6 +196,19 @@ ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
 stage "AddressSanitizer tests done"
+# The Release build still running goes on at the usual priority. On a machine busy with other
+# work its lowered priority left it a small share of the two cores once the sanitizer tests had
+# ended (25 minutes of the 61 of a run at load 30). Raising a priority back takes the privilege
+# CI runs with (root); without it the build goes on as it was.
+touch build/release-check/sanitizer_tests_done
+raise_priority() {
+  local pid
+  for pid in "$@"; do
+    renice -n 0 -p "$pid" >/dev/null 2>&1 || true
+    raise_priority $(pgrep -P "$pid" || true)
+  done
+}
+raise_priority "$release"
 # Which rules of the data language the tests reached, per group; every keyword in the file it
 # names (in a tree that counts them).
 if [ -d build/asan/keyword_counts ]; then

@@ -471,10 +471,10 @@ private:
     std::vector<Point> m_at;
 };
 
-const KeyScene kFrameDiscs32{XRGB8888, 0, 1, false};
-const KeyScene kFrameDiscs16{RGB565, 0, 1, false};
-const KeyScene kSprites32{XRGB8888, 32, 2000, false};
-const KeyScene kGlyphs16{XRGB8888, 16, 1200, true};
+constexpr KeyScene kFrameDiscs32{XRGB8888, 0, 1, false};
+constexpr KeyScene kFrameDiscs16{RGB565, 0, 1, false};
+constexpr KeyScene kSprites32{XRGB8888, 32, 2000, false};
+constexpr KeyScene kGlyphs16{XRGB8888, 16, 1200, true};
 
 template <const KeyScene& Scene, Peer P>
 void KeyScenes(benchmark::State& state)
@@ -773,16 +773,16 @@ private:
     BlitParams m_params;
 };
 
-const WholeScene kCopy32{BlitCopy, XRGB8888, XRGB8888, 10, Paint::Noise};
-const WholeScene kCopy16{BlitCopy, RGB565, RGB565, 10, Paint::Noise};
-const WholeScene kKeyNoise32{BlitKeyCopy, XRGB8888, XRGB8888, 10, Paint::KeyThird};
-const WholeScene kKeyNoise16{BlitKeyCopy, RGB565, RGB565, 10, Paint::KeyThird};
-const WholeScene kAlphaNoise{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::Noise};
-const WholeScene kBlendNoise{BlitBlend, XRGB8888, XRGB8888, 10, Paint::Noise};
-const WholeScene kStretchUp{BlitCopy, XRGB8888, XRGB8888, 15, Paint::Noise};
-const WholeScene kStretchDown{BlitCopy, XRGB8888, XRGB8888, 5, Paint::Noise};
-const WholeScene kAlphaDiscs32{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::SoftDiscs};
-const WholeScene kAlphaDiscs16{BlitAlpha, ARGB4565, RGB565, 10, Paint::SoftDiscs};
+constexpr WholeScene kCopy32{BlitCopy, XRGB8888, XRGB8888, 10, Paint::Noise};
+constexpr WholeScene kCopy16{BlitCopy, RGB565, RGB565, 10, Paint::Noise};
+constexpr WholeScene kKeyNoise32{BlitKeyCopy, XRGB8888, XRGB8888, 10, Paint::KeyThird};
+constexpr WholeScene kKeyNoise16{BlitKeyCopy, RGB565, RGB565, 10, Paint::KeyThird};
+constexpr WholeScene kAlphaNoise{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::Noise};
+constexpr WholeScene kBlendNoise{BlitBlend, XRGB8888, XRGB8888, 10, Paint::Noise};
+constexpr WholeScene kStretchUp{BlitCopy, XRGB8888, XRGB8888, 15, Paint::Noise};
+constexpr WholeScene kStretchDown{BlitCopy, XRGB8888, XRGB8888, 5, Paint::Noise};
+constexpr WholeScene kAlphaDiscs32{BlitAlpha, ARGB8888, XRGB8888, 10, Paint::SoftDiscs};
+constexpr WholeScene kAlphaDiscs16{BlitAlpha, ARGB4565, RGB565, 10, Paint::SoftDiscs};
 
 // 2,000 white-noise keyed sprites of 32 x 32.
 class NoiseSpritesEngine {

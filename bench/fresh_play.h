@@ -19,12 +19,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vdr_bench {
 
-// The most CPU time a frame of a scene's arrival may need in a fresh play: about half the 33 ms
-// frame, what a core shared half-and-half with another busy program still gives a frame. A
-// fresh play with a busier arrival frame fails its benchmark (the check names the frame).
+// The most CPU time a frame of a scene's arrival should need in a fresh play: about half the
+// 33 ms frame, what a core shared half-and-half with another busy program still gives a frame.
+// The benchmarks report the frames over it; they never fail on it, since the same frame needs
+// more CPU time on a loaded machine (shared caches, a sibling thread, a lower clock).
 inline constexpr double kArrivalGoalMs = 16.0;
 
 // The hidden argument that makes the program one play's process; the descriptor follows it.
@@ -114,6 +116,22 @@ inline int RunPlayProcess(std::string& results, std::string& error)
     error = WIFSIGNALED(status) ? "the play's process was ended by signal " + std::to_string(WTERMSIG(status))
                                 : "the play's process ended with status " + std::to_string(WEXITSTATUS(status));
     return 2;
+}
+
+// The benchmark library computes the statistics of a benchmark's repetitions from the first
+// repetition's settings, which a repetition that reported an error does not carry: a failed
+// first repetition crashed the whole run (a segmentation fault after every play had run). So
+// the plays are made before the first report, and those that failed are reported last, each
+// group in the order it was played.
+// VDR_BENCH_FAIL_FIRST_PLAY set: the first play is not played and counts as failed, which is
+// how the benchmarks' own test makes a failed first repetition.
+inline bool FailFirstPlay() { return std::getenv("VDR_BENCH_FAIL_FIRST_PLAY") != nullptr; }
+inline constexpr char kFirstPlayFailed[] = "the first play failed on purpose (VDR_BENCH_FAIL_FIRST_PLAY)";
+
+template <class Play, class Failed>
+void PutFailedPlaysLast(std::vector<Play>& plays, Failed failed)
+{
+    std::stable_partition(plays.begin(), plays.end(), [&failed](const Play& play) { return !failed(play); });
 }
 
 } // namespace vdr_bench

@@ -21,8 +21,9 @@
 // 33 ms frame, no frame at all over 33 ms, the boot under 200 ms, and no arrival frame over
 // 16 ms of CPU: a frame that needs more cannot keep 30 frames a second on a core it shares
 // half-and-half with another program. The frames over a goal (by either clock) are listed with
-// their play, scene and state. A fresh play with an arrival frame over its CPU goal fails the
-// run (the benchmark's check: the busiest arrival frame and its scene are named).
+// their play, scene and state, and counted (frames_over_goal): reported, never judged, since a
+// frame's CPU time grows with the machine's other load. A repetition fails only when its play
+// did not reach its end.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -578,6 +579,13 @@ const PlaySet& Plays()
         PlaySet made;
         for (int fresh = 1; fresh <= g_freshPlays && made.error.empty(); ++fresh) {
             std::string results, error;
+            if (fresh == 1 && vdr_bench::FailFirstPlay()) {
+                // A play that stopped short: the plays after it still run.
+                PlayTimes failed;
+                failed.stopped = vdr_bench::kFirstPlayFailed;
+                made.first.push_back(std::move(failed));
+                continue;
+            }
             if (vdr_bench::RunPlayProcess(results, error) != 0) {
                 made.error = error;
                 break;
@@ -596,6 +604,9 @@ const PlaySet& Plays()
                 (i == 0 ? made.first : made.warm).push_back(std::move(plays[i]));
             }
         }
+        const auto stopped = [](const PlayTimes& play) { return !play.finished; };
+        vdr_bench::PutFailedPlaysLast(made.first, stopped);
+        vdr_bench::PutFailedPlaysLast(made.warm, stopped);
         made.firstBest = BestOverPlays(made.first);
         made.warmBest = BestOverPlays(made.warm);
         return made;
@@ -666,14 +677,6 @@ void BM_WholeGamePathA(benchmark::State& state, bool warm)
             return;
         }
         Report(state, plays[index], warm ? set.warmBest : set.firstBest);
-        // A fresh play is what the arrival goal is about: a warm play finds its pools and
-        // caches filled and tells nothing of a player's first meeting with a scene.
-        if (const auto [ms, type] = BusiestArrival(plays[index]); !warm && ms > kArrivalGoalMs) {
-            char why[160];
-            std::snprintf(why, sizeof why, "the %s's arrival needed %.2f ms of CPU in one frame (at most %.0f)",
-                          SceneName(type), ms, kArrivalGoalMs);
-            state.SkipWithError(why);
-        }
     }
 }
 

@@ -87,6 +87,8 @@ bool SameScreen(const Frame& a, const Frame& b, int tolerance = 8)
 // given (and its picture kept) while a panel was still fading in, the last steps of the fade
 // apart from the open panel by a few levels a channel.
 constexpr int kWayTolerance = 32;
+// A screen the program is waited for gets half a minute to show (polled every 250 ms).
+constexpr int kScreenTries = 120;
 
 // The headless title waiting for the player, a second after its fade-in (made once).
 const Frame& HeadlessTitle()
@@ -378,8 +380,7 @@ void Click(Display* display, int x, int y, bool waitForIt)
 // server, seen later, shows the panel open at once.
 std::string WalkToMap(Display* display, pid_t game, const WayToMap& way)
 {
-    // A screen gets half a minute to show; the adventure two hundred clicks to give way.
-    constexpr int kScreenTries = 120;
+    // The adventure gets two hundred clicks to give way.
     constexpr int kReadingClicks = 200;
     constexpr size_t kAhead = 3;
     const size_t end = way.steps.size();
@@ -539,15 +540,20 @@ void BM_PlayOnXvfb(benchmark::State& state, Screen screen)
                     std::this_thread::sleep_until(start + std::chrono::microseconds(66667) * (moves + 1));
                 }
             });
-            // The two places lit in turn show two pictures.
-            Frame lit[2];
-            for (int i = 0; i < 2; ++i) {
-                XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, sx[i], sy[i]);
+            // The two places lit in turn show two pictures. The pointer goes between them until
+            // two screens read in a row differ, for as long as a screen of the way to the map
+            // may take to show: on a busy machine the program may draw the move late.
+            Frame previous;
+            bool changed = false;
+            for (int n = 0; n < kScreenTries && !changed && Running(game); ++n) {
+                XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, sx[n % 2], sy[n % 2]);
                 XFlush(display);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                lit[i] = ScreenPicture(display);
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                Frame now = ScreenPicture(display);
+                changed = n > 0 && now.bytes != previous.bytes;
+                previous = std::move(now);
             }
-            if (lit[0].bytes == lit[1].bytes)
+            if (!changed)
                 failure = "the pointer's moves changed no picture";
         }
         StopProgram(game);

@@ -106,11 +106,13 @@ option(VDR_TEST_PER_CASE "One CTest test per test case rather than per test prog
 
 # Every test runs under tests/time_limit.sh: a test still running after its limit has the stacks
 # of all its threads printed, is killed and fails, so a hang names where it waits within minutes
-# instead of holding the run until CI gives up. The longest programs (a shard of the draw tests,
-# a shard of the plays, a benchmark's one run) took about three minutes under the sanitizers on
-# a machine loaded two and a half times over. CTest's own TIMEOUT, a little later, only backs
-# the script up.
-set(VDR_TEST_TIME_LIMIT 600 CACHE STRING "Seconds a test may run before its stacks are printed and it is killed")
+# instead of holding the run until CI gives up. It tells a hang from a slow run, so it stands
+# far past what any test needs on a loaded machine: the longest programs (the short soak, a
+# shard of the plays) took 3-4 minutes under the sanitizers on two cores of a machine loaded
+# four times over, and 16 and 10.5 minutes beside two other test programs at a lower priority
+# on a machine loaded 26-34 on 8 cores, where a limit of 600 s killed the short soak on its way.
+# CTest's own TIMEOUT, a little later, only backs the script up.
+set(VDR_TEST_TIME_LIMIT 1800 CACHE STRING "Seconds a test may run before its stacks are printed and it is killed")
 set(VDR_TIME_LIMIT_SCRIPT ${PROJECT_SOURCE_DIR}/tests/time_limit.sh)
 # The test programs run headless on SDL's dummy drivers and find the sources' fixtures.
 set(VDR_TEST_ENVIRONMENT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VDR_SOURCE_DIR=${PROJECT_SOURCE_DIR})

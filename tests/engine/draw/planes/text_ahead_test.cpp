@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/draw/planes/pixel_memory.h"
 #include "platform/fake_font_rasterizer.h"
 #include "platform/font_rasterizer.h"
+#include "tests/platform/child_process.h"
 
 namespace orvascoEngine {
 namespace {
@@ -172,9 +175,14 @@ long PagesFaultedOnThisThread()
 // samples reach are touched: a small text's first render faults a few pages in, not the whole
 // memory (512 pages of 4 KB); a text made ready ahead has its pages touched then, so its render
 // faults none of them in (only its picture and glyphs): under half of what the same render faults
-// in cold.
+// in cold. The renders run in a forked child: there the first write to any page faults, whether
+// it is fresh or copied from the parent, so the counts do not depend on what the allocator kept
+// from the program's earlier tests (which served the samples from memory already touched, and a
+// cold render counted no fault).
 TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
 {
+    if (vdr_test::kThreadChecker)
+        GTEST_SKIP() << vdr_test::kForkWithThreadsSkip;
     auto fake = std::make_shared<platform::FakeFontRasterizer>();
     platform::SetFontRasterizer(fake);
     auto renderer = [](const std::string& text, int size) {
@@ -187,32 +195,53 @@ TEST(TextAhead, SampleMemoryIsTouchedOnlyWhereTextsReach)
     const CTextRenderer small = renderer("ab", 16);
     // Samples of about 3200 x 320 cells (4 MB, 1000 pages).
     const CTextRenderer wide = renderer(std::string(40, 'w') + "\nw", 40);
+    // The pages a render faulted in, or -1 when it failed.
     auto faultsOfRender = [](const CTextRenderer& r) {
         CTextDibSurface dib;
         dib.GetRenderer() = r;
         const long before = PagesFaultedOnThisThread();
-        EXPECT_EQ(dib.RenderAntialias4x(), 0);
+        if (dib.RenderAntialias4x() != 0)
+            return -1L;
         return PagesFaultedOnThisThread() - before;
     };
-    // Memory fresh from the system, not blocks the pool kept from earlier tests.
-    CPixelMemoryPool::Instance().Drop();
-    std::thread([&] {
-        EXPECT_LT(faultsOfRender(small), 128) << "the first render touched sample memory its text does not reach";
-    }).join();
-    // The same text on fresh threads, cold and made ready ahead: the ready one's render leaves the
-    // samples' pages out (a sanitizer's own shadow pages come on top of both counts, so the two are
-    // compared rather than held to a number).
-    long cold = 0, ready = 0;
-    CPixelMemoryPool::Instance().Drop();
-    std::thread([&] { cold = faultsOfRender(wide); }).join();
-    CPixelMemoryPool::Instance().Drop();
-    std::thread([&] {
-        CTextDibSurface::ReserveSamples(wide, 4);
-        ready = faultsOfRender(wide);
-    }).join();
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Each render on a fresh thread, with memory fresh from the system, not blocks the pool
+        // kept from earlier tests.
+        long faults[3] = {-1, -1, -1};
+        CPixelMemoryPool::Instance().Drop();
+        std::thread([&] { faults[0] = faultsOfRender(small); }).join();
+        CPixelMemoryPool::Instance().Drop();
+        std::thread([&] { faults[1] = faultsOfRender(wide); }).join();
+        CPixelMemoryPool::Instance().Drop();
+        std::thread([&] {
+            CTextDibSurface::ReserveSamples(wide, 4);
+            faults[2] = faultsOfRender(wide);
+        }).join();
+        _exit(write(results[1], faults, sizeof faults) == sizeof faults ? 0 : 1);
+    }
+    close(results[1]);
+    long faults[3] = {-1, -1, -1};
+    const bool read = ::read(results[0], faults, sizeof faults) == sizeof faults;
+    close(results[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    platform::SetFontRasterizer(nullptr);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child measured nothing";
+    const long smallFirst = faults[0], cold = faults[1], ready = faults[2];
+    ASSERT_GE(smallFirst, 0) << "the small text did not render";
+    ASSERT_GE(cold, 0) << "the wide text did not render";
+    ASSERT_GE(ready, 0) << "the wide text made ready did not render";
+    // Half the 512 pages of the memory a thread keeps at first: a render that touched it all
+    // would fault them in on top of its own (and of a sanitizer's shadow pages).
+    EXPECT_LT(smallFirst, 256) << "the first render touched sample memory its text does not reach";
+    // A sanitizer's own shadow pages come on top of both counts, so the two are compared rather
+    // than held to a number.
     EXPECT_LT(ready * 2, cold) << "the render faulted in samples made ready ahead (" << ready << " pages, " << cold
                                << " cold)";
-    platform::SetFontRasterizer(nullptr);
 }
 
 } // namespace orvascoEngine

@@ -21,7 +21,12 @@ namespace {
 // display.
 class TextPictures : public ::testing::Test {
 protected:
-    TextPictures() { platform::SetFontRasterizer(fake); }
+    // The pictures kept by the program's earlier tests go first: the cases count what they keep.
+    TextPictures()
+    {
+        platform::SetFontRasterizer(fake);
+        CTextPictureCache::Instance().Clear();
+    }
     ~TextPictures() override
     {
         platform::SetFontRasterizer(nullptr);
