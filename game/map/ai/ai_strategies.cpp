@@ -461,26 +461,31 @@ void CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
     } else {
         goals = Opponents(unit, world);
     }
-    // One backward search from all goals gives each cell's cheapest route to any of them;
-    // the first cell in order with the least cost wins, as when every goal is measured apart.
-    std::vector<int> goalCells;
-    for (const CMapUnit* goal : goals)
-        goalCells.push_back(goal->placement.cell);
+    std::vector<int> candidates;
+    for (int c : area)
+        if (CRangeMarks(world).RouteCost(c) == smallest)
+            candidates.push_back(c);
+    // For each opponent in list order, the route from each candidate in cell order: the first
+    // smallest found wins. A later opponent wins only by a cheaper route, so its search stops
+    // below the best so far.
     CRouteProbe probe(&world);
     probe.heightLimit = unit->status.GetJump();
     probe.side = unit->side;
-    probe.costLimit = kRouteCostLimit;
     std::vector<int> costs;
-    probe.MeasureAllToAny(goalCells, &costs);
     int bestCost = -1;
     int bestCell = -1;
-    for (int c : area) {
-        if (CRangeMarks(world).RouteCost(c) != smallest)
-            continue;
-        const int cost = costs[static_cast<size_t>(c)];
-        if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
-            bestCost = cost;
-            bestCell = c;
+    for (const CMapUnit* goal : goals) {
+        probe.costLimit = bestCost < 0 ? kRouteCostLimit : bestCost - 1;
+        if (probe.costLimit < 0)
+            break;
+        probe.targetCell = goal->placement.cell;
+        probe.MeasureAll(&costs);
+        for (int c : candidates) {
+            const int cost = costs[static_cast<size_t>(c)];
+            if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+                bestCost = cost;
+                bestCell = c;
+            }
         }
     }
     if (bestCell < 0)
