@@ -176,12 +176,37 @@ void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
     }
 }
 
-void CWeaponReachCalc::PrepareActingUnit()
+bool CWeaponReachCalc::UseMapWeapon(CMapUnit* unit, CWeapon* weapon)
+{
+    if (!unit || !weapon || !weapon->definition.f)
+        return false;
+    const auto& ids = unit->status.weaponIds;
+    if (std::none_of(ids.begin(), ids.end(), [&](std::int32_t id) { return world->FindWeapon(id) == weapon; }))
+        return false;
+    const std::int64_t throwSize =
+        weapon->definition.fieldShape == map_weapon_shape::THROW ? weapon->definition.fieldSize : 0;
+    mapWeapon = weapon;
+    mapWeaponReach = orvascoEngine::ClampToInt(weapon->GetMaxRange() + throwSize);
+    world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
+    return true;
+}
+
+void CWeaponReachCalc::PrepareActingUnit(CWeapon* chosen)
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
-    if (CMapUnit* unit = world->FindUnit(world->ActingUnitId()))
+    if (CMapUnit* unit = world->FindUnit(world->ActingUnitId())) {
         PrepareUnit(unit, false);
+        if (!UseMapWeapon(unit, chosen))
+            UseMapWeapon(unit, world->WeaponInUse());
+    }
+}
+
+void MarkActingUnitReach(CSlgWorld& world, CWeapon* chosen)
+{
+    CWeaponReachCalc walk(&world);
+    walk.PrepareActingUnit(chosen);
+    walk.Run();
 }
 
 void CWeaponReachCalc::Run()

@@ -89,8 +89,14 @@ public:
 
     // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);
-    // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
-    void PrepareActingUnit();
+    // Makes weapon, when it is one of the unit's map weapons, the one whose shape is marked (the
+    // buckets sized to its reach too); false leaves the calculator as it was.
+    bool UseMapWeapon(CMapUnit* unit, CWeapon* weapon);
+    // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6). The
+    // shape marked is chosen's when it is one of the unit's map weapons, else the weapon in use's
+    // (variable -8) when that is, else the unit's last map weapon's: the marks hold one shape,
+    // and it must be the one aimed and fired.
+    void PrepareActingUnit(CWeapon* chosen = nullptr);
     // The flood from the origin cell into the cell overlays and the range buckets.
     void Walk();
     // State 15's update: the flood, then the map weapon's shape when there is one.
@@ -105,6 +111,9 @@ public:
     CGridCell* StepAcross(CGridCell* cell, int slot, std::int64_t n) const;
     void RecordShape(CGridCell* cell, int d);
 };
+
+// State 15's walk: PrepareActingUnit (chosen), then Run.
+void MarkActingUnitReach(CSlgWorld& world, CWeapon* chosen = nullptr);
 
 // The distance from one unit to the others: route costs on the cells and the marked-cell set.
 class CRouteCalc : public CReachCalcBase {

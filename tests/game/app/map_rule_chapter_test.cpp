@@ -12,8 +12,14 @@
 
 #include "game/app/game_main.h"
 #include "game/data/progress_store.h"
+#include "game/gui/circle_menu.h"
+#include "game/gui/panel.h"
+#include "game/map/states/slg_scene.h"
+#include "game/map/world/map_state_ids.h"
 #include "game/map/world/map_unit.h"
 #include "game/map/world/world.h"
+#include "tests/game/app/map_input.h"
+#include "tests/game/app/play_helpers.h"
 #include "tests/game/app/rule_chapter.h"
 
 namespace VDR::test {
@@ -107,6 +113,156 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
     const int frames = play.Run(folder);
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_EQ(moverCell, 13);
+}
+
+// --- map weapons: the one chosen is the one whose area is marked and fired ---
+
+// A line weapon reaching 1..3 cells in each of the four directions, and a centred one covering
+// every cell within 2 links; both keep off their user's side. The units of both sides hit 200,
+// so every shot lands (140 + 200 / 2 + 3 x (0 - distance + 3) against no avoid or quickness).
+const ChapterWeapon kLance{.id = "W_RULE_LANCE", .allMax = 3, .coreMax = 3, .shape = "LINE"};
+const ChapterWeapon kBurst{.id = "W_RULE_BURST", .allMax = 2, .coreMax = 2, .shape = "CENTER"};
+
+ChapterCharacter Fighter(std::string id, std::vector<std::string> weapons)
+{
+    return {.id = std::move(id), .hit = 200, .weapons = std::move(weapons)};
+}
+
+// Whose HP the phase took some of: the units of names whose HP at the start of the phase after
+// it is below the HP at the start of (turn, side).
+std::set<std::string> HurtIn(CRuleChapterPlay& play, CSlgWorld& world, std::pair<int, int> phase,
+                             std::pair<int, int> after, const std::vector<std::string>& names)
+{
+    std::set<std::string> hurt;
+    for (const std::string& name : names) {
+        const int id = ChapterUnitId(world, name.c_str());
+        const auto& before = play.hpAtPhase[phase];
+        const auto& later = play.hpAtPhase[after];
+        if (before.count(id) && later.count(id) && later.at(id) < before.at(id))
+            hurt.insert(name);
+    }
+    return hurt;
+}
+
+std::set<int> Ids(CSlgWorld& world, const std::vector<std::string>& names)
+{
+    std::set<int> ids;
+    for (const std::string& name : names)
+        ids.insert(ChapterUnitId(world, name.c_str()));
+    return ids;
+}
+
+// Two enemies with both weapons in either order, each under a map-weapon strategy that fires
+// once its area holds one opponent and otherwise stays (FIELD_PARAM, wait 0, MOVE_NO, no fixed
+// target, threshold 1). The strategy fires a unit's first map weapon. On a 13 x 5 field (cell =
+// 13 y + x):
+// - LANCER (the lance first) on (3, 2): PL on (0, 2) stands on its left line 3 cells away, out of
+//   the burst's 2 links; PD on (4, 3) is 2 links away, off its lines. The left line holds one
+//   opponent, the others none: it fires the lance to the left and hits PL alone.
+// - BURSTER (the burst first) on (9, 2): QD on (10, 1), 2 links away, is in its burst; QL on
+//   (12, 2) on its right line 3 cells away is not. It fires the burst and hits QD alone.
+TEST(MapRuleChapter, TheComputerFiresTheMapWeaponItChoseAtTheUnitsItsAreaHolds)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(13, 5, 32);
+    files.weapons = {{.id = "W_RULE_SWORD"}, kLance, kBurst};
+    files.characters = {Fighter("RULE_TARGET", {"W_RULE_SWORD"}), Fighter("RULE_LANCER", {"W_RULE_LANCE", "W_RULE_BURST"}),
+                        Fighter("RULE_BURSTER", {"W_RULE_BURST", "W_RULE_LANCE"})};
+    const std::vector<int> field = {0, 1, -1, 1};
+    files.battleList = BattleList({{"PL", "RULE_TARGET", "PLAYER", "PLAYER", {}, 26, "RIGHT"},
+                                   {"PD", "RULE_TARGET", "PLAYER", "PLAYER", {}, 43, "RIGHT"},
+                                   {"QD", "RULE_TARGET", "PLAYER", "PLAYER", {}, 23},
+                                   {"QL", "RULE_TARGET", "PLAYER", "PLAYER", {}, 38},
+                                   {"LANCER", "RULE_LANCER", "ENEMY", "FIELD_PARAM", field, 29},
+                                   {"BURSTER", "RULE_BURSTER", "ENEMY", "FIELD_PARAM", field, 35}});
+    const auto folder = MakeRuleChapter("computer_map_weapons", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    std::set<std::string> hurt;
+    std::map<std::string, std::set<int>> shotHit;
+    std::set<int> lancerTargets, bursterTargets;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        if (world->GetVariable(world_var::kTurn) != 2 || world->GetVariable(world_var::kPhaseSide) != unit_side::kPlayer)
+            return false;
+        hurt = HurtIn(play, *world, {1, unit_side::kEnemy}, {2, unit_side::kPlayer}, {"PL", "PD", "QD", "QL"});
+        for (const MapWeaponShot& shot : play.shots) {
+            if (shot.attacker == ChapterUnitId(*world, "LANCER"))
+                shotHit["LANCER " + shot.weapon] = shot.hit;
+            if (shot.attacker == ChapterUnitId(*world, "BURSTER"))
+                shotHit["BURSTER " + shot.weapon] = shot.hit;
+        }
+        lancerTargets = Ids(*world, {"PL"});
+        bursterTargets = Ids(*world, {"QD"});
+        return true;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(shotHit.size(), 2u) << "both enemies fire one map weapon each";
+    EXPECT_EQ(shotHit["LANCER W_RULE_LANCE"], lancerTargets) << "the lance to the left hits PL";
+    EXPECT_EQ(shotHit["BURSTER W_RULE_BURST"], bursterTargets) << "the burst hits QD";
+    EXPECT_EQ(hurt, (std::set<std::string>{"PL", "QD"}));
+}
+
+// The player's two units carry the burst first and the lance second. On a 13 x 5 field:
+// - P1 on (2, 1) fires its first weapon, the burst, with the pointer on ED's cell: ED on (3, 2),
+//   2 links away and off P1's lines, is hit (P2, 2 links away, is of P1's own side). Only the
+//   burst's own area holds a foe: its ring shows ATK without the cross, and the weapon ring
+//   offers the burst as usable, only when they judge the burst by that area.
+// - P2 on (2, 3) fires its second weapon, the lance, pointed at (4, 3) on its right line: ER on
+//   (5, 3) is hit; ED, 2 links from P2 but off its lines, is not.
+TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(13, 5, 28);
+    files.weapons = {{.id = "W_RULE_SWORD"}, kLance, kBurst};
+    files.characters = {Fighter("RULE_TARGET", {"W_RULE_SWORD"}), Fighter("RULE_BURSTER", {"W_RULE_BURST", "W_RULE_LANCE"})};
+    files.battleList = BattleList({{"P1", "RULE_BURSTER", "PLAYER", "PLAYER", {}, 15, "RIGHT"},
+                                   {"P2", "RULE_BURSTER", "PLAYER", "PLAYER", {}, 41, "RIGHT"},
+                                   {"ED", "RULE_TARGET", "ENEMY", "NO", {}, 29},
+                                   {"ER", "RULE_TARGET", "ENEMY", "NO", {}, 44}});
+    const auto folder = MakeRuleChapter("player_map_weapons", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    play.attacks = {{.from = 15, .weapon = 1, .aim = 29}, {.from = 41, .weapon = 2, .aim = 43}};
+    // Whether the ring of each unit showed ATK crossed out, by unit id.
+    std::map<int, bool> crossed;
+    play.watch = [&](CGameMain& root, CSlgWorld& world, int) {
+        auto* scene = TopSceneAs<CSlgScene>(root);
+        CCircleMenu* ring = scene && TopMapStateId(*scene) == map_state::kCharaMenu ? FindShownRing(*scene) : nullptr;
+        CCircleItem* atk = ring && ring->GetState() == kCircleOpen ? ring->FindItem("ATK") : nullptr;
+        auto* panel = atk ? dynamic_cast<IPanel*>(atk->GetHeld()) : nullptr;
+        if (CGuiObject* cross = panel ? panel->FindChild("BATSU") : nullptr)
+            crossed[world.ActingUnitId()] = cross->IsVisible();
+    };
+    std::set<std::string> hurt;
+    std::set<int> p1Targets, p2Targets;
+    int p1 = -1;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        if (world->GetVariable(world_var::kPhaseSide) != unit_side::kEnemy)
+            return false;
+        hurt = HurtIn(play, *world, {1, unit_side::kPlayer}, {1, unit_side::kEnemy}, {"ED", "ER", "P1", "P2"});
+        p1Targets = Ids(*world, {"ED"});
+        p2Targets = Ids(*world, {"ER"});
+        p1 = ChapterUnitId(*world, "P1");
+        return true;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    EXPECT_TRUE(crossed.count(p1) && !crossed[p1]) << "P1's ATK is crossed out";
+    for (const auto& [attack, where] : play.refused)
+        ADD_FAILURE() << "attack " << attack + 1 << "'s " << where << " never took the click";
+    ASSERT_EQ(play.shots.size(), 2u);
+    EXPECT_EQ(play.shots[0].weapon, "W_RULE_BURST");
+    EXPECT_EQ(play.shots[0].hit, p1Targets) << "P1's burst hits ED";
+    EXPECT_EQ(play.shots[1].weapon, "W_RULE_LANCE");
+    EXPECT_EQ(play.shots[1].hit, p2Targets) << "P2's lance to the right hits ER";
+    EXPECT_EQ(hurt, (std::set<std::string>{"ED", "ER"}));
 }
 
 } // namespace
