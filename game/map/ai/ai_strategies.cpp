@@ -76,9 +76,9 @@ int CellHeight(const CSlgWorld& world, int cell)
 
 // A weapon's use test that leaves the value stack as it found it (collaboration weapons
 // report through it).
-bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int heightDiff)
+bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int secondCount, int heightDiff)
 {
-    const bool ok = WeaponCanUse(w, unit, moved, &world, distance, distance, heightDiff);
+    const bool ok = WeaponCanUse(w, unit, moved, &world, distance, secondCount, heightDiff);
     CollabReport::Pop(world, w);
     return ok;
 }
@@ -169,8 +169,8 @@ void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool en
     ApplyPhaseStartUpkeep(unit, world, m_registries, entering, reset);
 }
 
-int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                          int referencePower, int excludeWeapon) const
+int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff,
+                                          CSlgWorld* world, int referencePower, int excludeWeapon) const
 {
     if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || IsActionStopped(unit->status) || !world)
         return -3;
@@ -186,7 +186,7 @@ int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heig
         if (excludeWeapon && (d.kind == weapon_kind::FIGHT_COLLAB || d.kind == weapon_kind::MAGIC_COLLAB ||
                               d.attackMode == attack_mode::COUNTER_SPECIAL))
             continue;
-        if (!CanUseAt(*w, unit, false, *world, distance, heightDiff))
+        if (!CanUseAt(*w, unit, false, *world, distance, secondCount, heightDiff))
             continue;
         const std::int64_t gap = std::llabs(static_cast<std::int64_t>(d.power) - referencePower);
         if (best == -3 || gap < bestGap) {
@@ -203,17 +203,18 @@ void CAiStrategyBase::Think(CMapUnit*, CSlgWorld&)
     destination = -1;
 }
 
-int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const
+int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, int, CSlgWorld*, int, int) const
 {
     return IsActionStopped(unit->status) ? -3 : -2;
 }
 
-int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                         int referencePower, int excludeWeapon) const
+int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff,
+                                         CSlgWorld* world, int referencePower, int excludeWeapon) const
 {
     if (IsActionStopped(unit->status))
         return -3;
-    int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, heightDiff, world, referencePower, excludeWeapon);
+    int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, secondCount, heightDiff, world, referencePower,
+                                                  excludeWeapon);
     return w == -3 ? -2 : w;
 }
 

@@ -50,8 +50,8 @@ public:
     bool IsComputer() const override { return true; }
     void TickStatusCounters(CMapUnit* unit, CSlgWorld* world) override;
     void PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset) override;
-    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world, int referencePower,
-                             int excludeWeapon) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff, CSlgWorld* world,
+                             int referencePower, int excludeWeapon) const override;
     void ChangeMoraleByPersonality(CMapUnit* unit, int event) override;
     void ExportParams(CAiParamRecord* out) const override;
 
@@ -93,22 +93,22 @@ public:
 class CNoActionAi : public CAiStrategyBase {
 public:
     CNoActionAi() : CAiStrategyBase(ai_type::NO) {}
-    int ChooseExchangeWeapon(CMapUnit*, int, int, CSlgWorld*, int, int) const override { return -3; }
+    int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
 };
 
 // Never acts; defends (no reaction while stunned).
 class CWallAi : public CAiStrategyBase {
 public:
     CWallAi() : CAiStrategyBase(ai_type::WALL) {}
-    int ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int, int, int, CSlgWorld*, int, int) const override;
 };
 
 // Never acts; answers with a weapon or defends.
 class CWallCounterAi : public CAiStrategyBase {
 public:
     CWallCounterAi() : CAiStrategyBase(ai_type::WALL_COUNTER) {}
-    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world, int referencePower,
-                             int excludeWeapon) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff, CSlgWorld* world,
+                             int referencePower, int excludeWeapon) const override;
 };
 
 // The standard strategy: attack from where it stands, else move to attack, else move toward.

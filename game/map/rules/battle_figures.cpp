@@ -299,7 +299,7 @@ bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, cons
 }
 
 SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
-                                      int heightDifference, int defenderHp, CSlgWorld& world)
+                                      int secondCount, int heightDifference, int defenderHp, CSlgWorld& world)
 {
     SupporterChoice choice;
     const CGridCell* cell = world.GetCell(attacker.placement.cell);
@@ -317,7 +317,8 @@ SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* a
         if (IsActionStopped(unit->status) || unit->placement.actionState != unit_state::kBefore ||
             unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
             continue;
-        const int weapon = unit->ChooseCounterWeapon(distance, std::abs(heightDifference), &world, defenderHp, 1);
+        const int weapon =
+            unit->ChooseCounterWeapon(distance, secondCount, std::abs(heightDifference), &world, defenderHp, 1);
         if (weapon < 0 || n >= kSupportCandidates)
             continue;
         choice.candidates[n++] = {unit->id, weapon};

@@ -265,5 +265,55 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
     EXPECT_EQ(hurt, (std::set<std::string>{"ED", "ER"}));
 }
 
+// --- the defender's counter ---
+
+// On a 9 x 3 field ATTACKER (the player's, a pike reaching 1..2) on (2, 1) strikes DEFENDER
+// (enemy, BATTERY, whose one weapon, a bow, reaches exactly 3) on (4, 1), past its own side's
+// WALL on (3, 1). The attacker's flood passes its ally at no extra cost: distance 2 in 2 steps
+// (the second count). The route from the defender leaves WALL's cell, held by a unit of the
+// other side, for one step more: 1 + 2 = 3, the counter distance. The bow's use test takes the
+// counter distance and the second count, and 2 is below its reach of 3: no counter (-3), and
+// ATTACKER loses no HP.
+TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 12);
+    files.weapons = {{.id = "W_RULE_SWORD"},
+                     {.id = "W_RULE_PIKE", .allMax = 2, .coreMax = 2},
+                     {.id = "W_RULE_BOW", .allMin = 3, .allMax = 3, .coreMin = 3, .coreMax = 3}};
+    files.characters = {Fighter("RULE_PIKEMAN", {"W_RULE_PIKE"}), Fighter("RULE_TARGET", {"W_RULE_SWORD"}),
+                        Fighter("RULE_BOWMAN", {"W_RULE_BOW"})};
+    files.battleList = BattleList({{"ATTACKER", "RULE_PIKEMAN", "PLAYER", "PLAYER", {}, 11, "RIGHT"},
+                                   {"WALL", "RULE_TARGET", "PLAYER", "PLAYER", {}, 12, "RIGHT"},
+                                   {"DEFENDER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 13}});
+    const auto folder = MakeRuleChapter("counter_distance", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    play.attacks = {{.from = 11, .weapon = 1, .aim = 13}};
+    int attackerHpBefore = -1, attackerHpAfter = -1;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        CMapUnit* attacker = world->FindUnit(ChapterUnitId(*world, "ATTACKER"));
+        if (attacker && attackerHpBefore < 0)
+            attackerHpBefore = static_cast<int>(attacker->status.GetHp());
+        if (!attacker || attacker->placement.actionState != unit_state::kAfter)
+            return false;
+        attackerHpAfter = static_cast<int>(attacker->status.GetHp());
+        return true;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(play.confirmations.size(), 1u);
+    const ConfirmationSeen& seen = play.confirmations[0];
+    EXPECT_EQ(seen.distance, 2);
+    EXPECT_EQ(seen.secondCount, 2);
+    EXPECT_EQ(seen.counterDistance, 3);
+    EXPECT_EQ(seen.reaction, -3) << "the bow cannot answer at a second count of 2";
+    EXPECT_GT(attackerHpBefore, 0);
+    EXPECT_EQ(attackerHpAfter, attackerHpBefore);
+}
+
 } // namespace
 } // namespace VDR::test
