@@ -11,6 +11,7 @@
 #include "game/data/weapon.h"
 #include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
+#include "game/map/rules/weapon_ranges.h"
 #include "game/map/world/world.h"
 
 namespace VDR {
@@ -317,6 +318,8 @@ SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* a
         if (IsActionStopped(unit->status) || unit->placement.actionState != unit_state::kBefore ||
             unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
             continue;
+        // Its ranges as its spirits and skills make them now: no flood may have marked them this map.
+        RefreshRangeBonuses(unit, &world);
         const int weapon =
             unit->ChooseCounterWeapon(distance, secondCount, std::abs(heightDifference), &world, defenderHp, 1);
         if (weapon < 0 || n >= kSupportCandidates)

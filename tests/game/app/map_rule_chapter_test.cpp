@@ -315,5 +315,51 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
     EXPECT_EQ(attackerHpAfter, attackerHpBefore);
 }
 
+// --- the attack supporter's weapon ---
+
+// On a 9 x 3 field STRIKER (the player's, a pike reaching 1..3) on (1, 1) strikes DUMMY (enemy,
+// NO) on (4, 1), 3 cells away. CASTER, beside STRIKER on (1, 0), has one support attack
+// (BACKUPATTACK 1) and a wand (magic, 1..2) that MAGICIAN 9 lengthens by 2 to 1..4: marked
+// afresh as it is asked, the wand reaches 3 and CASTER supports the strike with it.
+TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 10);
+    files.weapons = {{.id = "W_RULE_SWORD"},
+                     {.id = "W_RULE_LONG_PIKE", .allMax = 3, .coreMax = 3},
+                     {.id = "W_RULE_WAND", .kind = "MAGIC", .magic = true, .allMax = 2, .coreMax = 2}};
+    files.characters = {Fighter("RULE_PIKEMAN", {"W_RULE_LONG_PIKE"}), Fighter("RULE_TARGET", {"W_RULE_SWORD"}),
+                        Fighter("RULE_CASTER", {"W_RULE_WAND"})};
+    const std::string caster =
+        "<train name=\"CASTER\">\r\n  <lv value=\"1\"/>\r\n  <exp value=\"500\"/>\r\n"
+        "  <skill id=\"MAGICIAN\" attr=\"9\"/>\r\n  <skill id=\"BACKUPATTACK\" attr=\"1\"/>\r\n</train>\r\n";
+    files.battleList = BattleList({{"STRIKER", "RULE_PIKEMAN", "PLAYER", "PLAYER", {}, 10, "RIGHT"},
+                                   {"CASTER", "RULE_CASTER", "PLAYER", "PLAYER", {}, 1, "RIGHT", "1"},
+                                   {"DUMMY", "RULE_TARGET", "ENEMY", "NO", {}, 13}},
+                                  caster);
+    const auto folder = MakeRuleChapter("support_range", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    play.attacks = {{.from = 10, .weapon = 1, .aim = 13}};
+    int casterId = -1, wandId = -1;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        CMapUnit* caster = world->FindUnit(ChapterUnitId(*world, "CASTER"));
+        if (caster) {
+            casterId = caster->id;
+            wandId = caster->status.weaponIds.empty() ? -1 : caster->status.weaponIds[0];
+        }
+        return !play.confirmations.empty() && world->GetVariable(world_var::kPhaseSide) == unit_side::kEnemy;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(play.confirmations.size(), 1u);
+    EXPECT_EQ(play.confirmations[0].distance, 3);
+    EXPECT_EQ(play.confirmations[0].attackSupporter, casterId) << "CASTER supports the strike";
+    EXPECT_EQ(play.confirmations[0].supportWeapon, wandId);
+}
+
 } // namespace
 } // namespace VDR::test
