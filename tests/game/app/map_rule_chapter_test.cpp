@@ -361,5 +361,51 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
     EXPECT_EQ(play.confirmations[0].supportWeapon, wandId);
 }
 
+// --- the penalty of the fallen and the map's BP total ---
+
+// WEAK (the player's, 100 HP, penalty 228) stands beside BRUTE (enemy, BATTERY, strength 300, a
+// sword of 2000): in the enemy's first phase BRUTE strikes it down ((100 + 300) x 2000 / 200 -
+// (100 + 100) x 100 / 200 = 3900, far beyond its HP). The map is won as the second turn begins.
+// No BP was gained, so the running total is 0 when the penalty screen takes the fallen WEAK's 228
+// from it: -228, which the commit writes to the progress as it is (no lower limit).
+TEST(MapRuleChapter, APenaltyLargerThanTheTotalLeavesItBelowZero)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 12);
+    files.weapons = {{.id = "W_RULE_SWORD"}, {.id = "W_RULE_CLEAVER", .power = 2000}};
+    ChapterCharacter weak = Fighter("RULE_WEAK", {"W_RULE_SWORD"});
+    weak.hp = 100;
+    weak.penalty = 228;
+    ChapterCharacter brute = Fighter("RULE_BRUTE", {"W_RULE_CLEAVER"});
+    brute.strength = 300;
+    files.characters = {weak, brute, Fighter("RULE_TARGET", {"W_RULE_SWORD"})};
+    files.battleList = BattleList({{"WEAK", "RULE_WEAK", "PLAYER", "PLAYER", {}, 12, "RIGHT"},
+                                   {"OTHER", "RULE_TARGET", "PLAYER", "PLAYER", {}, 0, "RIGHT"},
+                                   {"BRUTE", "RULE_BRUTE", "ENEMY", "BATTERY", {}, 13}},
+                                  "", "<phase cond=\"GT\" turn=\"2\"/>");
+    const auto folder = MakeRuleChapter("penalty_below_zero", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    int mapTotal = 1, stored = 1;
+    bool weakFell = false;
+    play.watch = [&](CGameMain&, CSlgWorld& world, int) {
+        const CMapUnit* w = world.FindUnit(ChapterUnitId(world, "WEAK"));
+        weakFell = weakFell || (w && !w->IsAlive());
+        mapTotal = world.BpTotal();
+    };
+    play.until = [&](CGameMain& root, CSlgWorld* world, int) {
+        if (world)
+            return false;
+        stored = root.Progress().Summary().ints[CProgressSummary::kBp];
+        return true;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    EXPECT_TRUE(weakFell);
+    EXPECT_EQ(mapTotal, -228);
+    EXPECT_EQ(stored, -228);
+}
+
 } // namespace
 } // namespace VDR::test
