@@ -165,18 +165,16 @@ protected:
 private:
     friend class CReachCacheScope;
     void ClearReachCache() const;
-    // The fewest links from every cell to a cell (-1 where none lead there): no flood goes
-    // further in cost than in links, so a cell too many links from the target needs no flood.
-    const std::vector<int>& LinksTo(const CSlgWorld& world, int to) const;
+    // The fewest links to a cell from the cells within maxLinks of it (LinksTo), kept by cell
+    // through a decision.
+    const std::vector<std::pair<int, int>>& LinksNear(const CSlgWorld& world, int to, int maxLinks) const;
     // The unit's flood, its limits set from its weapons once a decision.
     CWeaponReachCalc& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
 
-    // Standing cell -> the distances of its flood.
-    mutable std::map<int, std::vector<int>> m_reach;
-    // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
-    mutable std::map<int, std::vector<int>*> m_links;
-    mutable std::deque<std::vector<int>> m_linkBuffers;
-    mutable CellWalkScratch m_walkScratch;
+    // Standing cell -> the cells its flood records.
+    mutable std::map<int, ReachedCells> m_reach;
+    // Target cell -> the link counts to it from the cells near enough.
+    mutable std::map<int, std::vector<std::pair<int, int>>> m_links;
     mutable std::unique_ptr<CWeaponReachCalc> m_reachCalc;
     mutable bool m_keepReach = false;
 };

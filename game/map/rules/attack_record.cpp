@@ -33,10 +33,10 @@ void MeasureWithCounter(AttackRecord* r, CMapUnit& attacker, CMapUnit& defender,
     r->defenderHeight = g.defenderHeight;
     CRouteCalc route(&world);
     route.Start(&defender);
-    const WalkMarks costs = route.Flood();
+    const ReachedCells costs = route.Flood();
     const CRangeMarks marks(world);
     r->counterDistance = world.GetCell(attacker.placement.cell) && marks.HasMarks(attacker.placement.cell)
-                             ? costs.cost[static_cast<size_t>(attacker.placement.cell)]
+                             ? CostAt(costs, attacker.placement.cell)
                              : -1;
 }
 

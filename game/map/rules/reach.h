@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/watch_ptr.h"
@@ -31,8 +33,34 @@ struct WalkMarks {
 
 // The search behind every walk. tests: the cell test of every cell; held cells (kReachHeld)
 // cost one more to leave when extraOnHeld. The limit is capped at twice the cell count.
-WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
-                      const std::vector<std::uint8_t>& tests, bool extraOnHeld);
+WalkMarks BoundedWalkDense(const CSlgWorld& world, int originCell, std::int64_t limit,
+                           const std::vector<std::uint8_t>& tests, bool extraOnHeld);
+
+// A cell a reach walk recorded: the smallest cost and, apart, the fewest steps of the paths
+// that recorded it.
+struct ReachedCell {
+    int cell;
+    int cost;
+    int steps;
+    bool operator==(const ReachedCell&) const = default;
+};
+// The cells a reach walk recorded, in ascending index.
+using ReachedCells = std::vector<ReachedCell>;
+// The cost the walk recorded the cell at (-1 when it did not).
+int CostAt(const ReachedCells& reached, int cell);
+
+// The search behind the reach walks, from the origin up to the limit (capped at twice the cell
+// count): test(cell) is the cell test (asked once a cell, for the cells the walk comes to);
+// cells passed over are walked but not recorded, held cells (kReachHeld) cost one more to leave
+// when extraOnHeld, and the origin is never stepped onto. Its cost follows the cells it reaches.
+ReachedCells BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
+                         const std::function<int(int cell)>& test, bool extraOnHeld);
+
+// The fewest links from every cell within maxLinks links of cell `to` (by its links backwards),
+// `to` itself at 0, in ascending cell order; the cells farther away are left out.
+std::vector<std::pair<int, int>> LinksTo(const CSlgWorld& world, int to, int maxLinks);
+// The links a LinksTo list gives the cell (-1 when the list leaves it out).
+int LinksAt(const std::vector<std::pair<int, int>>& links, int cell);
 
 // Height difference of two cells, kept within int.
 int HeightDistance(std::int64_t a, std::int64_t b);
@@ -60,10 +88,11 @@ public:
     // side), 3 held (a unit of another side, or one of the walker's side that is out of play
     // when friendOutOfPlayHolds).
     int TestCell(const CGridCell* cell) const;
-    // The walk from the origin cell as values: per cell the smallest cost (the flood's
-    // distance, the route calculator's route cost) and the fewest steps, -1 where it does not
-    // come; no mark or bucket is touched.
-    WalkMarks Flood() const;
+    // The walk from the origin cell as values: the cells it records with their smallest cost
+    // (the flood's distance, the route calculator's route cost) and fewest steps; no mark or
+    // bucket is touched.
+    ReachedCells Flood() const;
+    WalkMarks FloodDense() const;
 
     CSlgWorld* world;
     // The flood lets through only the units of its side still in play; the route passes every
@@ -141,6 +170,9 @@ public:
     // Measure from every cell at once, by one search backwards from the target: costs gets the
     // map's cell count of entries, each what Measure of that cell gives.
     void MeasureAll(std::vector<int>* costs) const;
+    // What Measure gives from each of cells (in their order), by one search backwards from the
+    // target that ends once each is reached or the cost limit passed.
+    void MeasureFrom(const std::vector<int>& cells, std::vector<int>* costs) const;
     // The least of Measure over several targets (targetCell set to each in turn), from every
     // cell, by one search backwards from all of them: a route through another target costs
     // at least the route that stops there.
