@@ -4,8 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <queue>
 
 #include "engine/core/int_clamp.h"
 #include "game/map/world/cell_walk.h"
@@ -15,77 +13,10 @@
 
 namespace VDR {
 
-namespace {
-
-} // namespace
-
-void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds)
-{
-    const int n = world.CellCount();
-    first->assign(static_cast<size_t>(n) + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = world.GetCell(a))
-            for (int link : cell->terrain.links)
-                if (world.GetCell(link))
-                    ++(*first)[static_cast<size_t>(link) + 1];
-    }
-    for (int b = 0; b < n; ++b)
-        (*first)[static_cast<size_t>(b) + 1] += (*first)[static_cast<size_t>(b)];
-    preds->assign(static_cast<size_t>((*first)[static_cast<size_t>(n)]), 0);
-    std::vector<int> fill(first->begin(), first->end() - 1);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = world.GetCell(a))
-            for (int link : cell->terrain.links)
-                if (world.GetCell(link))
-                    (*preds)[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
-    }
-}
-
 int HeightDistance(std::int64_t a, std::int64_t b)
 {
     const std::int64_t d = a > b ? a - b : b - a;
     return d > INT_MAX ? INT_MAX : static_cast<int>(d);
-}
-
-WalkMarks BoundedWalkDense(const CSlgWorld& world, int originCell, std::int64_t limit,
-                           const std::vector<std::uint8_t>& tests, bool extraOnHeld)
-{
-    const int n = static_cast<int>(tests.size());
-    WalkMarks marks;
-    marks.cost.assign(static_cast<size_t>(n), -1);
-    marks.steps.assign(static_cast<size_t>(n), -1);
-    const CGridCell* origin = world.GetCell(originCell);
-    // Ranges come from files: no walk goes further than twice the cell count.
-    limit = std::min<std::int64_t>(limit, 2 * static_cast<std::int64_t>(n));
-    if (!origin || limit < 1)
-        return marks;
-
-    CellWalkRules rules;
-    rules.maxCost = limit;
-    rules.noTurnBack = true;
-    rules.fewestSteps = true;
-    auto testOf = [&](int cell) { return tests[static_cast<size_t>(cell)]; };
-    WalkCells(
-        n, {{originCell}}, rules, CellLinksOf(world),
-        [&](int from, int, int to, std::int64_t) -> std::int64_t {
-            if (to == originCell || !world.GetCell(to) || testOf(to) == kReachBlocked)
-                return -1;
-            const bool held = from != originCell && testOf(from) == kReachHeld;
-            return extraOnHeld && held ? 2 : 1;
-        },
-        [&](int cell, std::int64_t cost, int steps) {
-            const std::uint8_t t = testOf(cell);
-            if (cell != originCell && (t == kReachFree || t == kReachHeld)) {
-                int& c = marks.cost[static_cast<size_t>(cell)];
-                int& st = marks.steps[static_cast<size_t>(cell)];
-                if (c < 0 || c > cost)
-                    c = static_cast<int>(cost);
-                if (st < 0 || st > steps)
-                    st = steps;
-            }
-            return CellVisit::kGoOn;
-        });
-    return marks;
 }
 
 int CostAt(const ReachedCells& reached, int cell)
@@ -202,15 +133,6 @@ int CReachCalcBase::TestCell(const CGridCell* cell) const
 ReachedCells CReachCalcBase::Flood() const
 {
     return BoundedWalk(*world, originCell, costLimit, [this](int cell) { return TestCell(world->GetCell(cell)); }, true);
-}
-
-WalkMarks CReachCalcBase::FloodDense() const
-{
-    const int n = world->CellCount();
-    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    return BoundedWalkDense(*world, originCell, costLimit, tests, true);
 }
 
 // --- weapon reach ---
@@ -444,64 +366,6 @@ void CRouteProbe::MeasureFrom(const std::vector<int>& cells, std::vector<int>* c
         if (c >= 0 && c < n)
             (*costs)[i] = (*costs)[static_cast<size_t>(asked.Get(static_cast<size_t>(c), 0) - 1)];
     }
-}
-
-void CRouteProbe::MeasureAll(std::vector<int>* costs) const
-{
-    MeasureAllToAny({targetCell}, costs);
-}
-
-void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
-{
-    const CSlgWorld* cells = world;
-    const int n = cells->CellCount();
-    costs->assign(static_cast<size_t>(n), -1);
-    if (n == 0)
-        return;
-    std::vector<char> isTarget(static_cast<size_t>(n), 0);
-    bool any = false;
-    for (int t : targets) {
-        if (cells->GetCell(t)) {
-            isTarget[static_cast<size_t>(t)] = 1;
-            any = true;
-        }
-    }
-    if (!any)
-        return;
-    // The links backwards, as one array of predecessors per cell.
-    std::vector<int> first, preds;
-    LinkPredecessors(*cells, &first, &preds);
-    // A forward route enters every cell after its start, so a cell passes the search on only
-    // when it may be entered; the cost it passes on is its own entry cost.
-    std::vector<CellWalkStart> starts;
-    for (int t = 0; t < n; ++t)
-        if (isTarget[static_cast<size_t>(t)])
-            starts.push_back({t});
-    CellWalkRules rules;
-    if (costLimit >= 0)
-        rules.maxCost = costLimit;
-    WalkCells(
-        n, starts, rules,
-        [&](int b, auto&& go) {
-            for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
-                go(kCellWalkNoSlot, preds[static_cast<size_t>(i)]);
-        },
-        [&](int b, int, int a, std::int64_t) -> std::int64_t {
-            const CGridCell* cell = cells->GetCell(b);
-            const std::int64_t diff =
-                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - cells->GetCell(a)->terrain.height);
-            if (diff > heightLimit)
-                return -1;
-            return std::max(cell->terrain.moveCost, 0);
-        },
-        [&](int b, std::int64_t cost, int) {
-            (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-            if (!isTarget[static_cast<size_t>(b)]) {
-                if (const CMapUnit* unit = world->FindUnit(cells->GetCell(b)->unitId); unit && unit->side != side)
-                    return CellVisit::kStay;
-            }
-            return CellVisit::kGoOn;
-        });
 }
 
 } // namespace VDR

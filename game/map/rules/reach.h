@@ -4,7 +4,8 @@
 //
 // Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
 // steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
-// fewest steps per cost, so their cost stays bounded by the cell count and the limit.
+// fewest steps per cost, so their cost stays bounded by the cells within the limit: a walk
+// touches what it reaches and nothing else of the map (game/map/world/cell_walk.h).
 #pragma once
 
 #include <cstdint>
@@ -23,18 +24,6 @@ class CWeapon;
 
 // Cell tests of the walks.
 enum ReachTest : std::uint8_t { kReachBlocked = 0, kReachPassOver = 1, kReachFree = 2, kReachHeld = 3 };
-
-// What a bounded walk found, per cell: the smallest cost and the fewest steps of the paths
-// that recorded it (-1 for a cell never recorded).
-struct WalkMarks {
-    std::vector<int> cost;
-    std::vector<int> steps;
-};
-
-// The search behind every walk. tests: the cell test of every cell; held cells (kReachHeld)
-// cost one more to leave when extraOnHeld. The limit is capped at twice the cell count.
-WalkMarks BoundedWalkDense(const CSlgWorld& world, int originCell, std::int64_t limit,
-                           const std::vector<std::uint8_t>& tests, bool extraOnHeld);
 
 // A cell a reach walk recorded: the smallest cost and, apart, the fewest steps of the paths
 // that recorded it.
@@ -65,11 +54,6 @@ int LinksAt(const std::vector<std::pair<int, int>>& links, int cell);
 // Height difference of two cells, kept within int.
 int HeightDistance(std::int64_t a, std::int64_t b);
 
-// The map's links backwards: the cells whose links lead to cell b are
-// (*preds)[(*first)[b]] .. (*preds)[(*first)[b + 1] - 1], in cell order; links to cells the map
-// lacks are left out.
-void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds);
-
 // The calculator members shared by the weapon-reach calculator and the route calculator.
 class CReachCalcBase {
 public:
@@ -92,7 +76,6 @@ public:
     // (the flood's distance, the route calculator's route cost) and fewest steps; no mark or
     // bucket is touched.
     ReachedCells Flood() const;
-    WalkMarks FloodDense() const;
 
     CSlgWorld* world;
     // The flood lets through only the units of its side still in play; the route passes every
@@ -167,16 +150,10 @@ public:
     void Walk(int cell, int cost);
     // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).
     int Measure(int start);
-    // Measure from every cell at once, by one search backwards from the target: costs gets the
-    // map's cell count of entries, each what Measure of that cell gives.
-    void MeasureAll(std::vector<int>* costs) const;
     // What Measure gives from each of cells (in their order), by one search backwards from the
-    // target that ends once each is reached or the cost limit passed.
+    // target (over the grid's links backwards) that ends once each is reached or the cost limit
+    // passed.
     void MeasureFrom(const std::vector<int>& cells, std::vector<int>* costs) const;
-    // The least of Measure over several targets (targetCell set to each in turn), from every
-    // cell, by one search backwards from all of them: a route through another target costs
-    // at least the route that stops there.
-    void MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const;
 
     CSlgWorld* world;
     int targetCell = -1;

@@ -1,8 +1,10 @@
 // The walks keep their books in tables made once and emptied by a stamp, so that a walk touches
-// only what it reaches. Held to the walks that made a table of the whole map each time, over
-// varied maps walked one after another in one process (one-way links, heights, cells too high,
-// cells without marks, units of both sides in every action state, limits on a multiple of the
-// step cost).
+// only what it reaches. Over varied maps of varied sizes walked one after another in one process
+// (so that every walk finds the books as earlier walks on other maps left them), with one-way
+// links, heights, cells too high, cells without marks, units of both sides in every action
+// state and limits on a multiple of the step cost: the reach walks record what the plain walks
+// of tests/game/map/reach_oracle.h record, the route probe from chosen cells measures what the
+// probe from each measures, and the link counts are the fewest links.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "game/map/rules/reach.h"
 #include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
+#include "tests/game/map/reach_oracle.h"
 
 namespace VDR {
 namespace {
@@ -54,29 +57,34 @@ std::vector<int> Expand(const ReachedCells& reached, int n, bool steps)
     return out;
 }
 
-TEST(WalkBooks, TheFloodRouteAndShapeWalksRecordWhatTheWholeMapWalkRecords)
+TEST(WalkBooks, TheFloodRouteAndShapeWalksRecordWhatThePlainWalksRecord)
 {
     std::mt19937 rng(104);
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 100; ++round) {
         CSlgWorld world;
-        const int w = 3 + static_cast<int>(rng() % 12), h = 2 + static_cast<int>(rng() % 9);
+        // Now and then a large map, so that the books grow and later walks find them so.
+        const bool large = round % 25 == 7;
+        const int w = large ? 120 : 3 + static_cast<int>(rng() % 12), h = large ? 90 : 2 + static_cast<int>(rng() % 9);
         MakeVariedMap(rng, &world, w, h);
         const int n = w * h;
+        const std::vector<oracle::Cell> cells = test::CellsOf(world);
         for (int walk = 0; walk < 6; ++walk) {
             SCOPED_TRACE(testing::Message() << "round " << round << " walk " << walk);
             const int origin = static_cast<int>(rng() % static_cast<unsigned>(n));
-            const int limit = 1 + static_cast<int>(rng() % 14);
+            const int limit = 1 + static_cast<int>(rng() % 7);
             CWeaponReachCalc flood(&world);
             flood.originCell = origin;
             flood.originHeight = world.GetCell(origin)->terrain.height;
             flood.side = static_cast<int>(rng() % 3);
             flood.costLimit = limit;
             flood.heightLimit = static_cast<int>(rng() % 4);
-            const ReachedCells sparse = flood.Flood();
-            const WalkMarks dense = flood.FloodDense();
-            ASSERT_EQ(Expand(sparse, n, false), dense.cost);
-            ASSERT_EQ(Expand(sparse, n, true), dense.steps);
-            ASSERT_TRUE(std::is_sorted(sparse.begin(), sparse.end(),
+            const ReachedCells reached = flood.Flood();
+            oracle::Marks marks(static_cast<size_t>(n), 0);
+            oracle::Flood plain{cells, origin, limit, [&](int c) { return flood.TestCell(world.GetCell(c)); }, marks};
+            plain.Walk(origin, 0, 0, 0, -1);
+            ASSERT_EQ(Expand(reached, n, false), marks.cost);
+            ASSERT_EQ(Expand(reached, n, true), marks.steps);
+            ASSERT_TRUE(std::is_sorted(reached.begin(), reached.end(),
                                        [](const ReachedCell& a, const ReachedCell& b) { return a.cell < b.cell; }));
 
             CRouteCalc route(&world);
@@ -85,18 +93,21 @@ TEST(WalkBooks, TheFloodRouteAndShapeWalksRecordWhatTheWholeMapWalkRecords)
             route.side = flood.side;
             route.costLimit = limit;
             route.heightLimit = flood.heightLimit;
-            ASSERT_EQ(Expand(route.Flood(), n, false), route.FloodDense().cost);
+            oracle::Marks routeMarks(static_cast<size_t>(n), 0);
+            oracle::Flood routePlain{cells, origin, limit, [&](int c) { return route.TestCell(world.GetCell(c)); },
+                                     routeMarks};
+            routePlain.Walk(origin, 0, 0, 0, -1);
+            ASSERT_EQ(Expand(route.Flood(), n, false), routeMarks.cost);
 
             CWeapon weapon;
             weapon.definition.f = true;
             weapon.definition.height = static_cast<int>(rng() % 3);
             flood.mapWeapon = &weapon;
-            std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(flood.TestShapeCell(world.GetCell(i)));
-            const ReachedCells shape = BoundedWalk(
-                world, origin, limit, [&](int c) { return flood.TestShapeCell(world.GetCell(c)); }, false);
-            ASSERT_EQ(Expand(shape, n, false), BoundedWalkDense(world, origin, limit, tests, false).cost);
+            auto shapeTest = [&](int c) { return flood.TestShapeCell(world.GetCell(c)); };
+            oracle::Marks shapeMarks(static_cast<size_t>(n), static_cast<size_t>(limit));
+            oracle::ShapeWalk shapePlain{cells, origin, limit, shapeTest, shapeMarks};
+            shapePlain.Walk(origin, 0, -1);
+            ASSERT_EQ(Expand(BoundedWalk(world, origin, limit, shapeTest, false), n, false), shapeMarks.shapeDistance);
         }
     }
 }
