@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_growth.h"
 #include "tests/game/map/battle_fixture.h"
 
 namespace {
@@ -181,54 +182,6 @@ void BM_PhaseGrowth(benchmark::State& state)
         benchmark::DoNotOptimize(ThinkPhase(*field, side));
 }
 
-class CGrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // Each repetition is kept; with repetitions only their aggregates are shown.
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                m_times[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
-            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1)
-                shown.push_back(run);
-        }
-        if (!shown.empty())
-            ConsoleReporter::ReportRuns(shown);
-    }
-    void Print() const
-    {
-        auto ref = m_times.find("BM_PhaseGrowth/" + std::to_string(kGrowthSides[0]));
-        if (ref == m_times.end())
-            return;
-        std::printf("\none phase's Think calls on a side x side map over the same on 40 x 40 (CPU time, every repetition)\n");
-        std::printf("  %-6s %9s %9s %7s %7s %7s %5s\n", "side", "median_ms", "ref_ms", "ratio", "min", "max", "reps");
-        for (int side : kGrowthSides) {
-            auto it = m_times.find("BM_PhaseGrowth/" + std::to_string(side));
-            if (it == m_times.end())
-                continue;
-            std::vector<double> ratios;
-            for (size_t i = 0; i < std::min(it->second.size(), ref->second.size()); ++i)
-                if (ref->second[i] > 0)
-                    ratios.push_back(it->second[i] / ref->second[i]);
-            if (ratios.empty())
-                continue;
-            std::sort(ratios.begin(), ratios.end());
-            std::printf("  %-6d %9.3f %9.3f %7.2f %7.2f %7.2f %5zu\n", side, Median(it->second), Median(ref->second),
-                        Median(ratios), ratios.front(), ratios.back(), ratios.size());
-        }
-    }
-
-private:
-    static double Median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,9 +189,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     for (int side : kGrowthSides)
         benchmark::RegisterBenchmark("BM_PhaseGrowth", BM_PhaseGrowth)->Arg(side)->Unit(benchmark::kMillisecond);
-    CGrowthReporter reporter;
+    vdr_bench::CGrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Print();
+    std::printf("\none phase's Think calls on a side x side map over the same on 40 x 40 (CPU time in ms, every repetition)\n");
+    std::printf("  side %s\n", vdr_bench::CGrowthReporter::Columns());
+    for (int side : kGrowthSides) {
+        char label[32];
+        std::snprintf(label, sizeof label, "  %4d", side);
+        reporter.PrintRow(label, "BM_PhaseGrowth/" + std::to_string(side), "BM_PhaseGrowth/" + std::to_string(kGrowthSides[0]));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include "game/map/view/map_view.h"
 #include "game/map/rules/reach.h"
+#include "bench/bench_growth.h"
 #include "game/map/world/world.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/reach_oracle.h"
@@ -54,19 +55,35 @@ struct Field {
     int origin;
 };
 
+// One walk from origin with a height limit of 2: the flood (range marks reset first) or the route
+// (route marks cleared first).
+void WalkOnce(CSlgWorld& world, int origin, bool route, int limit)
+{
+    auto walk = [&](auto& calc) {
+        calc.originCell = origin;
+        calc.originHeight = world.GetCell(origin)->terrain.height;
+        calc.costLimit = limit;
+        calc.heightLimit = 2;
+        calc.Walk();
+    };
+    if (route) {
+        world.ClearRouteMarks();
+        CRouteCalc calc(&world);
+        walk(calc);
+        return;
+    }
+    world.ResetRangeMarks();
+    world.SizeRangeBuckets(limit);
+    CWeaponReachCalc calc(&world);
+    walk(calc);
+}
+
 void Flood(benchmark::State& state)
 {
     Field f;
     const int limit = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        f.world.ResetRangeMarks();
-        CWeaponReachCalc calc(&f.world);
-        calc.originCell = f.origin;
-        calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
-        calc.costLimit = limit;
-        calc.heightLimit = 2;
-        f.world.SizeRangeBuckets(limit);
-        calc.Walk();
+        WalkOnce(f.world, f.origin, false, limit);
         benchmark::DoNotOptimize(f.world.rangeBuckets.data());
     }
 }
@@ -77,13 +94,7 @@ void Route(benchmark::State& state)
     Field f;
     const int limit = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        f.world.ClearRouteMarks();
-        CRouteCalc route(&f.world);
-        route.originCell = f.origin;
-        route.originHeight = f.world.GetCell(f.origin)->terrain.height;
-        route.costLimit = limit;
-        route.heightLimit = 2;
-        route.Walk();
+        WalkOnce(f.world, f.origin, true, limit);
         benchmark::DoNotOptimize(f.world.markedCells.size());
     }
 }
@@ -194,27 +205,7 @@ GrowthField& GrowthFieldOf(int side, int units)
     return *f;
 }
 
-void WalkOnce(GrowthField& f, bool route, int limit)
-{
-    if (route) {
-        f.world.ClearRouteMarks();
-        CRouteCalc calc(&f.world);
-        calc.originCell = f.origin;
-        calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
-        calc.costLimit = limit;
-        calc.heightLimit = 2;
-        calc.Walk();
-    } else {
-        f.world.ResetRangeMarks();
-        CWeaponReachCalc calc(&f.world);
-        calc.originCell = f.origin;
-        calc.originHeight = f.world.GetCell(f.origin)->terrain.height;
-        calc.costLimit = limit;
-        calc.heightLimit = 2;
-        f.world.SizeRangeBuckets(limit);
-        calc.Walk();
-    }
-}
+void WalkOnce(GrowthField& f, bool route, int limit) { WalkOnce(f.world, f.origin, route, limit); }
 
 // The walk on a field, after its marks were checked against the reference field's.
 void GrowthWalk(benchmark::State& state, bool route, int side, int units, int limit, int referenceSide)
@@ -252,72 +243,26 @@ void RegisterGrowth()
     }
 }
 
-// Keeps each repetition's CPU time per iteration and prints, per walk and limit, each side's
-// cost over the first side's, paired repetition by repetition (median, min, max).
-class CGrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // Each repetition is kept; with repetitions only their aggregates are shown.
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                m_times[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
-            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1)
-                shown.push_back(run);
-        }
-        if (!shown.empty())
-            ConsoleReporter::ReportRuns(shown);
-    }
-    void Print() const
-    {
-        std::printf("\ncost on a side x side map over the cost on 30 x 30, same limit (CPU time, every repetition)\n");
-        std::printf("  %-8s %-6s %-6s %9s %9s %7s %7s %7s %5s\n", "walk", "limit", "side", "median_us", "ref_us",
-                    "ratio", "min", "max", "reps");
-        for (const char* walk : {"Flood", "Route"}) {
-            for (int limit : kGrowthLimits) {
-                const std::string prefix = std::string("Growth/") + walk + "/limit:" + std::to_string(limit) + "/side:";
-                auto ref = m_times.find(prefix + std::to_string(kGrowthSides[0]));
-                if (ref == m_times.end())
-                    continue;
-                for (int side : kGrowthSides) {
-                    auto it = m_times.find(prefix + std::to_string(side));
-                    if (it == m_times.end())
-                        continue;
-                    std::vector<double> ratios;
-                    for (size_t i = 0; i < std::min(it->second.size(), ref->second.size()); ++i)
-                        if (ref->second[i] > 0)
-                            ratios.push_back(it->second[i] / ref->second[i]);
-                    if (ratios.empty())
-                        continue;
-                    std::sort(ratios.begin(), ratios.end());
-                    std::printf("  %-8s %-6d %-6d %9.2f %9.2f %7.2f %7.2f %7.2f %5zu\n", walk, limit, side,
-                                Median(it->second), Median(ref->second), Median(ratios), ratios.front(), ratios.back(),
-                                ratios.size());
-                }
-            }
-        }
-    }
-
-private:
-    static double Median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RegisterGrowth();
-    CGrowthReporter reporter;
+    vdr_bench::CGrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Print();
+    std::printf("\ncost on a side x side map over the cost on 30 x 30, same limit (CPU time in us, every repetition)\n");
+    std::printf("  walk  limit  side %s\n", vdr_bench::CGrowthReporter::Columns());
+    for (const char* walk : {"Flood", "Route"}) {
+        for (int limit : kGrowthLimits) {
+            const std::string prefix = std::string("Growth/") + walk + "/limit:" + std::to_string(limit) + "/side:";
+            for (int side : kGrowthSides) {
+                char label[64];
+                std::snprintf(label, sizeof label, "  %-5s %5d %5d", walk, limit, side);
+                reporter.PrintRow(label, prefix + std::to_string(side), prefix + std::to_string(kGrowthSides[0]));
+            }
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

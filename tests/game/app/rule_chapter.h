@@ -29,25 +29,25 @@ std::string FieldMapText(int w, int h, int start = 0);
 // A character of the chapter: the values of its "<init" in the character file's order, its
 // weapons by id, the raider's pictures and a growth table of the sample game.
 struct ChapterCharacter {
-    std::string id;
+    std::string id = "";
     int strength = 100, magic = 100, hit = 100, defence = 100, avoid = 0, skill = 100, sp = 50;
     int hp = 3000, en = 200, tough = 100, quick = 0, move = 4, jump = 2;
     int penalty = -1;  // -1: none given
-    std::vector<std::string> weapons;
+    std::vector<std::string> weapons = {};
 };
 std::string CharacterText(const ChapterCharacter& c);
 
 // A weapon of the chapter. shape: empty for an ordinary weapon, else CENTER, LINE or THROW (a
 // map weapon whose area keeps off the user's side when friendOff, with the sample's cut-in).
 struct ChapterWeapon {
-    std::string id;
+    std::string id = "";
     std::string kind = "FIGHT";
     bool magic = false;  // the "m" attribute
     int power = 1000;
     int allMin = 1, allMax = 1, coreMin = 1, coreMax = 1;
     int height = 2;
     int hit = 0;
-    std::string shape;
+    std::string shape = "";
     bool friendOff = true;
     int size = 1;
 };
