@@ -230,8 +230,14 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
     play.attacks = {{.from = 15, .weapon = 1, .aim = 29}, {.from = 41, .weapon = 2, .aim = 43}};
     // Whether the ring of each unit showed ATK crossed out, by unit id.
     std::map<int, bool> crossed;
-    play.watch = [&](CGameMain& root, CSlgWorld& world, int) {
+    // The area of each shot as the player aims it, pictured once the pointer rests on its aim.
+    std::set<int> pictured;
+    play.watch = [&](CGameMain& root, CSlgWorld& world, int frame) {
         auto* scene = TopSceneAs<CSlgScene>(root);
+        const int aim = world.ActingUnitId() == ChapterUnitId(world, "P1") ? 29 : 43;
+        if (scene && TopMapStateId(*scene) == map_command::kMapWeaponArea && world.CursorCell() == aim &&
+            pictured.insert(aim).second)
+            play.player.SaveFrame(frame + 1, FramePath(aim == 29 ? "rule_chapter_burst_area.png" : "rule_chapter_lance_area.png"));
         CCircleMenu* ring = scene && TopMapStateId(*scene) == map_state::kCharaMenu ? FindShownRing(*scene) : nullptr;
         CCircleItem* atk = ring && ring->GetState() == kCircleOpen ? ring->FindItem("ATK") : nullptr;
         auto* panel = atk ? dynamic_cast<IPanel*>(atk->GetHeld()) : nullptr;

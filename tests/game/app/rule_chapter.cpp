@@ -78,12 +78,17 @@ ConfirmationSeen Seen(const AttackRecord& r)
 std::string FieldMapText(int w, int h, int start)
 {
     std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<map size=\"" << w * h << "\">\n"
-        << "<spritedef src=\"data1/map/sprite.xml\"/>\n<back><demo src=\"back/moor_road.xml\"/></back>\n";
     // The view's centre may go from the left-most to the right-most cell, the top row to the
     // bottom one.
     const int left = CellX(0, h - 1) + 32, right = CellX(w - 1, 0) + 32;
     const int top = CellY(0, 0) + 16, bottom = CellY(w - 1, h - 1) + 16;
+    out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<map size=\"" << w * h << "\">\n"
+        << "<spritedef src=\"data1/map/sprite.xml\"/>\n<back><demo src=\"back/moor_road.xml\"/>";
+    // The sample's moor tiles under everything a screen around the cells can show.
+    for (int y = (top - 480) / 200 * 200 - 200; y < bottom + 480; y += 200)
+        for (int x = (left - 640) / 240 * 240 - 240; x < right + 640; x += 240)
+            out << "<graphic><sprite name=\"MOOR_TILE\"/><pos x=\"" << x << "\" y=\"" << y << "\"/></graphic>";
+    out << "</back>\n";
     out << "<rect left=\"" << left << "\" top=\"" << top << "\" bottom=\"" << bottom << "\" right=\"" << right
         << "\"/>\n<start index=\"" << start << "\"/>\n";
     for (int y = 0; y < h; ++y) {
