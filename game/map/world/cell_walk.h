@@ -212,10 +212,9 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
     bool bucketed = rules.maxCost >= 0 && rules.maxCost <= 4 * static_cast<std::int64_t>(cellCount) + 64;
     for (const CellWalkStart& s : starts)
         bucketed = bucketed && s.cost >= 0;
-    // The buckets of costs reached so far (grown as far as the costs reached, emptied as taken).
+    // The buckets of costs reached so far (grown as far as the costs reached, emptied as taken;
+    // a walk that stops early empties the rest, so each walk finds them empty).
     std::vector<std::vector<Place>>& buckets = scratch->buckets;
-    for (auto& b : buckets)
-        b.clear();
     size_t inBuckets = 0;
     auto later = [](const Timed& a, const Timed& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
     std::priority_queue<Timed, std::vector<Timed>, decltype(later)> heap(later);
@@ -277,8 +276,13 @@ void WalkCells(int cellCount, const std::vector<CellWalkStart>& starts, const Ce
             if (bestOf(p) != p.steps)
                 continue;
             const CellVisit what = visit(p.cell, cost, p.steps);
-            if (what == CellVisit::kStop)
+            if (what == CellVisit::kStop) {
+                for (size_t i = cursor; inBuckets > 0 && i < buckets.size(); ++i) {
+                    inBuckets -= buckets[i].size();
+                    buckets[i].clear();
+                }
                 return;
+            }
             if (what == CellVisit::kStay)
                 continue;
             links(p.cell, [&](int slot, int to) {
