@@ -40,17 +40,22 @@ struct ChapterUnit {
 
 // A battle list on the chapter's field: every unit at level 1 by the one training block (plus
 // the extra training blocks given, numbered from 1), won when no enemy is left (or as told),
-// lost from turn 10 on, its expert condition met in turn 99 only.
+// lost from turn 10 on, its expert condition met in turn 99 only. The units arrive in their
+// order; their ids are their places in ids (the same order when empty).
 std::string BattleList(const std::vector<ChapterUnit>& units, const std::string& extraTraining = "",
-                       const std::string& victory = "<death type=\"ALL\" phase=\"ENEMY\"/>")
+                       const std::string& victory = "<death type=\"ALL\" phase=\"ENEMY\"/>",
+                       std::vector<std::string> ids = {})
 {
+    if (ids.empty())
+        for (const ChapterUnit& u : units)
+            ids.push_back(u.name);
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<slg>\r\n<map src=\"map/rule_field.map\"/>\r\n"
         << "<victory src=\"data1/gui/slg_result.xml\"/>\r\n"
         << "<train name=\"PLAIN\">\r\n  <lv value=\"1\"/>\r\n  <exp value=\"500\"/>\r\n</train>\r\n"
         << extraTraining << "<id>\r\n";
-    for (const ChapterUnit& u : units)
-        out << "  <map slg=\"" << u.name << "\"/>\r\n";
+    for (const std::string& name : ids)
+        out << "  <map slg=\"" << name << "\"/>\r\n";
     out << "</id>\r\n<vic init=\"0\">\r\n  <check>" << victory << "</check>\r\n</vic>\r\n"
         << "<lose>\r\n  <check><phase cond=\"GT\" turn=\"10\"/></check>\r\n</lose>\r\n"
         << "<expert init=\"0\">\r\n  <check><phase turn=\"99\"/></check>\r\n</expert>\r\n"
@@ -80,7 +85,8 @@ int CellOf(CSlgWorld& world, const char* name)
 // --- the computer's walk toward its opponents ---
 
 // A line of 21 cells. The enemy MOVER (move 3, a sword reaching 1) stands on 10; the player's
-// FAR_RIGHT, listed first, on 18, and FAR_LEFT on 2. No opponent is in reach from where it
+// FAR_RIGHT, listed first (it arrives first, though its id is the higher), on 18, and FAR_LEFT
+// on 2. No opponent is in reach from where it
 // stands or from any cell it can reach, so it walks toward them: the candidates are the cells of
 // its move area with the fewest move points left, 0, which are 7 and 13. For the opponents in
 // list order, FAR_RIGHT first, the route from each candidate in cell order: from 7, 11; from 13,
@@ -94,15 +100,18 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
     files.characters = {{.id = "RULE_FIGHTER", .move = 3, .weapons = {"W_RULE_SWORD"}}};
     files.battleList = BattleList({{"FAR_RIGHT", "RULE_FIGHTER", "PLAYER", "PLAYER", {}, 18},
                                    {"FAR_LEFT", "RULE_FIGHTER", "PLAYER", "PLAYER", {}, 2, "RIGHT"},
-                                   {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 10}});
+                                   {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 10}},
+                                  "", "<death type=\"ALL\" phase=\"ENEMY\"/>", {"FAR_LEFT", "FAR_RIGHT", "MOVER"});
     const auto folder = MakeRuleChapter("walk_toward", files);
     if (folder.empty())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int moverCell = -1;
+    std::vector<std::int32_t> players;
     play.until = [&](CGameMain&, CSlgWorld* world, int) {
         if (!world)
             return true;
+        players = world->playerIds;
         // The player's second phase: the enemy's first is over.
         if (world->GetVariable(world_var::kTurn) == 2 && world->GetVariable(world_var::kPhaseSide) == unit_side::kPlayer) {
             moverCell = CellOf(*world, "MOVER");
@@ -112,6 +121,7 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
     };
     const int frames = play.Run(folder);
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(players, (std::vector<std::int32_t>{1, 0})) << "FAR_RIGHT (id 1) is listed first";
     EXPECT_EQ(moverCell, 13);
 }
 
