@@ -26,7 +26,7 @@ namespace VDR::test {
 namespace {
 
 // A unit of a chapter's start event: its script name, character, side (PLAYER, ENEMY), strategy
-// with its parameters, cell and facing.
+// with its parameters (the wait first), cell, facing and training block.
 struct ChapterUnit {
     std::string name;
     std::string chara;
@@ -85,13 +85,12 @@ int CellOf(CSlgWorld& world, const char* name)
 // --- the computer's walk toward its opponents ---
 
 // A line of 21 cells. The enemy MOVER (move 3, a sword reaching 1) stands on 10; the player's
-// FAR_RIGHT, listed first (it arrives first, though its id is the higher), on 18, and FAR_LEFT
-// on 2. No opponent is in reach from where it
-// stands or from any cell it can reach, so it walks toward them: the candidates are the cells of
-// its move area with the fewest move points left, 0, which are 7 and 13. For the opponents in
-// list order, FAR_RIGHT first, the route from each candidate in cell order: from 7, 11; from 13,
-// 5 (the smallest so far); then FAR_LEFT: from 7, 5, not smaller; from 13, 11. The first smallest
-// found is 13's route to FAR_RIGHT: MOVER ends its phase on 13.
+// FAR_RIGHT, listed first (it arrives first, though its id is the higher), on 18, and FAR_LEFT on
+// 2. No opponent is in reach from where it stands or from any cell it can reach, so it walks toward
+// them: the candidates are the cells of its move area with the fewest move points left, 0, which
+// are 7 and 13. For the opponents in list order, FAR_RIGHT first, the route from each candidate in
+// cell order: from 7, 11; from 13, 5 (the smallest so far); then FAR_LEFT: from 7, 5, not smaller;
+// from 13, 11. The first smallest found is 13's route to FAR_RIGHT: MOVER ends its phase on 13.
 TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
 {
     RuleChapterFiles files;
