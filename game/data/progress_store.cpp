@@ -1,6 +1,7 @@
 #include "game/data/progress_store.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/data/chara_database.h"
 #include "game/tables/global_tables.h"
@@ -113,12 +114,12 @@ void CProgressStore::AddItem(std::int32_t index)
 
 void CProgressStore::SetBattlePoints(std::int64_t value)
 {
-    m_summary.ints[CProgressSummary::kBp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxBattlePoints));
+    m_summary.ints[CProgressSummary::kBp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, kMaxBattlePoints));
 }
 
 void CProgressStore::SetFundPoints(std::int64_t value)
 {
-    m_summary.ints[CProgressSummary::kFp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxFundPoints));
+    m_summary.ints[CProgressSummary::kFp] = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, kMaxFundPoints));
 }
 
 void CProgressStore::RemoveItem(std::int32_t index)

@@ -135,7 +135,8 @@ public:
     // The load of Serialize: 0, or 1 when the record was damaged (the store is unchanged).
     int Load(orvascoEngine::ISaveArchive* archive);
 
-    // The stored BP and FP totals, each kept within 0..its cap.
+    // The stored BP and FP totals, each capped at its maximum. No lower limit: a map's penalty
+    // may take the BP total below 0, and the debt stays until the next gains pay it.
     static constexpr std::int32_t kMaxBattlePoints = 9999999;
     static constexpr std::int32_t kMaxFundPoints = 999999;
     void SetBattlePoints(std::int64_t value);

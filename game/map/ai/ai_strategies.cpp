@@ -39,35 +39,6 @@ VDR_KEYWORD_FAMILY(g_evalHpWords, KeywordGroup::MapAi, "AI eval HP", EvalHpKeywo
 
 constexpr int kRouteCostLimit = 60;
 
-// The fewest links from every cell to a cell (-1 where no way of links leads there), into dist;
-// scratch is space for the queue. The walk runs backwards over the links, so a map whose links
-// run one way is measured in the direction an attack floods: from the attacker to the target.
-void LinkDistancesTo(const CSlgWorld& world, int to, std::vector<int>* dist, CellWalkScratch* scratch)
-{
-    const CSlgWorld* cells = &world;
-    const int n = cells->CellCount();
-    dist->assign(static_cast<size_t>(n), -1);
-    if (to < 0 || to >= n || !cells->GetCell(to))
-        return;
-    // The links backwards, as one array of predecessors per cell.
-    std::vector<int> first, preds;
-    LinkPredecessors(*cells, &first, &preds);
-    // The fewest links are the marks a breadth-first walk leaves: the walk marks straight into
-    // dist (the computer's hot path).
-    CellWalkRules rules;
-    rules.breadthFirst = true;
-    scratch->marks.swap(*dist);
-    WalkCells(
-        n, {{to}}, rules,
-        [&](int b, auto&& go) {
-            for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
-                go(kCellWalkNoSlot, preds[static_cast<size_t>(i)]);
-        },
-        [](int, int, int, std::int64_t) -> std::int64_t { return 1; },
-        [](int, std::int64_t, int) { return CellVisit::kGoOn; }, scratch);
-    scratch->marks.swap(*dist);
-}
-
 int CellHeight(const CSlgWorld& world, int cell)
 {
     const CGridCell* c = world.GetCell(cell);
@@ -76,9 +47,9 @@ int CellHeight(const CSlgWorld& world, int cell)
 
 // A weapon's use test that leaves the value stack as it found it (collaboration weapons
 // report through it).
-bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int heightDiff)
+bool CanUseAt(CWeapon& w, CMapUnit* unit, bool moved, CSlgWorld& world, int distance, int secondCount, int heightDiff)
 {
-    const bool ok = WeaponCanUse(w, unit, moved, &world, distance, distance, heightDiff);
+    const bool ok = WeaponCanUse(w, unit, moved, &world, distance, secondCount, heightDiff);
     CollabReport::Pop(world, w);
     return ok;
 }
@@ -103,12 +74,12 @@ bool IsFreeAreaCell(const CSlgWorld& world, const CMapUnit* unit, int index)
     return !other || other == unit;
 }
 
-// The free cells of the movement area, in cell order.
+// The free cells of the movement area, in cell order: a cell with move points left is in the
+// marked-cell set (the move-area walk puts it there), which is read in ascending order.
 std::vector<int> FreeAreaCells(const CSlgWorld& world, const CMapUnit* unit)
 {
-    const int n = world.CellCount();
     std::vector<int> out;
-    for (int c = 0; c < n; ++c)
+    for (std::int32_t c : world.markedCells)
         if (IsFreeAreaCell(world, unit, c))
             out.push_back(c);
     return out;
@@ -189,8 +160,8 @@ void CAiStrategyBase::PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool en
     ApplyPhaseStartUpkeep(unit, world, m_registries, entering, reset);
 }
 
-int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                          int referencePower, int excludeWeapon) const
+int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff,
+                                          CSlgWorld* world, int referencePower, int excludeWeapon) const
 {
     if (!unit->placement.commands[unit_command::kAttack] || distance < 0 || IsActionStopped(unit->status) || !world)
         return -3;
@@ -206,7 +177,7 @@ int CAiStrategyBase::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heig
         if (excludeWeapon && (d.kind == weapon_kind::FIGHT_COLLAB || d.kind == weapon_kind::MAGIC_COLLAB ||
                               d.attackMode == attack_mode::COUNTER_SPECIAL))
             continue;
-        if (!CanUseAt(*w, unit, false, *world, distance, heightDiff))
+        if (!CanUseAt(*w, unit, false, *world, distance, secondCount, heightDiff))
             continue;
         const std::int64_t gap = std::llabs(static_cast<std::int64_t>(d.power) - referencePower);
         if (best == -3 || gap < bestGap) {
@@ -223,17 +194,18 @@ void CAiStrategyBase::Think(CMapUnit*, CSlgWorld&)
     destination = -1;
 }
 
-int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const
+int CWallAi::ChooseExchangeWeapon(CMapUnit* unit, int, int, int, CSlgWorld*, int, int) const
 {
     return IsActionStopped(unit->status) ? -3 : -2;
 }
 
-int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
-                                         int referencePower, int excludeWeapon) const
+int CWallCounterAi::ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff,
+                                         CSlgWorld* world, int referencePower, int excludeWeapon) const
 {
     if (IsActionStopped(unit->status))
         return -3;
-    int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, heightDiff, world, referencePower, excludeWeapon);
+    int w = CAiStrategyBase::ChooseExchangeWeapon(unit, distance, secondCount, heightDiff, world, referencePower,
+                                                  excludeWeapon);
     return w == -3 ? -2 : w;
 }
 
@@ -262,17 +234,12 @@ void CStandardAi::ClearReachCache() const
     m_reachCalc.reset();
 }
 
-const std::vector<int>& CStandardAi::LinksTo(const CSlgWorld& world, int to) const
+const std::vector<std::pair<int, int>>& CStandardAi::LinksNear(const CSlgWorld& world, int to, int maxLinks) const
 {
-    if (auto it = m_links.find(to); it != m_links.end())
-        return *it->second;
-    // The buffers in use are the first m_links.size() ones (a deque keeps them in place).
-    if (m_links.size() == m_linkBuffers.size())
-        m_linkBuffers.emplace_back();
-    std::vector<int>* dist = &m_linkBuffers[m_links.size()];
-    LinkDistancesTo(world, to, dist, &m_walkScratch);
-    m_links.emplace(to, dist);
-    return *dist;
+    auto it = m_links.find(to);
+    if (it == m_links.end())
+        it = m_links.emplace(to, LinksTo(world, to, maxLinks)).first;
+    return it->second;
 }
 
 CWeaponReachCalc& CStandardAi::ReachCalc(CMapUnit* unit, CSlgWorld& world) const
@@ -289,18 +256,18 @@ int CStandardAi::ReachDistance(CMapUnit* unit, CSlgWorld& world, int fromCell, i
     if (!m_keepReach)
         ClearReachCache();
     CWeaponReachCalc& calc = ReachCalc(unit, world);
-    const std::vector<int>& links = LinksTo(world, toCell);
-    if (fromCell < 0 || fromCell >= static_cast<int>(links.size()) || links[static_cast<size_t>(fromCell)] < 0 ||
-        links[static_cast<size_t>(fromCell)] > calc.costLimit)
+    // No flood goes further in cost than in links: a cell too many links from the target needs
+    // none (the limit is the same through a decision).
+    if (LinksAt(LinksNear(world, toCell, calc.costLimit), fromCell) < 0)
         return -1;
     auto it = m_reach.find(fromCell);
     if (it == m_reach.end()) {
         // As the attack floods once the unit stands there.
         calc.originCell = fromCell;
         calc.originHeight = CellHeight(world, fromCell);
-        it = m_reach.emplace(fromCell, calc.Flood().cost).first;
+        it = m_reach.emplace(fromCell, calc.Flood()).first;
     }
-    return it->second[static_cast<size_t>(toCell)];
+    return CostAt(it->second, toCell);
 }
 
 void CStandardAi::ExportList(std::vector<std::int32_t>* params) const
@@ -481,26 +448,32 @@ void CStandardAi::MoveToward(CMapUnit* unit, CSlgWorld& world)
     } else {
         goals = Opponents(unit, world);
     }
-    // One backward search from all goals gives each cell's cheapest route to any of them;
-    // the first cell in order with the least cost wins, as when every goal is measured apart.
-    std::vector<int> goalCells;
-    for (const CMapUnit* goal : goals)
-        goalCells.push_back(goal->placement.cell);
+    std::vector<int> candidates;
+    for (int c : area)
+        if (CRangeMarks(world).RouteCost(c) == smallest)
+            candidates.push_back(c);
+    // For each opponent in list order, the route from each candidate in cell order: the first
+    // smallest found wins. A later opponent wins only by a cheaper route, so its search stops
+    // below the best so far.
     CRouteProbe probe(&world);
     probe.heightLimit = unit->status.GetJump();
     probe.side = unit->side;
-    probe.costLimit = kRouteCostLimit;
     std::vector<int> costs;
-    probe.MeasureAllToAny(goalCells, &costs);
     int bestCost = -1;
     int bestCell = -1;
-    for (int c : area) {
-        if (CRangeMarks(world).RouteCost(c) != smallest)
-            continue;
-        const int cost = costs[static_cast<size_t>(c)];
-        if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
-            bestCost = cost;
-            bestCell = c;
+    for (const CMapUnit* goal : goals) {
+        probe.costLimit = bestCost < 0 ? kRouteCostLimit : bestCost - 1;
+        if (probe.costLimit < 0)
+            break;
+        probe.targetCell = goal->placement.cell;
+        probe.MeasureFrom(candidates, &costs);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const int c = candidates[i];
+            const int cost = costs[i];
+            if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+                bestCost = cost;
+                bestCell = c;
+            }
         }
     }
     if (bestCell < 0)
@@ -669,14 +642,21 @@ AreaCount CountArea(const std::set<std::int32_t>& hit, int fixedTarget)
 AreaCount AimThrow(CMapUnit* unit, CSlgWorld& world, const CWeapon& w, int fixedTarget)
 {
     const CWeaponInfo& d = w.definition;
-    const int n = world.CellCount();
     const std::int64_t maxRange = w.GetMaxRange();
     const int heightReach = w.GetHeightReach(true);
     const int from = unit->placement.cell;
     AreaCount best;
     int bestCentre = -1;
     const CRangeMarks marks(world);
-    for (int c = 0; c < n; ++c) {
+    // A cell with a shape distance has its shape entry in the range buckets.
+    std::vector<int> shaped;
+    for (const auto& bucket : world.rangeBuckets)
+        for (const RangeEntry& e : bucket)
+            if (e.shape)
+                shaped.push_back(e.cell);
+    std::sort(shaped.begin(), shaped.end());
+    shaped.erase(std::unique(shaped.begin(), shaped.end()), shaped.end());
+    for (int c : shaped) {
         const int shapeDistance = marks.ShapeDistance(c);
         if (!marks.HasMarks(c) || shapeDistance < 0 || shapeDistance < d.allRangeMin || shapeDistance > maxRange)
             continue;

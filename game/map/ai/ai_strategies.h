@@ -50,8 +50,8 @@ public:
     bool IsComputer() const override { return true; }
     void TickStatusCounters(CMapUnit* unit, CSlgWorld* world) override;
     void PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset) override;
-    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world, int referencePower,
-                             int excludeWeapon) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff, CSlgWorld* world,
+                             int referencePower, int excludeWeapon) const override;
     void ChangeMoraleByPersonality(CMapUnit* unit, int event) override;
     void ExportParams(CAiParamRecord* out) const override;
 
@@ -93,22 +93,22 @@ public:
 class CNoActionAi : public CAiStrategyBase {
 public:
     CNoActionAi() : CAiStrategyBase(ai_type::NO) {}
-    int ChooseExchangeWeapon(CMapUnit*, int, int, CSlgWorld*, int, int) const override { return -3; }
+    int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
 };
 
 // Never acts; defends (no reaction while stunned).
 class CWallAi : public CAiStrategyBase {
 public:
     CWallAi() : CAiStrategyBase(ai_type::WALL) {}
-    int ChooseExchangeWeapon(CMapUnit* unit, int, int, CSlgWorld*, int, int) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int, int, int, CSlgWorld*, int, int) const override;
 };
 
 // Never acts; answers with a weapon or defends.
 class CWallCounterAi : public CAiStrategyBase {
 public:
     CWallCounterAi() : CAiStrategyBase(ai_type::WALL_COUNTER) {}
-    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world, int referencePower,
-                             int excludeWeapon) const override;
+    int ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff, CSlgWorld* world,
+                             int referencePower, int excludeWeapon) const override;
 };
 
 // The standard strategy: attack from where it stands, else move to attack, else move toward.
@@ -165,18 +165,16 @@ protected:
 private:
     friend class CReachCacheScope;
     void ClearReachCache() const;
-    // The fewest links from every cell to a cell (-1 where none lead there): no flood goes
-    // further in cost than in links, so a cell too many links from the target needs no flood.
-    const std::vector<int>& LinksTo(const CSlgWorld& world, int to) const;
+    // The fewest links to a cell from the cells within maxLinks of it (LinksTo), kept by cell
+    // through a decision.
+    const std::vector<std::pair<int, int>>& LinksNear(const CSlgWorld& world, int to, int maxLinks) const;
     // The unit's flood, its limits set from its weapons once a decision.
     CWeaponReachCalc& ReachCalc(CMapUnit* unit, CSlgWorld& world) const;
 
-    // Standing cell -> the distances of its flood.
-    mutable std::map<int, std::vector<int>> m_reach;
-    // Target cell -> its link counts; the buffers stay allocated from one decision to the next.
-    mutable std::map<int, std::vector<int>*> m_links;
-    mutable std::deque<std::vector<int>> m_linkBuffers;
-    mutable CellWalkScratch m_walkScratch;
+    // Standing cell -> the cells its flood records.
+    mutable std::map<int, ReachedCells> m_reach;
+    // Target cell -> the link counts to it from the cells near enough.
+    mutable std::map<int, std::vector<std::pair<int, int>>> m_links;
     mutable std::unique_ptr<CWeaponReachCalc> m_reachCalc;
     mutable bool m_keepReach = false;
 };

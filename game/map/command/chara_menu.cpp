@@ -19,6 +19,7 @@
 #include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/rules/item_hooks.h"
+#include "game/map/rules/reach.h"
 #include "game/map/world/map_services.h"
 #include "game/map/world/map_state_ids.h"
 #include "game/map/states/state_table.h"
@@ -180,8 +181,17 @@ void CCharaMenu::Build(CSlgWorld& world, CSceneContext& ctx)
     m_ring->HideAll();
     auto show = [&](const char* name) { m_ring->ShowItem(true, name, ctx); };
     auto cross = [&](bool afterMove) {
-        if (m_cross)
-            m_cross->SetVisible(!HasUsableWeapon(unit, &world, afterMove));
+        if (!m_cross)
+            return;
+        // Each map weapon is judged by its own shape; then the marks are the range walk's again.
+        bool remarked = false;
+        const bool usable = HasUsableWeapon(unit, &world, afterMove, [&](CWeapon& w) {
+            MarkActingUnitReach(world, &w);
+            remarked = true;
+        });
+        if (remarked)
+            MarkActingUnitReach(world);
+        m_cross->SetVisible(!usable);
     };
     const std::uint8_t* flags = unit->placement.commands;
     CMapUnitStatus& s = unit->status;

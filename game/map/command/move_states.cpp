@@ -96,9 +96,7 @@ void CRangeWalkState::Update(CSceneContext& ctx)
 {
     CSlgWorld* world = AsWorld(ctx);
     if (world && m_ready && GetActingUnit(*world)) {
-        CWeaponReachCalc walk(world);
-        walk.PrepareActingUnit();
-        walk.Run();
+        MarkActingUnitReach(*world);
     } else {
         orvascoEngine::CErrorLog::Instance().Out("CRangeWalkState: no acting unit");
     }

@@ -13,6 +13,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/scene_base.h"
 #include "game/gui/text_object.h"
+#include "game/map/rules/reach.h"
 #include "game/map/view/map_view.h"
 #include "game/map/states/player_phase_states.h"
 #include "game/map/view/range_overlay_cell.h"
@@ -224,6 +225,9 @@ void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, in
     m_ring->HideAll();
     const bool moved = unit->placement.actionState != unit_state::kBefore;
     int n = 0;
+    // The marks hold one map weapon's shape: each map weapon is judged by its own, and then the
+    // marks are the range walk's again.
+    bool remarked = false;
     for (std::int32_t id : unit->status.weaponIds) {
         CWeapon* weapon = world.FindWeapon(id);
         if (!weapon)
@@ -234,6 +238,10 @@ void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, in
         if (m_counterMode && (d.f || d.kind == weapon_kind::FIGHT_COLLAB || d.kind == weapon_kind::MAGIC_COLLAB ||
                               d.kind == weapon_kind::STATUS))
             continue;
+        if (d.f) {
+            MarkActingUnitReach(world, weapon);
+            remarked = true;
+        }
         const bool usable = WeaponCanUse(*weapon, unit, moved, &world, first, second, third);
         // A collaboration that is not possible at all is left out.
         if (CollabReport::Pop(world, *weapon).impossible)
@@ -254,6 +262,8 @@ void CWeaponSelectState::ListWeapons(CSlgWorld& world, int first, int second, in
         if (CGuiObject* cross = panel->FindByPath("PEKE"))
             cross->SetVisible(!usable);
     }
+    if (remarked)
+        MarkActingUnitReach(world);
 }
 
 void CWeaponSelectState::FillDetail(IPanel& panel, CWeapon& weapon, CMapUnit& unit, bool counterMode)
@@ -375,6 +385,9 @@ void CWeaponSelectState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEve
             m_owner.PlaceDetail(event->value);
             m_owner.m_detail->SetVisible(true);
         }
+        // A map weapon shows its own area, and the one chosen is the one aimed.
+        if (attacker && weapon->definition.f)
+            MarkActingUnitReach(*world, weapon);
         if (attacker && overlay) {
             SetWeaponRangeFilter(*overlay, *weapon, kFilterEveryDirection);
             overlay->weaponRange = true;
@@ -390,6 +403,8 @@ void CWeaponSelectState::CHandler::OnSelect(const orvascoEngine::ref_ptr<CGuiEve
     case kEventDecide:
         if (!entry->second.usable || !weapon)
             return;
+        if (attacker && weapon->definition.f)
+            MarkActingUnitReach(*world, weapon);
         WeaponSelectResult{entry->second.weaponId}.Push(ctx);
         m_owner.SetState(kChosen);
         if (overlay && unit)

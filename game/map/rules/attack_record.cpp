@@ -33,10 +33,10 @@ void MeasureWithCounter(AttackRecord* r, CMapUnit& attacker, CMapUnit& defender,
     r->defenderHeight = g.defenderHeight;
     CRouteCalc route(&world);
     route.Start(&defender);
-    const WalkMarks costs = route.Flood();
+    const ReachedCells costs = route.Flood();
     const CRangeMarks marks(world);
     r->counterDistance = world.GetCell(attacker.placement.cell) && marks.HasMarks(attacker.placement.cell)
-                             ? costs.cost[static_cast<size_t>(attacker.placement.cell)]
+                             ? CostAt(costs, attacker.placement.cell)
                              : -1;
 }
 
@@ -45,7 +45,7 @@ void ChooseSupporters(AttackRecord* r, SupportPicker picker, CSlgWorld& world)
     CMapUnit* attacker = r->participants[AttackRecord::kAttacker].unit;
     CMapUnit* defender = r->participants[AttackRecord::kDefender].unit;
     const CWeapon* attackerWeapon = world.FindWeapon(r->participants[AttackRecord::kAttacker].weapon);
-    r->attackSupport = ChooseAttackSupporter(*attacker, attackerWeapon, r->distance, r->attackerHeight,
+    r->attackSupport = ChooseAttackSupporter(*attacker, attackerWeapon, r->distance, r->secondCount, r->attackerHeight,
                                              defender->status.GetHp(), world);
     r->defenceSupport = ChooseDefenceSupporter(*defender, attacker, attackerWeapon, world);
     if (r->defenceSupport.chosen >= 0)
@@ -169,7 +169,7 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
     d.unit = defender;
     FigureAttackHit(record, AttackRecord::kAttacker, world, record->statusAttack);
     d.weapon = record->statusAttack ? reaction::kNone
-                                    : defender->ChooseCounterWeapon(record->counterDistance,
+                                    : defender->ChooseCounterWeapon(record->counterDistance, record->secondCount,
                                                                     std::abs(record->defenderHeight), &world,
                                                                     attacker->status.GetHp(), 0);
     FigureAttackHit(record, AttackRecord::kDefender, world);
@@ -207,7 +207,7 @@ int ShownAttackHit(const AttackRecord& record, int i)
 int AttackSupporterWeapon(CMapUnit& supporter, const AttackRecord& record, CSlgWorld& world)
 {
     const CMapUnit* defender = record.participants[AttackRecord::kDefender].unit;
-    return supporter.ChooseCounterWeapon(record.distance, std::abs(record.attackerHeight), &world,
+    return supporter.ChooseCounterWeapon(record.distance, record.secondCount, std::abs(record.attackerHeight), &world,
                                          defender ? defender->status.GetHp() : 0, 1);
 }
 

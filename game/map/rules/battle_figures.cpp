@@ -11,6 +11,7 @@
 #include "game/data/weapon.h"
 #include "game/map/world/battle_record.h"
 #include "game/map/rules/battle_skills.h"
+#include "game/map/rules/weapon_ranges.h"
 #include "game/map/world/world.h"
 
 namespace VDR {
@@ -294,7 +295,7 @@ bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, cons
 }
 
 SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
-                                      int heightDifference, int defenderHp, CSlgWorld& world)
+                                      int secondCount, int heightDifference, int defenderHp, CSlgWorld& world)
 {
     SupporterChoice choice;
     const CGridCell* cell = world.GetCell(attacker.placement.cell);
@@ -312,7 +313,10 @@ SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* a
         if (IsActionStopped(unit->status) || unit->placement.actionState != unit_state::kBefore ||
             unit->status.supportAttacksLeft <= 0 || !CanSupportReach(*unit, link, attacker.placement.cell, world))
             continue;
-        const int weapon = unit->ChooseCounterWeapon(distance, std::abs(heightDifference), &world, defenderHp, 1);
+        // Its ranges as its spirits and skills make them now: no flood may have marked them this map.
+        RefreshRangeBonuses(unit, &world);
+        const int weapon =
+            unit->ChooseCounterWeapon(distance, secondCount, std::abs(heightDifference), &world, defenderHp, 1);
         if (weapon < 0 || n >= kSupportCandidates)
             continue;
         choice.candidates[n++] = {unit->id, weapon};

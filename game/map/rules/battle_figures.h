@@ -62,10 +62,10 @@ struct SupporterChoice {
 // FLY that can act.
 bool CanSupportReach(const CMapUnit& unit, int unitCell, int supportedCell, const CSlgWorld& world);
 // Active units of the attacker's side not yet acted, with support attacks left, not partners of
-// a collaboration weapon and holding a weapon for the distance; the greatest weapon power is
-// chosen, ties going to the later candidate.
+// a collaboration weapon and holding a weapon for the distance and the second count; the
+// greatest weapon power is chosen, ties going to the later candidate.
 SupporterChoice ChooseAttackSupporter(const CMapUnit& attacker, const CWeapon* attackerWeapon, int distance,
-                                      int heightDifference, int defenderHp, CSlgWorld& world);
+                                      int secondCount, int heightDifference, int defenderHp, CSlgWorld& world);
 // Active units of the defender's side with support defences left; none against a collaboration
 // weapon or a DIRECT attacker. The highest current HP is chosen, ties going to the later one.
 SupporterChoice ChooseDefenceSupporter(const CMapUnit& defender, const CMapUnit* attacker,

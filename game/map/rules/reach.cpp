@@ -4,8 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <queue>
 
 #include "engine/core/int_clamp.h"
 #include "game/map/world/cell_walk.h"
@@ -15,56 +13,46 @@
 
 namespace VDR {
 
-namespace {
-
-} // namespace
-
-void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds)
-{
-    const int n = world.CellCount();
-    first->assign(static_cast<size_t>(n) + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = world.GetCell(a))
-            for (int link : cell->terrain.links)
-                if (world.GetCell(link))
-                    ++(*first)[static_cast<size_t>(link) + 1];
-    }
-    for (int b = 0; b < n; ++b)
-        (*first)[static_cast<size_t>(b) + 1] += (*first)[static_cast<size_t>(b)];
-    preds->assign(static_cast<size_t>((*first)[static_cast<size_t>(n)]), 0);
-    std::vector<int> fill(first->begin(), first->end() - 1);
-    for (int a = 0; a < n; ++a) {
-        if (const CGridCell* cell = world.GetCell(a))
-            for (int link : cell->terrain.links)
-                if (world.GetCell(link))
-                    (*preds)[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = a;
-    }
-}
-
 int HeightDistance(std::int64_t a, std::int64_t b)
 {
     const std::int64_t d = a > b ? a - b : b - a;
     return d > INT_MAX ? INT_MAX : static_cast<int>(d);
 }
 
-WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
-                      const std::vector<std::uint8_t>& tests, bool extraOnHeld)
+int CostAt(const ReachedCells& reached, int cell)
 {
-    const int n = static_cast<int>(tests.size());
-    WalkMarks marks;
-    marks.cost.assign(static_cast<size_t>(n), -1);
-    marks.steps.assign(static_cast<size_t>(n), -1);
-    const CGridCell* origin = world.GetCell(originCell);
+    auto it = std::lower_bound(reached.begin(), reached.end(), cell,
+                               [](const ReachedCell& r, int c) { return r.cell < c; });
+    return it != reached.end() && it->cell == cell ? it->cost : -1;
+}
+
+ReachedCells BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
+                         const std::function<int(int cell)>& test, bool extraOnHeld)
+{
+    ReachedCells reached;
+    const int n = world.CellCount();
     // Ranges come from files: no walk goes further than twice the cell count.
     limit = std::min<std::int64_t>(limit, 2 * static_cast<std::int64_t>(n));
-    if (!origin || limit < 1)
-        return marks;
-
+    if (!world.GetCell(originCell) || limit < 1)
+        return reached;
+    CCellWalkLease lease;
+    CellWalkScratch& scratch = *lease;
+    // Per cell: its test + 1 in the low three bits once asked, and above them its place in
+    // reached + 1 once recorded.
+    CStampedTable& book = scratch.cells;
+    book.Begin(static_cast<size_t>(n));
+    auto testOf = [&](int cell) {
+        const int v = book.Get(static_cast<size_t>(cell), 0);
+        if (v & 7)
+            return (v & 7) - 1;
+        const int t = test(cell);
+        book.Set(static_cast<size_t>(cell), (v & ~7) | (t + 1));
+        return t;
+    };
     CellWalkRules rules;
     rules.maxCost = limit;
     rules.noTurnBack = true;
     rules.fewestSteps = true;
-    auto testOf = [&](int cell) { return tests[static_cast<size_t>(cell)]; };
     WalkCells(
         n, {{originCell}}, rules, CellLinksOf(world),
         [&](int from, int, int to, std::int64_t) -> std::int64_t {
@@ -74,18 +62,55 @@ WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit
             return extraOnHeld && held ? 2 : 1;
         },
         [&](int cell, std::int64_t cost, int steps) {
-            const std::uint8_t t = testOf(cell);
-            if (cell != originCell && (t == kReachFree || t == kReachHeld)) {
-                int& c = marks.cost[static_cast<size_t>(cell)];
-                int& st = marks.steps[static_cast<size_t>(cell)];
-                if (c < 0 || c > cost)
-                    c = static_cast<int>(cost);
-                if (st < 0 || st > steps)
-                    st = steps;
+            if (cell == originCell)
+                return CellVisit::kGoOn;
+            const int t = testOf(cell);
+            if (t != kReachFree && t != kReachHeld)
+                return CellVisit::kGoOn;
+            const int v = book.Get(static_cast<size_t>(cell), 0);
+            if ((v >> 3) == 0) {
+                reached.push_back({cell, static_cast<int>(cost), steps});
+                book.Set(static_cast<size_t>(cell), (static_cast<int>(reached.size()) << 3) | (v & 7));
+            } else {
+                ReachedCell& r = reached[static_cast<size_t>((v >> 3) - 1)];
+                r.cost = std::min(r.cost, static_cast<int>(cost));
+                r.steps = std::min(r.steps, steps);
             }
             return CellVisit::kGoOn;
+        },
+        &scratch);
+    std::sort(reached.begin(), reached.end(), [](const ReachedCell& a, const ReachedCell& b) { return a.cell < b.cell; });
+    return reached;
+}
+
+std::vector<std::pair<int, int>> LinksTo(const CSlgWorld& world, int to, int maxLinks)
+{
+    std::vector<std::pair<int, int>> out;
+    if (!world.GetCell(to) || maxLinks < 0 || !world.grid)
+        return out;
+    const CLinkIndex& back = world.grid->Predecessors();
+    CellWalkRules rules;
+    rules.breadthFirst = true;
+    rules.maxCost = maxLinks;
+    WalkCells(
+        world.CellCount(), {{to}}, rules,
+        [&](int b, auto&& go) {
+            for (int i = back.first[static_cast<size_t>(b)]; i < back.first[static_cast<size_t>(b) + 1]; ++i)
+                go(kCellWalkNoSlot, back.preds[static_cast<size_t>(i)]);
+        },
+        [](int, int, int, std::int64_t) -> std::int64_t { return 1; },
+        [&](int cell, std::int64_t, int steps) {
+            out.emplace_back(cell, steps);
+            return CellVisit::kGoOn;
         });
-    return marks;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int LinksAt(const std::vector<std::pair<int, int>>& links, int cell)
+{
+    auto it = std::lower_bound(links.begin(), links.end(), std::make_pair(cell, INT_MIN));
+    return it != links.end() && it->first == cell ? it->second : -1;
 }
 
 // --- the cell test and the walk of both calculators ---
@@ -105,29 +130,24 @@ int CReachCalcBase::TestCell(const CGridCell* cell) const
     return friendOutOfPlayHolds && !u->IsActive() ? kReachHeld : kReachFree;
 }
 
-WalkMarks CReachCalcBase::Flood() const
+ReachedCells CReachCalcBase::Flood() const
 {
-    const int n = world->CellCount();
-    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestCell(world->GetCell(i)));
-    return BoundedWalk(*world, originCell, costLimit, tests, true);
+    return BoundedWalk(*world, originCell, costLimit, [this](int cell) { return TestCell(world->GetCell(cell)); }, true);
 }
 
 // --- weapon reach ---
 
 void CWeaponReachCalc::Walk()
 {
-    const int n = world->CellCount();
-    const WalkMarks marks = Flood();
     // Cells in ascending index, so each bucket lists its cells in that order.
-    for (int i = 0; i < n; ++i) {
-        const int cost = marks.cost[static_cast<size_t>(i)];
+    for (const ReachedCell& r : Flood()) {
+        const int i = r.cell;
+        const int cost = r.cost;
         CGridCell* cell = world->GetCell(i);
-        if (cost < 0 || !cell || !cell->takesMarks)
+        if (!cell || !cell->takesMarks)
             continue;
         CCellMarks& ov = cell->marks;
-        const int steps = marks.steps[static_cast<size_t>(i)];
+        const int steps = r.steps;
         if (ov.steps < 0 || ov.steps > steps)
             ov.steps = steps;
         if (ov.cost >= 0 && ov.cost <= cost)
@@ -176,12 +196,37 @@ void CReachCalcBase::SetLimits(CMapUnit* unit, bool afterMove)
     }
 }
 
-void CWeaponReachCalc::PrepareActingUnit()
+bool CWeaponReachCalc::UseMapWeapon(CMapUnit* unit, CWeapon* weapon)
+{
+    if (!unit || !weapon || !weapon->definition.f)
+        return false;
+    const auto& ids = unit->status.weaponIds;
+    if (std::none_of(ids.begin(), ids.end(), [&](std::int32_t id) { return world->FindWeapon(id) == weapon; }))
+        return false;
+    const std::int64_t throwSize =
+        weapon->definition.fieldShape == map_weapon_shape::THROW ? weapon->definition.fieldSize : 0;
+    mapWeapon = weapon;
+    mapWeaponReach = orvascoEngine::ClampToInt(weapon->GetMaxRange() + throwSize);
+    world->SizeRangeBuckets(std::max(costLimit, mapWeaponReach));
+    return true;
+}
+
+void CWeaponReachCalc::PrepareActingUnit(CWeapon* chosen)
 {
     mapWeapon = nullptr;
     world->ResetRangeMarks();
-    if (CMapUnit* unit = world->FindUnit(world->ActingUnitId()))
+    if (CMapUnit* unit = world->FindUnit(world->ActingUnitId())) {
         PrepareUnit(unit, false);
+        if (!UseMapWeapon(unit, chosen))
+            UseMapWeapon(unit, world->WeaponInUse());
+    }
+}
+
+void MarkActingUnitReach(CSlgWorld& world, CWeapon* chosen)
+{
+    CWeaponReachCalc walk(&world);
+    walk.PrepareActingUnit(chosen);
+    walk.Run();
 }
 
 void CWeaponReachCalc::Run()
@@ -201,12 +246,11 @@ void CRouteCalc::Start(CMapUnit* unit)
 
 void CRouteCalc::Walk()
 {
-    const int n = world->CellCount();
-    const WalkMarks marks = Flood();
-    for (int i = 0; i < n; ++i) {
-        const int cost = marks.cost[static_cast<size_t>(i)];
+    for (const ReachedCell& r : Flood()) {
+        const int i = r.cell;
+        const int cost = r.cost;
         CGridCell* cell = world->GetCell(i);
-        if (cost < 0 || !cell || !cell->takesMarks)
+        if (!cell || !cell->takesMarks)
             continue;
         if (cell->marks.routeCost < 0 || cell->marks.routeCost > cost) {
             world->markedCells.insert(i);
@@ -262,62 +306,66 @@ int CRouteProbe::Measure(int start)
     return bestCost;
 }
 
-void CRouteProbe::MeasureAll(std::vector<int>* costs) const
+void CRouteProbe::MeasureFrom(const std::vector<int>& cells, std::vector<int>* costs) const
 {
-    MeasureAllToAny({targetCell}, costs);
-}
-
-void CRouteProbe::MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const
-{
-    const CSlgWorld* cells = world;
-    const int n = cells->CellCount();
-    costs->assign(static_cast<size_t>(n), -1);
-    if (n == 0)
+    costs->assign(cells.size(), -1);
+    const CSlgWorld* map = world;
+    const int n = map->CellCount();
+    if (n == 0 || !map->GetCell(targetCell) || !map->grid)
         return;
-    std::vector<char> isTarget(static_cast<size_t>(n), 0);
-    bool any = false;
-    for (int t : targets) {
-        if (cells->GetCell(t)) {
-            isTarget[static_cast<size_t>(t)] = 1;
-            any = true;
+    const CLinkIndex& back = map->grid->Predecessors();
+    CCellWalkLease lease;
+    CellWalkScratch& scratch = *lease;
+    // Per cell asked: its first place in cells + 1 (a cell asked twice gets its cost copied).
+    CStampedTable& asked = scratch.cells;
+    asked.Begin(static_cast<size_t>(n));
+    size_t left = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int c = cells[i];
+        if (c >= 0 && c < n && !asked.Has(static_cast<size_t>(c))) {
+            asked.Set(static_cast<size_t>(c), static_cast<int>(i) + 1);
+            ++left;
         }
     }
-    if (!any)
+    if (left == 0)
         return;
-    // The links backwards, as one array of predecessors per cell.
-    std::vector<int> first, preds;
-    LinkPredecessors(*cells, &first, &preds);
     // A forward route enters every cell after its start, so a cell passes the search on only
     // when it may be entered; the cost it passes on is its own entry cost.
-    std::vector<CellWalkStart> starts;
-    for (int t = 0; t < n; ++t)
-        if (isTarget[static_cast<size_t>(t)])
-            starts.push_back({t});
     CellWalkRules rules;
     if (costLimit >= 0)
         rules.maxCost = costLimit;
     WalkCells(
-        n, starts, rules,
+        n, {{targetCell}}, rules,
         [&](int b, auto&& go) {
-            for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
-                go(kCellWalkNoSlot, preds[static_cast<size_t>(i)]);
+            for (int i = back.first[static_cast<size_t>(b)]; i < back.first[static_cast<size_t>(b) + 1]; ++i)
+                go(kCellWalkNoSlot, back.preds[static_cast<size_t>(i)]);
         },
         [&](int b, int, int a, std::int64_t) -> std::int64_t {
-            const CGridCell* cell = cells->GetCell(b);
+            const CGridCell* cell = map->GetCell(b);
             const std::int64_t diff =
-                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - cells->GetCell(a)->terrain.height);
+                std::llabs(static_cast<std::int64_t>(cell->terrain.height) - map->GetCell(a)->terrain.height);
             if (diff > heightLimit)
                 return -1;
             return std::max(cell->terrain.moveCost, 0);
         },
         [&](int b, std::int64_t cost, int) {
-            (*costs)[static_cast<size_t>(b)] = static_cast<int>(cost);
-            if (!isTarget[static_cast<size_t>(b)]) {
-                if (const CMapUnit* unit = world->FindUnit(cells->GetCell(b)->unitId); unit && unit->side != side)
+            if (const int at = asked.Get(static_cast<size_t>(b), 0); at > 0) {
+                (*costs)[static_cast<size_t>(at - 1)] = static_cast<int>(cost);
+                if (--left == 0)
+                    return CellVisit::kStop;
+            }
+            if (b != targetCell) {
+                if (const CMapUnit* unit = world->FindUnit(map->GetCell(b)->unitId); unit && unit->side != side)
                     return CellVisit::kStay;
             }
             return CellVisit::kGoOn;
-        });
+        },
+        &scratch);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int c = cells[i];
+        if (c >= 0 && c < n)
+            (*costs)[i] = (*costs)[static_cast<size_t>(asked.Get(static_cast<size_t>(c), 0) - 1)];
+    }
 }
 
 } // namespace VDR

@@ -4,10 +4,13 @@
 //
 // Every path within the limit counts: a cell keeps its smallest cost and, apart, its fewest
 // steps. The walks are a search by cost over (cell, slot it may not leave by) that keeps the
-// fewest steps per cost, so their cost stays bounded by the cell count and the limit.
+// fewest steps per cost, so their cost stays bounded by the cells within the limit: a walk
+// touches what it reaches and nothing else of the map (game/map/world/cell_walk.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/watch_ptr.h"
@@ -22,25 +25,34 @@ class CWeapon;
 // Cell tests of the walks.
 enum ReachTest : std::uint8_t { kReachBlocked = 0, kReachPassOver = 1, kReachFree = 2, kReachHeld = 3 };
 
-// What a bounded walk found, per cell: the smallest cost and the fewest steps of the paths
-// that recorded it (-1 for a cell never recorded).
-struct WalkMarks {
-    std::vector<int> cost;
-    std::vector<int> steps;
+// A cell a reach walk recorded: the smallest cost and, apart, the fewest steps of the paths
+// that recorded it.
+struct ReachedCell {
+    int cell;
+    int cost;
+    int steps;
+    bool operator==(const ReachedCell&) const = default;
 };
+// The cells a reach walk recorded, in ascending index.
+using ReachedCells = std::vector<ReachedCell>;
+// The cost the walk recorded the cell at (-1 when it did not).
+int CostAt(const ReachedCells& reached, int cell);
 
-// The search behind every walk. tests: the cell test of every cell; held cells (kReachHeld)
-// cost one more to leave when extraOnHeld. The limit is capped at twice the cell count.
-WalkMarks BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
-                      const std::vector<std::uint8_t>& tests, bool extraOnHeld);
+// The search behind the reach walks, from the origin up to the limit (capped at twice the cell
+// count): test(cell) is the cell test (asked once a cell, for the cells the walk comes to);
+// cells passed over are walked but not recorded, held cells (kReachHeld) cost one more to leave
+// when extraOnHeld, and the origin is never stepped onto. Its cost follows the cells it reaches.
+ReachedCells BoundedWalk(const CSlgWorld& world, int originCell, std::int64_t limit,
+                         const std::function<int(int cell)>& test, bool extraOnHeld);
+
+// The fewest links from every cell within maxLinks links of cell `to` (by its links backwards),
+// `to` itself at 0, in ascending cell order; the cells farther away are left out.
+std::vector<std::pair<int, int>> LinksTo(const CSlgWorld& world, int to, int maxLinks);
+// The links a LinksTo list gives the cell (-1 when the list leaves it out).
+int LinksAt(const std::vector<std::pair<int, int>>& links, int cell);
 
 // Height difference of two cells, kept within int.
 int HeightDistance(std::int64_t a, std::int64_t b);
-
-// The map's links backwards: the cells whose links lead to cell b are
-// (*preds)[(*first)[b]] .. (*preds)[(*first)[b + 1] - 1], in cell order; links to cells the map
-// lacks are left out.
-void LinkPredecessors(const CSlgWorld& world, std::vector<int>* first, std::vector<int>* preds);
 
 // The calculator members shared by the weapon-reach calculator and the route calculator.
 class CReachCalcBase {
@@ -60,10 +72,10 @@ public:
     // side), 3 held (a unit of another side, or one of the walker's side that is out of play
     // when friendOutOfPlayHolds).
     int TestCell(const CGridCell* cell) const;
-    // The walk from the origin cell as values: per cell the smallest cost (the flood's
-    // distance, the route calculator's route cost) and the fewest steps, -1 where it does not
-    // come; no mark or bucket is touched.
-    WalkMarks Flood() const;
+    // The walk from the origin cell as values: the cells it records with their smallest cost
+    // (the flood's distance, the route calculator's route cost) and fewest steps; no mark or
+    // bucket is touched.
+    ReachedCells Flood() const;
 
     CSlgWorld* world;
     // The flood lets through only the units of its side still in play; the route passes every
@@ -89,8 +101,14 @@ public:
 
     // SetLimits, then the range buckets sized to the reach.
     void PrepareUnit(CMapUnit* unit, bool afterMove);
-    // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6).
-    void PrepareActingUnit();
+    // Makes weapon, when it is one of the unit's map weapons, the one whose shape is marked (the
+    // buckets sized to its reach too); false leaves the calculator as it was.
+    bool UseMapWeapon(CMapUnit* unit, CWeapon* weapon);
+    // Map weapon cleared, range marks reset, PrepareUnit of the acting unit (variable -6). The
+    // shape marked is chosen's when it is one of the unit's map weapons, else the weapon in use's
+    // (variable -8) when that is, else the unit's last map weapon's: the marks hold one shape,
+    // and it must be the one aimed and fired.
+    void PrepareActingUnit(CWeapon* chosen = nullptr);
     // The flood from the origin cell into the cell overlays and the range buckets.
     void Walk();
     // State 15's update: the flood, then the map weapon's shape when there is one.
@@ -105,6 +123,9 @@ public:
     CGridCell* StepAcross(CGridCell* cell, int slot, std::int64_t n) const;
     void RecordShape(CGridCell* cell, int d);
 };
+
+// State 15's walk: PrepareActingUnit (chosen), then Run.
+void MarkActingUnitReach(CSlgWorld& world, CWeapon* chosen = nullptr);
 
 // The distance from one unit to the others: route costs on the cells and the marked-cell set.
 class CRouteCalc : public CReachCalcBase {
@@ -129,13 +150,10 @@ public:
     void Walk(int cell, int cost);
     // bestCost := -1, Walk(start, 0); the best cost (-1 when no route within the limits).
     int Measure(int start);
-    // Measure from every cell at once, by one search backwards from the target: costs gets the
-    // map's cell count of entries, each what Measure of that cell gives.
-    void MeasureAll(std::vector<int>* costs) const;
-    // The least of Measure over several targets (targetCell set to each in turn), from every
-    // cell, by one search backwards from all of them: a route through another target costs
-    // at least the route that stops there.
-    void MeasureAllToAny(const std::vector<int>& targets, std::vector<int>* costs) const;
+    // What Measure gives from each of cells (in their order), by one search backwards from the
+    // target (over the grid's links backwards) that ends once each is reached or the cost limit
+    // passed.
+    void MeasureFrom(const std::vector<int>& cells, std::vector<int>* costs) const;
 
     CSlgWorld* world;
     int targetCell = -1;

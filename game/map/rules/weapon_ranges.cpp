@@ -88,16 +88,11 @@ void CWeaponReachCalc::RecordShape(CGridCell* cell, int d)
 
 void CWeaponReachCalc::WalkShape(int cell, std::int64_t max)
 {
-    const int n = world->CellCount();
-    std::vector<std::uint8_t> tests(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        tests[static_cast<size_t>(i)] = static_cast<std::uint8_t>(TestShapeCell(world->GetCell(i)));
-    const WalkMarks marks = BoundedWalk(*world, cell, max, tests, false);
+    const ReachedCells reached =
+        BoundedWalk(*world, cell, max, [this](int c) { return TestShapeCell(world->GetCell(c)); }, false);
     // Each cell once, at its smallest distance, in ascending index.
-    for (int i = 0; i < n; ++i) {
-        if (marks.cost[static_cast<size_t>(i)] >= 0)
-            RecordShape(world->GetCell(i), marks.cost[static_cast<size_t>(i)]);
-    }
+    for (const ReachedCell& r : reached)
+        RecordShape(world->GetCell(r.cell), r.cost);
 }
 
 void CWeaponReachCalc::MarkFourLines(int cell)

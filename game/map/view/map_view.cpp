@@ -276,6 +276,7 @@ void CSlgMap::Clear()
 {
     cells.clear();
     grid->cells.clear();
+    grid->LinksChanged();
     grid->demoBackground.clear();
     background.DeleteAllChildren();
     scrollLeft = scrollTop = scrollRight = scrollBottom = 0;

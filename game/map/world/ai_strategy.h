@@ -35,8 +35,10 @@ public:
     virtual bool IsComputer() const = 0;
     virtual void TickStatusCounters(CMapUnit* unit, CSlgWorld* world) = 0;
     virtual void PhaseStartUpkeep(CMapUnit* unit, CSlgWorld* world, bool entering, bool reset) = 0;
-    // The weapon-instance id to answer an attack with, -2 to defend, -3 for no reaction.
-    virtual int ChooseExchangeWeapon(CMapUnit* unit, int distance, int heightDiff, CSlgWorld* world,
+    // The weapon-instance id to answer an attack with, -2 to defend, -3 for no reaction. A weapon
+    // answers when its use test passes for both distance and secondCount (as the weapon ring in
+    // counter mode tests it).
+    virtual int ChooseExchangeWeapon(CMapUnit* unit, int distance, int secondCount, int heightDiff, CSlgWorld* world,
                                      int referencePower, int excludeWeapon) const = 0;
     virtual void ChangeMoraleByPersonality(CMapUnit* unit, int event) = 0;
     // The type and parameters that rebuild an equal strategy.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ struct CGridCell {
     int unitId = -1;
 };
 
+// The links backwards: the cells whose links lead to cell b are preds[first[b]] ..
+// preds[first[b + 1] - 1], in cell order; links to cells the grid lacks are left out.
+struct CLinkIndex {
+    std::vector<int> first;
+    std::vector<int> preds;
+};
+
 class CMapGrid {
 public:
     int CellCount() const { return static_cast<int>(cells.size()); }
@@ -83,9 +91,18 @@ public:
         return &cells[static_cast<size_t>(index)];
     }
 
+    // The links backwards, made on first use for the links as they are then (a map's links never
+    // change while it runs; a test that changes them after a walk calls LinksChanged). A walk
+    // that searches backwards from a cell reads it, so that it touches only what it reaches.
+    const CLinkIndex& Predecessors() const;
+    void LinksChanged() { m_predecessors.reset(); }
+
     std::vector<CGridCell> cells;
     // The map file's battle background ("<demo src="), which the exchanges' records name.
     std::string demoBackground;
+
+private:
+    mutable std::unique_ptr<CLinkIndex> m_predecessors;
 };
 
 } // namespace VDR

@@ -177,11 +177,12 @@ void CMapUnit::PhaseStartUpkeep(CSlgWorld* world, bool entering, bool reset)
         ai->PhaseStartUpkeep(this, world, entering, reset);
 }
 
-int CMapUnit::ChooseCounterWeapon(int distance, int heightDiff, CSlgWorld* world, int referencePower, int exclude)
+int CMapUnit::ChooseCounterWeapon(int distance, int secondCount, int heightDiff, CSlgWorld* world, int referencePower,
+                                  int exclude)
 {
     if (!ai)
         return -3;
-    return ai->ChooseExchangeWeapon(this, distance, heightDiff, world, referencePower, exclude);
+    return ai->ChooseExchangeWeapon(this, distance, secondCount, heightDiff, world, referencePower, exclude);
 }
 
 void CMapUnit::ChangeMoraleByPersonality(int event)

@@ -83,7 +83,8 @@ public:
 
     void TickStatusCounters(CSlgWorld* world);
     void PhaseStartUpkeep(CSlgWorld* world, bool entering, bool reset);
-    int ChooseCounterWeapon(int distance, int heightDiff, CSlgWorld* world, int referencePower, int exclude);
+    int ChooseCounterWeapon(int distance, int secondCount, int heightDiff, CSlgWorld* world, int referencePower,
+                            int exclude);
     void ChangeMoraleByPersonality(int event);
     // True at the first carried item with a slot key >= 0 that the item registry holds and
     // whose activation test passes (KORVEL always, VENDRIC on a coin flip); later items are

@@ -179,12 +179,14 @@ void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target)
         ApplyStatusHit(weapon.definition, &target->status);
 }
 
-bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove)
+bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove, const std::function<void(CWeapon&)>& markShape)
 {
     for (std::int32_t wid : unit->status.weaponIds) {
         CWeapon* w = world->FindWeapon(wid);
         if (!w || w->definition.kind == weapon_kind::CURE || w->definition.kind == weapon_kind::REFILL)
             continue;
+        if (w->definition.f && markShape)
+            markShape(*w);
         // A question only: the collaboration's report for the ring is taken back.
         const bool usable = WeaponCanUse(*w, unit, afterMove, world, -1, -1, -1);
         CollabReport::Pop(*world, *w);

@@ -3,6 +3,8 @@
 // weapon records live with the game data; these take the kind from the instance's class.
 #pragma once
 
+#include <functional>
+
 #include "game/data/weapon.h"
 
 namespace VDR {
@@ -43,6 +45,9 @@ void WeaponApplyHit(const CWeapon& weapon, CMapUnit* target);
 // Whether any weapon of the unit has less ammunition than its definition gives.
 bool UnitAmmunitionMissing(const CMapUnit& unit, CSlgWorld* world);
 // The first weapon of the unit, CURE and REFILL excluded, usable now with no fixed distance.
-bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove);
+// The range marks hold one map weapon's shape at a time: markShape, when given, is called before
+// a map weapon is asked, to mark that weapon's shape.
+bool HasUsableWeapon(CMapUnit* unit, CSlgWorld* world, bool afterMove,
+                     const std::function<void(CWeapon&)>& markShape = {});
 
 } // namespace VDR

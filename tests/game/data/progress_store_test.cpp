@@ -75,7 +75,7 @@ TEST_F(StoreFixture, ItemCountsFromASaveLoadIntoTheirRange)
     }
 }
 
-TEST(ProgressPoints, SettersClampToZeroAndTheirCaps)
+TEST(ProgressPoints, SettersKeepTheirCapsAndNoLowerLimit)
 {
     struct Row {
         std::int64_t value;
@@ -83,7 +83,8 @@ TEST(ProgressPoints, SettersClampToZeroAndTheirCaps)
         std::int32_t fp;
     };
     const Row rows[] = {
-        {-5, 0, 0},
+        {-5, -5, -5},
+        {-(std::int64_t{1} << 40), INT32_MIN, INT32_MIN},
         {500, 500, 500},
         {999999, 999999, 999999},
         {1000000, 1000000, 999999},

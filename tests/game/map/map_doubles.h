@@ -56,7 +56,7 @@ public:
     bool IsComputer() const override { return type != 0; }
     void TickStatusCounters(CMapUnit*, CSlgWorld*) override { ++ticks; }
     void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override { ++upkeeps; }
-    int ChooseExchangeWeapon(CMapUnit*, int, int, CSlgWorld*, int, int) const override { return -2; }
+    int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -2; }
     void ChangeMoraleByPersonality(CMapUnit* unit, int event) override { unit->status.morale += event; }
     void ExportParams(CAiParamRecord* out) const override
     {

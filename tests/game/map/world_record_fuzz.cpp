@@ -20,7 +20,7 @@ public:
     bool IsComputer() const override { return record.type != 0; }
     void TickStatusCounters(CMapUnit*, CSlgWorld*) override {}
     void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override {}
-    int ChooseExchangeWeapon(CMapUnit*, int, int, CSlgWorld*, int, int) const override { return -3; }
+    int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
     void ChangeMoraleByPersonality(CMapUnit*, int) override {}
     void ExportParams(CAiParamRecord* out) const override { *out = record; }
     CAiParamRecord record;

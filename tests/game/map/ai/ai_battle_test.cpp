@@ -740,7 +740,7 @@ TEST(RouteProbeTest, CostLimitAndSides)
 
 // The backward search gives, from every cell, what the forward probe measures from it: on
 // random fields with heights, entry costs (some below zero), one-way links and units of both
-// sides in the way, with and without a cost limit; and the least over several targets.
+// sides in the way, with and without a cost limit.
 TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
 {
     std::mt19937 rng(77);
@@ -765,26 +765,17 @@ TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
         probe.heightLimit = 1 + round % 2;
         probe.side = 1;
         probe.costLimit = round % 3 == 0 ? -1 : 4 + round;
-        std::vector<int> targets;
-        for (int t = 0; t < 3; ++t)
-            targets.push_back(static_cast<int>(rng() % (w * h)));
-        std::vector<int> least(static_cast<size_t>(w * h), -1);
-        for (int t : targets) {
-            probe.targetCell = t;
+        std::vector<int> every(static_cast<size_t>(w * h));
+        for (int c = 0; c < w * h; ++c)
+            every[static_cast<size_t>(c)] = c;
+        for (int t = 0; t < 3; ++t) {
+            probe.targetCell = static_cast<int>(rng() % (w * h));
             std::vector<int> all;
-            probe.MeasureAll(&all);
+            probe.MeasureFrom(every, &all);
             ASSERT_EQ(all.size(), static_cast<size_t>(w * h));
-            for (int c = 0; c < w * h; ++c) {
-                const int one = probe.Measure(c);
-                EXPECT_EQ(all[static_cast<size_t>(c)], one) << round << " " << t << " " << c;
-                int& l = least[static_cast<size_t>(c)];
-                if (one >= 0 && (l < 0 || one < l))
-                    l = one;
-            }
+            for (int c = 0; c < w * h; ++c)
+                EXPECT_EQ(all[static_cast<size_t>(c)], probe.Measure(c)) << round << " " << probe.targetCell << " " << c;
         }
-        std::vector<int> any;
-        probe.MeasureAllToAny(targets, &any);
-        EXPECT_EQ(any, least) << round;
     }
     // No target on the map: nothing reaches it.
     test::CSceneWorld world;
@@ -792,7 +783,7 @@ TEST(RouteProbeTest, BackwardSearchMatchesTheProbeFromEveryCell)
     CRouteProbe probe(&world);
     probe.targetCell = 9;
     std::vector<int> all;
-    probe.MeasureAll(&all);
+    probe.MeasureFrom({0, 1, 2, 3}, &all);
     EXPECT_EQ(all, std::vector<int>(4, -1));
 }
 

@@ -723,31 +723,31 @@ TEST_F(StrategyThinkTest, CounterWeaponChoice)
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
     AddSword(world, me, 2000, 55, 2);
     IAiStrategy* ai = me->ai.get();
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 50, 0), 2000);  // closest power
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 2, 0, &world, 31, 0), 2000);  // only one reaches
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 3, 0, &world, 31, 0), -3);
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, -1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 50, 0), 2000);  // closest power
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 1011);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 2, 2, 0, &world, 31, 0), 2000);  // only one reaches
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 3, 3, 0, &world, 31, 0), -3);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, -1, -1, 0, &world, 31, 0), -3);
     me->placement.commands[unit_command::kAttack] = 0;
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
     me->placement.commands[unit_command::kAttack] = 1;
     // Unable to act (the first counter): no reaction at all. Move halved (the second) does not
     // stop it.
     me->status.counters[status_counter::kMove] = 2;
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 1011);
     me->status.counters[status_counter::kMove] = 0;
     me->status.counters[status_counter::kAction] = 2;
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
     CWallAi wall;
     CWallCounterAi wallCounter;
     CNoActionAi none;
-    EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
-    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
     me->status.counters[status_counter::kAction] = 0;
-    EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -2);
-    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 1011);
-    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 5, 0, &world, 31, 0), -2);
-    EXPECT_EQ(none.ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), -3);
+    EXPECT_EQ(wall.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -2);
+    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 1011);
+    EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 5, 5, 0, &world, 31, 0), -2);
+    EXPECT_EQ(none.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
 }
 
 // What may answer an attack (or join one as a supporter, which asks with the shared weapons
@@ -776,8 +776,8 @@ TEST_F(StrategyThinkTest, ACounterSkipsMapWeaponsAndASupporterItsSharedWeapons)
     // Its own side's phase, its partner beside it: the shared weapon can be used.
     world.SetVariable(world_var::kPhaseSide, 1);
     IAiStrategy* ai = me->ai.get();
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 0), 2002);
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 0, &world, 31, 1), 1011);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 2002);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 1), 1011);
 }
 
 TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)

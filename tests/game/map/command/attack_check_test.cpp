@@ -419,12 +419,12 @@ TEST_F(AttackCheckTest, ACollaborationLeavesOutItsPartnersAndTheDefenceSupporter
     static_cast<CCollabWeapon*>(collab.get())->partners = {3};
     const int hp = defender->status.GetHp();
 
-    const SupporterChoice plainAttack = ChooseAttackSupporter(*attacker, world.FindWeapon(10), 1, 0, hp, world);
+    const SupporterChoice plainAttack = ChooseAttackSupporter(*attacker, world.FindWeapon(10), 1, 1, 0, hp, world);
     ASSERT_EQ(plainAttack.chosen, 0);
     EXPECT_EQ(plainAttack.candidates[0].unitId, 3) << "the stronger weapon";
     EXPECT_EQ(ChooseDefenceSupporter(*defender, attacker, world.FindWeapon(10), world).chosen, 0);
 
-    const SupporterChoice collabAttack = ChooseAttackSupporter(*attacker, collab.get(), 1, 0, hp, world);
+    const SupporterChoice collabAttack = ChooseAttackSupporter(*attacker, collab.get(), 1, 1, 0, hp, world);
     ASSERT_EQ(collabAttack.chosen, 0);
     EXPECT_EQ(collabAttack.candidates[0].unitId, 4);
     EXPECT_EQ(collabAttack.candidates[1].unitId, -1);

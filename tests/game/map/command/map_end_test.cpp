@@ -114,14 +114,15 @@ TEST_F(CommitTest, OnlyAVictoryWritesTheVictoryFlagAndTheProficiency)
     }
 }
 
-TEST_F(CommitTest, TotalsAreClampedWhenStored)
+// The totals are capped; below 0 they are stored as they are (a penalty may leave a debt).
+TEST_F(CommitTest, TotalsAreCappedWhenStored)
 {
     struct Row {
         int bp, fp, turns;
         int storedBp, storedFp, storedTurns;
     };
     const Row rows[] = {
-        {-300, -1, 4, 0, 0, 14},
+        {-300, -1, 4, -300, -1, 14},
         {10000000, 1000000, INT_MAX, 9999999, 999999, INT_MAX},
     };
     for (const Row& r : rows) {

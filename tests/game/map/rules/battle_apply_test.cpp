@@ -22,7 +22,7 @@ public:
     bool IsComputer() const override { return computer; }
     void TickStatusCounters(CMapUnit*, CSlgWorld*) override {}
     void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override {}
-    int ChooseExchangeWeapon(CMapUnit*, int, int, CSlgWorld*, int, int) const override { return -3; }
+    int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
     void ChangeMoraleByPersonality(CMapUnit* unit, int event) override { log->emplace_back(unit->id, event); }
     void ExportParams(CAiParamRecord*) const override {}
 

@@ -55,6 +55,15 @@ void ExpectBucketsOrdered(const CSlgWorld& w, bool shape)
     }
 }
 
+// A walk's recorded costs as one entry per cell (-1 where it did not record the cell).
+std::vector<int> CostsOf(const ReachedCells& reached, int n)
+{
+    std::vector<int> costs(static_cast<size_t>(n), -1);
+    for (const ReachedCell& r : reached)
+        costs[static_cast<size_t>(r.cell)] = r.cost;
+    return costs;
+}
+
 struct Flooded {
     CSlgWorld world;
     CWeaponReachCalc calc{&world};
@@ -193,11 +202,11 @@ TEST(ReachFlood, WhoHoldsACellOnTheFloodAndOnTheRoute)
 
             CWeaponReachCalc flood(&world);
             flood.PrepareUnit(walker, false);
-            EXPECT_EQ(flood.Flood().cost, row.flood);
+            EXPECT_EQ(CostsOf(flood.Flood(), 5), row.flood);
             flood.Walk();
             CRouteCalc route(&world);
             route.Start(walker);
-            EXPECT_EQ(route.Flood().cost, row.route);
+            EXPECT_EQ(CostsOf(route.Flood(), 5), row.route);
             route.Walk();
             for (int i = 0; i < 5; ++i) {
                 EXPECT_EQ(world.GetCell(i)->marks.cost, row.flood[static_cast<size_t>(i)]) << "cell " << i;
@@ -233,7 +242,7 @@ TEST(ReachFlood, TheFloodAsValuesFromAnotherCellIsTheFloodOfTheUnitStandingThere
         calc.SetLimits(unit, false);
         calc.originCell = cell;
         calc.originHeight = world.GetCell(cell)->terrain.height;
-        return calc.Flood().cost;
+        return CostsOf(calc.Flood(), 6);
     };
     const std::vector<int> from1{1, -1, -1, 2, 3, -1};
     const std::vector<int> from3{3, 2, -1, -1, 1, 3};
