@@ -449,7 +449,7 @@ bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContex
     state.begin = text.c_str();
     state.lineStarts = lineStarts;
     CAdvParser parser(state);
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     if (stop) {
         // A failed element makes its whole body give way: the stop is where the furthest
         // match ended, at the first character after it that is not a blank.

@@ -157,7 +157,7 @@ bool ParseInto(WeaponLoad& load, const std::string& text, std::size_t* stopOffse
     CWeaponParser parser(load);
     // The text ends at its first 0 byte.
     const char* begin = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     if (stopOffset)
         *stopOffset = static_cast<std::size_t>(info.stop - begin);
     return info.full;

@@ -29,6 +29,35 @@ struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
     };
 };
 
+// Runs a definition grammar over [first, last) with the comment skipper. Blanks and comments may
+// stand after the last token as between any two: a parse that matched up to them alone is whole,
+// and its stop is the end. (Spirit's phrase parse does not skip after the last token.)
+template <class GrammarT>
+boost::spirit::classic::parse_info<const char*> ParseDefinition(const char* first, const char* last,
+                                                                const GrammarT& grammar)
+{
+    namespace sp = boost::spirit::classic;
+    sp::parse_info<const char*> info = sp::parse(first, last, grammar, skip_comment());
+    if (info.hit && !info.full) {
+        const char* rest = sp::parse(info.stop, last, *skip_comment()).stop;
+        if (rest == last) {
+            info.stop = rest;
+            info.full = true;
+        }
+    }
+    return info;
+}
+
+// The same over a text that ends at its first 0 byte.
+template <class GrammarT>
+boost::spirit::classic::parse_info<const char*> ParseDefinition(const char* text, const GrammarT& grammar)
+{
+    const char* last = text;
+    while (*last)
+        ++last;
+    return ParseDefinition(text, last, grammar);
+}
+
 // Drops the white space and comments that end a string value (the text up to its closing
 // quote); white space and comments inside the value stay.
 inline void TrimValueEnd(std::string* value)

@@ -256,7 +256,7 @@ void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& 
     EffectCompile compile{world, list, help, dynamic_cast<CSlgBattleData*>(world.BattleData())};
     CSlgEffectScriptParser parser(compile);
     CParseWatch watch(text);
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     if (!info.full) {
         const CParseStop at = watch.Stop(static_cast<std::size_t>(info.stop - text.c_str()));
         // An effect is a piece of a map script in the battle list; one read from no file is

@@ -605,7 +605,7 @@ ref_ptr<CCommandList> ScriptParse(CSlgWorld& world, CSlgBattleData& data, const 
     compile.Begin(world, data, list.get());
     compile.begin = text.c_str();
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), kept.GetGrammar());
     if (compile.tooDeep)
         orvascoEngine::CErrorLog::Instance().Out(
             "map script: <cond> nested deeper than %d in %s", kMaxCondSectionDepth,
