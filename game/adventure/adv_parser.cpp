@@ -476,8 +476,10 @@ bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
+        // It compiles nothing, so no list of it stops short: the script that includes it goes
+        // on, its calls of the file's functions naming nothing.
         orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
-        return false;
+        return true;
     }
     CParseWatch watch(text);
     std::size_t stop = 0;
