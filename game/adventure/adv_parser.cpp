@@ -191,7 +191,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
 
         explicit definition(const CAdvParser& self)
             : boolSym(MakeSymbols(BoolKeywords)), sideSym(MakeSymbols(SideKeywords)),
-              waitSym(MakeSymbols(WaitKindKeywords)), stateSym(MakeSymbols(StateCtrlKeywords)),
+              waitSym(MakeSymbols(WaitKindKeywords)), soundSym(MakeSymbols(SoundCtrlWords)),
+              stateSym(MakeSymbols(StateCtrlKeywords)),
               fadeDirSym(MakeSymbols(FadeDirKeywords)), fadeColorSym(MakeSymbols(FadeColorKeywords)),
               validSym(MakeSymbols(ValidCtrlKeywords)), heroSym(MakeSymbols(HeroKeywords)),
               kindSym(MakeSymbols(CharaValueKindKeywords)), opSym(MakeSymbols(ValueOpKeywords)),
@@ -201,12 +202,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
         {
             using namespace sp;
             AdvParseState& s = self.state;
-            static const SoundCtrlKeywords soundKeywords;
             // Fails on a value outside the 64-bit range instead of wrapping.
             const int_parser<std::int64_t> int64Value{};
-            for (const char* w : {"STOP", "PLAY", "PAUSE", "REPLAY", "FADE_OUT", "FADE_IN", "PLAY_L", "PLAY_N",
-                                  "PLAY_LN", "WAIT"})
-                soundSym.add(w, *find(soundKeywords, w));
 
             auto reset = [&s](auto&&...) { s.Reset(); };
             auto put = [](std::int32_t& field) { return [&field](std::int32_t v) { field = v; }; };

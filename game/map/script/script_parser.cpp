@@ -192,6 +192,9 @@ struct CondBodySkip {
                 ++p;
             }
         }
+        // The stop is where its "</cond>" was looked for last, not the section's start.
+        static constexpr char kEnd[] = "</cond>";
+        NoteParseFailure(last, {CParseExpect::Literal, kEnd, kEnd + 7, 0});
         return -1;
     }
 };
