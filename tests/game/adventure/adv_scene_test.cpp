@@ -146,10 +146,12 @@ TEST_F(AdvSceneTest, AStepEndingInBlanksAndCommentsPlaysAsWithout)
             ASSERT_EQ(scene.GetContext().history.size(), 1u);
             EXPECT_EQ(scene.GetContext().GetMessageText(0), "hello");
             // (The scene has no screen definitions here: only the scripts' own lines count.)
-            for (const std::string& line : log.Texts())
-                if (line.find(".txt") != std::string::npos)
+            for (const std::string& line : log.Texts()) {
+                if (line.find(".txt") != std::string::npos) {
                     EXPECT_TRUE(line.find("stopped") == std::string::npos && line.find("whole") == std::string::npos)
                         << line;
+                }
+            }
         }
         EXPECT_GT(frames[0], 2);
         EXPECT_EQ(frames[1], frames[0]);

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/sjis_text.h"
 #include "game/adventure/message_window.h"
 #include "game/app/adv_scene.h"
@@ -30,6 +28,7 @@
 #include "game/map/world/map_unit.h"
 #include "game/map/world/world.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/chapter_copy.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
@@ -39,8 +38,6 @@
 namespace VDR {
 namespace {
 namespace names_chapter {
-
-namespace fs = std::filesystem;
 
 constexpr int kLKey = 0x26;
 // Where the chapter's start event places its units (the moor road is 12 cells wide).
@@ -162,35 +159,24 @@ EffectsSeen ReadEffects(CSlgWorld& world, int trailId, int markId, int viewCell)
     return seen;
 }
 
-class NamesChapterPlayTest : public ::testing::Test {
+class NamesChapterPlayTest : public test::ChapterCopyTest {
 protected:
+    NamesChapterPlayTest() : ChapterCopyTest("names_chapter") {}
     void SetUp() override
     {
-        const fs::path data = SampleGameFolder().parent_path() / "tests" / "game" / "app" / "names_chapter";
-        if (!fs::exists(SampleGameFolder() / "map" / "01_moor_road.map") || !fs::exists(data / "battle.xml"))
-            GTEST_SKIP() << "no sample game or chapter files at " << SampleGameFolder();
-        game = fs::path(testing::TempDir()) / ("vdr_names_chapter_" + std::to_string(::getpid()));
-        fs::remove_all(game);
-        fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
-        const auto over = fs::copy_options::overwrite_existing;
-        fs::copy_file(data / "adventure.txt", game / "adv" / "01_watchhouse.txt", over);
-        fs::copy_file(data / "watch_words.txt", game / "adv" / "watch_words.txt", over);
-        fs::copy_file(data / "battle.xml", game / "map" / "01_moor_road.xml", over);
-        fs::copy_file(data / "effects.xml", game / "data1" / "map" / "names_effects.xml", over);
-        fs::copy_file(data / "field_sprite.xml", game / "data1" / "map" / "names_field_sprite.xml", over);
-        fs::copy_file(data / "field_plane.xml", game / "data1" / "map" / "names_field_plane.xml", over);
+        ChapterCopyTest::SetUp();
+        if (IsSkipped())
+            return;
+        Place("adventure.txt", "adv/01_watchhouse.txt");
+        Place("watch_words.txt", "adv/watch_words.txt");
+        Place("battle.xml", "map/01_moor_road.xml");
+        Place("effects.xml", "data1/map/names_effects.xml");
+        Place("field_sprite.xml", "data1/map/names_field_sprite.xml");
+        Place("field_plane.xml", "data1/map/names_field_plane.xml");
         const std::vector<std::uint8_t> field = FieldPicture();
         std::ofstream(game / "data1" / "map" / "names_field.bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(field.data()), static_cast<std::streamsize>(field.size()));
     }
-    void TearDown() override
-    {
-        if (!game.empty())
-            fs::remove_all(game);
-    }
-
-    fs::path game;
-    CHeadlessPlayer player;
 };
 
 TEST_F(NamesChapterPlayTest, IncludesEndingsAndEffectNamesPlayAsWrittenAtTheStartAndTheResume)

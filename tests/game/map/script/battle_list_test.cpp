@@ -353,23 +353,32 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
     EXPECT_FALSE(d.CheckExpert(&w));
 }
 
-TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
+// Writes the lines, each ended by CR LF, as list.xml in folder and reads it into data on a fresh
+// start; *path: the file's name.
+void LoadListLines(testfixture::TempFolder& folder, const std::vector<std::string>& lines, CSlgBattleData& data,
+                   std::string* path)
 {
-    testfixture::TempFolder folder;
-    const std::vector<std::string> lines = {
-        R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
-        R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
-        R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"};
     std::string file;
     for (const std::string& line : lines)
         file += line + "\r\n";
-    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-    // Line and column from 1 in the file, as every grammar's stop names them.
+    *path = folder.Write("list.xml", {file.begin(), file.end()});
     test::CSceneWorld world;
-    CSlgBattleData data;
     world.SetVariable(-24, 1);
+    LoadSlgBattleFile(data, *path, world);
+}
+
+TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
+{
+    testfixture::TempFolder folder;
+    std::string path;
+    CSlgBattleData data;
     testfixture::ScopedLogCapture log;
-    LoadSlgBattleFile(data, path, world);
+    LoadListLines(folder,
+                  {R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
+                   R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
+                   R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"},
+                  data, &path);
+    // Line and column from 1 in the file, as every grammar's stop names them.
     ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     // The place of the element that failed, the word there, the first commands a script takes
     // there and that the rest of the script is not compiled.
@@ -507,19 +516,14 @@ TEST(BattleListLogTest, AStopNamesTheMisspeltControlAndTheMissingEndOfASection)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
         testfixture::TempFolder folder;
-        const std::vector<std::string> lines = {
-            R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
-            R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", row.line,
-            R"(  <bgm ctrl="STOP"/>)", "</fun>", "</slg>"};
-        std::string file;
-        for (const std::string& line : lines)
-            file += line + "\r\n";
-        const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
-        test::CSceneWorld world;
+        std::string path;
         CSlgBattleData data;
-        world.SetVariable(-24, 1);
         testfixture::ScopedLogCapture log;
-        LoadSlgBattleFile(data, path, world);
+        LoadListLines(folder,
+                      {R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)",
+                       R"(<id><map slg="A"/></id>)", R"(<def><fun name="F"/></def>)", R"(<fun name="F">)",
+                       R"(  <bgm ctrl="STOP"/>)", row.line, R"(  <bgm ctrl="STOP"/>)", "</fun>", "</slg>"},
+                      data, &path);
         ASSERT_EQ(log.Texts().size(), 1u) << ::testing::PrintToString(log.Texts());
         EXPECT_EQ(log.Texts()[0],
                   "battle list file \"" + path + "\": map script F stopped at " + row.stop + "what follows was not read");
