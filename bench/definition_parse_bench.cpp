@@ -597,7 +597,7 @@ struct EffectScriptWorld {
     {
         CCommandList list;
         std::size_t stop = 0;
-        EffectScriptParse(world, &list, text, help, &stop);
+        EffectScriptParse(world, data, &list, text, help, &stop);
         return stop == text.size() ? list.Size() : -1;
     }
     CSlgWorld world;

@@ -191,7 +191,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
 
         explicit definition(const CAdvParser& self)
             : boolSym(MakeSymbols(BoolKeywords)), sideSym(MakeSymbols(SideKeywords)),
-              waitSym(MakeSymbols(WaitKindKeywords)), stateSym(MakeSymbols(StateCtrlKeywords)),
+              waitSym(MakeSymbols(WaitKindKeywords)), soundSym(MakeSymbols(SoundCtrlWords)),
+              stateSym(MakeSymbols(StateCtrlKeywords)),
               fadeDirSym(MakeSymbols(FadeDirKeywords)), fadeColorSym(MakeSymbols(FadeColorKeywords)),
               validSym(MakeSymbols(ValidCtrlKeywords)), heroSym(MakeSymbols(HeroKeywords)),
               kindSym(MakeSymbols(CharaValueKindKeywords)), opSym(MakeSymbols(ValueOpKeywords)),
@@ -201,12 +202,8 @@ struct CAdvParser : sp::grammar<CAdvParser> {
         {
             using namespace sp;
             AdvParseState& s = self.state;
-            static const SoundCtrlKeywords soundKeywords;
             // Fails on a value outside the 64-bit range instead of wrapping.
             const int_parser<std::int64_t> int64Value{};
-            for (const char* w : {"STOP", "PLAY", "PAUSE", "REPLAY", "FADE_OUT", "FADE_IN", "PLAY_L", "PLAY_N",
-                                  "PLAY_LN", "WAIT"})
-                soundSym.add(w, *find(soundKeywords, w));
 
             auto reset = [&s](auto&&...) { s.Reset(); };
             auto put = [](std::int32_t& field) { return [&field](std::int32_t v) { field = v; }; };
@@ -449,7 +446,7 @@ bool CompileAdvScript(CAdvStateTable& table, const std::string& text, CAdvContex
     state.begin = text.c_str();
     state.lineStarts = lineStarts;
     CAdvParser parser(state);
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     if (stop) {
         // A failed element makes its whole body give way: the stop is where the furthest
         // match ended, at the first character after it that is not a blank.
@@ -476,8 +473,10 @@ bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
+        // It compiles nothing, so no list of it stops short: the script that includes it goes
+        // on, its calls of the file's functions naming nothing.
         orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
-        return false;
+        return true;
     }
     CParseWatch watch(text);
     std::size_t stop = 0;

@@ -14,10 +14,11 @@ class CAdvContext;
 class CIncludeChain;
 
 // Compiles the file into table (functions, names) and ctx (message texts, backgrounds). A file
-// that cannot be read compiles nothing; a syntax error ends the compilation there (logged) and
-// keeps what was compiled. A file already being compiled (an include cycle) is refused.
-// True when the file and every file it includes could be read and compiled to their ends: a
-// script that is not whole has lists that stop short of their end.
+// that cannot be read compiles nothing (logged); a syntax error ends the compilation there
+// (logged) and keeps what was compiled. A file already being compiled (an include cycle) is
+// refused.
+// True when no list stops short of its end: every file read, the file and those it includes,
+// compiled to its end (a file that cannot be read compiles no list and counts as whole).
 bool LoadAdvScript(CAdvStateTable& table, const std::string& path, CAdvContext& ctx);
 bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext& ctx, CIncludeChain& chain);
 

@@ -138,7 +138,7 @@ bool ParseBackText(CBackTable* table, const std::string& text, std::size_t* stop
     state.current = &state.scratch;
     CBackParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
     return info.full;

@@ -102,7 +102,7 @@ bool ParseConfigText(CConfigStore* table, const std::string& text, std::size_t* 
     const char* reached = text.c_str();
     CConfigParser parser(*table, counter, reached);
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     // A literal that fails part way keeps what it matched: the stop is after the last whole
     // piece (or after "</config>"), then past the blanks and comments that follow it.
     if (info.hit)

@@ -4,10 +4,8 @@
 
 #include <array>
 
-#include "game/defs/skip_comment.h"
+#include "game/defs/definition_keywords.h"
 #include "game/tables/keyword_count.h"
-
-#include <boost/spirit/include/classic_symbols.hpp>
 
 namespace VDR {
 
@@ -31,12 +29,9 @@ inline constexpr std::array<const char*, 10> SoundCtrlWords = {"STOP",     "PLAY
 // Counted as a music or sound-effect control runs.
 VDR_KEYWORD_FAMILY_EXTERN(g_soundCtrlWords);
 
-struct SoundCtrlKeywords : boost::spirit::classic::symbols<int> {
-    SoundCtrlKeywords()
-    {
-        for (std::size_t i = 0; i < SoundCtrlWords.size(); ++i)
-            add(SoundCtrlWords[i], static_cast<int>(i));
-    }
+// A keyword table: a misspelt control is a stop at its word, with the controls it could be.
+struct SoundCtrlKeywords : KeywordTable {
+    SoundCtrlKeywords() : KeywordTable(SoundCtrlWords) {}
 };
 
 } // namespace VDR

@@ -117,7 +117,7 @@ bool ParseDemoBackText(CDemoBack& back, CDemoBackSymbolManager& symbols, const s
     CBackParseState state(back, symbols);
     CDemoBackParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
     return info.hit;

@@ -144,7 +144,7 @@ bool ParseDemoDefinitionText(CDemoDefinition& def, const std::string& text, CSce
     state.lineStarts = lineStarts;
     CDemoDefParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
     // The sections this file leaves out, where the reading passed their place: a step that

@@ -161,7 +161,7 @@ bool ParseDemoQuoteText(CDemoQuoteSet& set, const std::string& text, CSceneConte
     state.lineStarts = lineStarts;
     CDemoMsgParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<std::size_t>(info.stop - first);
     return info.hit;

@@ -216,7 +216,7 @@ bool ParseCharaTextOf(CCharaDatabase* database, const std::string& text, CInclud
     CCharaParser parser(state);
     // The text ends at its first 0 byte.
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

@@ -69,7 +69,7 @@ bool ParseFaceText(CFaceEntry* entry, const std::string& text, size_t* stop)
     state.entry = entry;
     CFaceParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

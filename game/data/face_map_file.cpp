@@ -66,7 +66,7 @@ bool ParseFaceMapText(CFaceTable* table, const std::string& text, size_t* stop)
     state.table = table;
     CFaceMapParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

@@ -95,7 +95,7 @@ bool ParseScenarioText(CScenarioTable* table, const std::string& text, CIncludeC
     state.chain = chain ? chain : &own;
     CScenarioParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

@@ -65,7 +65,7 @@ bool ParseStatusText(CCharaDatabase* database, const std::string& text, size_t* 
     state.database = database;
     CStatusParser parser(state);
     const char* first = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(first, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, parser);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

@@ -8,7 +8,7 @@ bool ParseTrainBlock(const std::string& text, CRosterRecord* record, size_t* sto
     CRosterRecord* target = record;
     train_grammar grammar(target);
     const char* first = text.c_str();
-    boost::spirit::classic::parse_info<const char*> info = boost::spirit::classic::parse(first, grammar, skip_comment());
+    boost::spirit::classic::parse_info<const char*> info = ParseDefinition(first, grammar);
     if (stop)
         *stop = static_cast<size_t>(info.stop - first);
     return info.full;

@@ -188,7 +188,7 @@ bool ParseInto(WeaponLoad& load, const std::string& text, std::size_t* stopOffse
     parser.file = file;
     parser.begin = begin;
     parser.lineStarts = lineStarts;
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     if (stopOffset)
         *stopOffset = static_cast<std::size_t>(info.stop - begin);
     return info.full;

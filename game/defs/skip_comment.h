@@ -6,6 +6,7 @@
 // value are skipped by the skipper, those at its end by TrimValueEnd.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,70 @@
 
 namespace VDR {
 
-struct skip_comment : boost::spirit::classic::grammar<skip_comment> {
-    template <class ScannerT>
-    struct definition {
-        boost::spirit::classic::rule<ScannerT> skip;
+// Written out rather than as a grammar: Spirit runs the skipper before every token, and a grammar
+// object looks its definition up (a counted pointer taken and released) at each run. Spirit's
+// own kind of primitive: the skipper's failures are not the author's (parse_watch.h).
+struct skip_comment : boost::spirit::classic::parser<skip_comment> {
+    typedef skip_comment self_t;
 
-        explicit definition(const skip_comment&)
-        {
-            // Spirit's own primitives: the skipper's failures are not the author's (parse_watch.h).
-            namespace sp = boost::spirit::classic;
-            skip = sp::space_p | (sp::str_p("<!--") >> *(sp::anychar_p - sp::str_p("-->")) >> sp::str_p("-->"));
+    template <class ScannerT>
+    typename boost::spirit::classic::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        typedef typename ScannerT::iterator_t iterator_t;
+        const iterator_t first = scan.first;
+        if (first == scan.last)
+            return scan.no_match();
+        const char c = *first;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+            ++scan.first;
+            return scan.create_match(1, boost::spirit::classic::nil_t(), first, scan.first);
         }
-        const boost::spirit::classic::rule<ScannerT>& start() const { return skip; }
-    };
+        iterator_t at = first;
+        for (const char* open = "<!--"; *open; ++open, ++at)
+            if (at == scan.last || *at != *open)
+                return scan.no_match();
+        for (std::ptrdiff_t length = 4; at != scan.last; ++at, ++length) {
+            iterator_t end = at;
+            int matched = 0;
+            for (const char* close = "-->"; *close && end != scan.last && *end == *close; ++close, ++end)
+                ++matched;
+            if (matched == 3) {
+                scan.first = end;
+                return scan.create_match(length + 3, boost::spirit::classic::nil_t(), first, end);
+            }
+        }
+        return scan.no_match();
+    }
 };
+
+// Runs a definition grammar over [first, last) with the comment skipper. Blanks and comments may
+// stand after the last token as between any two: a parse that matched up to them alone is whole,
+// and its stop is the end. (Spirit's phrase parse does not skip after the last token.)
+template <class GrammarT>
+boost::spirit::classic::parse_info<const char*> ParseDefinition(const char* first, const char* last,
+                                                                const GrammarT& grammar)
+{
+    namespace sp = boost::spirit::classic;
+    sp::parse_info<const char*> info = sp::parse(first, last, grammar, skip_comment());
+    if (info.hit && !info.full) {
+        const char* rest = sp::parse(info.stop, last, *skip_comment()).stop;
+        if (rest == last) {
+            info.stop = rest;
+            info.full = true;
+        }
+    }
+    return info;
+}
+
+// The same over a text that ends at its first 0 byte.
+template <class GrammarT>
+boost::spirit::classic::parse_info<const char*> ParseDefinition(const char* text, const GrammarT& grammar)
+{
+    const char* last = text;
+    while (*last)
+        ++last;
+    return ParseDefinition(text, last, grammar);
+}
 
 // Drops the white space and comments that end a string value (the text up to its closing
 // quote); white space and comments inside the value stay.

@@ -78,7 +78,7 @@ bool CSpriteDb::ParseSprites(const std::string& text, const std::string& prefix,
     CSpriteParser parser(*this, prefix);
     // The text ends at its first 0 byte.
     const char* begin = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     if (stopOffset)
         *stopOffset = info.full || !parser.reached ? static_cast<std::size_t>(info.stop - begin)
                                                    : static_cast<std::size_t>(parser.reached - begin);

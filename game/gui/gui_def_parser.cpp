@@ -392,7 +392,7 @@ bool CGuiDef::Parse(const std::string& text, std::size_t* stopOffset)
     CGuiDefParser parser(state);
     // The text ends at its first 0 byte.
     const char* begin = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     if (stopOffset)
         *stopOffset = info.full || !state.reached ? static_cast<std::size_t>(info.stop - begin)
                                                   : static_cast<std::size_t>(state.reached - begin);

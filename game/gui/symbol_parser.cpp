@@ -264,7 +264,7 @@ bool CSymbolManager::ParseText(const std::string& text, const std::string& prefi
     CSymbolParser parser(state);
     // The text ends at its first 0 byte.
     const char* begin = text.c_str();
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     m_stopOffset = static_cast<std::size_t>(info.stop - begin);
     return info.full;
 }

@@ -38,7 +38,7 @@ bool ParseDictionary(const std::string& text, const Grammar& grammar, const char
     const char* first = text.data();
     const char* last = first + text.size();
     CParseWatch watch(first, last);
-    sp::parse_info<const char*> info = sp::parse(first, last, grammar, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(first, last, grammar);
     if (!info.full) {
         const std::vector<std::size_t> lines = lineStarts ? *lineStarts : TextLineStarts(text);
         LogParseStop(kind, CDefinitionPlace{source, &lines, 0}, watch.Stop(static_cast<std::size_t>(info.stop - first)));

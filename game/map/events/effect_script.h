@@ -21,6 +21,7 @@ struct CDefinitionPlace;
 
 class CCommandList;
 class CScriptCommand;
+class CSlgBattleData;
 class CSlgWorld;
 
 // Map states the effect commands call.
@@ -34,8 +35,10 @@ using HelpCommandMaker = std::function<CScriptCommand*()>;
 
 // Appends the commands of text to list, element by element; stops at the first element that
 // does not match (*stop: where), which the log names by the text's place in its file when
-// place is given. Names resolve through the world's battle data and symbols.
-void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text,
+// place is given. Unit names and effect symbols resolve through data, the battle list the block
+// is read from (while it is read it is not yet the world's; null: no names), common symbols
+// through the world's.
+void EffectScriptParse(CSlgWorld& world, const CSlgBattleData* data, CCommandList* list, const std::string& text,
                        const HelpCommandMaker& help = {}, std::size_t* stop = nullptr,
                        const CDefinitionPlace* place = nullptr);
 

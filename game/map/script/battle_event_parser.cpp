@@ -120,7 +120,7 @@ std::shared_ptr<BattleEventSet> BattleEventParse(const CSlgBattleData& data, con
     EventCompile compile{data, *set};
     CBattleEventParser parser(compile);
     CParseWatch watch(text);
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     if (!info.full)
         LogParseStop("battle list", data.place, watch.Stop(static_cast<std::size_t>(info.stop - text.c_str())),
                      "battle events");

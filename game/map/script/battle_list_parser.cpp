@@ -271,7 +271,7 @@ bool ParseSlgBattleText(CSlgBattleData& data, const std::string& text, CSlgWorld
     data.place = CDefinitionPlace{file, lineStarts, 0};
     CSlgParser parser(read);
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), parser);
     // The line starts go with the text; the file's name stays for the lists' messages.
     data.place.lineStarts = nullptr;
     data.place.offset = 0;

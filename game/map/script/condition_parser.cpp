@@ -284,7 +284,7 @@ std::unique_ptr<CCondAnd> CondParse(const CSlgBattleData& data, const std::strin
     compile.begin = text.c_str();
     // The text ends at its first 0 byte.
     CParseWatch watch(text);
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), kept.GetGrammar());
     if (!info.full && !compile.tooDeep)
         LogParseStop("battle list", data.place, watch.Stop(static_cast<std::size_t>(info.stop - text.c_str())),
                      "condition");

@@ -205,6 +205,9 @@ struct CondBodySkip {
                 ++p;
             }
         }
+        // The stop is where its "</cond>" was looked for last, not the section's start.
+        static constexpr char kEnd[] = "</cond>";
+        NoteParseFailure(last, {CParseExpect::Literal, kEnd, kEnd + 7, 0});
         return -1;
     }
 };
@@ -557,7 +560,8 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                              CDefinitionPlace place = c.data->place;
                              if (c.begin)
                                  place.offset += static_cast<std::size_t>(f - c.begin);
-                             c.data->eventCommands->CompileEffectScript(*c.world, c.list, ValueOf(f, l), &place);
+                             c.data->eventCommands->CompileEffectScript(*c.world, *c.data, c.list, ValueOf(f, l),
+                                                                        &place);
                          } else {
                              orvascoEngine::CErrorLog::Instance().Out("map script: no effect-script compiler; <effect> skipped");
                          }
@@ -624,7 +628,7 @@ ref_ptr<CCommandList> ScriptParse(CSlgWorld& world, CSlgBattleData& data, const 
     compile.Begin(world, data, list.get());
     compile.begin = text.c_str();
     // The text ends at its first 0 byte.
-    sp::parse_info<const char*> info = sp::parse(text.c_str(), kept.GetGrammar(), skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(text.c_str(), kept.GetGrammar());
     if (compile.tooDeep)
         orvascoEngine::CErrorLog::Instance().Out(
             "map script: <cond> nested deeper than %d in %s", kMaxCondSectionDepth,

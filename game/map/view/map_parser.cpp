@@ -278,7 +278,7 @@ bool CSlgMap::LoadText(const std::string& text, const std::string& name, const s
     draft.begin = begin;
     CMapParser parser(draft);
     CParseWatch watch(begin, begin + std::strlen(begin));
-    sp::parse_info<const char*> info = sp::parse(begin, parser, skip_comment());
+    sp::parse_info<const char*> info = ParseDefinition(begin, parser);
     if (draft.error.empty() && !info.hit) {
         // Where the grammar failed, the word there and what it expected, as every grammar says it.
         const CParseStop stop = watch.Stop(static_cast<std::size_t>(info.stop - begin));

@@ -249,6 +249,15 @@ TEST_F(AdvCompilerTest, AStopIsLoggedWithItsLineAndColumn)
         {"a mistyped element name", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n\t<wiat frame=\"1\"/>\r\n</main>\r\n"
                                     "</adv>\r\n",
          "line 4, column 2", false},
+        {"a misspelt sound control", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <bgm ctrl=\"PLAI\"/>\r\n"
+                                     "</main>\r\n</adv>\r\n",
+         "line 4, column 14 at \"PLAI\": expected one of STOP, PLAY, PAUSE, REPLAY, FADE_OUT, FADE_IN, PLAY_L, "
+         "PLAY_N, PLAY_LN, WAIT;",
+         false},
+        // A section that fails skips to the end of the file looking for its "</cond>".
+        {"a failing section never closed", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <cond expert=\"HEAVY\">"
+                                           "<wait frame=\"1\"/>\r\n</main>\r\n</adv>\r\n",
+         "line 6, column 7 at the end of the text: expected \"</cond>\";", false},
         {"whole", "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n<wait frame=\"1\"/>\r\n</main>\r\n</adv>\r\n",
          nullptr, true},
     };

@@ -144,5 +144,83 @@ TEST_F(AdvSceneTest, FrameSkipIsOffWhileTheStepPlaysAndFollowsTheOptionsAfter)
     }
 }
 
+// Blanks and comments may stand after "</adv>" as between any two tokens, in the step's own
+// file and in a file it includes: the step plays as the same files without them do, its
+// message shown, and nothing is said of a stop.
+TEST_F(AdvSceneTest, AStepEndingInBlanksAndCommentsPlaysAsWithout)
+{
+    const std::string ending = "\r\n \r\n\t\r\n\r\n<!-- the end -->\r\n\t";
+    auto write = [this](const std::string& name, const std::string& text) {
+        return folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const std::string says = "<?xml?>\r\n<adv>\r\n<fun name=\"SAYS\"><msg side=\"LEFT\" chara=\"FACE_DOVAN\" "
+                             "face=\"N\">hello</msg></fun>\r\n</adv>";
+    const std::string plain = write("says.txt", says);
+    const std::string ended = write("says_ended.txt", says + ending);
+    const std::string own = "<?xml?>\r\n<adv>\r\n<main><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">hello</msg>"
+                            "<wait frame=\"2\"/></main>\r\n</adv>";
+    auto including = [](const std::string& file) {
+        return "<?xml?>\r\n<adv>\r\n<include src=\"" + file +
+               "\"/>\r\n<main><call name=\"SAYS\"/><wait frame=\"2\"/></main>\r\n</adv>\r\n";
+    };
+    const struct {
+        std::string script, without;
+    } rows[] = {
+        {own + ending, own},
+        {including(ended), including(plain)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        int frames[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            Step(pass == 0 ? row.without : row.script);
+            caller.PushValue(3);
+            testfixture::ScopedLogCapture log;
+            CAdvScene scene;
+            scene.OnInit(caller);
+            frames[pass] = RunUntilDone(scene, 10);
+            ASSERT_EQ(scene.GetContext().history.size(), 1u);
+            EXPECT_EQ(scene.GetContext().GetMessageText(0), "hello");
+            // (The scene has no screen definitions here: only the scripts' own lines count.)
+            for (const std::string& line : log.Texts()) {
+                if (line.find(".txt") != std::string::npos) {
+                    EXPECT_TRUE(line.find("stopped") == std::string::npos && line.find("whole") == std::string::npos)
+                        << line;
+                }
+            }
+        }
+        EXPECT_GT(frames[0], 2);
+        EXPECT_EQ(frames[1], frames[0]);
+    }
+}
+
+// A file that cannot be read compiles nothing, and the script that includes it goes on: the
+// step plays its <main>, where the call of the missing file's function names nothing (-1)
+// and is passed over. The log names the file.
+TEST_F(AdvSceneTest, AnIncludeThatCannotBeReadLeavesTheStepToPlayWithoutIt)
+{
+    const std::string missing = folder.Path("never_written.txt");
+    Step("<?xml?><adv><include src=\"" + missing +
+         "\"/><main><call name=\"FROM_MISSING\"/><msg side=\"LEFT\" chara=\"FACE_DOVAN\" face=\"N\">alone</msg>"
+         "<wait frame=\"2\"/></main></adv>");
+    caller.PushValue(3);
+    testfixture::ScopedLogCapture log;
+    CAdvScene scene;
+    scene.OnInit(caller);
+    EXPECT_GT(RunUntilDone(scene, 10), 2);
+    ASSERT_EQ(scene.GetContext().history.size(), 1u);
+    EXPECT_EQ(scene.GetContext().GetMessageText(0), "alone");
+    const std::vector<std::string> lines = log.Texts();
+    auto logged = [&lines](const std::string& text) {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged(missing + " cannot be read")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(logged("unknown function \"FROM_MISSING\"")) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(logged("back to the caller")) << ::testing::PrintToString(lines);
+}
+
 } // namespace
 } // namespace VDR

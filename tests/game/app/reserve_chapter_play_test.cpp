@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "game/app/game_main.h"
 #include "game/app/game_map_services.h"
@@ -35,6 +34,7 @@
 #include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/game/app/chapter_copy.h"
 #include "tests/game/app/chapter_one_driver.h"
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
@@ -73,18 +73,16 @@ struct ChipSeen {
     bool ownSymbol = false;
 };
 
-class ReserveChapterPlayTest : public ::testing::Test {
+class ReserveChapterPlayTest : public test::ChapterCopyTest {
 protected:
+    ReserveChapterPlayTest() : ChapterCopyTest("reserve_chapter") {}
     void SetUp() override
     {
-        const fs::path data = SampleGameFolder().parent_path() / "tests" / "game" / "app" / "reserve_chapter";
-        if (!fs::exists(SampleGameFolder() / "map" / "01_moor_road.map") || !fs::exists(data / "battle.xml"))
-            GTEST_SKIP() << "no sample game or chapter files at " << SampleGameFolder();
-        game = fs::path(testing::TempDir()) / ("vdr_reserve_chapter_" + std::to_string(::getpid()));
-        fs::remove_all(game);
-        fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
-        fs::copy_file(data / "adventure.txt", game / "adv" / "01_watchhouse.txt", fs::copy_options::overwrite_existing);
-        fs::copy_file(data / "battle.xml", game / "map" / "01_moor_road.xml", fs::copy_options::overwrite_existing);
+        ChapterCopyTest::SetUp();
+        if (IsSkipped())
+            return;
+        Place("adventure.txt", "adv/01_watchhouse.txt");
+        Place("battle.xml", "map/01_moor_road.xml");
         // The thrower: a character of the chapter's own, appended to the copy's lists.
         std::string characters = ReadAll(game / "data1" / "db" / "chara.xml");
         const std::size_t end = characters.rfind("</chara>");
@@ -93,14 +91,6 @@ protected:
         WriteAll(game / "data1" / "db" / "chara.xml", characters);
         std::ofstream(game / "data1" / "db" / "chara_id.txt", std::ios::binary | std::ios::app) << "THROWER_RAIDER\r\n";
     }
-    void TearDown() override
-    {
-        if (!game.empty())
-            fs::remove_all(game);
-    }
-
-    fs::path game;
-    CHeadlessPlayer player;
 };
 
 // A row of the penalty panel of the map's running penalty state, or null.

@@ -14,6 +14,7 @@
 #include "engine/files/data_file.h"
 #include "game/defs/definition_keywords.h"
 #include "game/defs/definition_reader.h"
+#include "game/defs/skip_comment.h"
 #include "game/gui/gui_def.h"
 #include "game/defs/sprite_db.h"
 #include "game/gui/symbol_manager.h"
@@ -122,6 +123,45 @@ TEST(ReadingFrameTest, NulEndsTheText)
     db.LoadByName(folder.Write("s.xml", {text.begin(), text.end()}));
     EXPECT_NE(db.FindSpriteId("s"), -1);
     EXPECT_EQ(db.FindSpriteId("t"), -1);
+}
+
+// The skipper, written out, takes what the Spirit expression of its rule takes: a white-space
+// byte, or "<!--" up to the first "-->" after it (an unclosed comment, nothing). Every text of up
+// to six bytes from the symbols that make comments, a blank, a letter and a double-byte lead
+// byte, skipped from its start as far as the steps go.
+TEST(SkipperTest, TakesWhatItsRuleTakesOverEveryShortText)
+{
+    namespace sp = boost::spirit::classic;
+    const auto rule = sp::space_p | (sp::str_p("<!--") >> *(sp::anychar_p - sp::str_p("-->")) >> sp::str_p("-->"));
+    const char symbols[] = {' ', '<', '!', '-', '>', 'a', '\x82', '\t'};
+    std::string text;
+    int texts = 0;
+    auto each = [&](auto& self, std::size_t length) -> void {
+        const char* first = text.data();
+        const char* last = first + text.size();
+        const char* written = sp::parse(first, last, *skip_comment()).stop;
+        const char* reference = sp::parse(first, last, *rule).stop;
+        ASSERT_EQ(written - first, reference - first) << "\"" << text << "\"";
+        ++texts;
+        if (length == 6)
+            return;
+        for (char c : symbols) {
+            text.push_back(c);
+            self(self, length + 1);
+            text.pop_back();
+        }
+    };
+    each(each, 0);
+    EXPECT_EQ(texts, 299593);
+    // And as the skipper of a phrase parse: the same stops before and after a token.
+    for (const char* t : {"  <!-- a -->x <!--->-->y", "<!---->x", "<!-->x-->y", "<!-- open x"}) {
+        SCOPED_TRACE(t);
+        const auto token = +sp::alpha_p;
+        const sp::parse_info<const char*> written = sp::parse(t, *token, skip_comment());
+        const sp::parse_info<const char*> reference = sp::parse(t, *token, rule);
+        EXPECT_EQ(written.stop, reference.stop);
+        EXPECT_EQ(written.hit, reference.hit);
+    }
 }
 
 TEST(ReadDefinitionTextTest, JoinsLinesWithoutSeparators)

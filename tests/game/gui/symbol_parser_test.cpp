@@ -306,6 +306,35 @@ TEST_F(SymbolParserTest, ASpriteNoFileHoldsIsLoggedOncePerName)
                                "symbol file \"" + file.Name() + "\": no sprite \"LOST\" (drawn as nothing)"}));
 }
 
+// A misspelt sound control of a clip's script is the stop's word, with the controls it could
+// have been.
+TEST_F(SymbolParserTest, AMisspeltSoundControlIsNamedWithTheControls)
+{
+    const struct {
+        const char* tag;
+        const char* place;
+    } rows[] = {
+        {"<se ctrl=\"STAP\" id=\"CHIME\"/>", "line 4, column 11 at \"STAP\""},
+        {"<bgm ctrl=\"PLAI\" id=\"FIELD\"/>", "line 4, column 12 at \"PLAI\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        MemoryFile file(Wrap(kG + "\r\n<movieclip name=\"C\"><layer><keyframe>\r\n" + row.tag +
+                             "\r\n</keyframe></layer></movieclip>"));
+        testfixture::ScopedLogCapture log;
+        CSymbolManager m;
+        m.LoadFile(file.Name());
+        std::vector<std::string> stops;
+        for (const std::string& line : log.Texts())
+            if (line.find("stopped") != std::string::npos)
+                stops.push_back(line);
+        EXPECT_EQ(stops,
+                  std::vector<std::string>{"symbol file \"" + file.Name() + "\": parse stopped at " + row.place +
+                                           ": expected one of STOP, PLAY, PAUSE, REPLAY, FADE_OUT, FADE_IN, PLAY_L, "
+                                           "PLAY_N, PLAY_LN, WAIT; what follows was not read"});
+    }
+}
+
 TEST_F(SymbolParserTest, TheFuzzSeedFileReadsWhole)
 {
     // The seed corpus lies beside the tests: tests/fuzz/symbol_file.

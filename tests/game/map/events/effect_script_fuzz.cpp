@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     world.effectLayer = layer;
 
     auto list = orvascoEngine::make_ref<VDR::CCommandList>();
-    VDR::EffectScriptParse(world, list.get(), std::string(reinterpret_cast<const char*>(bytes), size));
+    VDR::EffectScriptParse(world, data, list.get(), std::string(reinterpret_cast<const char*>(bytes), size));
     list->Append(new VDR::CReturnCommand());
     data->RegisterFunction("FX", list);
     {

@@ -98,7 +98,7 @@ protected:
     std::string Compile(const std::string& text, const HelpCommandMaker& help = {}, std::size_t* stop = nullptr)
     {
         CCommandList list;
-        EffectScriptParse(world, &list, text, help, stop);
+        EffectScriptParse(world, data, &list, text, help, stop);
         return Dump(list);
     }
     // Pushes the operands in order and runs the command.
@@ -350,7 +350,7 @@ TEST_F(EffectScriptTest, ChipClipsStayShownOnceTheyHavePlayed)
 TEST_F(EffectScriptTest, AScriptPlaysAClipAtItsPointWaitsForItAndRemovesIt)
 {
     auto list = orvascoEngine::make_ref<CCommandList>();
-    EffectScriptParse(world, list.get(),
+    EffectScriptParse(world, data, list.get(),
                       "<load no=\"1\" symbol=\"BEACON\" effect=\"COMMON\"/>"
                       "<addevent no=\"1\" target=\"EVENT\" x=\"320\" y=\"240\"/><wait no=\"1\"/><del no=\"1\"/>"
                       "<wait no=\"1\"/><del no=\"5\"/>");
@@ -459,7 +459,7 @@ TEST(EffectScriptLogTest, AStopInATextFromNoFileNamesItsOwnLineAndColumn)
     test::CSceneWorld world;
     CCommandList list;
     testfixture::ScopedLogCapture log;
-    EffectScriptParse(world, &list, "<wait no=\"1\"/>\n<wait no=\"1\"/>\n   <bogus/>\n");
+    EffectScriptParse(world, nullptr, &list, "<wait no=\"1\"/>\n<wait no=\"1\"/>\n   <bogus/>\n");
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(log.Texts()[0].rfind("effect script: parse stopped at line 3, column 4 at \"<bogus\": expected ", 0), 0u)
         << log.Texts()[0];

@@ -371,20 +371,29 @@ struct ListRead {
     testfixture::ScopedLogCapture log;
 };
 
+// Writes the lines, each ended by CR LF, as list.xml in folder and reads it into data on a fresh
+// start; *path: the file's name.
+void LoadListLines(testfixture::TempFolder& folder, const std::vector<std::string>& lines, CSlgBattleData& data,
+                   std::string* path)
+{
+    *path = WriteLines(folder, "list.xml", lines);
+    test::CSceneWorld world;
+    world.SetVariable(-24, 1);
+    LoadSlgBattleFile(data, *path, world);
+}
+
 TEST(BattleListLogTest, AMapScriptThatStopsIsLoggedWithItsFileLineAndColumn)
 {
     testfixture::TempFolder folder;
-    const std::vector<std::string> lines = {
-        R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
-        R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
-        R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"};
-    const std::string path = WriteLines(folder, "list.xml", lines);
-    // Line and column from 1 in the file, as every grammar's stop names them.
-    test::CSceneWorld world;
+    std::string path;
     CSlgBattleData data;
-    world.SetVariable(-24, 1);
     testfixture::ScopedLogCapture log;
-    LoadSlgBattleFile(data, path, world);
+    LoadListLines(folder,
+                  {R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)", R"(<id><map slg="A"/></id>)",
+                   R"(<def><fun name="F"/></def>)", R"(<fun name="F">)", R"(  <bgm ctrl="STOP"/>)", R"(  <bogus/>)",
+                   R"(  <bgm ctrl="STOP"/>)", "</fun>", R"(<fun name="G"> <bgm ctrl="STOP"/> </fun>)", "</slg>"},
+                  data, &path);
+    // Line and column from 1 in the file, as every grammar's stop names them.
     ASSERT_EQ(log.Texts().size(), 1u) << (log.Texts().empty() ? std::string("no line") : log.Texts().back());
     // The place of the element that failed, the word there, the first commands a script takes
     // there and that the rest of the script is not compiled.
@@ -538,5 +547,56 @@ TEST(SlgBattleDataTest, RegistrationKeepsTheFirst)
     EXPECT_EQ(d.GetBattleEvents(0), nullptr);
 }
 
+// A stop inside a map script names the word that was wrong and what the grammar took there: a
+// misspelt sound control names the word and the controls; a failing <cond> section left
+// unclosed names the end of the script, where its "</cond>" was looked for.
+TEST(BattleListLogTest, AStopNamesTheMisspeltControlAndTheMissingEndOfASection)
+{
+    const char* const controls =
+        "expected one of STOP, PLAY, PAUSE, REPLAY, FADE_OUT, FADE_IN, PLAY_L, PLAY_N, PLAY_LN, WAIT; ";
+    const struct {
+        const char* line;
+        std::string stop;
+    } rows[] = {
+        {R"(  <bgm ctrl="PLAI"/>)", std::string("line 7, column 14 at \"PLAI\": ") + controls},
+        {R"(  <se ctrl="STAP" id="KNOCK"/>)", std::string("line 7, column 13 at \"STAP\": ") + controls},
+        // The body is what stands before "</fun>" (line 9): a section that fails (no progress
+        // says who leads, no expert test holds HEAVY) skips to its end.
+        {R"(  <cond hero="MIRETH"><bgm ctrl="STOP"/>)",
+         "line 9, column 1 at the end of the text: expected \"</cond>\"; "},
+        {R"(  <cond expert="HEAVY"> <bgm ctrl="STOP"/>)",
+         "line 9, column 1 at the end of the text: expected \"</cond>\"; "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        testfixture::TempFolder folder;
+        std::string path;
+        CSlgBattleData data;
+        testfixture::ScopedLogCapture log;
+        LoadListLines(folder,
+                      {R"(<?xml version="1.0"?>)", R"(<slg><map src="m"/><victory src="v"/>)",
+                       R"(<id><map slg="A"/></id>)", R"(<def><fun name="F"/></def>)", R"(<fun name="F">)",
+                       R"(  <bgm ctrl="STOP"/>)", row.line, R"(  <bgm ctrl="STOP"/>)", "</fun>", "</slg>"},
+                      data, &path);
+        ASSERT_EQ(log.Texts().size(), 1u) << ::testing::PrintToString(log.Texts());
+        EXPECT_EQ(log.Texts()[0],
+                  "battle list file \"" + path + "\": map script F stopped at " + row.stop + "what follows was not read");
+        // What came before the stop is kept.
+        EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("F"))).rfind("BGM 0; ", 0), 0u);
+    }
+    // The battle list's own expert section, skipped (HEAVY is never read) and never closed.
+    testfixture::TempFolder folder;
+    const std::string file = "<?xml version=\"1.0\"?>\r\n<slg><map src=\"m\"/><victory src=\"v\"/>\r\n"
+                             "<cond expert=\"HEAVY\"><train name=\"X\"><lv value=\"1\"/><exp value=\"0\"/></train>\r\n"
+                             "<id><map slg=\"A\"/></id>\r\n</slg>\r\n";
+    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    test::CSceneWorld world;
+    CSlgBattleData data;
+    testfixture::ScopedLogCapture log;
+    LoadSlgBattleFile(data, path, world);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"battle list file \"" + path +
+                                                    "\": parse stopped at line 5, column 7 at the end of the text: "
+                                                    "expected \"</cond>\"; what follows was not read"});
+}
 } // namespace
 } // namespace VDR

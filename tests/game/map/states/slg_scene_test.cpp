@@ -29,6 +29,8 @@
 #include "game/map/states/map_weapon_start_state.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/events/arrival_states.h"
+#include "game/map/events/map_event_commands.h"
+#include "game/map/script/slg_battle_data.h"
 #include "game/map/events/map_screen.h"
 #include "game/map/states/core_commands.h"
 #include "game/map/states/slg_scene.h"
@@ -681,6 +683,84 @@ TEST_F(SlgSceneTest, AResumeRestoresWhatTheContinueFileDoesNotHold)
     ASSERT_NE(w.BattleData(), nullptr);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA1"), 2);
     EXPECT_EQ(w.BattleData()->FindUnitName("_CHARA2"), -1);
+}
+
+// The operands an effect block's elements push, in the order of the list.
+std::vector<int> PushedOperands(CCommandList* list)
+{
+    std::vector<int> pushed;
+    for (int i = 0; list && i < list->Size(); ++i)
+        if (dynamic_cast<CPushCommand*>(list->At(i)))
+            pushed.push_back(list->At(i)->GetState());
+    return pushed;
+}
+
+// An effect block names units by their names in the battle list's <id> block and symbols by
+// their names in the file of its <effect> element, as its map starts and again as it is
+// resumed: the scene reads its battle list through the game's loader (the world holds no
+// battle data of it while it is read) and the names are found.
+TEST_F(SlgSceneTest, AnEffectBlocksUnitAndSymbolNamesAreFoundAtTheStartAndTheResume)
+{
+    const std::string symbols = "<?xml version=\"1.0\"?><symbol>"
+                                "<movieclip name=\"SPARK\" type=\"DEMO\"><layer><keyframe><end/></keyframe></layer>"
+                                "</movieclip><movieclip name=\"SKY\" type=\"DEMO\"><layer><keyframe><end/></keyframe>"
+                                "</layer></movieclip></symbol>";
+    WriteBytes(TempPath("effect_symbols.xml"), {symbols.begin(), symbols.end()}, symbols.size());
+    const std::string list =
+        "<?xml version=\"1.0\"?>\r\n<slg>\r\n<map src=\"field.map\"/>\r\n<victory src=\"result.xml\"/>\r\n"
+        "<effect src=\"" + TempPath("effect_symbols.xml") + "\"/>\r\n"
+        "<id><map slg=\"FIRST\"/><map slg=\"SECOND\"/></id>\r\n"
+        "<fun name=\"SHOW\"><effect>\r\n"
+        "  <load no=\"1\" symbol=\"SPARK\" effect=\"NORMAL\"/>\r\n"
+        "  <addevent no=\"1\" target=\"CHARA\" chara=\"SECOND\" x=\"4\" y=\"-8\"/>\r\n"
+        "  <addmap no=\"1\" target=\"CHARA\" chara=\"FIRST\"/>\r\n"
+        "  <scroll type=\"CHARA\" chara=\"SECOND\"/>\r\n"
+        "  <back symbol=\"SKY\"/>\r\n"
+        "  <mapchip type=\"CHARA\" chara=\"SECOND\" visible=\"false\"/>\r\n"
+        "  <mapchip type=\"MAP\" ctrl=\"ADD\" symbol=\"SPARK\" index=\"3\" priority=\"2\"/>\r\n"
+        "</effect></fun>\r\n</slg>\r\n";
+    WriteBytes(TempPath("named_effects.xml"), {list.begin(), list.end()}, list.size());
+    auto entry = orvascoEngine::ref_ptr<CScenarioEntry>(new CScenarioEntry, true);
+    entry->stepFiles[5] = TempPath("named_effects.xml");
+    caller.sharedEntry = entry;
+    CMapEventCommands events;
+    // What the game's services do: the list is read into a new object, which the scene hands
+    // to the world once it has been read.
+    services.battleDataMaker = [this, &events](int battle) -> std::unique_ptr<IBattleData> {
+        return LoadBattleDataOf(battle, scene->World(), nullptr, &events);
+    };
+    // Pushed by each element, last pushed popped first: load NORMAL (kind 0, symbol, effect
+    // 1); addevent CHARA (y -8, x 4, unit 1, target 1, effect 1); addmap CHARA (y 0, x 0,
+    // unit 0, target 1, effect 1); scroll CHARA (unit 1, type 1); back (symbol); mapchip CHARA
+    // (visible 0, unit 1, type 0); mapchip MAP ADD (priority 2, index 3, symbol, ctrl 1,
+    // type 1). SECOND is the second name of <id>: unit 1; FIRST unit 0.
+    auto expected = [](int spark, int sky) {
+        return std::vector<int>{0, spark, 1, -8, 4, 1, 1, 1, 0, 0, 0, 1, 1, 1,
+                                1, sky,   0, 1,  0, 2, 3, spark, 1, 1};
+    };
+    for (const char* run : {"started", "resumed"}) {
+        SCOPED_TRACE(run);
+        const bool fresh = std::string(run) == "started";
+        if (!fresh) {
+            ASSERT_EQ(scene->SaveInterruptedBattle(), 0);
+            services.makers[1] = [](CSlgWorld&) {
+                return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CSimpleState>());
+            };
+        }
+        CSlgScene* s = fresh ? MakeScene({0, 5}) : MakeScene({-1});
+        ASSERT_EQ(s->GetState(), fresh ? slg_scene_state::kRunning : slg_scene_state::kResumed);
+        auto* data = dynamic_cast<CSlgBattleData*>(s->World().BattleData());
+        ASSERT_NE(data, nullptr);
+        const int spark = data->effectSymbols.FindSymbolId("SPARK");
+        const int sky = data->effectSymbols.FindSymbolId("SKY");
+        ASSERT_GE(spark, 0);
+        ASSERT_GE(sky, 0);
+        EXPECT_NE(spark, sky);
+        EXPECT_EQ(PushedOperands(data->GetFunction(data->FindFunction("SHOW"))), expected(spark, sky));
+    }
+    services.battleDataMaker = [](int) { return std::make_unique<CSideCountBattleData>(); };
+    services.makers.erase(1);
+    caller.sharedEntry = orvascoEngine::ref_ptr<CScenarioEntry>();
 }
 
 // The continue file keeps the track that plays when the map is saved; the resumed map plays it
