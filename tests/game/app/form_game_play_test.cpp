@@ -824,11 +824,9 @@ TEST_F(FordPlay, EffectBlocksActOnTheScreenAndTheView)
     EXPECT_EQ(s_notes->helpTitles[2], HelpTitle(help, "SLG_CHARA_METOR"));
 }
 
-// The map's own effect symbols and the unit names of an effect block. The game compiles the
-// ford's effect blocks while it reads the battle list, before the world holds the battle data:
-// every symbol of the map's effect file and every unit name comes out -1, so none of these
-// effects exists (the fault the "loaders" work mends; enable after its merge).
-TEST_F(FordPlay, DISABLED_EffectBlocksFindTheMapsSymbolsAndUnits)
+// The map's own effect symbols and the unit names of an effect block, compiled while the game
+// reads the battle list: each names the symbol or the unit the block was written for.
+TEST_F(FordPlay, EffectBlocksFindTheMapsSymbolsAndUnits)
 {
     const test::MapSeen& four = Stop(4);
     // Effect 1: FORD_RIPPLE laid as an event on the warden's cell (50), at (2, 3), waited for.
@@ -1015,9 +1013,9 @@ TEST_F(FordPlay, TheResumedFordIsTheSavedOne)
     EXPECT_TRUE(Ford().continueSpeech.name);
 }
 
-// The continue event's effect block names units of the map: compiled at the resume (as at the
-// fresh start) before the world holds the battle data, they come out -1 (the "loaders" fault).
-TEST_F(FordPlay, DISABLED_TheResumedEffectBlockFindsItsUnits)
+// The continue event's effect block names units of the map, compiled at the resume as at the
+// fresh start.
+TEST_F(FordPlay, TheResumedEffectBlockFindsItsUnits)
 {
     const test::MapSeen& seen = Stop(12);
     ASSERT_EQ(seen.effects.count(7), 1u);

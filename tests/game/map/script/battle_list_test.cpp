@@ -554,6 +554,8 @@ TEST(BattleListLogTest, AStopNamesTheMisspeltControlAndTheMissingEndOfASection)
 {
     const char* const controls =
         "expected one of STOP, PLAY, PAUSE, REPLAY, FADE_OUT, FADE_IN, PLAY_L, PLAY_N, PLAY_LN, WAIT; ";
+    // A stop inside the script names what it leaves unread (the <bgm> of line 8); a section
+    // that runs to the script's end leaves nothing.
     const struct {
         const char* line;
         std::string stop;
@@ -567,7 +569,9 @@ TEST(BattleListLogTest, AStopNamesTheMisspeltControlAndTheMissingEndOfASection)
         {R"(  <cond expert="HEAVY"> <bgm ctrl="STOP"/>)",
          "line 9, column 1 at the end of the text: expected \"</cond>\"; "},
     };
-    for (const auto& row : rows) {
+    const std::string unread[] = {": <bgm>", ": <bgm>", "", ""};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
         SCOPED_TRACE(row.line);
         testfixture::TempFolder folder;
         std::string path;
@@ -580,7 +584,8 @@ TEST(BattleListLogTest, AStopNamesTheMisspeltControlAndTheMissingEndOfASection)
                       data, &path);
         ASSERT_EQ(log.Texts().size(), 1u) << ::testing::PrintToString(log.Texts());
         EXPECT_EQ(log.Texts()[0],
-                  "battle list file \"" + path + "\": map script F stopped at " + row.stop + "what follows was not read");
+                  "battle list file \"" + path + "\": map script F stopped at " + row.stop + "what follows was not read" +
+                      unread[i]);
         // What came before the stop is kept.
         EXPECT_EQ(test::DumpList(data.GetFunction(data.FindFunction("F"))).rfind("BGM 0; ", 0), 0u);
     }
