@@ -1,14 +1,18 @@
 // The AVX-512 form of the pixel rows, on 64-byte vectors whose lanes are chosen by mask
-// registers: a skipped pixel is simply left out of the store, and the end of a row is read
-// and written through the same kind of mask, so a row needs no narrower form after it. This
-// file alone is compiled for AVX-512 and calls nothing inline that other files share; the
-// rows it has no form of its own for go to the AVX2 form.
+// registers. The 4-byte key copy, keyed blend and alpha rows merge each group with the
+// destination and store it whole, each row ending on a group that overlaps the one before it
+// (the key rows are the kernels of pixel_rows_kernels.h on the mask type below): a store
+// through a lane mask costs several times a whole store on some processors
+// (docs/benchmarks.md). This file alone is compiled for AVX-512 and calls nothing inline that
+// other files share; the rows it has no form of its own for, and rows shorter than one 64-byte
+// group, go to the AVX2 form.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/draw/pixel_rows_forms.h"
+#include "engine/draw/pixel_rows_kernels.h"
 
 namespace orvascoEngine::pixel_rows_avx512 {
 
@@ -16,27 +20,35 @@ namespace {
 
 constexpr int kLanes = 16;  // 32-bit cells per vector
 
-__mmask16 LanesBelow(int n) { return static_cast<__mmask16>((1u << n) - 1); }
+// The 64-byte operations of the key and keyed blend kernels: comparisons give mask registers,
+// and a merge is a blend under one.
+struct Avx512Rows {
+    using T = __m512i;
+    using Mask = __mmask16;
+    static constexpr int kBytes = 64;
+    static T Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void Store(std::uint8_t* p, T v) { _mm512_storeu_si512(p, v); }
+    static T Zero() { return _mm512_setzero_si512(); }
+    static T Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+    static T Set32(std::int32_t v) { return _mm512_set1_epi32(v); }
+    static T And(T a, T b) { return _mm512_and_si512(a, b); }
+    static T Xor(T a, T b) { return _mm512_xor_si512(a, b); }
+    static T Add16(T a, T b) { return _mm512_add_epi16(a, b); }
+    static T Mullo16(T a, T b) { return _mm512_mullo_epi16(a, b); }
+    static T MulhiU16(T a, T b) { return _mm512_mulhi_epu16(a, b); }
+    template <int N>
+    static T Srli16(T a) { return _mm512_srli_epi16(a, N); }
+    static T Lo16(T a) { return _mm512_unpacklo_epi8(a, _mm512_setzero_si512()); }
+    static T Hi16(T a) { return _mm512_unpackhi_epi8(a, _mm512_setzero_si512()); }
+    static T PackUs16(T a, T b) { return _mm512_packus_epi16(a, b); }
+    static Mask CmpEq32(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static Mask Or(Mask a, Mask b) { return static_cast<Mask>(a | b); }
+    static bool AllOnes(Mask a) { return a == 0xFFFF; }
+    // mask ? a : b, cell by cell.
+    static T Select(Mask mask, T a, T b) { return _mm512_mask_blend_epi32(mask, b, a); }
+};
 
-// One vector of a key row: the cells that are not the key are stored, the others left alone.
-inline void KeyGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes, __m512i k, __m512i m)
-{
-    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s);
-    const __mmask16 drawn = _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(sv, m), k);
-    _mm512_mask_storeu_epi32(d, drawn, sv);
-}
-
-inline void KeyRow32(std::uint8_t* d, const std::uint8_t* s, int count, __m512i k, __m512i m)
-{
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes)
-        KeyGroup32(d + 4 * i, s + 4 * i, 0xFFFF, k, m);
-    if (i < count)
-        KeyGroup32(d + 4 * i, s + 4 * i, LanesBelow(count - i), k, m);
-}
-
-// floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.
-inline __m512i Div255(__m512i x) { return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(-32639)), 7); }
+inline __m512i Div255(__m512i x) { return pixel_kernels::Div255<Avx512Rows>(x); }
 
 inline __m512i SpreadAlpha16(__m512i a)
 {
@@ -44,24 +56,24 @@ inline __m512i SpreadAlpha16(__m512i a)
 }
 
 // One vector of PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255,
-// byte 3 = 0; cells whose colour already equals the source's are not written. Alpha 255 gives
-// the source's colour and alpha 0 the destination's exactly, so a vector holding only those
-// (most of a sprite) is stored without the sums.
-inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes)
+// byte 3 = 0; cells whose colour already equals the source's keep the destination. False when
+// the vector has nothing to write. Alpha 255 gives the source's colour and alpha 0 the
+// destination's exactly, so a vector holding only those (most of a sprite) goes without the sums.
+inline bool AlphaGroup32(const std::uint8_t* d, const std::uint8_t* s, __m512i& out)
 {
     const __m512i colour = _mm512_set1_epi32(0x00FFFFFF);
     const __m512i alphaByte = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s);
-    const __m512i dv = _mm512_maskz_loadu_epi32(lanes, d);
-    const __mmask16 write = _mm512_mask_test_epi32_mask(lanes, _mm512_xor_si512(sv, dv), colour);
+    const __m512i sv = _mm512_loadu_si512(s);
+    const __m512i dv = _mm512_loadu_si512(d);
+    const __mmask16 write = _mm512_test_epi32_mask(_mm512_xor_si512(sv, dv), colour);
     if (write == 0)
-        return;
+        return false;
     const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaByte), alphaByte);
     const __mmask16 clear = _mm512_testn_epi32_mask(sv, alphaByte);
     if ((write & ~(opaque | clear)) == 0) {
         const __m512i plain = _mm512_and_si512(_mm512_mask_mov_epi32(dv, opaque, sv), colour);
-        _mm512_mask_storeu_epi32(d, write, plain);
-        return;
+        out = _mm512_mask_mov_epi32(dv, write, plain);
+        return true;
     }
     const __m512i zero = _mm512_setzero_si512();
     const __m512i c255 = _mm512_set1_epi16(255);
@@ -72,7 +84,8 @@ inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes
                                         Div255(_mm512_mullo_epi16(dlo, _mm512_sub_epi16(c255, alo))));
     const __m512i hi = _mm512_add_epi16(Div255(_mm512_mullo_epi16(shi, ahi)),
                                         Div255(_mm512_mullo_epi16(dhi, _mm512_sub_epi16(c255, ahi))));
-    _mm512_mask_storeu_epi32(d, write, _mm512_and_si512(_mm512_packus_epi16(lo, hi), colour));
+    out = _mm512_mask_mov_epi32(dv, write, _mm512_and_si512(_mm512_packus_epi16(lo, hi), colour));
+    return true;
 }
 
 } // namespace
@@ -84,7 +97,7 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
-    KeyRow32(d, s, count, _mm512_set1_epi32(static_cast<int>(key & mask)), _mm512_set1_epi32(static_cast<int>(mask)));
+    KeyCopyRect32(d, s, count, 1, 0, 0, key, mask);
 }
 
 void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
@@ -96,19 +109,28 @@ void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
 void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
                    std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
 {
-    const __m512i k = _mm512_set1_epi32(static_cast<int>(key & mask));
-    const __m512i m = _mm512_set1_epi32(static_cast<int>(mask));
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
-        KeyRow32(d, s, count, k, m);
+    if (count >= kLanes)
+        pixel_kernels::KeyRect32<Avx512Rows>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else
+        pixel_rows_avx2::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
 }
 
+// The last group ends where the row ends and is worked out before anything is stored, as in
+// the key rows (pixel_rows_kernels.h).
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
 {
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes)
-        AlphaGroup32(d + 4 * i, s + 4 * i, 0xFFFF);
-    if (i < count)
-        AlphaGroup32(d + 4 * i, s + 4 * i, LanesBelow(count - i));
+    if (count < kLanes) {
+        pixel_rows_avx2::AlphaRow32(d, s, count);
+        return;
+    }
+    const std::ptrdiff_t last = 4 * static_cast<std::ptrdiff_t>(count) - 64;
+    __m512i end, group;
+    const bool endWritten = AlphaGroup32(d + last, s + last, end);
+    for (std::ptrdiff_t i = 0; i < last; i += 64)
+        if (AlphaGroup32(d + i, s + i, group))
+            _mm512_storeu_si512(d + i, group);
+    if (endWritten)
+        _mm512_storeu_si512(d + last, end);
 }
 
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count) { pixel_rows_avx2::AlphaCellRow565(d, s, count); }
@@ -116,6 +138,15 @@ void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count) { pixel_
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
 {
     pixel_rows_avx2::BlendRowPer256(d, s, count, ratio);
+}
+
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio)
+{
+    if (count >= kLanes)
+        pixel_kernels::KeyBlendRow32<Avx512Rows>(d, s, count, key, mask, ratio);
+    else
+        pixel_rows_avx2::KeyBlendRow32(d, s, count, key, mask, ratio);
 }
 
 } // namespace orvascoEngine::pixel_rows_avx512
