@@ -1,11 +1,11 @@
 // The AVX-512 form of the pixel rows, on 64-byte vectors whose lanes are chosen by mask
-// registers. The 4-byte key copy, keyed blend and alpha rows merge each group with the
-// destination and store it whole, each row ending on a group that overlaps the one before it
-// (the key rows are the kernels of pixel_rows_kernels.h on the mask type below): a store
-// through a lane mask costs several times a whole store on some processors
-// (docs/benchmarks.md). This file alone is compiled for AVX-512 and calls nothing inline that
-// other files share; the rows it has no form of its own for, and rows shorter than one 64-byte
-// group, go to the AVX2 form.
+// registers. The 4-byte key copy and keyed blend merge each group with the destination and
+// store it whole, each row ending on a group that overlaps the one before it (the kernels of
+// pixel_rows_kernels.h on the mask types below): a store through a lane mask costs several
+// times a whole store on some processors (docs/benchmarks.md). The alpha row reads and writes
+// the end of a row through a lane mask. This file alone is compiled for AVX-512 and calls
+// nothing inline that other files share; the rows it has no form of its own for, and the
+// blend and alpha rows shorter than one 64-byte group, go to the AVX2 form.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -48,6 +48,29 @@ struct Avx512Rows {
     static T Select(Mask mask, T a, T b) { return _mm512_mask_blend_epi32(mask, b, a); }
 };
 
+// The 32- and 16-byte operations the key rows need, for rows of 8 to 15 and of 4 to 7 cells.
+struct Avx512Rows256 {
+    using T = __m256i;
+    static constexpr int kBytes = 32;
+    static T Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(std::uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static T Set32(std::int32_t v) { return _mm256_set1_epi32(v); }
+    static T And(T a, T b) { return _mm256_and_si256(a, b); }
+    static __mmask8 CmpEq32(T a, T b) { return _mm256_cmpeq_epi32_mask(a, b); }
+    static T Select(__mmask8 mask, T a, T b) { return _mm256_mask_blend_epi32(mask, b, a); }
+};
+
+struct Avx512Rows128 {
+    using T = __m128i;
+    static constexpr int kBytes = 16;
+    static T Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(std::uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static T Set32(std::int32_t v) { return _mm_set1_epi32(v); }
+    static T And(T a, T b) { return _mm_and_si128(a, b); }
+    static __mmask8 CmpEq32(T a, T b) { return _mm_cmpeq_epi32_mask(a, b); }
+    static T Select(__mmask8 mask, T a, T b) { return _mm_mask_blend_epi32(mask, b, a); }
+};
+
 inline __m512i Div255(__m512i x) { return pixel_kernels::Div255<Avx512Rows>(x); }
 
 inline __m512i SpreadAlpha16(__m512i a)
@@ -56,24 +79,26 @@ inline __m512i SpreadAlpha16(__m512i a)
 }
 
 // One vector of PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255,
-// byte 3 = 0; cells whose colour already equals the source's keep the destination. False when
-// the vector has nothing to write. Alpha 255 gives the source's colour and alpha 0 the
-// destination's exactly, so a vector holding only those (most of a sprite) goes without the sums.
-inline bool AlphaGroup32(const std::uint8_t* d, const std::uint8_t* s, __m512i& out)
+// byte 3 = 0; cells whose colour already equals the source's are not written. Alpha 255 gives
+// the source's colour and alpha 0 the destination's exactly, so a vector holding only those
+// (most of a sprite) is stored without the sums. Here the store through the lane mask costs
+// no more than a merged whole store (docs/benchmarks.md), and the row's end needs no group of
+// its own.
+inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes)
 {
     const __m512i colour = _mm512_set1_epi32(0x00FFFFFF);
     const __m512i alphaByte = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m512i sv = _mm512_loadu_si512(s);
-    const __m512i dv = _mm512_loadu_si512(d);
-    const __mmask16 write = _mm512_test_epi32_mask(_mm512_xor_si512(sv, dv), colour);
+    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s);
+    const __m512i dv = _mm512_maskz_loadu_epi32(lanes, d);
+    const __mmask16 write = _mm512_mask_test_epi32_mask(lanes, _mm512_xor_si512(sv, dv), colour);
     if (write == 0)
-        return false;
+        return;
     const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaByte), alphaByte);
     const __mmask16 clear = _mm512_testn_epi32_mask(sv, alphaByte);
     if ((write & ~(opaque | clear)) == 0) {
         const __m512i plain = _mm512_and_si512(_mm512_mask_mov_epi32(dv, opaque, sv), colour);
-        out = _mm512_mask_mov_epi32(dv, write, plain);
-        return true;
+        _mm512_mask_storeu_epi32(d, write, plain);
+        return;
     }
     const __m512i zero = _mm512_setzero_si512();
     const __m512i c255 = _mm512_set1_epi16(255);
@@ -84,8 +109,7 @@ inline bool AlphaGroup32(const std::uint8_t* d, const std::uint8_t* s, __m512i& 
                                         Div255(_mm512_mullo_epi16(dlo, _mm512_sub_epi16(c255, alo))));
     const __m512i hi = _mm512_add_epi16(Div255(_mm512_mullo_epi16(shi, ahi)),
                                         Div255(_mm512_mullo_epi16(dhi, _mm512_sub_epi16(c255, ahi))));
-    out = _mm512_mask_mov_epi32(dv, write, _mm512_and_si512(_mm512_packus_epi16(lo, hi), colour));
-    return true;
+    _mm512_mask_storeu_epi32(d, write, _mm512_and_si512(_mm512_packus_epi16(lo, hi), colour));
 }
 
 } // namespace
@@ -111,26 +135,27 @@ void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
 {
     if (count >= kLanes)
         pixel_kernels::KeyRect32<Avx512Rows>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else if (count >= 8)
+        pixel_kernels::KeyRect32<Avx512Rows256>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else if (count >= 4)
+        pixel_kernels::KeyRect32<Avx512Rows128>(d, s, count, rows, dPitch, sPitch, key, mask);
     else
-        pixel_rows_avx2::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
+        pixel_rows_portable::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
 }
 
-// The last group ends where the row ends and is worked out before anything is stored, as in
-// the key rows (pixel_rows_kernels.h).
+// Rows shorter than a vector take the AVX2 form: for them the masks cost more than the
+// narrower form's one or two groups.
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
 {
     if (count < kLanes) {
         pixel_rows_avx2::AlphaRow32(d, s, count);
         return;
     }
-    const std::ptrdiff_t last = 4 * static_cast<std::ptrdiff_t>(count) - 64;
-    __m512i end, group;
-    const bool endWritten = AlphaGroup32(d + last, s + last, end);
-    for (std::ptrdiff_t i = 0; i < last; i += 64)
-        if (AlphaGroup32(d + i, s + i, group))
-            _mm512_storeu_si512(d + i, group);
-    if (endWritten)
-        _mm512_storeu_si512(d + last, end);
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        AlphaGroup32(d + 4 * i, s + 4 * i, 0xFFFF);
+    if (i < count)
+        AlphaGroup32(d + 4 * i, s + 4 * i, static_cast<__mmask16>((1u << (count - i)) - 1));
 }
 
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count) { pixel_rows_avx2::AlphaCellRow565(d, s, count); }
