@@ -13,6 +13,8 @@
 
 #include "engine/draw/pixel_rows_forms.h"
 #include "engine/draw/pixel_rows_kernels.h"
+#include "engine/draw/vector_avx2.h"
+#include "engine/draw/vector_avx512.h"
 
 namespace orvascoEngine::pixel_rows_avx512 {
 
@@ -20,27 +22,12 @@ namespace {
 
 constexpr int kLanes = 16;  // 32-bit cells per vector
 
-// The 64-byte operations of the key and keyed blend kernels: comparisons give mask registers,
-// and a merge is a blend under one.
-struct Avx512Rows {
-    using T = __m512i;
+// The operations of the key and keyed blend kernels on this file's own copies of the vector
+// types: comparisons give mask registers, and a merge is a blend under one. 64-byte groups,
+// and the 32- and 16-byte groups of the key rows of 8 to 15 and of 4 to 7 cells.
+struct Avx512Rows : Avx512 {
     using Mask = __mmask16;
-    static constexpr int kBytes = 64;
-    static T Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
-    static void Store(std::uint8_t* p, T v) { _mm512_storeu_si512(p, v); }
-    static T Zero() { return _mm512_setzero_si512(); }
-    static T Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
-    static T Set32(std::int32_t v) { return _mm512_set1_epi32(v); }
-    static T And(T a, T b) { return _mm512_and_si512(a, b); }
     static T Xor(T a, T b) { return _mm512_xor_si512(a, b); }
-    static T Add16(T a, T b) { return _mm512_add_epi16(a, b); }
-    static T Mullo16(T a, T b) { return _mm512_mullo_epi16(a, b); }
-    static T MulhiU16(T a, T b) { return _mm512_mulhi_epu16(a, b); }
-    template <int N>
-    static T Srli16(T a) { return _mm512_srli_epi16(a, N); }
-    static T Lo16(T a) { return _mm512_unpacklo_epi8(a, _mm512_setzero_si512()); }
-    static T Hi16(T a) { return _mm512_unpackhi_epi8(a, _mm512_setzero_si512()); }
-    static T PackUs16(T a, T b) { return _mm512_packus_epi16(a, b); }
     static Mask CmpEq32(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
     static Mask Or(Mask a, Mask b) { return static_cast<Mask>(a | b); }
     static bool AllOnes(Mask a) { return a == 0xFFFF; }
@@ -48,35 +35,17 @@ struct Avx512Rows {
     static T Select(Mask mask, T a, T b) { return _mm512_mask_blend_epi32(mask, b, a); }
 };
 
-// The 32- and 16-byte operations the key rows need, for rows of 8 to 15 and of 4 to 7 cells.
-struct Avx512Rows256 {
-    using T = __m256i;
-    static constexpr int kBytes = 32;
-    static T Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static void Store(std::uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    static T Set32(std::int32_t v) { return _mm256_set1_epi32(v); }
-    static T And(T a, T b) { return _mm256_and_si256(a, b); }
+struct Avx512Rows256 : Avx2 {
     static __mmask8 CmpEq32(T a, T b) { return _mm256_cmpeq_epi32_mask(a, b); }
     static T Select(__mmask8 mask, T a, T b) { return _mm256_mask_blend_epi32(mask, b, a); }
 };
 
-struct Avx512Rows128 {
-    using T = __m128i;
-    static constexpr int kBytes = 16;
-    static T Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static void Store(std::uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-    static T Set32(std::int32_t v) { return _mm_set1_epi32(v); }
-    static T And(T a, T b) { return _mm_and_si128(a, b); }
+struct Avx512Rows128 : Avx2Half {
     static __mmask8 CmpEq32(T a, T b) { return _mm_cmpeq_epi32_mask(a, b); }
     static T Select(__mmask8 mask, T a, T b) { return _mm_mask_blend_epi32(mask, b, a); }
 };
 
 inline __m512i Div255(__m512i x) { return pixel_kernels::Div255<Avx512Rows>(x); }
-
-inline __m512i SpreadAlpha16(__m512i a)
-{
-    return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
 
 // One vector of PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255,
 // byte 3 = 0; cells whose colour already equals the source's are not written. Alpha 255 gives
@@ -104,7 +73,7 @@ inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes
     const __m512i c255 = _mm512_set1_epi16(255);
     const __m512i slo = _mm512_unpacklo_epi8(sv, zero), shi = _mm512_unpackhi_epi8(sv, zero);
     const __m512i dlo = _mm512_unpacklo_epi8(dv, zero), dhi = _mm512_unpackhi_epi8(dv, zero);
-    const __m512i alo = SpreadAlpha16(slo), ahi = SpreadAlpha16(shi);
+    const __m512i alo = Avx512::SpreadAlpha16(slo), ahi = Avx512::SpreadAlpha16(shi);
     const __m512i lo = _mm512_add_epi16(Div255(_mm512_mullo_epi16(slo, alo)),
                                         Div255(_mm512_mullo_epi16(dlo, _mm512_sub_epi16(c255, alo))));
     const __m512i hi = _mm512_add_epi16(Div255(_mm512_mullo_epi16(shi, ahi)),
