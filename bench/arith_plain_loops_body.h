@@ -51,9 +51,25 @@ void ReadReadWriteBytes(std::uint8_t* __restrict d, const std::uint8_t* __restri
         d[i] = static_cast<std::uint8_t>(d[i] | s[i]);
 }
 
+// Written as a choice of the whole pixel rather than a skip, so that the loop vectorises.
+void KeyBlend32(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t n, std::uint32_t key,
+                unsigned r)
+{
+    r &= 255;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t a = s[i], b = d[i];
+        std::uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t x = (a >> shift) & 255, y = (b >> shift) & 255;
+            mixed |= (x * r / 255 + y * (255 - r) / 255) << shift;
+        }
+        d[i] = a == key || ((a ^ b) & 0x00FFFFFFu) == 0 ? b : mixed;
+    }
+}
+
 } // namespace
 
 extern const PlainLoops VDR_PLAIN_LOOPS_TABLE;
-const PlainLoops VDR_PLAIN_LOOPS_TABLE{&AddBytes, &SubBytes, &Add565, &Sub565, &ReadReadWriteBytes};
+const PlainLoops VDR_PLAIN_LOOPS_TABLE{&AddBytes, &SubBytes, &Add565, &Sub565, &ReadReadWriteBytes, &KeyBlend32};
 
 } // namespace vdr_bench

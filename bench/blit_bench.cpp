@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/arith_plain_loops.h"
 #include "bench/bench_ratio.h"
 #include "engine/draw/blend_tables.h"
 #include "engine/draw/blit_cpu.h"
@@ -683,6 +684,127 @@ void BusyFrame(benchmark::State& state)
 BENCHMARK(BusyFrame<Peer::Sdl>)->Name("frame_busy_map/sdl2");
 BENCHMARK(BusyFrame<Peer::Pixman>)->Name("frame_busy_map/pixman");
 
+// ---- keyed ratio blend XRGB8888 onto XRGB8888 ----------------------------------------------
+//
+// What the ending's fades draw: its whole-screen picture (the sample game's, read from its
+// file; the key is its top-left pixel, black, as the picture cache takes it) blended at a
+// level onto the black back plane; beside it white noise with a third of its pixels the key,
+// onto noise. Each draw blends onto the last one's picture, as the fade's frames do: after the
+// first few draws every drawn pixel sits at a colour the blend keeps moving from, so every
+// draw does the same work. The peers: the plain loop of the formula (arith_plain_loops.h, built
+// at the widest form) and SDL2's keyed surface with a surface alpha, with and without its
+// run-length encoding.
+
+constexpr int kKeyBlendRatio = 128;
+
+// Reads the ending's picture into b as XRGB8888 (byte 3 0, as the engine's readers write it)
+// with its key; false when the file cannot be read as a 640 x 480 picture.
+bool ReadEndingPicture(Buffer& b)
+{
+    std::vector<std::uint8_t> file;
+    if (std::FILE* f = std::fopen(VDR_DEMO_DIR "/data1/gui/ed_mill_heroine.bmp", "rb")) {
+        std::uint8_t chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            file.insert(file.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    auto u32 = [&file](std::size_t at) {
+        return at + 4 <= file.size() ? static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                                                  static_cast<std::uint32_t>(file[at + 3]) << 24)
+                                     : 0u;
+    };
+    // A bottom-up 24-bit picture of the plane's size, rows padded to 4 bytes.
+    const std::size_t offset = u32(10), rowBytes = (3 * kW + 3) & ~std::size_t{3};
+    if (file.size() < 30 || u32(18) != kW || u32(22) != kH || (file[28] | file[29] << 8) != 24 ||
+        offset + rowBytes * kH > file.size())
+        return false;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t* from = &file[offset + (kH - 1 - y) * rowBytes + 3 * static_cast<std::size_t>(x)];
+            std::uint8_t* to = &b.pixels[static_cast<std::size_t>(y) * b.pitch + 4 * static_cast<std::size_t>(x)];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0;
+        }
+    std::uint32_t key;
+    std::memcpy(&key, b.pixels.data(), 4);
+    b.info.colorKey = key;
+    return true;
+}
+
+enum class KeyBlendPicture { Ending, Noise };
+
+// The scene's source and destination before the first draw.
+struct KeyBlendScene {
+    explicit KeyBlendScene(KeyBlendPicture picture) : src(XRGB8888, kW, kH), dst(XRGB8888, kW, kH)
+    {
+        if (picture == KeyBlendPicture::Ending) {
+            m_ready = ReadEndingPicture(src);
+            std::fill(dst.pixels.begin(), dst.pixels.end(), std::uint8_t{0});
+        } else {
+            PaintKey(src);
+        }
+    }
+    bool Ready() const { return m_ready; }
+    void Engine()
+    {
+        const int ratio = kKeyBlendRatio;
+        dst.info.GeneralBlitDispatch(BlitKeyBlend, src.info, &m_params, &ratio);
+    }
+    void PlainLoop()
+    {
+        vdr_bench::PlainLoopsOf(ProbedBlitCpu())
+            ->keyBlend32(reinterpret_cast<std::uint32_t*>(dst.pixels.data()),
+                         reinterpret_cast<const std::uint32_t*>(src.pixels.data()), static_cast<std::size_t>(kW) * kH,
+                         src.info.colorKey, kKeyBlendRatio);
+    }
+    // SDL2's keyed surface at the ratio as its surface alpha (rle: its run-length encoding).
+    void SdlSetUp(bool rle)
+    {
+        SDL_SetColorKey(src.Sdl(), SDL_TRUE, src.info.colorKey & 0x00FFFFFFu);
+        SDL_SetSurfaceBlendMode(src.Sdl(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(src.Sdl(), kKeyBlendRatio);
+        SDL_SetSurfaceRLE(src.Sdl(), rle ? 1 : 0);
+        dst.Sdl();
+    }
+    void Sdl() { SDL_BlitSurface(src.Sdl(), nullptr, dst.Sdl(), nullptr); }
+    Buffer src, dst;
+
+private:
+    BlitParams m_params;
+    bool m_ready = true;
+};
+
+enum class KeyBlendPeer { PlainLoop, Sdl, SdlRle };
+
+template <KeyBlendPicture Picture, KeyBlendPeer P>
+void KeyBlendPeers(benchmark::State& state)
+{
+    KeyBlendScene scene(Picture);
+    if (!scene.Ready()) {
+        state.SkipWithError("the ending's picture could not be read");
+        return;
+    }
+    if (P != KeyBlendPeer::PlainLoop)
+        scene.SdlSetUp(P == KeyBlendPeer::SdlRle);
+    for (auto _ : state) {
+        if (P == KeyBlendPeer::PlainLoop)
+            scene.PlainLoop();
+        else
+            scene.Sdl();
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, scene.dst);
+}
+
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Ending, KeyBlendPeer::PlainLoop>)->Name("keyblend_ending_xrgb8888/plain_loop");
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Ending, KeyBlendPeer::Sdl>)->Name("keyblend_ending_xrgb8888/sdl2");
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Ending, KeyBlendPeer::SdlRle>)->Name("keyblend_ending_xrgb8888/sdl2_rle");
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Noise, KeyBlendPeer::PlainLoop>)->Name("keyblend_noise_xrgb8888/plain_loop");
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Noise, KeyBlendPeer::Sdl>)->Name("keyblend_noise_xrgb8888/sdl2");
+BENCHMARK(KeyBlendPeers<KeyBlendPicture::Noise, KeyBlendPeer::SdlRle>)->Name("keyblend_noise_xrgb8888/sdl2_rle");
+
 // ---- the engine's side of every case, once per processor form ---------------------------
 //
 // Each engine case is a runner: it sets its scene up, draws it (Draw) and shows the result
@@ -853,6 +975,20 @@ public:
     }
 };
 
+template <KeyBlendPicture Picture>
+class KeyBlendEngine {
+public:
+    static constexpr int kDraws = 1;
+    static constexpr int kKind = BlitKeyBlend;
+    static constexpr SurfaceType kSrc = XRGB8888, kDst = XRGB8888;
+    void Draw() { m_scene.Engine(); }
+    void Count(benchmark::State& state) const { SetBytes(state, m_scene.dst); }
+    const std::vector<std::uint8_t>& Pixels() const { return m_scene.dst.pixels; }
+
+private:
+    KeyBlendScene m_scene{Picture};
+};
+
 template <class Runner>
 void TimedEngine(benchmark::State& state, BlitCpu form)
 {
@@ -900,6 +1036,23 @@ bool SameCodeInEveryForm()
     }
 }
 
+// Whether a narrower form runs the very instance the default form runs for the runner's blits
+// (a form without rows of its own for them takes a narrower one's): the two differ only by the
+// machine's noise.
+template <class Runner>
+bool SameCodeAsDefault(BlitCpu form)
+{
+    if constexpr (requires { Runner::kKind; }) {
+        auto instance = [](BlitCpu f) {
+            const FormHold hold(f);
+            return FindBlitInstance(Runner::kKind, Runner::kSrc, Runner::kDst);
+        };
+        return instance(form) == instance(DefaultForm());
+    } else {
+        return false;
+    }
+}
+
 struct EngineCase {
     const char* group;
     void (*timed)(benchmark::State&, BlitCpu);
@@ -910,12 +1063,14 @@ struct EngineCase {
     // form, but for the blend of XRGB8888 onto itself, which the processor forms do by their
     // own rounding rule (each product divided by 256).
     BlitCpu sameFrom;
+    bool (*sameAsDefault)(BlitCpu);
 };
 
 template <class Runner>
 constexpr EngineCase Case(const char* group, bool keyCopy = false, BlitCpu sameFrom = BlitCpu::Portable)
 {
-    return {group, &TimedEngine<Runner>, &EnginePicture<Runner>, &SameCodeInEveryForm<Runner>, keyCopy, sameFrom};
+    return {group, &TimedEngine<Runner>, &EnginePicture<Runner>, &SameCodeInEveryForm<Runner>, keyCopy, sameFrom,
+            &SameCodeAsDefault<Runner>};
 }
 
 const EngineCase kEngineCases[] = {
@@ -942,6 +1097,8 @@ const EngineCase kEngineCases[] = {
     Case<WholeEngine<kAlphaDiscs32>>("alpha_discs_argb8888_xrgb8888"),
     Case<WholeEngine<kAlphaDiscs16>>("alpha_discs_argb4565_rgb565"),
     Case<BusyFrameEngine>("frame_busy_map"),
+    Case<KeyBlendEngine<KeyBlendPicture::Ending>>("keyblend_ending_xrgb8888"),
+    Case<KeyBlendEngine<KeyBlendPicture::Noise>>("keyblend_noise_xrgb8888"),
 };
 
 // Keeps every repetition's CPU time per iteration by name besides the peer ratios, for the
@@ -992,7 +1149,7 @@ std::vector<double> PairedRatios(const std::vector<double>& a, const std::vector
 // Per case: each form's CPU time per iteration, the fastest form by median, and each narrower
 // form's time over the default form's from the same repetition (below 1: the narrower form
 // ran faster); a narrower form more than 5 % faster by that median is listed, unless every form
-// runs the same code. Then the key copies beside SDL2 and the busy frame beside both peers.
+// runs the same code or that form runs the default form's. Then the key copies beside SDL2 and the busy frame beside both peers.
 void PrintForms(const CFormsReporter& reporter)
 {
     const std::vector<BlitCpu> forms = FormsHere();
@@ -1029,8 +1186,10 @@ void PrintForms(const CFormsReporter& reporter)
             if (form == DefaultForm() || !t || !atDefault)
                 continue;
             const Spread r = SpreadOf(PairedRatios(*t, *atDefault));
-            std::printf("  %s/default %.2f [%.2f-%.2f]", FormTag(form).c_str(), r.median, r.min, r.max);
-            if (r.median < 0.95 && !sameCode)
+            const bool sameAsDefault = !sameCode && c.sameAsDefault(form);
+            std::printf("  %s/default %.2f [%.2f-%.2f]%s", FormTag(form).c_str(), r.median, r.min, r.max,
+                        sameAsDefault ? " (the default's code)" : "");
+            if (r.median < 0.95 && !sameCode && !sameAsDefault)
                 slower.push_back(std::string(c.group) + " (" + FormTag(form) + ")");
         }
         std::printf(sameCode ? "  (same code in every form)\n" : "\n");
@@ -1056,6 +1215,10 @@ void PrintForms(const CFormsReporter& reporter)
     std::printf("the busy map frame beside its peers (goal above 1):\n");
     ratioLine("frame_busy_map", "sdl2", 1.0);
     ratioLine("frame_busy_map", "pixman", 1.0);
+    std::printf("the keyed ratio blends beside their peers (goal above 1):\n");
+    for (const char* group : {"keyblend_ending_xrgb8888", "keyblend_noise_xrgb8888"})
+        for (const char* peer : {"plain_loop", "sdl2", "sdl2_rle"})
+            ratioLine(group, peer, 1.0);
 }
 
 
@@ -1137,6 +1300,27 @@ bool CheckPictures()
     // premultiplied colours.
     report("frame_busy_map", "sdl2", LargestDifference(engine.Pixels(), sdl.Pixels(), 4), 3);
     report("frame_busy_map", "pixman", LargestDifference(engine.Pixels(), pixman.Pixels(), 4), 3);
+    // The keyed blends: the plain loop byte for byte (the spare byte too); SDL2 divides by 256
+    // and rounds its own way (up to 2 apart in a channel).
+    for (KeyBlendPicture picture : {KeyBlendPicture::Ending, KeyBlendPicture::Noise}) {
+        const char* name = picture == KeyBlendPicture::Ending ? "keyblend_ending_xrgb8888" : "keyblend_noise_xrgb8888";
+        KeyBlendScene eng(picture), plain(picture), sdl2(picture), sdlRle(picture);
+        if (!eng.Ready()) {
+            std::printf("  %-34s the ending's picture %s could not be read  <-- MISSING\n", name,
+                        VDR_DEMO_DIR "/data1/gui/ed_mill_heroine.bmp");
+            ok = false;
+            continue;
+        }
+        eng.Engine();
+        plain.PlainLoop();
+        sdl2.SdlSetUp(false);
+        sdl2.Sdl();
+        sdlRle.SdlSetUp(true);
+        sdlRle.Sdl();
+        report(name, "plain", eng.dst.pixels == plain.dst.pixels ? 0 : std::max(1, LargestDifference(eng.dst.pixels, plain.dst.pixels, 4)), 0);
+        report(name, "sdl2", LargestDifference(eng.dst.pixels, sdl2.dst.pixels, 4), 2);
+        report(name, "sdl2_rle", LargestDifference(eng.dst.pixels, sdlRle.dst.pixels, 4), 2);
+    }
 
     std::printf("every processor form's picture beside the narrowest form's, byte for byte:\n");
     for (const EngineCase& c : kEngineCases) {

@@ -200,6 +200,22 @@ struct AlphaOp : PixOp<S, D, decltype(AlphaPix<S, D>()), false, false> {
     }
 };
 
+// BlitKeyBlend of XRGB8888 or XBGR8888 onto itself: same-size rows take the processor form's
+// keyed blend row (each channel weighed alike, so one row serves both orders).
+template <SurfaceType S, SurfaceType D, BlitCpu Cpu>
+struct KeyBlendRowOp : PixOp<S, D, PixBlendBytes<D, S>, true, true> {
+    static_assert(S == D && (S == XRGB8888 || S == XBGR8888), "RoutineOf gives a form these layouts lack");
+    void Row(std::uint8_t* d, const std::uint8_t* s, int count) const
+    {
+        if (count < kNarrowRow) {
+            for (int i = 0; i < count; ++i)
+                (*this)(d + i * this->kDstBytes, s + i * this->kSrcBytes);
+        } else {
+            kRowOf<&PixelRowSet::keyBlendRow32, Cpu>(d, s, count, this->key, PixelFormat<S>::kKeyMask, this->ratio);
+        }
+    }
+};
+
 // The blend of XRGB8888 onto itself by the per-256 rounding rule (BlendPixelPer256): every
 // pixel written, same-size rows by the processor form's row; when stretching, the source is
 // read first and stepped after it.
@@ -307,6 +323,12 @@ int BlitInstance(const CSurfaceInfo& src, CSurfaceInfo& dst, const BlitKindState
         return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitAlpha) {
         return BlitRect(src, dst, params, AlphaOp<S, D, Form, Cpu>{});
+    } else if constexpr (Form == RowForm::KeyBlendRow32) {
+        static_assert(Kind == BlitKeyBlend, "no such row");
+        KeyBlendRowOp<S, D, Cpu> op;
+        op.key = state.key;
+        op.ratio = state.ratio;
+        return BlitRect(src, dst, params, op);
     } else if constexpr (Kind == BlitBlend || Kind == BlitKeyBlend) {
         return BlitRect(src, dst, params, BlendOp<Kind, S, D>(state));
     } else {

@@ -403,6 +403,7 @@ enum class RowForm : std::uint8_t {
     AlphaCell565,  // PixelRowSet::alphaCellRow565
     AlphaCell555,  // PixelRowSet::alphaCellRow555
     BlendPer256,   // the per-256 blend of XRGB8888 (PixelRowSet::blendRowPer256 on same-size rows)
+    KeyBlendRow32, // PixelRowSet::keyBlendRow32
     WideArith,     // the processor form's wide row (FindArithRowOf), the per-pixel operation after it
 };
 
@@ -417,6 +418,7 @@ constexpr const char* RowFormName(RowForm form)
     case RowForm::AlphaCell565: return "alphaCellRow565";
     case RowForm::AlphaCell555: return "alphaCellRow555";
     case RowForm::BlendPer256: return "blendRowPer256";
+    case RowForm::KeyBlendRow32: return "keyBlendRow32";
     case RowForm::WideArith: return "wide arithmetic row";
     }
     return "?";
@@ -452,11 +454,13 @@ constexpr BlitRoutine RoutineOf(const BlitRow& row, BlitCpu cpu)
         form = RowForm::AlphaCell565;
     else if (row.kind == BlitAlpha && s == ARGB4555 && d == RGB555)
         form = RowForm::AlphaCell555;
+    else if (row.kind == BlitKeyBlend && s == d && (s == XRGB8888 || s == XBGR8888))
+        form = RowForm::KeyBlendRow32;
     const bool sameEverywhere = form == RowForm::PerPixel || form == RowForm::CopyBytes;
-    // The 64-byte form has wide arithmetic, 32-bit key and alpha rows of its own and runs the
-    // 32-byte form's others.
+    // The 64-byte form has wide arithmetic, 32-bit key, keyed blend and alpha rows of its own and
+    // runs the 32-byte form's others.
     if (cpu == BlitCpu::Avx512 && form != RowForm::WideArith && form != RowForm::KeyRect32 &&
-        form != RowForm::AlphaRow32)
+        form != RowForm::AlphaRow32 && form != RowForm::KeyBlendRow32)
         cpu = BlitCpu::Avx2;
     return {row.kind, s, d, form, sameEverywhere ? BlitCpu::Portable : cpu};
 }

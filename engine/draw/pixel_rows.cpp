@@ -59,6 +59,14 @@ void BlendRest(std::uint8_t* d, const std::uint8_t* s, int i, int count, unsigne
         BlendPixelPer256(d + 4 * i, s + 4 * i, ratio);
 }
 
+void KeyBlendRest32(std::uint8_t* d, const std::uint8_t* s, int i, int count, std::uint32_t key, std::uint32_t mask,
+                    unsigned ratio)
+{
+    for (; i < count; ++i)
+        if (((LoadU32(s + 4 * i) ^ key) & mask) != 0)
+            PixBlendBytes<XRGB8888, XRGB8888>::Apply(d + 4 * i, s + 4 * i, ratio);
+}
+
 } // namespace
 
 namespace pixel_rows_portable {
@@ -88,6 +96,12 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaRest32
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaCellRest16<true>(d, s, 0, count); }
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count) { AlphaCellRest16<false>(d, s, 0, count); }
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio) { BlendRest(d, s, 0, count, ratio); }
+
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio)
+{
+    KeyBlendRest32(d, s, 0, count, key, mask, ratio);
+}
 
 } // namespace pixel_rows_portable
 
@@ -139,6 +153,15 @@ void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count)
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
 {
     BlendRest(d, s, pixel_kernels::BlendRowPer256<Sse2>(d, s, 0, count, ratio), count, ratio);
+}
+
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio)
+{
+    if (count >= 4)
+        pixel_kernels::KeyBlendRow32<Sse2>(d, s, count, key, mask, ratio);
+    else
+        KeyBlendRest32(d, s, 0, count, key, mask, ratio);
 }
 
 } // namespace pixel_rows_sse2

@@ -67,18 +67,25 @@ struct PixelRowSet {
     void (*alphaCellRow555)(std::uint8_t* d, const std::uint8_t* s, int count);
     // BlendPixelPer256 (below) over a row.
     void (*blendRowPer256)(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+    // BlitKeyBlend of equal 4-byte X layouts (XRGB8888, XBGR8888): cells with
+    // (cell ^ key) & mask == 0 are skipped, the others take PixBlendBytes at the ratio.
+    // Reference: IsKeyPixel + PixBlendBytes.
+    void (*keyBlendRow32)(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                          unsigned ratio);
 };
 
 namespace pixel_rows_forms {
 inline constexpr PixelRowSet kPortable = {
     pixel_rows_portable::KeyCopyRow16,  pixel_rows_portable::KeyCopyRow32,    pixel_rows_portable::KeyCopyRect16,
     pixel_rows_portable::KeyCopyRect32, pixel_rows_portable::AlphaRow32,      pixel_rows_portable::AlphaCellRow565,
-    pixel_rows_portable::AlphaCellRow555, pixel_rows_portable::BlendRowPer256};
+    pixel_rows_portable::AlphaCellRow555, pixel_rows_portable::BlendRowPer256,
+    pixel_rows_portable::KeyBlendRow32};
 #if defined(__SSE2__)
 inline constexpr PixelRowSet kSse2 = {
     pixel_rows_sse2::KeyCopyRow16,  pixel_rows_sse2::KeyCopyRow32,    pixel_rows_sse2::KeyCopyRect16,
     pixel_rows_sse2::KeyCopyRect32, pixel_rows_sse2::AlphaRow32,      pixel_rows_sse2::AlphaCellRow565,
-    pixel_rows_sse2::AlphaCellRow555, pixel_rows_sse2::BlendRowPer256};
+    pixel_rows_sse2::AlphaCellRow555, pixel_rows_sse2::BlendRowPer256,
+    pixel_rows_sse2::KeyBlendRow32};
 #else
 inline constexpr PixelRowSet kSse2 = kPortable;
 #endif
@@ -86,11 +93,13 @@ inline constexpr PixelRowSet kSse2 = kPortable;
 inline constexpr PixelRowSet kAvx2 = {
     pixel_rows_avx2::KeyCopyRow16,  pixel_rows_avx2::KeyCopyRow32,    pixel_rows_avx2::KeyCopyRect16,
     pixel_rows_avx2::KeyCopyRect32, pixel_rows_avx2::AlphaRow32,      pixel_rows_avx2::AlphaCellRow565,
-    pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256};
+    pixel_rows_avx2::AlphaCellRow555, pixel_rows_avx2::BlendRowPer256,
+    pixel_rows_avx2::KeyBlendRow32};
 inline constexpr PixelRowSet kAvx512 = {
     pixel_rows_avx512::KeyCopyRow16,  pixel_rows_avx512::KeyCopyRow32,    pixel_rows_avx512::KeyCopyRect16,
     pixel_rows_avx512::KeyCopyRect32, pixel_rows_avx512::AlphaRow32,      pixel_rows_avx512::AlphaCellRow565,
-    pixel_rows_avx512::AlphaCellRow555, pixel_rows_avx512::BlendRowPer256};
+    pixel_rows_avx512::AlphaCellRow555, pixel_rows_avx512::BlendRowPer256,
+    pixel_rows_avx512::KeyBlendRow32};
 #else
 inline constexpr PixelRowSet kAvx2 = kSse2;
 inline constexpr PixelRowSet kAvx512 = kSse2;
@@ -98,8 +107,8 @@ inline constexpr PixelRowSet kAvx512 = kSse2;
 } // namespace pixel_rows_forms
 
 // The rows of each form, indexed by BlitCpu: Portable per pixel, Sse2 and Avx2 from one kernel
-// each (pixel_rows_kernels.h); Avx512 has key and alpha rows of its own on mask registers
-// (pixel_rows_avx512.cpp) and runs the Avx2 form's other rows. A form the build lacks has its
+// each (pixel_rows_kernels.h); Avx512 has 4-byte key, keyed blend and alpha rows of its own on
+// mask registers (pixel_rows_avx512.cpp) and runs the Avx2 form's other rows. A form the build lacks has its
 // narrower neighbour's rows; a form the processor lacks must not be run (blit_cpu.h says which
 // it has). Known at compile time, so a caller that names the form calls its rows directly.
 inline constexpr PixelRowSet kPixelRowSets[kBlitCpuCount] = {pixel_rows_forms::kPortable, pixel_rows_forms::kSse2,

@@ -68,4 +68,14 @@ void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned 
         pixel_rows_sse2::BlendRowPer256(d + 4 * i, s + 4 * i, count - i, ratio);
 }
 
+// Rows of fewer than 8 cells take the SSE2 form's groups.
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio)
+{
+    if (count >= 8)
+        pixel_kernels::KeyBlendRow32<Avx2>(d, s, count, key, mask, ratio);
+    else
+        pixel_rows_sse2::KeyBlendRow32(d, s, count, key, mask, ratio);
+}
+
 } // namespace orvascoEngine::pixel_rows_avx2

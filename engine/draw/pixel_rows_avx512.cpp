@@ -1,14 +1,20 @@
 // The AVX-512 form of the pixel rows, on 64-byte vectors whose lanes are chosen by mask
-// registers: a skipped pixel is simply left out of the store, and the end of a row is read
-// and written through the same kind of mask, so a row needs no narrower form after it. This
-// file alone is compiled for AVX-512 and calls nothing inline that other files share; the
-// rows it has no form of its own for go to the AVX2 form.
+// registers. The 4-byte key copy and keyed blend merge each group with the destination and
+// store it whole, each row ending on a group that overlaps the one before it (the kernels of
+// pixel_rows_kernels.h on the mask types below): a store through a lane mask costs several
+// times a whole store on some processors (docs/benchmarks.md). The alpha row reads and writes
+// the end of a row through a lane mask. This file alone is compiled for AVX-512 and calls
+// nothing inline that other files share; the rows it has no form of its own for, and the
+// blend and alpha rows shorter than one 64-byte group, go to the AVX2 form.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/draw/pixel_rows_forms.h"
+#include "engine/draw/pixel_rows_kernels.h"
+#include "engine/draw/vector_avx2.h"
+#include "engine/draw/vector_avx512.h"
 
 namespace orvascoEngine::pixel_rows_avx512 {
 
@@ -16,37 +22,37 @@ namespace {
 
 constexpr int kLanes = 16;  // 32-bit cells per vector
 
-__mmask16 LanesBelow(int n) { return static_cast<__mmask16>((1u << n) - 1); }
+// The operations of the key and keyed blend kernels on this file's own copies of the vector
+// types: comparisons give mask registers, and a merge is a blend under one. 64-byte groups,
+// and the 32- and 16-byte groups of the key rows of 8 to 15 and of 4 to 7 cells.
+struct Avx512Rows : Avx512 {
+    using Mask = __mmask16;
+    static T Xor(T a, T b) { return _mm512_xor_si512(a, b); }
+    static Mask CmpEq32(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static Mask Or(Mask a, Mask b) { return static_cast<Mask>(a | b); }
+    static bool AllOnes(Mask a) { return a == 0xFFFF; }
+    // mask ? a : b, cell by cell.
+    static T Select(Mask mask, T a, T b) { return _mm512_mask_blend_epi32(mask, b, a); }
+};
 
-// One vector of a key row: the cells that are not the key are stored, the others left alone.
-inline void KeyGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes, __m512i k, __m512i m)
-{
-    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s);
-    const __mmask16 drawn = _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(sv, m), k);
-    _mm512_mask_storeu_epi32(d, drawn, sv);
-}
+struct Avx512Rows256 : Avx2 {
+    static __mmask8 CmpEq32(T a, T b) { return _mm256_cmpeq_epi32_mask(a, b); }
+    static T Select(__mmask8 mask, T a, T b) { return _mm256_mask_blend_epi32(mask, b, a); }
+};
 
-inline void KeyRow32(std::uint8_t* d, const std::uint8_t* s, int count, __m512i k, __m512i m)
-{
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes)
-        KeyGroup32(d + 4 * i, s + 4 * i, 0xFFFF, k, m);
-    if (i < count)
-        KeyGroup32(d + 4 * i, s + 4 * i, LanesBelow(count - i), k, m);
-}
+struct Avx512Rows128 : Avx2Half {
+    static __mmask8 CmpEq32(T a, T b) { return _mm_cmpeq_epi32_mask(a, b); }
+    static T Select(__mmask8 mask, T a, T b) { return _mm_mask_blend_epi32(mask, b, a); }
+};
 
-// floor(x / 255) on 16-bit lanes: (x * 0x8081) >> 23, exact for every 16-bit x.
-inline __m512i Div255(__m512i x) { return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(-32639)), 7); }
-
-inline __m512i SpreadAlpha16(__m512i a)
-{
-    return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
+inline __m512i Div255(__m512i x) { return pixel_kernels::Div255<Avx512Rows>(x); }
 
 // One vector of PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255,
 // byte 3 = 0; cells whose colour already equals the source's are not written. Alpha 255 gives
 // the source's colour and alpha 0 the destination's exactly, so a vector holding only those
-// (most of a sprite) is stored without the sums.
+// (most of a sprite) is stored without the sums. Here the store through the lane mask costs
+// no more than a merged whole store (docs/benchmarks.md), and the row's end needs no group of
+// its own.
 inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes)
 {
     const __m512i colour = _mm512_set1_epi32(0x00FFFFFF);
@@ -67,7 +73,7 @@ inline void AlphaGroup32(std::uint8_t* d, const std::uint8_t* s, __mmask16 lanes
     const __m512i c255 = _mm512_set1_epi16(255);
     const __m512i slo = _mm512_unpacklo_epi8(sv, zero), shi = _mm512_unpackhi_epi8(sv, zero);
     const __m512i dlo = _mm512_unpacklo_epi8(dv, zero), dhi = _mm512_unpackhi_epi8(dv, zero);
-    const __m512i alo = SpreadAlpha16(slo), ahi = SpreadAlpha16(shi);
+    const __m512i alo = Avx512::SpreadAlpha16(slo), ahi = Avx512::SpreadAlpha16(shi);
     const __m512i lo = _mm512_add_epi16(Div255(_mm512_mullo_epi16(slo, alo)),
                                         Div255(_mm512_mullo_epi16(dlo, _mm512_sub_epi16(c255, alo))));
     const __m512i hi = _mm512_add_epi16(Div255(_mm512_mullo_epi16(shi, ahi)),
@@ -84,7 +90,7 @@ void KeyCopyRow16(std::uint8_t* d, const std::uint8_t* s, int count, std::uint16
 
 void KeyCopyRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask)
 {
-    KeyRow32(d, s, count, _mm512_set1_epi32(static_cast<int>(key & mask)), _mm512_set1_epi32(static_cast<int>(mask)));
+    KeyCopyRect32(d, s, count, 1, 0, 0, key, mask);
 }
 
 void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
@@ -96,19 +102,29 @@ void KeyCopyRect16(std::uint8_t* d, const std::uint8_t* s, int count, int rows, 
 void KeyCopyRect32(std::uint8_t* d, const std::uint8_t* s, int count, int rows, std::ptrdiff_t dPitch,
                    std::ptrdiff_t sPitch, std::uint32_t key, std::uint32_t mask)
 {
-    const __m512i k = _mm512_set1_epi32(static_cast<int>(key & mask));
-    const __m512i m = _mm512_set1_epi32(static_cast<int>(mask));
-    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch)
-        KeyRow32(d, s, count, k, m);
+    if (count >= kLanes)
+        pixel_kernels::KeyRect32<Avx512Rows>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else if (count >= 8)
+        pixel_kernels::KeyRect32<Avx512Rows256>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else if (count >= 4)
+        pixel_kernels::KeyRect32<Avx512Rows128>(d, s, count, rows, dPitch, sPitch, key, mask);
+    else
+        pixel_rows_portable::KeyCopyRect32(d, s, count, rows, dPitch, sPitch, key, mask);
 }
 
+// Rows shorter than a vector take the AVX2 form: for them the masks cost more than the
+// narrower form's one or two groups.
 void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count)
 {
+    if (count < kLanes) {
+        pixel_rows_avx2::AlphaRow32(d, s, count);
+        return;
+    }
     int i = 0;
     for (; i + kLanes <= count; i += kLanes)
         AlphaGroup32(d + 4 * i, s + 4 * i, 0xFFFF);
     if (i < count)
-        AlphaGroup32(d + 4 * i, s + 4 * i, LanesBelow(count - i));
+        AlphaGroup32(d + 4 * i, s + 4 * i, static_cast<__mmask16>((1u << (count - i)) - 1));
 }
 
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count) { pixel_rows_avx2::AlphaCellRow565(d, s, count); }
@@ -116,6 +132,15 @@ void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count) { pixel_
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio)
 {
     pixel_rows_avx2::BlendRowPer256(d, s, count, ratio);
+}
+
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio)
+{
+    if (count >= kLanes)
+        pixel_kernels::KeyBlendRow32<Avx512Rows>(d, s, count, key, mask, ratio);
+    else
+        pixel_rows_avx2::KeyBlendRow32(d, s, count, key, mask, ratio);
 }
 
 } // namespace orvascoEngine::pixel_rows_avx512

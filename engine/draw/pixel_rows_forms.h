@@ -20,6 +20,8 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count);
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio);
 } // namespace pixel_rows_portable
 
 namespace pixel_rows_sse2 {
@@ -33,6 +35,8 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count);
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio);
 } // namespace pixel_rows_sse2
 
 namespace pixel_rows_avx2 {
@@ -46,6 +50,8 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count);
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio);
 } // namespace pixel_rows_avx2
 
 namespace pixel_rows_avx512 {
@@ -59,6 +65,8 @@ void AlphaRow32(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow565(std::uint8_t* d, const std::uint8_t* s, int count);
 void AlphaCellRow555(std::uint8_t* d, const std::uint8_t* s, int count);
 void BlendRowPer256(std::uint8_t* d, const std::uint8_t* s, int count, unsigned ratio);
+void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                   unsigned ratio);
 } // namespace pixel_rows_avx512
 
 } // namespace orvascoEngine

@@ -1,11 +1,14 @@
 // The whole-row operations of pixel_rows.h, written once over a vector type V (vector_sse2.h,
-// vector_avx2.h) and compiled once per processor form: pixel_rows.cpp with SSE2,
-// pixel_rows_avx2.cpp with AVX2. Included only by those two files; everything here calls V and
-// the compiler's intrinsics alone, so nothing inline is shared between the two forms.
+// vector_avx2.h, the mask-register type of pixel_rows_avx512.cpp) and compiled once per
+// processor form: pixel_rows.cpp with SSE2, pixel_rows_avx2.cpp with AVX2,
+// pixel_rows_avx512.cpp with AVX-512. Included only by those files; everything here calls V and
+// the compiler's intrinsics alone, and every V lives in its file's unnamed namespace, so nothing
+// inline is shared between the forms.
 //
 // Each row kernel draws the whole vectors of a row from pixel i on and answers where it
 // stopped; the caller draws the rest (a narrower form, then the per-pixel loop). The 4-byte key
-// copy draws whole rectangles, rows of at least one vector, with no rest.
+// copy draws whole rectangles and the 4-byte keyed blend whole rows, of at least one vector
+// a row, with no rest.
 #pragma once
 
 #include <cstddef>
@@ -74,6 +77,65 @@ template <class V>
 inline typename V::T Div255(typename V::T x)
 {
     return V::template Srli16<7>(V::MulhiU16(x, V::Set16(0x8081)));
+}
+
+// One group of PixBlendBytes<XRGB8888, XRGB8888> behind the source's key: each colour byte
+// s r / 255 + d (255 - r) / 255 (each product floored on its own, as the weight tables hold
+// them), byte 3 = 0; key cells and cells whose colour already equals the source's keep the
+// destination whole. ws and wd hold r and 255 - r in every 16-bit lane.
+template <class V>
+struct KeyBlendWeights {
+    typename V::T k, m, colour, ws, wd;
+};
+
+template <class V>
+inline typename V::T KeyBlendGroup(typename V::T sv, typename V::T dv, const KeyBlendWeights<V>& w)
+{
+    const auto lo = V::Add16(Div255<V>(V::Mullo16(V::Lo16(sv), w.ws)), Div255<V>(V::Mullo16(V::Lo16(dv), w.wd)));
+    const auto hi = V::Add16(Div255<V>(V::Mullo16(V::Hi16(sv), w.ws)), Div255<V>(V::Mullo16(V::Hi16(dv), w.wd)));
+    return V::And(V::PackUs16(lo, hi), w.colour);
+}
+
+// The cells a group leaves alone: the key's (keyed, from KeyBlendKeyed), and those whose
+// colour is already the source's.
+template <class V>
+inline auto KeyBlendKeyed(typename V::T sv, const KeyBlendWeights<V>& w)
+{
+    return V::CmpEq32(V::And(sv, w.m), w.k);
+}
+
+template <class V, class M>
+inline auto KeyBlendKept(M keyed, typename V::T sv, typename V::T dv, const KeyBlendWeights<V>& w)
+{
+    return V::Or(keyed, V::CmpEq32(V::And(V::Xor(sv, dv), w.colour), V::Zero()));
+}
+
+// BlitKeyBlend of equal 4-byte X layouts over a row of at least one group: cells with
+// (cell ^ key) & mask == 0 are skipped, the others blended as above. A group that is all key
+// (a sprite's clear runs, the black around a picture) is passed over without reading the
+// destination; the last group ends where the row ends, overlapping the one before it, and is
+// worked out from the row as it was before anything is stored, so the cells the two share get
+// the same value twice and no cell goes pixel by pixel.
+template <class V>
+inline void KeyBlendRow32(std::uint8_t* d, const std::uint8_t* s, int count, std::uint32_t key, std::uint32_t mask,
+                          unsigned ratio)
+{
+    const int r = static_cast<int>(ratio & 255);
+    const KeyBlendWeights<V> w{V::Set32(static_cast<std::int32_t>(key & mask)), V::Set32(static_cast<std::int32_t>(mask)),
+                               V::Set32(0x00FFFFFF), V::Set16(r), V::Set16(255 - r)};
+    const std::ptrdiff_t last = 4 * static_cast<std::ptrdiff_t>(count) - V::kBytes;
+    const auto endS = V::Load(s + last), endD = V::Load(d + last);
+    const auto end = V::Select(KeyBlendKept<V>(KeyBlendKeyed<V>(endS, w), endS, endD, w), endD,
+                               KeyBlendGroup<V>(endS, endD, w));
+    for (std::ptrdiff_t i = 0; i < last; i += V::kBytes) {
+        const auto sv = V::Load(s + i);
+        const auto keyed = KeyBlendKeyed<V>(sv, w);
+        if (V::AllOnes(keyed))
+            continue;
+        const auto dv = V::Load(d + i);
+        V::Store(d + i, V::Select(KeyBlendKept<V>(keyed, sv, dv, w), dv, KeyBlendGroup<V>(sv, dv, w)));
+    }
+    V::Store(d + last, end);
 }
 
 // PixAlphaBytes<XRGB8888, ARGB8888>: colour bytes s a / 255 + d (255 - a) / 255, byte 3 = 0;

@@ -389,6 +389,103 @@ TEST_F(PixelOps, KeyRowsMatchPerPixel)
     }
 }
 
+// The keyed blend rows of every form against the per-pixel blit (IsKeyPixel, then
+// PixBlendBytes with the weight tables). First every source byte against every destination
+// byte at every ratio, in each colour byte; then rows of every width up to and past the
+// 64-byte groups (so every group width and every rest after it), at unaligned starts, with
+// keys at the groups' first and last lanes, keys that differ from a cell only in byte 3
+// (which the X layouts' key compares), cells whose colour already equals the source's with
+// another byte 3, and the ratios at the ends and the middle. Bytes past the row stay as they
+// were.
+TEST_F(PixelOps, KeyBlendRowsMatchPerPixel)
+{
+    auto reference = [](std::vector<std::uint8_t>& d, std::size_t dAt, const std::vector<std::uint8_t>& s,
+                        std::size_t sAt, int n, std::uint32_t key, bool xbgr, unsigned ratio) {
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* dp = &d[dAt + 4 * static_cast<std::size_t>(i)];
+            const std::uint8_t* sp = &s[sAt + 4 * static_cast<std::size_t>(i)];
+            if (xbgr) {
+                if (!IsKeyPixel<XBGR8888>(sp, key))
+                    PixBlendBytes<XBGR8888, XBGR8888>::Apply(dp, sp, ratio);
+            } else if (!IsKeyPixel<XRGB8888>(sp, key)) {
+                PixBlendBytes<XRGB8888, XRGB8888>::Apply(dp, sp, ratio);
+            }
+        }
+    };
+    const std::uint32_t mask = PixelFormat<XRGB8888>::kKeyMask;
+    static_assert(PixelFormat<XBGR8888>::kKeyMask == PixelFormat<XRGB8888>::kKeyMask);
+
+    // Every byte pair at every ratio; the key (a byte 3 no cell has) never matches.
+    const int pairs = 65536;
+    std::vector<std::uint8_t> s(4 * pairs), d(4 * pairs);
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint8_t x = static_cast<std::uint8_t>(i), y = static_cast<std::uint8_t>(i >> 8);
+        const std::uint8_t sp[4] = {x, y, static_cast<std::uint8_t>(x * 3), 0x5A};
+        const std::uint8_t dp[4] = {y, x, static_cast<std::uint8_t>(y * 7), 0xA5};
+        std::copy(sp, sp + 4, &s[4 * i]);
+        std::copy(dp, dp + 4, &d[4 * i]);
+    }
+    for (unsigned ratio = 0; ratio < 256; ++ratio) {
+        auto ref = d;
+        reference(ref, 0, s, 0, pairs, 0xFF000000u, false, ratio);
+        for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
+            auto got = d;
+            PixelRowsOf(cpu).keyBlendRow32(got.data(), s.data(), pairs, 0xFF000000u, mask, ratio);
+            ASSERT_EQ(got, ref) << "ratio " << ratio << " form " << BlitCpuName(cpu);
+        }
+    }
+
+    // Rows of every width at unaligned starts, keys at the lane edges.
+    std::mt19937 rng(21);
+    const std::uint32_t key = 0x00C08040u;
+    for (int n = 0; n <= 80; ++n) {
+        for (int trial = 0; trial < 12; ++trial) {
+            const std::size_t sAt = (trial % 4) * 5, dAt = (trial / 4) * 7 + (trial % 2);
+            std::vector<std::uint8_t> src(sAt + 4 * n + 8), dst(dAt + 4 * n + 8);
+            for (auto& b : src)
+                b = static_cast<std::uint8_t>(rng() & 0x0F);  // few values: equal colours occur
+            for (auto& b : dst)
+                b = static_cast<std::uint8_t>(rng() & 0x0F);
+            for (int i = 0; i < n; ++i) {
+                std::uint8_t* sp = &src[sAt + 4 * i];
+                std::uint8_t* dp = &dst[dAt + 4 * i];
+                const int lane = i % 16;
+                const bool edge = lane == 0 || lane == 3 || lane == 4 || lane == 7 || lane == 8 || lane == 15 ||
+                                  i == n - 1;
+                switch (trial % 3) {
+                case 0: break;  // no key
+                case 1:
+                    if (edge)
+                        StoreU32(sp, key);
+                    break;
+                default:
+                    if (rng() % 3 == 0)
+                        StoreU32(sp, key);
+                    else if (rng() % 4 == 0)
+                        StoreU32(sp, key ^ 0x01000000u);  // the key's colour with another byte 3: drawn
+                    break;
+                }
+                if (rng() % 5 == 0) {
+                    std::copy(sp, sp + 3, dp);  // the colour already there, byte 3 its own
+                    dp[3] = static_cast<std::uint8_t>(rng() | 1);
+                }
+            }
+            for (unsigned ratio : {0u, 1u, 127u, 128u, 254u, 255u, 0x1C0u}) {
+                for (bool xbgr : {false, true}) {
+                    auto ref = dst;
+                    reference(ref, dAt, src, sAt, n, key, xbgr, ratio);
+                    for (BlitCpu cpu : drawtest::RunnableBlitCpus()) {
+                        auto got = dst;
+                        PixelRowsOf(cpu).keyBlendRow32(got.data() + dAt, src.data() + sAt, n, key, mask, ratio);
+                        ASSERT_EQ(got, ref) << "form " << BlitCpuName(cpu) << " n " << n << " trial " << trial
+                                            << " ratio " << ratio << (xbgr ? " XBGR8888" : " XRGB8888");
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The row copy of every length a small blit meets and past it, from and to every alignment:
 // the row's bytes and not one byte around it.
 TEST(PixelRows, RowCopyOfEveryShortLength)
