@@ -15,6 +15,7 @@
 #include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/platform/bmp_builder.h"
 
 namespace VDR {
@@ -181,11 +182,8 @@ public:
     }
 };
 
-class CNamePlateRoot : public IGameRoot {
+class CNamePlateRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return &plates; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     CNamePlates plates;

@@ -34,6 +34,7 @@
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 
@@ -52,14 +53,7 @@ public:
     int frameSkipApplied = 0;
 };
 
-class Requests : public ISceneRequests {
-public:
-    void CallScene(int, bool) override {}
-    void JumpScene(int) override {}
-    void ReturnScene() override { ++returns; }
-    void ExitScenes() override {}
-    int returns = 0;
-};
+using Requests = CRecordingRequests;
 
 // Every step a character or weapon definition is asked for, as a DEMO clip of a few frames.
 const std::initializer_list<const char*> kStepNames = {

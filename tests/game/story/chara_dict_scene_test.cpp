@@ -21,6 +21,7 @@
 #include "game/story/chara_dict_page.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/data/data_test_util.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/story/dict_test_support.h"
 
 namespace VDR {
@@ -585,17 +586,7 @@ TEST_F(CharaDictTest, AnIconWithoutAWeaponStartsNothing)
     }
 }
 
-// A controller whose factory makes every scene but builds none: it records the calls.
-class RecordingRequests : public ISceneRequests {
-public:
-    void CallScene(int type, bool keep) override { calls.push_back(type); }
-    void ReturnScene() override {}
-    void JumpScene(int type) override { jumps.push_back(type); }
-    void ExitScenes() override {}
-    std::vector<int> calls;
-    std::vector<int> jumps;
-};
-
+// A controller whose factory makes every scene but builds none; the requests record the calls.
 class AnyFactory : public ISceneFactory {
 public:
     ref_ptr<IGuiContainer> CreateScene(int) override { return {}; }
@@ -606,7 +597,7 @@ TEST_F(CharaDictTest, DemoCallsTheBattleAnimationAndComesBackToStatusMusic)
     Open(Chara(1, "PLAYER_HERO") + Chara(3, "ENEMY_A"));
     CSceneCache director;
     director.SetFactory(ref_ptr<ISceneFactory>(new AnyFactory, true));
-    RecordingRequests requests;
+    test::CRecordingRequests requests;
     scene->SetSceneDirector(ref_ptr<CSceneDirector>(&director, false));
     scene->SetSceneRequests(&requests);
     frame.cache.Add(40, "STATUS");

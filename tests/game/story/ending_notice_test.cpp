@@ -90,7 +90,7 @@ TEST_F(StoryScenesTest, EveryAnswerOfTheEndingLeavesForTheRunnerOrTheTitle)
             auto* save = dynamic_cast<CSaveLoadScene*>(h->stack.TopScene().get());
             ASSERT_NE(save, nullptr);
             EXPECT_EQ(save->GetMode(), kSaveLoadAfterEnding);
-            EXPECT_GE(h->root.tipsHidden, 1);
+            EXPECT_GE(h->root.hides, 1);
             h->EndFade();
             h->Release(kButtonCancel);
             h->EndFade();

@@ -253,7 +253,7 @@ TEST_F(SoundRoomTest, FadesInThenLeavesForTheTitleOnTheRightButton)
     EXPECT_TRUE(frame.input.locked);
     EXPECT_EQ(frame.root.fades, (std::vector<int>{15, -15}));
     frame.root.EndFade(frame.ctx);
-    EXPECT_EQ(frame.root.tipsHidden, 1);
+    EXPECT_EQ(frame.root.hides, 1);
 }
 
 } // namespace

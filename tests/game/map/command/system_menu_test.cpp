@@ -6,6 +6,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/map/command/system_menu_state.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 namespace {
@@ -14,15 +15,7 @@ const char* const kExitGui =
     "<interface><panel name=\"EXIT\"><widget name=\"GOTITLE\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"ENDGAME\"><obj type=\"BUTTON\"/></widget></panel></interface>";
 
-class CQuitRoot : public IGameRoot {
-public:
-    void RequestQuit() override { ++quits; }
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
-    int quits = 0;
-};
+using CQuitRoot = test::CRecordingRoot;
 
 class SystemMenuTest : public ::testing::Test {
 protected:
@@ -111,7 +104,7 @@ TEST_F(SystemMenuTest, WithoutItsPanelTheStateReturnsAtOnce)
 
 TEST(ClickTest, OnlyAReleaseCounts)
 {
-    CFakeInput input;
+    CMapInput input;
     CSceneContext ctx;
     ctx.input = &input;
     for (int state : {kButtonUp, kButtonHeld, kButtonPushed, kButtonReleased, kButtonDragging}) {

@@ -159,7 +159,7 @@ TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
 
 TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
 {
-    test::CFakeInput input;
+    test::CMapInput input;
     world.ctx.input = &input;
     world.texts = {{0, "zero"}, {1, "one"}, {2, "two"}};
     CSlgMessageHistoryState history;

@@ -171,7 +171,7 @@ protected:
     std::string path = TempPath("data4.con");
     CSceneServices services;
     CSceneContext caller;
-    CFakeInput input;
+    CMapInput input;
     orvascoEngine::ref_ptr<CSlgScene> scene;
 };
 

@@ -25,6 +25,7 @@
 #include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 
@@ -232,7 +233,7 @@ TEST(UnitFillers, AMapHeaderHidesWhatIsNotKnown)
 
 // A root whose face table knows the name plate of face 0 alone (40 pixels wide) and whose
 // overlay symbols hold "UNKNOWN_G" (a plate 7 pixels wide) or not.
-class NamePlateRoot : public IGameRoot, public IFaceSource {
+class NamePlateRoot : public test::CRecordingRoot, public IFaceSource {
 public:
     explicit NamePlateRoot(bool unknownPlate)
     {
@@ -244,9 +245,6 @@ public:
         EXPECT_TRUE(overlay.ParseText("<symbol><spritedef src=\"" + m_file + "\"/>" + graphic + "</symbol>", ""));
     }
     ~NamePlateRoot() override { orvascoEngine::UnregisterMemoryFile(m_file); }
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return this; }
     CSymbolManager* GetOverlaySymbols() override { return &overlay; }
     bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
