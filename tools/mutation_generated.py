@@ -31,34 +31,6 @@ side by side. Every test runs under `timeout`: a mutant can make a test loop for
 Results are appended, one JSON line per mutant, to build/mutation/results.jsonl in this work
 tree (--results names another file); a run started again skips the mutants it already has
 (--fresh starts over).
-"""The generated mutation run: every operator of the rules' sources changed once, and the tests asked.
-
-tools/mutation_gen.py makes the mutants (one per operator occurrence in the folders it lists).
-This script builds each in a scratch copy of the sources and runs the test programs that link
-the changed library, fastest first, stopping at the first that fails. A mutant's outcome is one
-of:
-
-  equivalent   the rebuilt libraries are byte for byte those of the unchanged sources: the
-               compiler proved the change changes nothing (counted, never run)
-  not built    the change does not compile (a template's bracket taken for a comparison...)
-  caught       a test program failed (its name is kept), or ran past its time ("timeout")
-  survived     every test program that links the changed library passed
-  listed       the mutant is in tools/mutation_equivalents.txt: shown equivalent by a probe
-
-The scratch copies are detached git work trees of the current commit (`--setup N` makes them
-beside this work tree, as <work tree>-scratch-<name>-<i>, each with a Release tree, shared libraries and ccache), so the
-work tree being edited is never touched. Each copy runs one mutant at a time; the copies run
-side by side. Every test runs under `timeout`: a mutant can make a test loop forever.
-
-  tools/mutation_generated.py --setup 3                       # make and build the scratch trees
-  tools/mutation_generated.py --count                         # mutants per folder
-  nice -n 15 tools/mutation_generated.py --sample 300 --seed 7   # a sample (the seed is printed)
-  nice -n 15 tools/mutation_generated.py --all                # every mutant
-  tools/mutation_generated.py --report                        # the figures of the last run
-  tools/mutation_generated.py --show game/map/rules/reach.cpp:120:14:<-><=   # a mutant's diff
-
-Results are appended, one JSON line per mutant, to build/mutation/results.jsonl in this work
-tree; a run started again skips the mutants it already has (--fresh starts over).
 """
 
 import argparse
