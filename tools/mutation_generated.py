@@ -555,6 +555,11 @@ def main() -> int:
     p.add_argument("--skip-tests", default=r"^game_soak_tests$",
                    help="CTest names (a regular expression) no mutant runs: by default the long soak, "
                         "which the short soak's same loop stands for")
+    p.add_argument("--skip-cases", default="TextAhead.SampleMemoryIsTouchedOnlyWhereTextsReach",
+                   help="test cases (GoogleTest names, ':' between) no mutant runs: by default the text read-ahead's "
+                        "count of the pages a render faults in, which the optimised program's earlier cases leave "
+                        "warm (it fails there on the unchanged sources; the test command runs it under the "
+                        "sanitizers only)")
     p.add_argument("--timeout-factor", type=float, default=5.0,
                    help="a test may run this many times its time on the unchanged sources (at least 60 s)")
     a = p.parse_args()
@@ -664,6 +669,11 @@ def main() -> int:
     if a.skip_tests:
         for w in workers:
             w.tests = [t for t in w.tests if not re.search(a.skip_tests, t["name"])]
+    if a.skip_cases:
+        for w in workers:
+            for t in w.tests:
+                if not any(c.startswith("--gtest_filter") for c in t["command"]):
+                    t["env"]["GTEST_FILTER"] = "-" + a.skip_cases
     durations_file = OUT / "durations.json"
     durations = json.loads(durations_file.read_text()) if durations_file.exists() else {}
     lock = threading.Lock()
