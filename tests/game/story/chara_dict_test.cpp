@@ -184,6 +184,8 @@ TEST(SplitTextPages, Rows)
         {Markers(9) + "z", {"L\nL\nL\nL\nL\nL\nL\n", "L\nL\nz"}},
         {"ab\\n\\n", {"ab\n\n"}},
         {"a\\", {"a\\"}},
+        // A marker at the very start is a line of its own.
+        {"\\nA", {"\nA"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pages(c.text), c.pages) << c.text;

@@ -107,6 +107,28 @@ TEST_F(StoryScenesTest, EveryAnswerOfTheEndingLeavesForTheRunnerOrTheTitle)
     }
 }
 
+// The pointer is hidden from the ending's first frame until its question, which shows the pointer
+// and glides it onto the dialog in the middle of the screen, and leaves the input free once the
+// dialog has faded in; an answer hides it again while the screen fades out.
+TEST_F(StoryScenesTest, ThePointerStaysHiddenUntilTheQuestionAndGlidesOntoIt)
+{
+    auto h = Make();
+    h->input.cursorVisible = true;
+    CEndingScene* scene = EndingToQuestion(*h, 2, 1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(h->input.cursorLog.empty());
+    EXPECT_FALSE(h->input.cursorLog.front()) << "hidden as the ending opens";
+    EXPECT_TRUE(h->input.cursorVisible);
+    EXPECT_EQ(h->input.glides, (std::vector<CRecordingInput::Glide>{{320, 240, 7}}));
+    // The dialog holds the input while it fades in over its 10 frames.
+    for (int i = 0; i < 10; ++i)
+        h->Frame();
+    EXPECT_FALSE(h->input.locked);
+    scene->OnYesNo(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
+    EXPECT_FALSE(h->input.cursorVisible);
+    EXPECT_TRUE(h->input.locked);
+}
+
 TEST_F(StoryScenesTest, AnEndingIntoAClearChapterMakesItCurrentAndItsSaveIsAClearSave)
 {
     auto h = Make();

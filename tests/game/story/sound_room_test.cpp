@@ -224,6 +224,9 @@ TEST_F(SoundRoomTest, PlayShowsDetailsAndPagesTheComment)
     ASSERT_EQ(scene.CommentPages().size(), 2u);
     EXPECT_TRUE(Shown("CHANGE_BUTTON"));
     EXPECT_EQ(Label("TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+    auto* text = dynamic_cast<CTextObject*>(Path("TEXT"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Renderer().GetLinePitch(), 18);  // the comment's lines 18 pixels apart
     auto* number = dynamic_cast<CNumberBase*>(Path("CHANGE_BUTTON/PAGE"));
     scene.OnButton(test::Decide(CSoundRoomScene::kNextComment), scene.GetContext());
     EXPECT_EQ(Label("TEXT"), "");
