@@ -247,6 +247,12 @@ TEST(CharaDictSelection, WrapsBothWaysAndSurvivesDrops)
     EXPECT_EQ(ctx.Selected()->number, 10);
     ctx.SelectNext();
     EXPECT_EQ(ctx.Selected()->number, 20);
+    ctx.SelectNext();
+    ctx.SelectPrevious();  // back from the last: the one before it, not another wrap
+    EXPECT_EQ(ctx.Selected()->number, 20);
+    ctx.SelectPrevious();
+    EXPECT_EQ(ctx.Selected()->number, 10);
+    ctx.SelectNext();
     ctx.DropEntry(20);
     EXPECT_EQ(ctx.Selected()->number, 30);
     ctx.SelectNext();

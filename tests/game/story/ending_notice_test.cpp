@@ -129,6 +129,29 @@ TEST_F(StoryScenesTest, ThePointerStaysHiddenUntilTheQuestionAndGlidesOntoIt)
     EXPECT_TRUE(h->input.locked);
 }
 
+// Only a decide answers the question: the pointer entering, leaving or pressing YES or NO leaves
+// it asking, and so does a decide before the question is up.
+TEST_F(StoryScenesTest, OnlyADecideOnTheQuestionAnswersIt)
+{
+    auto h = Make();
+    h->Call(11, {2, 1});
+    auto* early = dynamic_cast<CEndingScene*>(h->stack.TopScene().get());
+    ASSERT_NE(early, nullptr);
+    early->OnYesNo(CStoryHarness::Event(kEventDecide, 0), early->GetContext());
+    EXPECT_EQ(early->GetState(), CEndingScene::kFadingIn);
+
+    h = Make();
+    CEndingScene* scene = EndingToQuestion(*h, 2, 1);
+    ASSERT_NE(scene, nullptr);
+    for (int kind : {kEventFocus, kEventLeave, kEventPress})
+        for (int value : {0, 1}) {
+            scene->OnYesNo(CStoryHarness::Event(kind, value), scene->GetContext());
+            EXPECT_EQ(scene->GetState(), CEndingScene::kAsking) << kind << " " << value;
+        }
+    scene->OnYesNo(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
+    EXPECT_EQ(scene->GetState(), CEndingScene::kYesFadingOut);
+}
+
 TEST_F(StoryScenesTest, AnEndingIntoAClearChapterMakesItCurrentAndItsSaveIsAClearSave)
 {
     auto h = Make();
