@@ -155,6 +155,8 @@ TEST_F(MovieClipTest, BornClipTurnsItsLayersPositions)
         {{0, 0, 255, 256, 256, 0}, {10, -4, 128, 256, 256, 5}, {10, -4, 128, 256, 256, 5}},
         {{7, 9, 255, 512, 256, 256}, {10, 3, 255, 128, 256, 300}, {-13, 6, 255, 256, 256, 45}},
         {{0, 0, 255, 256, 256, 64}, {100, 0, 255, 256, 256, 0}, {71, 71, 255, 256, 256, 64}},
+        // Each side scaled by its own: 128 x 512 / 256 = 256 wide, 200 x 384 / 256 = 300 high.
+        {{0, 0, 255, 512, 384, 0}, {0, 0, 255, 128, 200, 0}, {0, 0, 255, 256, 300, 0}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ComposeRotatedDrawState(row.parent, row.local), row.expected);
@@ -199,6 +201,9 @@ TEST_F(MovieClipTest, LayersRunAndDrawInKeyOrder)
     ASSERT_EQ(clip->LayerCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(clip->GetLayer(i)->GetKey(), keys[i]) << i;
+    // No layer before the first or past the last.
+    EXPECT_EQ(clip->GetLayer(-1), nullptr);
+    EXPECT_EQ(clip->GetLayer(5), nullptr);
 }
 
 TEST_F(MovieClipTest, AnEmptyLayerIsEndedFromTheStart)
