@@ -172,6 +172,21 @@ TEST_F(GraphicTest, RotateIsOpaqueAndMorphIsBlended)
     EXPECT_TRUE(t.destination.calls.empty());
 }
 
+// A rotated graphic turns about its anchor with each side scaled by its own: a 32 x 16 sprite
+// anchored at (8, 4), twice as wide, a quarter turn, its anchor at (116, 54). Its scaled top-left
+// is (116 - 16, 54 - 4) = (100, 50), the pivot (116, 54), and the corners turned about it.
+TEST_F(GraphicTest, RotateAtTurnsAboutTheAnchorWithEachSideScaledByItsOwn)
+{
+    CRotateAtGraphic g;
+    g.SetSprite(Sprite(&source, {0, 0, 32, 16}, {8, 4}));
+    g.SetX(116);
+    g.SetY(54);
+    g.SetWidth(512);
+    g.SetAngle(128);
+    const BlitCall& c = DrawOne(g);
+    EXPECT_EQ(c.quad, (std::vector<Point>{{120, 38}, {120, 102}, {104, 102}, {104, 38}}));
+}
+
 TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
 {
     CPanel parent;
@@ -505,6 +520,13 @@ TEST_F(WidgetPixels, AntialiasedTextsPlaceByTheirPicture)
     sized.Process(t.Draw());
     ASSERT_EQ(t.destination.calls.size(), 1u);
     EXPECT_EQ(t.destination.calls[0].size->width, 30);
+    // Half transparent, it blends at its own alpha.
+    sized.SetAlpha(128);
+    t.destination.calls.clear();
+    sized.Process(t.Draw());
+    ASSERT_EQ(t.destination.calls.size(), 1u);
+    EXPECT_EQ(t.destination.calls[0].kind, orvascoEngine::BlitBlend);
+    EXPECT_EQ(t.destination.calls[0].level, 128);
 }
 
 TEST_F(WidgetPixels, FontsAndHoverText)

@@ -50,6 +50,28 @@ protected:
     orvascoEngine::ref_ptr<CQuitRoot> root = orvascoEngine::make_ref<CQuitRoot>();
 };
 
+// The menu fades in over 10 frames, a tenth of the way each frame (the counter's value rounded
+// down), the backdrop at half of it; the pointer glides onto the menu in 7 frames.
+TEST_F(SystemMenuTest, ThePanelFadesInByTenthsAndThePointerGlidesOntoIt)
+{
+    Open();
+    ASSERT_NE(Menu(), nullptr);
+    auto alpha = [this] {
+        CDrawState s;
+        Menu()->Panel()->GetDrawState(s, false);
+        return s.alpha;
+    };
+    EXPECT_EQ(run.host.input.glides, (std::vector<test::CRecordingInput::Glide>{{200, 150, 7}}));
+    std::vector<int> alphas{alpha()}, backdrop{Menu()->BackdropLevel()};
+    while (run.host.input.locked && alphas.size() < 20) {
+        run.host.Frame();
+        alphas.push_back(alpha());
+        backdrop.push_back(Menu()->BackdropLevel());
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{25, 51, 76, 102, 127, 153, 178, 204, 229, 255}));
+    EXPECT_EQ(backdrop, (std::vector<int>{12, 25, 38, 51, 63, 76, 89, 102, 114, 127}));
+}
+
 TEST_F(SystemMenuTest, TheBackdropFollowsTheFadeAndCancelWaitsForIt)
 {
     Open();
