@@ -165,6 +165,32 @@ TEST_F(MovieClipTest, BornClipTurnsItsLayersPositions)
         EXPECT_EQ(ComposeRotatedDrawState(row.parent, row.local), row.expected);
 }
 
+// A clip's own place within a turned parent: a BORN clip's is turned with it (a quarter turn takes
+// (10, 0) to (0, 10)), a NORMAL clip's is only added.
+TEST_F(MovieClipTest, OnlyABornClipsOwnPlaceTurnsWithItsParent)
+{
+    CDrawObject parent;
+    parent.SetX(200);
+    parent.SetY(100);
+    parent.SetAngle(128);
+    const struct {
+        const char* type;
+        int x, y;
+    } rows[] = {{"BORN", 200, 110}, {"NORMAL", 210, 100}};
+    for (const auto& r : rows) {
+        auto clip = Make(std::string("<movieclip name=\"") + r.type + "\" type=\"" + r.type + "\">" +
+                             Layer({Keyframe("G1", 5)}) + "</movieclip>",
+                         r.type);
+        clip->SetParentPointer(&parent);
+        clip->SetX(10);
+        CDrawState world;
+        clip->GetDrawState(world, true);
+        EXPECT_EQ(world.x, r.x) << r.type;
+        EXPECT_EQ(world.y, r.y) << r.type;
+        EXPECT_EQ(world.angle, 128) << r.type;
+    }
+}
+
 TEST_F(MovieClipTest, TweensStepWhileCurrentAndRestartOnRewind)
 {
     auto clip = Make("<movieclip name=\"C\" type=\"DEMO\"><layer><tween><symbol name=\"G1\"/><change value=\"4\"/>" +

@@ -209,6 +209,17 @@ TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
     EXPECT_EQ(turned.quad[0], (Point{97, 197}));
     EXPECT_EQ(turned.kind, BlitBlend);
     EXPECT_EQ(turned.level, 128);
+    // Without a plane, or in a frame without a destination, nothing is drawn.
+    CAffineGraphic empty;
+    t.destination.calls.clear();
+    empty.Process(t.Draw());
+    EXPECT_TRUE(t.destination.calls.empty());
+    CSceneContext& draw = t.Draw();
+    orvascoEngine::IPlaneSurface* destination = draw.destination;
+    draw.destination = nullptr;
+    g->Process(draw);
+    empty.Process(draw);
+    draw.destination = destination;
 }
 
 // A page held by a proxy places its graphics once: the proxy's own placement is the page's,
