@@ -12,6 +12,7 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "platform/fake_font_rasterizer.h"
 #include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
@@ -69,6 +70,9 @@ TEST_F(AdvStatesTest, PlainCommandsEndTheScriptInTheFirstFrame)
 
 TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept)
 {
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    auto fonts = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fonts);
     h.left.SetVisible(true);
     Run(Msg("LEFT", 0) + Msg("RIGHT", 1) + "<wait kind=\"INPUT\"/>");
     EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
@@ -84,6 +88,34 @@ TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept
     CDrawState s;
     EXPECT_EQ(h.right.GetDrawState(s, true)->alpha, 255);
     EXPECT_EQ(h.left.GetDrawState(s, true)->alpha, 127);
+
+    // Drawn in the draw pass only, each window's text at its window's opacity; a hidden window
+    // draws nothing. (The definition's texts have no size: given one, they have pixels to draw.)
+    for (CMessageWindow* window : {&h.left, &h.right}) {
+        window->Text()->Renderer().SetSize(16);
+        window->Text()->RenderAntialias4x();
+    }
+    test::RecordingPlane screen;
+    h.ctx.destination = &screen;
+    auto textLevels = [&](CMessageWindow& window) {
+        screen.calls.clear();
+        window.Process(h.ctx);
+        std::vector<int> levels;
+        for (const test::BlitCall& c : screen.calls)
+            if (c.source == window.Text()->Plane().GetSurfaceInfo())
+                levels.push_back(c.level.value_or(255));
+        return levels;
+    };
+    h.ctx.isUpdatePass = true;
+    EXPECT_TRUE(textLevels(h.left).empty());
+    h.ctx.isUpdatePass = false;
+    h.right.SetVisible(true);
+    EXPECT_EQ(textLevels(h.left), std::vector<int>{127});
+    EXPECT_EQ(textLevels(h.right), std::vector<int>{255});
+    h.right.SetVisible(false);
+    EXPECT_TRUE(textLevels(h.right).empty());
+    h.ctx.destination = nullptr;
+    platform::SetFontRasterizer(nullptr);
 }
 
 TEST_F(AdvStatesTest, HeldCtrlPassesOneInputWaitAFrame)
@@ -416,6 +448,34 @@ TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
     Run("<back id=\"TEST_WATCH_HOUSE\"/><back id=\"TEST_NOWHERE\"/>");
     EXPECT_EQ(caption.GetPlaceText()->GetLabelText(), "Watch-house");
     EXPECT_TRUE(h.Ended());
+}
+
+// The caption draws its place name in the draw pass while it is shown, nothing in the update pass
+// and nothing while hidden.
+TEST_F(AdvStatesTest, TheCaptionDrawsItsPlaceOnlyWhenShownAndInTheDrawPass)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    auto fonts = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fonts);
+    CPlaceCaption caption;
+    caption.Attach(def);
+    caption.GetPlaceText()->Renderer().SetSize(16);
+    caption.GetPlaceText()->SetLabelText("Mill");
+    caption.GetPlaceText()->RenderAntialias4x();
+    test::RecordingPlane screen;
+    h.ctx.destination = &screen;
+    auto drawn = [&](bool update, bool shown) {
+        screen.calls.clear();
+        caption.SetVisible(shown);
+        h.ctx.isUpdatePass = update;
+        caption.Process(h.ctx);
+        return screen.calls.size();
+    };
+    EXPECT_EQ(drawn(false, true), 1u);
+    EXPECT_EQ(drawn(true, true), 0u);
+    EXPECT_EQ(drawn(false, false), 0u);
+    h.ctx.destination = nullptr;
+    platform::SetFontRasterizer(nullptr);
 }
 
 // The compiler asks for the script's first backgrounds and each one shown for the next ones,
