@@ -787,11 +787,14 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
                   "\" chara=\"FACE_DOVAN\" face=\"NORMAL\">" + written[i] + "</msg>";
         if (i == 1)
             script += "<wait frame=\"12\"/><item_ctrl><item id=\"BP\" value=\"750\"/><item id=\"MEDI\" value=\"3\"/></item_ctrl>";
+        // A panel that takes BP away shows them negative, made ahead as it will show them.
+        if (i == 2)
+            script += "<wait frame=\"12\"/><item_ctrl ctrl=\"DEL\"><item id=\"BP\" value=\"200\"/></item_ctrl>";
     }
     ASSERT_TRUE(h.Compile(script + "</main>"));
     h.Start();
     int made = 0, messages = 0, panels = 0;
-    for (int frame = 0; frame < 90 && !h.Ended(); ++frame) {
+    for (int frame = 0; frame < 120 && !h.Ended(); ++frame) {
         const std::size_t before = h.ctx.history.size();
         const bool onPanel = h.stack.TopSceneId() == kAdvItemGet;
         if (onPanel)
@@ -802,8 +805,12 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
         made += platform::GlyphsRasterizedOnThisThread() - glyphs;
         if (!onPanel && h.stack.TopSceneId() == kAdvItemGet) {
             auto* items = static_cast<CItemGetState*>(h.table->FindState(kAdvItemGet));
-            EXPECT_EQ(items->Row(1)->GetLabelText(), SJIS("傷薬×3"));
-            EXPECT_EQ(items->Row(2)->GetLabelText(), "BP 750");
+            if (panels == 0) {
+                EXPECT_EQ(items->Row(1)->GetLabelText(), SJIS("傷薬×3"));
+                EXPECT_EQ(items->Row(2)->GetLabelText(), "BP 750");
+            } else {
+                EXPECT_EQ(items->Row(1)->GetLabelText(), "BP -200");
+            }
             EXPECT_EQ(platform::GlyphsRasterizedOnThisThread(), glyphs) << "the item panel's frame made glyphs";
             ++panels;
         }
@@ -821,7 +828,7 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
     }
     EXPECT_TRUE(h.Ended());
     EXPECT_EQ(messages, 4);
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panels, 2);
     EXPECT_GT(made, 0);
     GlobalTables().itemNames[0] = itemName;
     platform::SetFontRasterizer(nullptr);
