@@ -29,6 +29,8 @@ TEST_F(PartyTest, ExperienceGainsLevelsUpToTheCap)
     const Case cases[] = {
         {kValueAdd, 1200, -1, 7, 300}, {kValueAdd, 1200, 6, 6, 500}, {kValueAbs, 300, -1, 5, 300},
         {kValueAdd, 400, -1, 5, 500},  {kValueAdd, 1200, 5, 5, 500}, {kValueAdd, -200, -1, 5, -100},
+        // n on a multiple of 500: the last 500 stay experience, not a level.
+        {kValueAdd, 900, -1, 6, 500},  {kValueAdd, 1400, -1, 7, 500},
     };
     for (const Case& c : cases) {
         root.progress.RemoveRoster(0);
