@@ -79,6 +79,38 @@ TEST_F(BattlePageTest, PendingStepsPreviewAndArePaidOnlyOnOk)
     EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowHp).pending, 0);
 }
 
+// Each row's pending steps go to its own value on OK, each at its own prices: one step of HP
+// (200), two of EN (100 + 200), three of quickness (500 + 800 + 1000), four of toughness (300 +
+// 500 + 800 + 1000): 5400 BP.
+TEST_F(BattlePageTest, OkStoresEachRowsStepsInItsOwnValue)
+{
+    Unit(100);
+    Bp() = 10000;
+    Open(100, kMenuBattle);
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    Press(page, "HP/RIGHT_UP", 1);
+    Press(page, "EN/RIGHT_UP", 2);
+    Press(page, "QUICK/RIGHT_UP", 3);
+    Press(page, "TOUGH/RIGHT_UP", 4);
+    EXPECT_EQ(Num(page, "SUM"), 5400);
+    Press(page, "OK");
+    const CRosterRecord* r = Roster(100);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kHp], 1);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kEn], 2);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kQuick], 3);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kTough], 4);
+    EXPECT_EQ(Bp(), 4600);
+
+    // A context without the progress store holds no BP: the remainder is 0 less the sum.
+    Press(page, "HP/RIGHT_UP", 1);
+    CProgressStore* store = h.Own().databases.progress;
+    h.Own().databases.progress = nullptr;
+    page->RefreshRemain(h.Own());
+    EXPECT_EQ(Num(page, "REMAIN"), -400);
+    h.Own().databases.progress = store;
+}
+
 TEST_F(BattlePageTest, RowsAtTenOfferNoStepsAndOkStillStoresAndNotifies)
 {
     Unit(100);
@@ -165,6 +197,7 @@ TEST_F(FundPageTest, PointsStopAtFourHundredAndDownAtZero)
     EXPECT_FALSE(Offered(page, "STR/UP"));
     EXPECT_EQ(Num(page, "STR/PLUS"), 5);
     EXPECT_EQ(Num(page, "STR/TRAIN"), 400);
+    EXPECT_EQ(Look(page, "STR/TRAIN"), 1);  // a raise pending: the raised look
     EXPECT_EQ(Num(page, "STR/SPEND_FP"), 30);
     EXPECT_EQ(Num(page, "FP_REMAIN"), 470);
 
@@ -242,6 +275,7 @@ TEST_F(WeaponPageTest, LevelsCostByCostRankAndPreviewEveryWeaponsAttack)
     EXPECT_EQ(Num(page, "YOUSEI_PERCENT"), 30);
     ASSERT_NE(page->LineOf(0), nullptr);
     EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK"), 1200);
+    EXPECT_EQ(Look(page, "WEAPON_PANEL/LINE1/ATK_UP"), 0);  // nothing pending: the plain look
     Press(page, "UP", 2);
     EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1600);
     EXPECT_EQ(Look(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1);
