@@ -22,6 +22,7 @@ struct CDefinitionPlace;
 class CCommandList;
 class CScriptCommand;
 class CSlgWorld;
+class CSlgBattleData;
 
 // Map states the effect commands call.
 namespace effect_state {
@@ -34,9 +35,10 @@ using HelpCommandMaker = std::function<CScriptCommand*()>;
 
 // Appends the commands of text to list, element by element; stops at the first element that
 // does not match (*stop: where), which the log names by the text's place in its file when
-// place is given. Names resolve through the world's battle data and symbols.
+// place is given. Unit and effect symbol names resolve through data (null: the world's battle
+// data), common symbol names through the world's symbols.
 void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text,
                        const HelpCommandMaker& help = {}, std::size_t* stop = nullptr,
-                       const CDefinitionPlace* place = nullptr);
+                       const CDefinitionPlace* place = nullptr, const CSlgBattleData* data = nullptr);
 
 } // namespace VDR

@@ -30,7 +30,7 @@ VDR_KEYWORD_FAMILY(g_effectTagWords, KeywordGroup::BattleEvents, "effect script 
 VDR_KEYWORD_FAMILY(g_effectBoolWords, KeywordGroup::BattleEvents, "effect script true/false", EffectBoolKeywords);
 
 struct EffectCompile {
-    EffectCompile(CSlgWorld& world, CCommandList* list, const HelpCommandMaker& help, CSlgBattleData* data)
+    EffectCompile(CSlgWorld& world, CCommandList* list, const HelpCommandMaker& help, const CSlgBattleData* data)
         : world(world), list(list), help(help), data(data)
     {
     }
@@ -38,7 +38,7 @@ struct EffectCompile {
     CSlgWorld& world;
     CCommandList* list;
     const HelpCommandMaker& help;
-    CSlgBattleData* data;
+    const CSlgBattleData* data;
 
     // The attributes of the element being read.
     int no = 0, kind = 0, target = 0, value = 0, x = 0, y = 0, frame = 0, edging = 0, priority = 0, flag = 0;
@@ -249,11 +249,11 @@ struct CSlgEffectScriptParser : sp::grammar<CSlgEffectScriptParser> {
 } // namespace
 
 void EffectScriptParse(CSlgWorld& world, CCommandList* list, const std::string& text, const HelpCommandMaker& help,
-                       std::size_t* stop, const CDefinitionPlace* place)
+                       std::size_t* stop, const CDefinitionPlace* place, const CSlgBattleData* data)
 {
     if (!list)
         return;
-    EffectCompile compile{world, list, help, dynamic_cast<CSlgBattleData*>(world.BattleData())};
+    EffectCompile compile{world, list, help, data ? data : dynamic_cast<const CSlgBattleData*>(world.BattleData())};
     CSlgEffectScriptParser parser(compile);
     CParseWatch watch(text);
     sp::parse_info<const char*> info = sp::parse(text.c_str(), parser, skip_comment());

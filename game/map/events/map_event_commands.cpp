@@ -91,10 +91,10 @@ CMapEventCommands::CMapEventCommands()
 {
 }
 
-void CMapEventCommands::CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
-                                            const CDefinitionPlace* place)
+void CMapEventCommands::CompileEffectScript(CSlgWorld& world, const CSlgBattleData& data, CCommandList* list,
+                                            const std::string& text, const CDefinitionPlace* place)
 {
-    EffectScriptParse(world, list, text, helpCommand, nullptr, place);
+    EffectScriptParse(world, list, text, helpCommand, nullptr, place, &data);
 }
 
 } // namespace VDR

@@ -48,8 +48,8 @@ public:
     CScriptCommand* NewMessageCommand() override { return new CMapMessageCommand(&textAhead); }
     CScriptCommand* NewShowWindowsCommand(bool visible) override { return new CShowMessageWindowsCommand(visible); }
     CScriptCommand* NewTurnDisplaySlideCommand() override { return new CTurnDisplaySlideCommand(); }
-    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
-                                     const CDefinitionPlace* place) override;
+    void CompileEffectScript(CSlgWorld& world, const CSlgBattleData& data, CCommandList* list, const std::string& text,
+                             const CDefinitionPlace* place) override;
 
     // The help command of "<help": the help window's script step unless a caller binds another
     // (left empty, help elements are skipped with a log line).

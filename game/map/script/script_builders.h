@@ -36,9 +36,10 @@ public:
     virtual CScriptCommand* NewShowWindowsCommand(bool visible) = 0;
     // Takes its TurnDisplaySlideArguments (game/map/states/event_arguments.h).
     virtual CScriptCommand* NewTurnDisplaySlideCommand() = 0;
-    // Compiles an effect script into the list at its end.
-    virtual void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
-                                     const CDefinitionPlace* place) = 0;
+    // Compiles an effect script into the list at its end; its names are those of data, the
+    // battle list being read (the world may hold another list, or none, until the read ends).
+    virtual void CompileEffectScript(CSlgWorld& world, const CSlgBattleData& data, CCommandList* list,
+                                     const std::string& text, const CDefinitionPlace* place) = 0;
 };
 
 struct MessageRecord {

@@ -538,7 +538,7 @@ struct CSlgScriptParser : sp::grammar<CSlgScriptParser> {
                              CDefinitionPlace place = c.data->place;
                              if (c.begin)
                                  place.offset += static_cast<std::size_t>(f - c.begin);
-                             c.data->eventCommands->CompileEffectScript(*c.world, c.list, ValueOf(f, l), &place);
+                             c.data->eventCommands->CompileEffectScript(*c.world, *c.data, c.list, ValueOf(f, l), &place);
                          } else {
                              orvascoEngine::CErrorLog::Instance().Out("map script: no effect-script compiler; <effect> skipped");
                          }

@@ -29,7 +29,8 @@ public:
         return new CNamedCommand(visible ? "WINDOWS 1" : "WINDOWS 0");
     }
     CScriptCommand* NewTurnDisplaySlideCommand() override { return new CNamedCommand("SLIDE"); }
-    void CompileEffectScript(CSlgWorld&, CCommandList* list, const std::string& text, const CDefinitionPlace*) override
+    void CompileEffectScript(CSlgWorld&, const CSlgBattleData&, CCommandList* list, const std::string& text,
+                             const CDefinitionPlace*) override
     {
         list->Append(new CNamedCommand("EFFECT " + text));
     }

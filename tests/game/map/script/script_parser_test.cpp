@@ -220,7 +220,7 @@ TEST(ScriptParserTest, CondSections)
 class CNestingEvents : public test::CRecordingEvents {
 public:
     explicit CNestingEvents(CSlgBattleData& data) : data(data) {}
-    void CompileEffectScript(CSlgWorld& world, CCommandList* list, const std::string& text,
+    void CompileEffectScript(CSlgWorld& world, const CSlgBattleData&, CCommandList* list, const std::string& text,
                              const CDefinitionPlace*) override
     {
         list->Append(new test::CNamedCommand("INNER " + test::DumpList(ScriptParse(world, data, text).get())));
