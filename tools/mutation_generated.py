@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""The generated mutation run: every operator of the rules' sources changed once, and the tests asked.
+"""The generated mutation run: every source folder's slips, made one at a time, and the tests asked.
 
-tools/mutation_gen.py makes the mutants (one per operator occurrence in the folders it lists).
-This script builds each in a scratch copy of the sources and runs the test programs that link
-the changed library, fastest first, stopping at the first that fails. A mutant's outcome is one
-of:
+tools/mutation_gen.py makes the mutants (one per operator occurrence, and per literal, argument
+pair, member access, enumerator, call statement, else branch and early return of the new kinds,
+in every folder it lists). This script builds each in a scratch copy of the sources and runs the
+test programs that load the changed library, fastest first, stopping at the first that fails. A
+mutant's outcome is one of:
 
   equivalent   the rebuilt libraries are byte for byte those of the unchanged sources: the
                compiler proved the change changes nothing (counted, never run)
-  not built    the change does not compile (a template's bracket taken for a comparison...)
+  not built    the change does not compile (a template's bracket taken for a comparison, two
+               arguments whose swap the declaration does not take, ...)
   caught       a test program failed (its name is kept), or ran past its time ("timeout")
-  survived     every test program that links the changed library passed
+  survived     every test program that loads the changed library passed
   listed       the mutant is in tools/mutation_equivalents.txt: shown equivalent by a probe
 
 The scratch copies are detached git work trees of the current commit (`--setup N` makes them
@@ -19,14 +21,16 @@ work tree being edited is never touched. Each copy runs one mutant at a time; th
 side by side. Every test runs under `timeout`: a mutant can make a test loop forever.
 
   tools/mutation_generated.py --setup 3                       # make and build the scratch trees
-  tools/mutation_generated.py --count                         # mutants per folder
+  tools/mutation_generated.py --count                         # mutants per folder and class
+  nice -n 15 tools/mutation_generated.py --per-folder 40,20 --seed 7   # each folder until it has
+                                                              # 40 new-kind and 20 operator mutants built
   nice -n 15 tools/mutation_generated.py --sample 300 --seed 7   # a sample (the seed is printed)
-  nice -n 15 tools/mutation_generated.py --all                # every mutant
-  tools/mutation_generated.py --report                        # the figures of the last run
+  tools/mutation_generated.py --report                        # the figures of the results so far
   tools/mutation_generated.py --show game/map/rules/reach.cpp:120:14:<-><=   # a mutant's diff
 
 Results are appended, one JSON line per mutant, to build/mutation/results.jsonl in this work
-tree; a run started again skips the mutants it already has (--fresh starts over).
+tree (--results names another file); a run started again skips the mutants it already has
+(--fresh starts over).
 """
 
 import argparse
@@ -127,7 +131,7 @@ def needed(path: Path):
 def library_closure(src: Path, tests):
     """For each test program, the build tree's shared libraries it loads (by file name)."""
     build = src / BUILD
-    libs = {p.name: p for p in build.rglob("lib*.so") if p.is_file()}
+    libs = {p.name: p for p in build.rglob("*.so") if p.is_file()}
     memo = {}
 
     def closure(name):
@@ -165,7 +169,8 @@ def file_hash(p: Path) -> str:
 def outputs(build: Path, tests):
     """The shared libraries and test programs of a tree, with their modification times."""
     result = {}
-    for p in list(build.rglob("lib*.so")) + sorted({Path(t["program"]) for t in tests}):
+    # every shared object, the plug-in modules a program opens by itself among them
+    for p in list(build.rglob("*.so")) + sorted({Path(t["program"]) for t in tests}):
         if p.is_file():
             result[p] = p.stat().st_mtime_ns
     return result
@@ -290,6 +295,9 @@ class Worker:
                         progs = {p.name for p in differing if not p.name.endswith(".so")}
                         chosen = [t for t in self.tests
                                   if Path(t["program"]).name in progs or self.links[Path(t["program"]).name] & libs]
+                        if not chosen:
+                            # a plug-in module, which a program opens by itself: no program names it
+                            chosen = list(self.tests)
                         chosen.sort(key=lambda t: durations.get(t["name"], 1e9))
                         outcome = {"status": "survived", "ran": [t["name"] for t in chosen],
                                    "libs": sorted(libs)}
@@ -363,8 +371,78 @@ def interleave(mutants, seed):
     return order
 
 
+RESULTS = [OUT / "results.jsonl"]
+
+
 def results_file():
-    return OUT / "results.jsonl"
+    return RESULTS[0]
+
+
+def folder_lines(root: Path, folders):
+    """Lines of each folder's .cpp files: a large folder's sample is larger."""
+    lines = defaultdict(int)
+    for rel in gen.source_files(root, folders):
+        if rel.endswith(".cpp"):
+            lines[gen.folder_of(rel)] += (root / rel).read_bytes().count(b"\n")
+    return lines
+
+
+def quotas(root: Path, folders, new_base: int, op_base: int):
+    """Built mutants wanted per folder and class: the bases, and 10 new-kind and 5 operator mutants
+    more for each 2,000 lines of .cpp beyond the first 2,000."""
+    lines = folder_lines(root, folders)
+    out = {}
+    for f in folders:
+        extra = max(0, lines[f] - 2000) // 2000
+        out[f] = {"new": new_base + 10 * extra if new_base else 0,
+                  "operator": op_base + 5 * extra if op_base else 0}
+    return out
+
+
+class Planner:
+    """Hands out mutants folder by folder, in the folders' order, each class of kinds in its own
+    seeded order, until a folder has the built mutants its quota asks (a mutant being built counts
+    until its result says otherwise: one that does not build or that the compiler proves
+    equivalent makes room for another)."""
+
+    def __init__(self, mutants, seed, wanted, done, folders):
+        rng = random.Random(seed)
+        self.folders = folders
+        self.wanted = wanted
+        self.queues = defaultdict(list)
+        self.built = defaultdict(int)
+        self.inflight = defaultdict(int)
+        for m in mutants:
+            if m.key in done:
+                if done[m.key]["status"] in ("caught", "survived"):
+                    self.built[(m.folder(), m.kind)] += 1
+            else:
+                self.queues[(m.folder(), m.kind)].append(m)
+        for k in sorted(self.queues):
+            rng.shuffle(self.queues[k])
+        self.lock = threading.Lock()
+
+    def take(self):
+        with self.lock:
+            for f in self.folders:
+                for cls in ("new", "operator"):
+                    k = (f, cls)
+                    if self.queues[k] and self.built[k] + self.inflight[k] < self.wanted[f][cls]:
+                        self.inflight[k] += 1
+                        return self.queues[k].pop()
+            return None
+
+    def finish(self, m, status):
+        with self.lock:
+            k = (m.folder(), m.kind)
+            self.inflight[k] -= 1
+            if status in ("caught", "survived"):
+                self.built[k] += 1
+
+    def short(self):
+        """The folders and classes whose quota their mutants could not fill."""
+        return [(f, cls, self.built[(f, cls)], self.wanted[f][cls]) for f in self.folders
+                for cls in ("new", "operator") if self.built[(f, cls)] < self.wanted[f][cls]]
 
 
 def read_results():
@@ -378,38 +456,54 @@ def read_results():
     return res
 
 
-def report(results, all_mutants):
-    folders = {f: defaultdict(int) for f in gen.FOLDERS}
-    generated = defaultdict(int)
+def report(results, all_mutants, folders=None):
+    folders = folders or gen.FOLDERS
+    by_key = {m.key: m for m in all_mutants}
+    cols = ["generated", "tried", "not built", "equivalent", "listed", "built", "caught", "survived"]
+    table = {f: {c: defaultdict(int) for c in cols} for f in folders}  # folder -> column -> class
+    kinds = {k: defaultdict(int) for k in gen.NEW_KINDS + sorted(gen.OPERATOR_KINDS)}
     for m in all_mutants:
-        generated[m.folder()] += 1
+        if m.folder() in table:
+            table[m.folder()]["generated"][m.kind] += 1
+            kinds[m.op]["generated"] += 1
     catchers = defaultdict(lambda: defaultdict(int))
     # A result whose key no mutant of today's sources has is left out of the figures: its line
     # was changed or removed since, or it was recorded before the copies of a repeated line were
     # told apart (each copy then has a result of its own under its own key).
-    keys = {m.key for m in all_mutants}
-    gone = [r for r in results.values() if r["key"] not in keys]
-    results = {k: r for k, r in results.items() if k in keys}
-    for r in results.values():
-        f = folders[r["folder"]]
-        f["tried"] += 1
-        f[r["status"]] += 1
+    gone = [r for r in results.values() if r["key"] not in by_key]
+    results = {k: r for k, r in results.items() if k in by_key and by_key[k].folder() in table}
+    for k, r in results.items():
+        m = by_key[k]
+        row = table[m.folder()]
+        row["tried"][m.kind] += 1
+        row[r["status"]][m.kind] += 1
+        kinds[m.op]["tried"] += 1
+        kinds[m.op][r["status"]] += 1
+        if r["status"] in ("caught", "survived"):
+            row["built"][m.kind] += 1
+            kinds[m.op]["built"] += 1
         if r["status"] == "caught":
-            catchers[r["folder"]][r["by"] + (" (timeout)" if r.get("how") == "timeout" else "")] += 1
-    cols = ["generated", "tried", "not built", "equivalent", "listed", "built", "caught", "survived"]
-    lines = ["| folder | " + " | ".join(cols) + " |", "|---" * (len(cols) + 1) + "|"]
-    total = defaultdict(int)
-    for name in gen.FOLDERS:
-        f = folders[name]
-        f["generated"] = generated[name]
-        f["built"] = f["caught"] + f["survived"]
+            catchers[m.folder()][r["by"] + (" (timeout)" if r.get("how") == "timeout" else "")] += 1
+
+    def cell(d, c):
+        total = d[c]["new"] + d[c]["operator"]
+        return f"{total} ({d[c]['new']} + {d[c]['operator']})" if c in ("generated", "tried", "built") else str(total)
+    lines = ["Per folder; generated, tried and built as all (new kinds + operators):", "",
+             "| folder | " + " | ".join(cols) + " |", "|---" * (len(cols) + 1) + "|"]
+    total = {c: defaultdict(int) for c in cols}
+    for name in folders:
         for c in cols:
-            total[c] += f[c]
-        lines.append(f"| {name} | " + " | ".join(str(f[c]) for c in cols) + " |")
-    lines.append("| all | " + " | ".join(str(total[c]) for c in cols) + " |")
+            for cls in ("new", "operator"):
+                total[c][cls] += table[name][c][cls]
+        lines.append(f"| {name} | " + " | ".join(cell(table[name], c) for c in cols) + " |")
+    lines.append("| all | " + " | ".join(cell(total, c) for c in cols) + " |")
+    lines += ["", "Per kind:", "", "| kind | " + " | ".join(cols) + " |", "|---" * (len(cols) + 1) + "|"]
+    for k, d in kinds.items():
+        if d["generated"]:
+            lines.append(f"| {k} | " + " | ".join(str(d[c]) for c in cols) + " |")
     lines.append("")
     lines.append("Caught by (test: mutants):")
-    for name in gen.FOLDERS:
+    for name in folders:
         if catchers[name]:
             lines.append(f"  {name}: " + ", ".join(f"{k} {v}" for k, v in
                                                     sorted(catchers[name].items(), key=lambda kv: -kv[1])))
@@ -449,11 +543,23 @@ def main() -> int:
     p.add_argument("--folders", help="comma-separated folders to take mutants from")
     p.add_argument("--headers", action="store_true",
                    help="let a sample take mutants in headers too (each rebuilds every file that includes it)")
+    p.add_argument("--per-folder", metavar="NEW,OP",
+                   help="a seeded sample that goes on in each folder until it has NEW built mutants of the new "
+                        "kinds and OP of the operator kinds (more where the folder is large: see quotas), the "
+                        "folders in their order; results already kept count")
+    p.add_argument("--kinds", help="take only these kinds: 'new', 'operator' or comma-separated kinds (k+1,swap,...)")
+    p.add_argument("--results", help="the results file (default build/mutation/results.jsonl): a fresh sample "
+                                     "on a file of its own is not filled by earlier results")
     p.add_argument("--fresh", action="store_true", help="forget the results of earlier runs")
     p.add_argument("--report", action="store_true", help="print the figures of the results so far")
     p.add_argument("--skip-tests", default=r"^game_soak_tests$",
                    help="CTest names (a regular expression) no mutant runs: by default the long soak, "
                         "which the short soak's same loop stands for")
+    p.add_argument("--skip-cases", default="TextAhead.SampleMemoryIsTouchedOnlyWhereTextsReach",
+                   help="test cases (GoogleTest names, ':' between) no mutant runs: by default the text read-ahead's "
+                        "count of the pages a render faults in, which the optimised program's earlier cases leave "
+                        "warm (it fails there on the unchanged sources; the test command runs it under the "
+                        "sanitizers only)")
     p.add_argument("--timeout-factor", type=float, default=5.0,
                    help="a test may run this many times its time on the unchanged sources (at least 60 s)")
     a = p.parse_args()
@@ -462,18 +568,29 @@ def main() -> int:
         setup(a.name, a.setup, max(a.jobs, 3))
         return 0
 
-    folders = a.folders.split(",") if a.folders else gen.FOLDERS
+    if a.results:
+        RESULTS[0] = Path(a.results).resolve()
+    folders = [f.strip("/") for f in a.folders.split(",")] if a.folders else gen.FOLDERS
+    unknown = [f for f in folders if f not in gen.FOLDERS]
+    if unknown:
+        raise SystemExit(f"not a folder of the run: {', '.join(unknown)}")
     mutants = gen.generate(ROOT, folders)
+    if a.kinds:
+        wanted_kinds = set(a.kinds.split(","))
+        mutants = [m for m in mutants if m.kind in wanted_kinds or m.op in wanted_kinds]
     listed = load_equivalents()
     if a.count or a.list:
-        counts = defaultdict(int)
+        counts = defaultdict(lambda: defaultdict(int))
         for m in mutants:
-            counts[m.folder()] += 1
+            counts[m.folder()][m.kind] += 1
+            counts[m.folder()]["cpp " + m.kind] += not m.file.endswith(".h")
             if a.list:
                 print(f"{m.ident}    {m.text}")
-        for f in folders:
-            print(f"{f:22} {counts[f]:6}")
-        print(f"{'all':22} {len(mutants):6}")
+        print(f"{'folder':22} {'new':>6} {'in .cpp':>8} {'operator':>9} {'in .cpp':>8}")
+        for f in folders + ["all"]:
+            c = counts[f] if f != "all" else {k: sum(counts[g][k] for g in folders)
+                                             for k in ("new", "cpp new", "operator", "cpp operator")}
+            print(f"{f:22} {c['new']:6} {c['cpp new']:8} {c['operator']:9} {c['cpp operator']:8}")
         return 0
     if a.show:
         m = next((m for m in mutants if m.ident == a.show), None)
@@ -481,12 +598,16 @@ def main() -> int:
             raise SystemExit(f"no mutant {a.show}")
         src = (ROOT / m.file).read_bytes().decode("latin-1")
         after = m.apply(src)
-        print(f"- {src.splitlines()[m.line - 1].strip()}\n+ {after.splitlines()[m.line - 1].strip()}")
-        print(f"key: {m.key}")
+        last = m.line - 1 + m.original.count("\n")
+        before_lines = src.splitlines()[m.line - 1:last + 1]
+        after_lines = after.splitlines()[m.line - 1:last + 1 - m.original.count("\n") + m.replacement.count("\n")]
+        print("\n".join("- " + l for l in before_lines))
+        print("\n".join("+ " + l for l in after_lines))
+        print(f"kind: {m.op}\nkey: {m.key}")
         return 0
     OUT.mkdir(parents=True, exist_ok=True)
     if a.report:
-        print(report(read_results(), mutants))
+        print(report(read_results(), mutants, folders))
         return 0
     if a.fresh and results_file().exists():
         results_file().unlink()
@@ -499,6 +620,13 @@ def main() -> int:
         # a survivor recorded before the copies of a repeated line were told apart names them all
         keys = {k for k, r in done.items() if r["status"] == "survived"}
         chosen = [m for m in mutants if m.key in keys or m.key.split("#")[0] in keys]
+    elif a.per_folder:
+        seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+        print(f"seed {seed}", flush=True)
+        new_base, op_base = (int(x) for x in a.per_folder.split(","))
+        candidates = [m for m in mutants if a.headers or not m.file.endswith(".h")]
+        planner = Planner(candidates, seed, quotas(ROOT, folders, new_base, op_base), done, folders)
+        chosen = candidates
     elif a.all or a.sample:
         seed = a.seed if a.seed is not None else random.randrange(1 << 30)
         print(f"seed {seed}", flush=True)
@@ -512,6 +640,8 @@ def main() -> int:
     if a.shard:
         i, n = (int(x) for x in a.shard.split("/"))
         chosen = chosen[i::n]
+    if not a.per_folder:
+        planner = None
 
     trees = [d for d in scratch_dirs(a.name, 16) if (d / BUILD / "build.ninja").exists()]
     if a.trees:
@@ -539,6 +669,11 @@ def main() -> int:
     if a.skip_tests:
         for w in workers:
             w.tests = [t for t in w.tests if not re.search(a.skip_tests, t["name"])]
+    if a.skip_cases:
+        for w in workers:
+            for t in w.tests:
+                if not any(c.startswith("--gtest_filter") for c in t["command"]):
+                    t["env"]["GTEST_FILTER"] = "-" + a.skip_cases
     durations_file = OUT / "durations.json"
     durations = json.loads(durations_file.read_text()) if durations_file.exists() else {}
     lock = threading.Lock()
@@ -577,14 +712,25 @@ def main() -> int:
         print(f"tests timed: {sum(durations.values()):.0f} s in all", flush=True)
 
     # named mutants run again (after a test was added for them); the newest result counts
-    todo = [m for m in chosen if a.only or a.survivors or m.key not in done]
-    print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
     stop = threading.Event()
-    counter = [len(chosen) - len(todo)]
+    if planner:
+        todo = []
+        counter = [0]
+        total = "?"
+        print("quotas: " + ", ".join(f"{f} {q['new']}+{q['operator']}" for f, q in planner.wanted.items()), flush=True)
+    else:
+        todo = [m for m in chosen if a.only or a.survivors or m.key not in done]
+        print(f"{len(chosen)} mutants chosen, {len(chosen) - len(todo)} already run", flush=True)
+        counter = [len(chosen) - len(todo)]
+        total = len(chosen)
 
     def take():
+        if stop.is_set():
+            return None
+        if planner:
+            return planner.take()
         with lock:
-            return todo.pop(0) if todo and not stop.is_set() else None
+            return todo.pop(0) if todo else None
 
     def work(w: Worker):
         while True:
@@ -595,14 +741,16 @@ def main() -> int:
                 outcome = {"status": "listed", "reason": listed[m.key], "seconds": 0}
             else:
                 outcome = w.run_mutant(m, durations)
-            r = {"id": m.ident, "folder": m.folder(), "key": m.key, "text": m.text, **outcome}
+            r = {"id": m.ident, "folder": m.folder(), "kind": m.op, "key": m.key, "text": m.text, **outcome}
             with lock:
                 done[m.key] = r
                 with open(results_file(), "a") as f:
                     f.write(json.dumps(r) + "\n")
                 counter[0] += 1
                 by = f" by {r['by']}" + (" (timeout)" if r.get("how") == "timeout" else "") if "by" in r else ""
-                print(f"[{counter[0]}/{len(chosen)}] {r['status']}{by} ({r['seconds']:.0f} s) {m.ident}", flush=True)
+                print(f"[{counter[0]}/{total}] {r['status']}{by} ({r['seconds']:.0f} s) {m.ident}", flush=True)
+            if planner:
+                planner.finish(m, r["status"])
 
     def on_signal(signum, frame):
         stop.set()
@@ -616,7 +764,11 @@ def main() -> int:
         t.join()
     for w in workers:
         w.restore_build()
-    text = report(done, mutants)
+    if planner and not stop.is_set():
+        for f, cls, built, wanted in planner.short():
+            print(f"note: {f} has only {built} built mutants of the {cls} kinds of {wanted} wanted: "
+                  f"every one of its files' mutants of them has been tried", flush=True)
+    text = report(done, mutants, folders)
     (OUT / "report.txt").write_text(text + "\n")
     print()
     print(text)

@@ -25,8 +25,8 @@ Run it on demand from the work tree, after configuring build/asan as docs/tests.
 It is no part of the test command: a full run builds and runs the programs once per mutation.
 
 The hand-picked list measures the list. `tools/mutation_run.py --generated ...` (or
-tools/mutation_generated.py itself) runs the generated mutants instead: one per operator
-occurrence in the rules' folders, built in scratch copies of the sources (see that script).
+tools/mutation_generated.py itself) runs the generated mutants instead: one per place a slip
+could be made in every source folder, built in scratch copies of the sources (see that script).
 """
 
 import argparse

@@ -159,7 +159,8 @@ TEST(RefPtr, GuardedAccessThrows)
 TEST(RefPtr, AttachWithoutOwnershipButWithBlockIsMisuse)
 {
     struct Block : ref_ptr_count {
-        void DestroyObject() override {}
+        void DestroyObject() override { ++destroyed; }
+        int destroyed = 0;
     } block;
     Counted local;
     ref_ptr<Counted> a;
@@ -169,8 +170,9 @@ TEST(RefPtr, AttachWithoutOwnershipButWithBlockIsMisuse)
     } catch (const OTL::CSyntaxException& e) {
         EXPECT_EQ(e.getMessage(), SJIS("所有権が無いのに解体オブジェクトが指定されている"));
     }
-    // The pointer was stored before the check.
+    // The pointer was stored before the check; the refused block destroyed nothing.
     EXPECT_EQ(a.get(), &local);
+    EXPECT_EQ(block.destroyed, 0);
 }
 
 struct Adder {

@@ -21,6 +21,7 @@ struct CFakeWindowRecord {
     CAppWindowOptions options;
     std::vector<std::uint32_t> dispatched;
     int quitPosts = 0;
+    std::vector<int> quitCodes;
     int hookCount = 0;
     int systemWindowDestroys = 0;
     bool destroyedOnCreatingThread = false;
@@ -87,10 +88,11 @@ public:
         }
         return 0;
     }
-    void PostQuitMessage(int) override
+    void PostQuitMessage(int code) override
     {
         std::lock_guard<std::mutex> lock(m_record->mutex);
         ++m_record->quitPosts;
+        m_record->quitCodes.push_back(code);
     }
     void DestroySystemWindow() override
     {

@@ -596,22 +596,24 @@ TEST_F(WaveOutputTest, ListsStaticSoundsOnly)
     CDirectSound device;
     CWaveOutputDirectSound output(&device);
     CSilentSound silent;
+    // Only its type is read here; whatever else it is asked is counted.
     struct Fake : IWaveSound {
         int type;
+        int asked = 0;
         explicit Fake(int t) : type(t) {}
-        int Open(const std::string&) override { return 0; }
-        int Close() override { return 0; }
-        int Play() override { return 0; }
-        int Pause() override { return 0; }
-        int Replay() override { return 0; }
-        int Stop() override { return 0; }
+        int Open(const std::string&) override { return ++asked, 0; }
+        int Close() override { return ++asked, 0; }
+        int Play() override { return ++asked, 0; }
+        int Pause() override { return ++asked, 0; }
+        int Replay() override { return ++asked, 0; }
+        int Stop() override { return ++asked, 0; }
         bool IsPlay() override { return false; }
-        int SetLoopPlay(bool) override { return 0; }
+        int SetLoopPlay(bool) override { return ++asked, 0; }
         bool IsLoopPlay() override { return false; }
-        int SetCurrentPos(int) override { return 0; }
+        int SetCurrentPos(int) override { return ++asked, 0; }
         int GetCurrentPos() override { return 0; }
         int GetLength() override { return 0; }
-        int SetVolume(int) override { return 0; }
+        int SetVolume(int) override { return ++asked, 0; }
         int GetVolume() override { return 0; }
         int GetType() override { return type; }
         std::string GetFileName() override { return ""; }

@@ -291,13 +291,18 @@ public:
     }
     int Close() override { return 0; }
     int GetLength() override { return 0; }
-    int SetCurrentPos(int) override { return 0; }
+    int SetCurrentPos(int ms) override
+    {
+        s_seeks.push_back(ms);
+        return 0;
+    }
     int GetCurrentPos() override { return 0; }
-    int Read(void*, int) override { return 0; }
+    int Read(void*, int) override { return 0; }  // no frames
     const WaveFormat* GetFormat() override { return nullptr; }
 
     static inline std::string s_content;
     static inline int s_opened = 0;
+    static inline std::vector<int> s_seeks;
 };
 
 // A plug-in opens what it is handed by itself: it is handed the file the game opened (or a
@@ -342,7 +347,11 @@ public:
     }
     int Close() override { return 0; }
     int GetLength() override { return 100; }
-    int SetCurrentPos(int) override { return 0; }
+    int SetCurrentPos(int ms) override
+    {
+        seeks.push_back(ms);
+        return 0;
+    }
     int GetCurrentPos() override { return 0; }
     int Read(void* destination, int bytes) override
     {
@@ -355,6 +364,8 @@ public:
         return n;
     }
     const WaveFormat* GetFormat() override { return &m_format; }
+
+    std::vector<int> seeks;
 
 private:
     WaveFormat m_format;
@@ -410,6 +421,7 @@ TEST_F(WaveSoundTest, StaticSoundReadsIntoItsBufferOnce)
 class CLongStream : public IPcmStream {
 public:
     static inline int s_lengthMs = 0;
+    static inline std::vector<int> s_seeks;
     static inline std::int64_t s_delivers = 0;
     static inline std::int64_t s_given = 0;
     int Open(const char*) override
@@ -424,7 +436,11 @@ public:
     }
     int Close() override { return 0; }
     int GetLength() override { return s_lengthMs; }
-    int SetCurrentPos(int) override { return 0; }
+    int SetCurrentPos(int ms) override
+    {
+        s_seeks.push_back(ms);
+        return 0;
+    }
     int GetCurrentPos() override { return 0; }
     int Read(void* destination, int bytes) override
     {

@@ -36,15 +36,19 @@ public:
         m_window->PumpMessages();
         return true;
     }
-    void Close() override {}
+    void Close() override { ++closes; }
     IAppWindow* GetWindow() override { return m_window; }
     platform::WindowHandle GetHWnd() override { return m_window->GetHWnd(); }
     int Run() override { return 0; }
-    void ConfirmClose() override {}
+    void ConfirmClose() override { ++confirms; }
     CCallbackScheduler* GetScheduler() override { return nullptr; }
-    bool IsMainApp() override { return false; }
-    void SetMainApp(bool) override {}
+    bool IsMainApp() override { return mainApp; }
+    void SetMainApp(bool value) override { mainApp = value; }
     CWorkerThread* GetThread() override { return nullptr; }
+
+    int closes = 0;
+    int confirms = 0;
+    bool mainApp = false;
 
 private:
     IAppWindow* m_window;

@@ -277,19 +277,32 @@ TEST_F(AdvCompilerTest, AStopIsLoggedWithItsLineAndColumn)
     }
 }
 
-// A name that is not found is logged with the file and the line it is on.
+// A name that is not found is logged with what it should have named, the name itself, the file
+// and the line it is on: a background, a trained character, the character a record moves to.
 TEST_F(AdvCompilerTest, AnUnknownNameIsLoggedWithItsFileAndLine)
 {
-    testfixture::TempFolder folder;
-    const std::string text = "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  <back id=\"NOWHERE\"/>\r\n</main>\r\n</adv>\r\n";
-    const std::string path = folder.Write("adv.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
-    test::CAdvHarness fresh;
-    testfixture::ScopedLogCapture log;
-    EXPECT_TRUE(LoadAdvScript(*fresh.table, path, fresh.ctx));
-    ASSERT_EQ(log.Texts().size(), 1u);
-    EXPECT_NE(log.Texts()[0].find("unknown background \"NOWHERE\" in file \"" + path + "\", line 4, column "),
-              std::string::npos)
-        << log.Texts()[0];
+    const struct {
+        const char* element;
+        std::vector<std::string> logged;
+    } rows[] = {
+        {"<back id=\"NOWHERE\"/>", {"unknown background \"NOWHERE\""}},
+        {"<train id=\"NOBODY\" kind=\"KILL\" value=\"1\"/>", {"unknown character \"NOBODY\""}},
+        {"<train id=\"NOBODY\" kind=\"CHANGE\" value=\"NOONE\"/>",
+         {"unknown character \"NOBODY\"", "unknown character \"NOONE\""}},
+    };
+    for (const auto& r : rows) {
+        testfixture::TempFolder folder;
+        const std::string text = "<?xml version=\"1.0\"?>\r\n<adv>\r\n<main>\r\n  " + std::string(r.element) +
+                                 "\r\n</main>\r\n</adv>\r\n";
+        const std::string path = folder.Write("adv.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        test::CAdvHarness fresh;
+        testfixture::ScopedLogCapture log;
+        EXPECT_TRUE(LoadAdvScript(*fresh.table, path, fresh.ctx)) << r.element;
+        ASSERT_EQ(log.Texts().size(), r.logged.size()) << r.element;
+        for (std::size_t i = 0; i < r.logged.size(); ++i)
+            EXPECT_NE(log.Texts()[i].find(r.logged[i] + " in file \"" + path + "\", line 4, column "), std::string::npos)
+                << log.Texts()[i];
+    }
 }
 
 // A message's face is looked up for any known speaker, the first of the face map included: a

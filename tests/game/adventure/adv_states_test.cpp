@@ -12,9 +12,11 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
+#include "platform/fake_font_rasterizer.h"
 #include "platform/font_rasterizer.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/adventure/adv_fixture.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/platform/bmp_builder.h"
 
 namespace VDR {
@@ -68,6 +70,9 @@ TEST_F(AdvStatesTest, PlainCommandsEndTheScriptInTheFirstFrame)
 
 TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept)
 {
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    auto fonts = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fonts);
     h.left.SetVisible(true);
     Run(Msg("LEFT", 0) + Msg("RIGHT", 1) + "<wait kind=\"INPUT\"/>");
     EXPECT_EQ(h.stack.TopSceneId(), kAdvWaitInput);
@@ -83,6 +88,34 @@ TEST_F(AdvStatesTest, AMessageWithoutAWaitIsReplacedInTheSameFrameAndBothAreKept
     CDrawState s;
     EXPECT_EQ(h.right.GetDrawState(s, true)->alpha, 255);
     EXPECT_EQ(h.left.GetDrawState(s, true)->alpha, 127);
+
+    // Drawn in the draw pass only, each window's text at its window's opacity; a hidden window
+    // draws nothing. (The definition's texts have no size: given one, they have pixels to draw.)
+    for (CMessageWindow* window : {&h.left, &h.right}) {
+        window->Text()->Renderer().SetSize(16);
+        window->Text()->RenderAntialias4x();
+    }
+    test::RecordingPlane screen;
+    h.ctx.destination = &screen;
+    auto textLevels = [&](CMessageWindow& window) {
+        screen.calls.clear();
+        window.Process(h.ctx);
+        std::vector<int> levels;
+        for (const test::BlitCall& c : screen.calls)
+            if (c.source == window.Text()->Plane().GetSurfaceInfo())
+                levels.push_back(c.level.value_or(255));
+        return levels;
+    };
+    h.ctx.isUpdatePass = true;
+    EXPECT_TRUE(textLevels(h.left).empty());
+    h.ctx.isUpdatePass = false;
+    h.right.SetVisible(true);
+    EXPECT_EQ(textLevels(h.left), std::vector<int>{127});
+    EXPECT_EQ(textLevels(h.right), std::vector<int>{255});
+    h.right.SetVisible(false);
+    EXPECT_TRUE(textLevels(h.right).empty());
+    h.ctx.destination = nullptr;
+    platform::SetFontRasterizer(nullptr);
 }
 
 TEST_F(AdvStatesTest, HeldCtrlPassesOneInputWaitAFrame)
@@ -181,11 +214,8 @@ public:
     }
 };
 
-class CNamePlateRoot : public IGameRoot {
+class CNamePlateRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return &plates; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     CNamePlates plates;
@@ -418,6 +448,34 @@ TEST_F(AdvStatesTest, BackgroundStateShowsAKnownNumberOnly)
     Run("<back id=\"TEST_WATCH_HOUSE\"/><back id=\"TEST_NOWHERE\"/>");
     EXPECT_EQ(caption.GetPlaceText()->GetLabelText(), "Watch-house");
     EXPECT_TRUE(h.Ended());
+}
+
+// The caption draws its place name in the draw pass while it is shown, nothing in the update pass
+// and nothing while hidden.
+TEST_F(AdvStatesTest, TheCaptionDrawsItsPlaceOnlyWhenShownAndInTheDrawPass)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    auto fonts = std::make_shared<platform::FakeFontRasterizer>();
+    platform::SetFontRasterizer(fonts);
+    CPlaceCaption caption;
+    caption.Attach(def);
+    caption.GetPlaceText()->Renderer().SetSize(16);
+    caption.GetPlaceText()->SetLabelText("Mill");
+    caption.GetPlaceText()->RenderAntialias4x();
+    test::RecordingPlane screen;
+    h.ctx.destination = &screen;
+    auto drawn = [&](bool update, bool shown) {
+        screen.calls.clear();
+        caption.SetVisible(shown);
+        h.ctx.isUpdatePass = update;
+        caption.Process(h.ctx);
+        return screen.calls.size();
+    };
+    EXPECT_EQ(drawn(false, true), 1u);
+    EXPECT_EQ(drawn(true, true), 0u);
+    EXPECT_EQ(drawn(false, false), 0u);
+    h.ctx.destination = nullptr;
+    platform::SetFontRasterizer(nullptr);
 }
 
 // The compiler asks for the script's first backgrounds and each one shown for the next ones,
@@ -729,11 +787,14 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
                   "\" chara=\"FACE_DOVAN\" face=\"NORMAL\">" + written[i] + "</msg>";
         if (i == 1)
             script += "<wait frame=\"12\"/><item_ctrl><item id=\"BP\" value=\"750\"/><item id=\"MEDI\" value=\"3\"/></item_ctrl>";
+        // A panel that takes BP away shows them negative, made ahead as it will show them.
+        if (i == 2)
+            script += "<wait frame=\"12\"/><item_ctrl ctrl=\"DEL\"><item id=\"BP\" value=\"200\"/></item_ctrl>";
     }
     ASSERT_TRUE(h.Compile(script + "</main>"));
     h.Start();
     int made = 0, messages = 0, panels = 0;
-    for (int frame = 0; frame < 90 && !h.Ended(); ++frame) {
+    for (int frame = 0; frame < 120 && !h.Ended(); ++frame) {
         const std::size_t before = h.ctx.history.size();
         const bool onPanel = h.stack.TopSceneId() == kAdvItemGet;
         if (onPanel)
@@ -744,8 +805,12 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
         made += platform::GlyphsRasterizedOnThisThread() - glyphs;
         if (!onPanel && h.stack.TopSceneId() == kAdvItemGet) {
             auto* items = static_cast<CItemGetState*>(h.table->FindState(kAdvItemGet));
-            EXPECT_EQ(items->Row(1)->GetLabelText(), SJIS("傷薬×3"));
-            EXPECT_EQ(items->Row(2)->GetLabelText(), "BP 750");
+            if (panels == 0) {
+                EXPECT_EQ(items->Row(1)->GetLabelText(), SJIS("傷薬×3"));
+                EXPECT_EQ(items->Row(2)->GetLabelText(), "BP 750");
+            } else {
+                EXPECT_EQ(items->Row(1)->GetLabelText(), "BP -200");
+            }
             EXPECT_EQ(platform::GlyphsRasterizedOnThisThread(), glyphs) << "the item panel's frame made glyphs";
             ++panels;
         }
@@ -763,7 +828,7 @@ TEST(AdvTexts, TheNextMessagesTextsAreMadeAheadAndTheirFramesMakeNoGlyph)
     }
     EXPECT_TRUE(h.Ended());
     EXPECT_EQ(messages, 4);
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panels, 2);
     EXPECT_GT(made, 0);
     GlobalTables().itemNames[0] = itemName;
     platform::SetFontRasterizer(nullptr);

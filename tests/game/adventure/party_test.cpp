@@ -29,6 +29,8 @@ TEST_F(PartyTest, ExperienceGainsLevelsUpToTheCap)
     const Case cases[] = {
         {kValueAdd, 1200, -1, 7, 300}, {kValueAdd, 1200, 6, 6, 500}, {kValueAbs, 300, -1, 5, 300},
         {kValueAdd, 400, -1, 5, 500},  {kValueAdd, 1200, 5, 5, 500}, {kValueAdd, -200, -1, 5, -100},
+        // n on a multiple of 500: the last 500 stay experience, not a level.
+        {kValueAdd, 900, -1, 6, 500},  {kValueAdd, 1400, -1, 7, 500},
     };
     for (const Case& c : cases) {
         root.progress.RemoveRoster(0);
@@ -148,13 +150,39 @@ TEST_F(PartyTest, BackRefundsTrainingAndClearResetsIt)
     ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
     EXPECT_EQ(Bp(), 9999999);
 
+    r->skillLevels = {{6, 2}, {8, 1}};
     ChangeCharaValue(0, kCharaClear, kValueAdd, 0, -1, Data());
-    EXPECT_EQ(r->trainSteps[CBattleValues::kHp], 0);
-    EXPECT_EQ(r->trainFund[CFundValues::kSp], 0);
+    for (int i = 0; i < CBattleValues::kCount; ++i)
+        EXPECT_EQ(r->trainSteps[i], 0) << i;
+    for (int i = 0; i < CFundValues::kCount; ++i)
+        EXPECT_EQ(r->trainFund[i], 0) << i;
     EXPECT_EQ(r->weaponLevel, 0);
+    EXPECT_TRUE(r->skillLevels.empty());
     EXPECT_EQ(r->items.size(), 1u);
     ChangeCharaValue(0, kCharaDel, kValueAdd, 0, -1, Data());
     EXPECT_EQ(root.progress.GetRoster(0, false), nullptr);
+}
+
+// BACK refunds each battle value's steps at its own prices: four steps of HP cost 200 + 400 + 600 +
+// 800, of EN 100 + 200 + 200 + 300, of quickness 500 + 800 + 1000 + 1300, of toughness 300 + 500
+// + 800 + 1000; all ten steps of HP 11000.
+TEST_F(PartyTest, BackRefundsEachBattleValuesStepsAtItsOwnPrices)
+{
+    root.characters.Insert(0, std::make_unique<CCharaDefinition>());
+    const struct {
+        int value, steps;
+        std::int32_t bp;
+    } rows[] = {{CBattleValues::kHp, 4, 2000},    {CBattleValues::kEn, 4, 800},  {CBattleValues::kQuick, 4, 3600},
+                {CBattleValues::kTough, 4, 2600}, {CBattleValues::kHp, 10, 11000}};
+    for (const auto& row : rows) {
+        CRosterRecord* r = Record(0);
+        for (int i = 0; i < CBattleValues::kCount; ++i)
+            r->trainSteps[i] = 0;
+        r->trainSteps[row.value] = row.steps;
+        root.progress.Summary().ints[CProgressSummary::kBp] = 0;
+        ChangeCharaValue(0, kCharaBack, kValueAdd, 0, -1, Data());
+        EXPECT_EQ(Bp(), row.bp) << row.value << " x " << row.steps;
+    }
 }
 
 // BACK refunds a trainable skill level by level (BACKUPDEFENCE costs 10 x level + 40 a level)

@@ -27,6 +27,7 @@
 #include "game/map/view/map_pictures_ahead.h"
 #include "platform/fake_clock.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR {
 namespace {
@@ -61,16 +62,15 @@ public:
     std::vector<std::string> log;
 
 protected:
-    void CarryOut(int, int, CSceneContext&) override {}
+    // The requests above are logged as they are made; a pending one carried out is logged too.
+    void CarryOut(int kind, int target, CSceneContext&) override
+    {
+        log.push_back("carry " + std::to_string(kind) + " " + std::to_string(target));
+    }
 };
 
-class Host : public IGameRoot, public IStoryHost {
+class Host : public test::CRecordingRoot, public IStoryHost {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     CProgressStore& Progress() override { return progress; }
     CScenarioTable& Scenarios() override { return scenarios; }
     void ReloadSeList() override { ++reloads; }

@@ -37,6 +37,7 @@
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/script/data_root.h"
 
 namespace VDR::test {
@@ -56,18 +57,12 @@ constexpr std::int32_t kHeirId = 705;
 class PlayRoot : public CDataRoot {
 public:
     IScreenFade* GetScreenFade() override { return &fade; }
-    void ApplyFrameSkip() override {}
+    void ApplyFrameSkip() override { ++frameSkipApplied; }
     CFakeFade fade;
+    int frameSkipApplied = 0;
 };
 
-class Requests : public ISceneRequests {
-public:
-    void CallScene(int, bool) override {}
-    void JumpScene(int) override {}
-    void ReturnScene() override { ++returns; }
-    void ExitScenes() override {}
-    int returns = 0;
-};
+using Requests = CRecordingRequests;
 
 // A character of the scenario, with its HP and EN.
 struct Actor {

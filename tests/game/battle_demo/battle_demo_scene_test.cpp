@@ -34,6 +34,7 @@
 #include "tests/game/adventure/fake_fade.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 
@@ -52,14 +53,7 @@ public:
     int frameSkipApplied = 0;
 };
 
-class Requests : public ISceneRequests {
-public:
-    void CallScene(int, bool) override {}
-    void JumpScene(int) override {}
-    void ReturnScene() override { ++returns; }
-    void ExitScenes() override {}
-    int returns = 0;
-};
+using Requests = CRecordingRequests;
 
 // Every step a character or weapon definition is asked for, as a DEMO clip of a few frames.
 const std::initializer_list<const char*> kStepNames = {
@@ -625,15 +619,19 @@ TEST_F(BattleDemoSceneTest, DamageNumbersAreCentredOnTheirSideAndHoldBeforeHidin
     EXPECT_EQ(damage->Number()->GetDrawState(state, false)->x, 264);
 
     damage->Show(0, 0);
+    ASSERT_NE(damage->Critical(), nullptr);
+    damage->ShowCritical(s.GetContext());  // a critical blow: its graphic with the number
     EXPECT_TRUE(damage->Number()->IsVisible());
     damage->Update(s.GetContext());
     EXPECT_EQ(damage->GetState(), CDemoDamageDisplay::kHolding);
     for (int i = 0; i < CDemoDamageDisplay::kHoldFrames - 1; ++i)
         damage->Update(s.GetContext());
     EXPECT_TRUE(damage->Number()->IsVisible());
+    EXPECT_TRUE(damage->Critical()->IsVisible());
     damage->Update(s.GetContext());
     EXPECT_EQ(damage->GetState(), CDemoDamageDisplay::kHidden);
     EXPECT_FALSE(damage->Number()->IsVisible());
+    EXPECT_FALSE(damage->Critical()->IsVisible());  // the graphic goes with the number
 }
 
 TEST_F(BattleDemoSceneTest, LayerAndSpeedCommandsChangeTheSharedSettings)
@@ -686,6 +684,10 @@ TEST_F(BattleDemoSceneTest, CutInsAndTheCriticalLayerAreAddedToTheirSteps)
     EXPECT_EQ(hp->GetLayer(2)->GetKey(), 2147483647);
     CDrawState state;
     EXPECT_EQ(hp->GetLayer(1)->GetKeyframe(0)->GetDrawState(state, false)->y, 123);
+    // The right side's cut-in slides in to the right edge (x 640) and holds there, on its row,
+    // plain (opaque, unscaled, unturned); the left side's holds at the left edge (x 0) on row 0.
+    EXPECT_EQ(*hp->GetLayer(1)->GetKeyframe(1)->GetDrawState(state, false), (CDrawState{640, 123, 255, 256, 256, 0}));
+    EXPECT_EQ(*skill->GetLayer(1)->GetKeyframe(1)->GetDrawState(state, false), (CDrawState{0, 88, 255, 256, 256, 0}));
 }
 
 // A skill cut-in whose graphic the definitions lack takes no row: the next skill's cut-in moves
@@ -735,6 +737,11 @@ TEST_F(BattleDemoSceneTest, MissingObjectsOfTheDefinitionsAreLeftOut)
     CBattleDemoScene& s = Start(bare);
     EXPECT_EQ(s.GaugePanel(0)->Held(), nullptr);
     EXPECT_EQ(s.MessageWindow()->Window(), nullptr);
+    // A panel without its bars has no bar to run: it stays idle.
+    for (int mode : {CDemoGaugePanel::kHp, CDemoGaugePanel::kEn, CDemoGaugePanel::kHpEn}) {
+        s.GaugePanel(0)->Animate(50, mode, 20);
+        EXPECT_EQ(s.GaugePanel(0)->GetState(), CDemoGaugePanel::kIdle) << mode;
+    }
     s.OnGaugeEvent(1);
     s.OnGaugeEvent(17);
     s.OnGaugeEvent(0);

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/gui/scene_context.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/battle_demo/demo_files.h"
 #include "tests/game/gui/gui_test_support.h"
 
@@ -141,11 +145,23 @@ TEST_F(DemoBackTest, FileLimitsAndWhatAStopLeaves)
         for (int i = 0; i < back.LayerSize(kDemoBackLayerBack); ++i)
             filled += back.Element(kDemoBackLayerBack, i) != nullptr;
         EXPECT_EQ(filled, c.backFilled) << c.what;
+        // No element outside the layers and their slots.
+        for (auto [layer, slot] : {std::pair{kDemoBackLayerBack, -1}, std::pair{kDemoBackLayerBack, back.LayerSize(kDemoBackLayerBack)},
+                                   std::pair{-1, 0}, std::pair{2, 0}})
+            EXPECT_EQ(back.Element(layer, slot), nullptr) << c.what << ": layer " << layer << " slot " << slot;
         // Every background processes and draws without fault, whatever was read.
         for (bool update : {true, false}) {
             ctx.isUpdatePass = update;
             back.Process(ctx);
         }
+    }
+    // A line for a slot its layer lacks is told, with the layer's size.
+    {
+        orvascoEngine::test::CScopedLogCapture log;
+        CDemoBackSymbolManager manager;
+        CDemoBack back(&settings);
+        ParseDemoBackText(back, manager, File(0, 2, Line("BACK", 5, TwoCopies(), Vel("1")) + good), nullptr);
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"battle background line BACK no=5 has no slot (layer of 2)"});
     }
     // Entries of a velocity element that stopped stay 0; those read before it are set.
     CDemoBack back(&settings);

@@ -241,6 +241,23 @@ TEST(DemoStepPlanTest, FlowsOfTheExchange)
                 "CURTAIN 0", "C1 INTRO_REVENGE", "C1 WAIT_ATTACK_BACK_DEF", "W2 HIT@33", "Q C1 DEFENCE 40 1>2",
                 "C1 WAIT_ATTACK_BACK_HP"}}),
          kDemoSpeedFromLeft},
+        {"support attack after the defender's supporter took the hit: that supporter exits",
+         [](Fixture& f) {
+             f.Plain();
+             f.Supporter(kDemoSlotDS, battle_result::kGuarded);
+             f.record.sides[1].result.code = battle_result::kNothing;
+             f.Supporter(kDemoSlotAS, battle_result::kHit);
+             f.record.sides[2].action.damage = 40;
+         },
+         JoinSteps({{"C0 INTRO", "C0 WAIT_ATTACK_SKILL", "C0 WAIT_ATTACK_WEAPON", "Q W0 ATTACK 0 0>3", "W0 ATTACK@11",
+                "CURTAIN 0", "Q C3 BACK_DEF 0 3>1", "C3 INTRO_BACK_DEF +SKILL_ENGO_DEF_R_G!",
+                "C3 WAIT_COUNTER_BACK_DEF", "W0 DEFENCE@11", "Q C3 DEFENCE 300 3>0", "C3 WAIT_ATTACK_HP",
+                "C3 EXIT", "Q C2 BACK_ATK 0 2>0", "C2 INTRO_BACK_ATTACK +SKILL_ENGO_ATK_L_G!",
+                "C2 WAIT_ATTACK_BACK_SKILL", "C2 WAIT_ATTACK_BACK_WEAPON", "Q W2 ATTACK 0 2>1", "W2 ATTACK@33",
+                // The reaction to both blows: A's 300 (variable 0) and AS's 40 (variable 10).
+                "CURTAIN 0", "C1 INTRO_REVENGE", "C1 WAIT_ATTACK_BACK_DEF", "W2 HIT@33", "Q C1 DEFENCE 340 1>2",
+                "C1 WAIT_ATTACK_BACK_HP"}}),
+         kDemoSpeedFromLeft},
         {"support attack after a first strike: the defender exits",
          [](Fixture& f) {
              f.Plain(1);

@@ -235,6 +235,14 @@ TEST_F(ButtonTest, StateButtonShowsAndRestartsTheChildOfItsState)
     Part* parts[3];
     for (int i = 0; i < 3; ++i)
         b.SetStateChild(i, parts[i] = new Part());
+    // A state outside normal, over and pressed takes no child: the object stays the caller's.
+    for (int state : {-1, 3}) {
+        Part stray;
+        b.SetStateChild(state, &stray);
+        EXPECT_EQ(stray.GetParent().get(), nullptr) << state;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(b.GetStateChild(i), parts[i]) << i;
     Run(b, {{105, 55, 0}});
     EXPECT_EQ(parts[1]->resets, 1);
     b.Process(t.Draw());
@@ -345,6 +353,13 @@ TEST_F(ButtonTest, SpriteButtonDrawsTheSpriteOfItsState)
         s.offset = {3, 4};
         b.SetSprite(i, s);
     }
+    // A state outside normal, over and pressed has no sprite to set: the three stay.
+    CSpriteValue stray;
+    stray.rect = {0, 0, 99, 99};
+    for (int state : {-1, 3})
+        b.SetSprite(state, stray);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(b.GetSprite(i).rect.right, 20) << i;
     Run(b, {{105, 55, 0}, {105, 55, 2}});
     b.Process(t.Draw());
     ASSERT_EQ(t.destination.calls.size(), 1u);

@@ -17,7 +17,9 @@
 #include "game/gui/gui_def.h"
 #include "game/gui/number_object.h"
 #include "game/gui/panel.h"
+#include "game/gui/screen_build.h"
 #include "game/gui/text_object.h"
+#include "platform/clock.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/gui/gui_test_support.h"
 #include "tests/platform/bmp_builder.h"
@@ -177,6 +179,40 @@ TEST_F(GuiFactoryTest, APanelBuiltInStepsAddsOneChildAStepAndEndsAsCreateObjectM
     EXPECT_FALSE(def.BuildPanelStep("G", &none, &next));
     EXPECT_FALSE(def.BuildPanelStep("nothing", &none, &next));
     EXPECT_EQ(none, nullptr);
+}
+
+// A screen built on a work clock that each child's making moves past the frame's budget takes a
+// frame a child after the first frame; on a clock that does not move it is whole in one frame;
+// either way it ends as CreateObject makes it.
+TEST_F(GuiFactoryTest, AScreenBuildSpreadsItsChildrenOverFramesByTheWorkClock)
+{
+    Load("<panel name=\"P\"><widget name=\"a\"><symbol name=\"G\"/></widget>"
+         "<widget name=\"b\"><obj type=\"BUTTON\"/></widget><widget name=\"c\"><num name=\"N\"/></widget></panel>");
+    class SteppingClock : public platform::IClock {
+    public:
+        std::uint32_t NowMs() override { return now += step; }
+        void SleepMs(std::uint32_t ms) override { now += ms; }
+        std::uint32_t now = 1000;
+        std::uint32_t step = 0;
+    } clock;
+    platform::ScopedWorkClock installed(clock);
+    for (std::uint32_t step : {0u, CScreenBuild::kFrameBudgetMs}) {
+        SCOPED_TRACE(step);
+        clock.step = step;
+        CScreenBuild build;
+        build.Begin(def, "P", clock.now);
+        int frames = 0;
+        while (!build.Step() && frames < 10)
+            ++frames;
+        std::unique_ptr<CGuiObject> screen(build.Take());
+        auto* panel = dynamic_cast<IPanel*>(screen.get());
+        ASSERT_NE(panel, nullptr);
+        for (const char* name : {"a", "b", "c"})
+            EXPECT_NE(panel->FindChild(name), nullptr) << name;
+        // Moving, the first frame spends its budget on the definitions and each later one adds a
+        // child: three children, three more frames.
+        EXPECT_EQ(build.Frames(), step ? 4 : 1);
+    }
 }
 
 TEST_F(GuiFactoryTest, NestingStopsAtTheDepthLimit)

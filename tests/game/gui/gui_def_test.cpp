@@ -2,6 +2,8 @@
 // forms, draw-state conversions, widgets, duplicates, includes and symbol lookups.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -230,6 +232,9 @@ TEST_F(GuiDefTest, DrawConversions)
          true},
         {"alpha=\"2147483647\"", CDrawState{}, false},  // the product leaves 32 bits
         {"width=\"838860799\"", CDrawState{0, 0, 255, 2147483645, 256, 0}, true},
+        // -838860800 x 256 / 100 is the smallest 32-bit value exactly; one less leaves 32 bits.
+        {"width=\"-838860800\"", CDrawState{0, 0, 255, INT32_MIN, 256, 0}, true},
+        {"width=\"-838860801\"", CDrawState{}, false},
         {"angle=\"90\" alpha=\"50\"", CDrawState{}, false},
     };
     for (const Case& c : cases) {

@@ -9,45 +9,35 @@
 #include "engine/draw/planes/plane_surface.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
+#include "tests/game/gui/recording_input.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 
-class ScriptedInput : public IGameInput {
+class ScriptedInput : public CRecordingInput {
 public:
+    ScriptedInput()
+    {
+        x = y = -1;
+        dragSuspended = true;
+    }
     int GetButton(int type) override
     {
         if (locked || type < 0 || type > 2)
             return 0;
         return buttons[type];
     }
-    void ResetMouse() override { buttons[0] = buttons[1] = 0; }
+    void ResetMouse() override
+    {
+        buttons[0] = buttons[1] = 0;
+        CRecordingInput::ResetMouse();
+    }
     bool IsLocked() const override { return locked; }
     void SetLocked(bool value) override
     {
         locked = value;
         ResetMouse();
     }
-    void GetPointerPos(int* px, int* py) const override
-    {
-        *px = x;
-        *py = y;
-    }
-    void SetPointerPos(int px, int py) override
-    {
-        x = px;
-        y = py;
-        moves.push_back({px, py});
-    }
-    void GetCursorOffset(int* px, int* py) const override { *px = *py = 0; }
-    void SetCursorOffset(int, int) override {}
-    bool IsMousePaused() const override { return mousePaused; }
-    void SetMousePaused(bool value) override { mousePaused = value; }
-    bool IsCursorVisible() const override { return cursorVisible; }
-    void SetCursorVisible(bool value) override { cursorVisible = value; }
-    bool IsDragSuspended() const override { return dragSuspended; }
-    void SetDragSuspended(bool value) override { dragSuspended = value; }
-    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
-    bool IsKeyPushed(int) override { return false; }
 
     // One frame of the script: pointer and decide button.
     void Frame(int px, int py, int decide)
@@ -57,27 +47,14 @@ public:
         buttons[0] = decide;
     }
 
-    int x = -1;
-    int y = -1;
     int buttons[3] = {0, 0, 0};
     bool locked = false;
-    bool cursorVisible = true;
-    bool mousePaused = false;
-    bool dragSuspended = true;
-    std::vector<std::pair<int, int>> moves;
 };
 
-class RecordingRoot : public IGameRoot {
+class RecordingRoot : public CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea* area, CSceneContext&) override { tips.push_back(area); }
-    void HideTip() override { ++hides; }
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     orvascoEngine::ISoundCache* GetSoundCache() override { return soundCache; }
 
-    std::vector<CTooltipArea*> tips;
-    int hides = 0;
     orvascoEngine::ISoundCache* soundCache = nullptr;
 };
 

@@ -2,11 +2,14 @@
 // map's several modal panels make one screen-sized plane between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/draw/planes/fast_plane.h"
 #include "game/gui/modal_backdrop.h"
+#include "game/gui/scene_context.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/gui_test_support.h"
 
 namespace VDR {
 namespace {
@@ -66,6 +69,32 @@ TEST(ModalBackdropTest, EachDisplayOrLayoutGetsItsOwnPlane)
         EXPECT_TRUE(AllBlack(ofNarrow.Plane()));
     }
     EXPECT_TRUE(AllBlack(ofWide.Plane()));
+}
+
+// A backdrop blends at (0, 0) at its level, kept within 0..255; one that has no plane yet, or a
+// frame without a destination, draws nothing.
+TEST(ModalBackdropTest, DrawsItsPlaneAtItsLevelAndNothingWithoutAPlaneOrADestination)
+{
+    testfixture::ScopedDisplay screen{XRGB8888};
+    test::RecordingPlane destination;
+    CSceneContext ctx;
+    ctx.destination = &destination;
+    CModalBackdrop unbuilt;
+    unbuilt.Draw(ctx, 100);
+    EXPECT_TRUE(destination.calls.empty());
+    CModalBackdrop built;
+    built.Build();
+    for (int level : {100, 300, -5}) {
+        destination.calls.clear();
+        built.Draw(ctx, level);
+        ASSERT_EQ(destination.calls.size(), 1u) << level;
+        EXPECT_EQ(destination.calls[0].kind, orvascoEngine::BlitBlend);
+        EXPECT_EQ(destination.calls[0].at, (orvascoEngine::Point{0, 0}));
+        EXPECT_EQ(destination.calls[0].level, std::clamp(level, 0, 255));
+    }
+    ctx.destination = nullptr;
+    built.Draw(ctx, 100);
+    unbuilt.Draw(ctx, 100);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "game/gui/clip_wait.h"
 #include "game/gui/draw_holder.h"
 #include "game/gui/script_commands.h"
 #include "tests/game/gui/symbol_test_util.h"
@@ -155,9 +156,39 @@ TEST_F(MovieClipTest, BornClipTurnsItsLayersPositions)
         {{0, 0, 255, 256, 256, 0}, {10, -4, 128, 256, 256, 5}, {10, -4, 128, 256, 256, 5}},
         {{7, 9, 255, 512, 256, 256}, {10, 3, 255, 128, 256, 300}, {-13, 6, 255, 256, 256, 45}},
         {{0, 0, 255, 256, 256, 64}, {100, 0, 255, 256, 256, 0}, {71, 71, 255, 256, 256, 64}},
+        // Each side scaled by its own: 128 x 512 / 256 = 256 wide, 200 x 384 / 256 = 300 high.
+        {{0, 0, 255, 512, 384, 0}, {0, 0, 255, 128, 200, 0}, {0, 0, 255, 256, 300, 0}},
+        // Half a pixel to the left rounds away from 0: 128 x -1 / 256 = -0.5 gives -1.
+        {{0, 0, 255, 128, 256, 0}, {-1, 0, 255, 256, 256, 0}, {-1, 0, 255, 128, 256, 0}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ComposeRotatedDrawState(row.parent, row.local), row.expected);
+}
+
+// A clip's own place within a turned parent: a BORN clip's is turned with it (a quarter turn takes
+// (10, 0) to (0, 10)), a NORMAL clip's is only added.
+TEST_F(MovieClipTest, OnlyABornClipsOwnPlaceTurnsWithItsParent)
+{
+    CDrawObject parent;
+    parent.SetX(200);
+    parent.SetY(100);
+    parent.SetAngle(128);
+    const struct {
+        const char* type;
+        int x, y;
+    } rows[] = {{"BORN", 200, 110}, {"NORMAL", 210, 100}};
+    for (const auto& r : rows) {
+        auto clip = Make(std::string("<movieclip name=\"") + r.type + "\" type=\"" + r.type + "\">" +
+                             Layer({Keyframe("G1", 5)}) + "</movieclip>",
+                         r.type);
+        clip->SetParentPointer(&parent);
+        clip->SetX(10);
+        CDrawState world;
+        clip->GetDrawState(world, true);
+        EXPECT_EQ(world.x, r.x) << r.type;
+        EXPECT_EQ(world.y, r.y) << r.type;
+        EXPECT_EQ(world.angle, 128) << r.type;
+    }
 }
 
 TEST_F(MovieClipTest, TweensStepWhileCurrentAndRestartOnRewind)
@@ -199,6 +230,21 @@ TEST_F(MovieClipTest, LayersRunAndDrawInKeyOrder)
     ASSERT_EQ(clip->LayerCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(clip->GetLayer(i)->GetKey(), keys[i]) << i;
+    // No layer before the first or past the last.
+    EXPECT_EQ(clip->GetLayer(-1), nullptr);
+    EXPECT_EQ(clip->GetLayer(5), nullptr);
+}
+
+// A clip's length is that of its longest layer, each keyframe counted for its frames and a held
+// one for one: 3 + 1 + 1 against 4 + 4.
+TEST_F(MovieClipTest, ALengthIsTheLongestLayersFrames)
+{
+    auto clip = Make("<movieclip name=\"C\">" + Layer({Keyframe("G1", 3), Keyframe("G2"), Keyframe("G3", -1)}) +
+                     Layer({Keyframe("G4", 4), Keyframe("G5", 4)}) + "</movieclip>");
+    EXPECT_EQ(ClipLength(*clip), 8);
+    auto held = Make("<movieclip name=\"H\">" + Layer({Keyframe("G1", 3), Keyframe("G2"), Keyframe("G3", -1)}) +
+                     "</movieclip>", "H");
+    EXPECT_EQ(ClipLength(*held), 5);
 }
 
 TEST_F(MovieClipTest, AnEmptyLayerIsEndedFromTheStart)

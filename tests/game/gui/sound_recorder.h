@@ -11,8 +11,16 @@ namespace VDR::test {
 
 class CRecordingSound : public orvascoEngine::ISoundObject {
 public:
-    int Open(const std::string&) override { return 0; }
-    int Close() override { return 0; }
+    int Open(const std::string& name) override
+    {
+        opened.push_back(name);
+        return 0;
+    }
+    int Close() override
+    {
+        ++closes;
+        return 0;
+    }
     int Play() override
     {
         log.push_back("Play");
@@ -48,8 +56,13 @@ public:
         return 0;
     }
     bool IsLoopPlay() override { return loop; }
-    int SetCurrentPos(int) override { return 0; }
-    int GetCurrentPos() override { return 0; }
+    int SetCurrentPos(int p) override
+    {
+        position = p;
+        positions.push_back(p);
+        return 0;
+    }
+    int GetCurrentPos() override { return position; }
     int GetLength() override { return 0; }
     int SetVolume(int v) override
     {
@@ -62,6 +75,8 @@ public:
     std::string GetFileName() override { return std::string(); }
 
     std::vector<std::string> log;
+    std::vector<std::string> opened;
+    std::vector<int> positions;
     std::vector<int> volumes;
     // The volume at each Replay.
     std::vector<int> replayVolumes;
@@ -69,6 +84,8 @@ public:
     bool loop = false;
     int pauses = 0;
     int plays = 0;
+    int closes = 0;
+    int position = 0;
     int volume = 12345;
 };
 

@@ -10,25 +10,22 @@
 #include "game/scene/scene_stack.h"
 #include "game/gui/game_input.h"
 #include "game/gui/scene_context.h"
+#include "tests/game/gui/recording_input.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/gui/sound_recorder.h"
 
 namespace VDR::test {
 
-class CFakeRoot : public IGameRoot {
+class CFakeRoot : public CRecordingRoot {
 public:
-    void RequestQuit() override { ++quits; }
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     ISoundCache* GetSoundCache() override { return &sounds; }
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
 
     CRecordingSoundCache sounds;
-    int quits = 0;
 };
 
-// Buttons read what the test sets; a locked input reads 0, as the real one.
-class CFakeInput : public IGameInput {
+// Buttons read what the test sets; a locked input reads 0, as the real one. The pointer side
+// keeps what it is asked (CRecordingInput).
+class CFakeInput : public CRecordingInput {
 public:
     int GetButton(int type) override
     {
@@ -37,29 +34,15 @@ public:
         auto it = buttons.find(type);
         return it == buttons.end() ? 0 : it->second;
     }
-    void ResetMouse() override {}
     bool IsLocked() const override { return locked; }
     void SetLocked(bool l) override
     {
         locked = l;
         lockLog.push_back(l);
     }
-    void GetPointerPos(int* x, int* y) const override { *x = *y = 0; }
-    void SetPointerPos(int, int) override {}
-    void GetCursorOffset(int* x, int* y) const override { *x = *y = 0; }
-    void SetCursorOffset(int, int) override {}
-    bool IsMousePaused() const override { return false; }
-    void SetMousePaused(bool) override {}
-    bool IsCursorVisible() const override { return cursorVisible; }
-    void SetCursorVisible(bool v) override { cursorVisible = v; }
-    bool IsDragSuspended() const override { return false; }
-    void SetDragSuspended(bool) override {}
-    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
-    bool IsKeyPushed(int) override { return false; }
 
     std::map<int, int> buttons;
     bool locked = false;
-    bool cursorVisible = true;
     std::vector<bool> lockLog;
 };
 

@@ -304,6 +304,10 @@ TEST_F(SymbolParserTest, ASpriteNoFileHoldsIsLoggedOncePerName)
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{
                                "symbol file \"" + file.Name() + "\": no sprite \"GONE\" (drawn as nothing)",
                                "symbol file \"" + file.Name() + "\": no sprite \"LOST\" (drawn as nothing)"}));
+    // Cleared and loaded again, the manager reads the file afresh: its missing sprites are told again.
+    m.Clear();
+    m.LoadFile(file.Name());
+    EXPECT_EQ(log.Texts().size(), 4u);
 }
 
 // A misspelt sound control of a clip's script is the stop's word, with the controls it could

@@ -85,6 +85,31 @@ TEST_F(TooltipTest, WaitsTenFramesThenFadesInOverFiveEqualSteps)
     EXPECT_EQ(cache.Count(), 1);
 }
 
+// Low on the screen as high up, each frame of the fade blends the tip at its own alpha: 51, 102,
+// 153, 204, then 255.
+TEST_F(TooltipTest, ALowTipBlendsAtEachStepOfItsFade)
+{
+    auto area = Area("Low");
+    area->SetY(400);
+    CTooltip* tip = cache.GetTip(area.get());
+    ASSERT_NE(tip, nullptr);
+    layer.ShowTip(tip, t.ctx);
+    for (int i = 0; i < 11; ++i)
+        Frame(110, 410);
+    int w = 0, h = 0;
+    tip->GetTipSize(w, h);
+    std::vector<int> levels;
+    for (int i = 0; i < 5; ++i) {
+        Frame(110, 410);
+        t.destination.calls.clear();
+        layer.Process(t.Draw());
+        ASSERT_EQ(t.destination.calls.size(), 1u);
+        EXPECT_EQ(t.destination.calls[0].at, (orvascoEngine::Point{130, 390 - h}));
+        levels.push_back(t.destination.calls[0].level.value_or(-1));
+    }
+    EXPECT_EQ(levels, (std::vector<int>{51, 102, 153, 204, 255}));
+}
+
 TEST_F(TooltipTest, PlacementStaysOnScreen)
 {
     auto area = Area("A rather long tip text");

@@ -49,6 +49,31 @@ TEST(WeaponFillersTest, NumbersAsText)
     EXPECT_EQ(NumberToString(INT64_MIN), "-9223372036854775808");
 }
 
+// The detail's numbers, each from its own figure: the hit and critical corrections with their
+// plus sign, ammunition, EN and morale as the caller has them and as the weapon asks.
+TEST(WeaponFillersTest, DetailNumbersEachFromItsFigureAndTheCorrectionsSigned)
+{
+    CPanel panel;
+    const char* names[] = {"HIT", "CT", "TAMA_MAX", "TAMA_NOW", "EN_NOW", "EN_SPEND", "KI_NOW", "KI_WANT"};
+    for (const char* name : names)
+        panel.AddChild(new CNumberObject(), name);
+    auto w = Weapon(weapon_kind::FIGHT);
+    w->definition.hitCorrection = 15;
+    w->definition.criticalCorrection = -5;
+    w->definition.ammunition = 4;
+    w->currentAmmo = 3;
+    w->definition.enCost = 20;
+    w->definition.moraleNeed = 110;
+    FillWeaponDetail(panel, *w, 87, 105);
+    const int values[] = {15, -5, 4, 3, 87, 20, 105, 110};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        auto* n = dynamic_cast<CNumberBase*>(panel.FindChild(names[i]));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->GetValue(), values[i]) << names[i];
+        EXPECT_EQ(n->IsShowPlus(), i < 2) << names[i];
+    }
+}
+
 TEST(WeaponFillersTest, AttributePagesFollowTheFlags)
 {
     struct Row {

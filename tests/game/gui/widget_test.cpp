@@ -172,6 +172,21 @@ TEST_F(GraphicTest, RotateIsOpaqueAndMorphIsBlended)
     EXPECT_TRUE(t.destination.calls.empty());
 }
 
+// A rotated graphic turns about its anchor with each side scaled by its own: a 32 x 16 sprite
+// anchored at (8, 4), twice as wide, a quarter turn, its anchor at (116, 54). Its scaled top-left
+// is (116 - 16, 54 - 4) = (100, 50), the pivot (116, 54), and the corners turned about it.
+TEST_F(GraphicTest, RotateAtTurnsAboutTheAnchorWithEachSideScaledByItsOwn)
+{
+    CRotateAtGraphic g;
+    g.SetSprite(Sprite(&source, {0, 0, 32, 16}, {8, 4}));
+    g.SetX(116);
+    g.SetY(54);
+    g.SetWidth(512);
+    g.SetAngle(128);
+    const BlitCall& c = DrawOne(g);
+    EXPECT_EQ(c.quad, (std::vector<Point>{{120, 38}, {120, 102}, {104, 102}, {104, 38}}));
+}
+
 TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
 {
     CPanel parent;
@@ -194,6 +209,17 @@ TEST_F(GraphicTest, AffineMapsTheCornersThroughEveryAncestor)
     EXPECT_EQ(turned.quad[0], (Point{97, 197}));
     EXPECT_EQ(turned.kind, BlitBlend);
     EXPECT_EQ(turned.level, 128);
+    // Without a plane, or in a frame without a destination, nothing is drawn.
+    CAffineGraphic empty;
+    t.destination.calls.clear();
+    empty.Process(t.Draw());
+    EXPECT_TRUE(t.destination.calls.empty());
+    CSceneContext& draw = t.Draw();
+    orvascoEngine::IPlaneSurface* destination = draw.destination;
+    draw.destination = nullptr;
+    g->Process(draw);
+    empty.Process(draw);
+    draw.destination = destination;
 }
 
 // A page held by a proxy places its graphics once: the proxy's own placement is the page's,
@@ -505,6 +531,13 @@ TEST_F(WidgetPixels, AntialiasedTextsPlaceByTheirPicture)
     sized.Process(t.Draw());
     ASSERT_EQ(t.destination.calls.size(), 1u);
     EXPECT_EQ(t.destination.calls[0].size->width, 30);
+    // Half transparent, it blends at its own alpha.
+    sized.SetAlpha(128);
+    t.destination.calls.clear();
+    sized.Process(t.Draw());
+    ASSERT_EQ(t.destination.calls.size(), 1u);
+    EXPECT_EQ(t.destination.calls[0].kind, orvascoEngine::BlitBlend);
+    EXPECT_EQ(t.destination.calls[0].level, 128);
 }
 
 // A sized text is placed by its anchor scaled as its picture is: at width 512 the 57-pixel "abc"

@@ -680,6 +680,17 @@ TEST_F(StatusFixture, WeaponListsHoldThreeEachAndTheChangeButtonTogglesThem)
         if (!row.secondList.empty()) {
             EXPECT_EQ(visibleLines(menu->WeaponList(1)), row.secondList);
         }
+        // Filled again (a commit changed the weapons), each filled list's details show their first
+        // page, whichever the player had turned to.
+        const int lists = row.secondList.empty() ? 1 : 2;
+        for (int list = 0; list < lists; ++list)
+            dynamic_cast<CCtrlPanel*>(menu->WeaponList(list)->FindChild("DETAILS"))->SelectByName("DETAIL3");
+        menu->OnPanelNotify(kNotifyWeapons, local.Own());
+        for (int list = 0; list < lists; ++list) {
+            auto* details = dynamic_cast<CCtrlPanel*>(menu->WeaponList(list)->FindChild("DETAILS"));
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(details->GetSelected(), details->FindChildKey("DETAIL1")) << list;
+        }
         CGuiObject* change = menu->WeaponPage()->FindChild("CHANGE");
         EXPECT_EQ(change->IsActive(), row.change);
         EXPECT_EQ(ContentShown(change), row.change);

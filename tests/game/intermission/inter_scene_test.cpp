@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "game/audio/bgm_player.h"
 #include "game/gui/gui_switch.h"
 #include "game/gui/unit_order_screen.h"
 #include "platform/fake_clock.h"
+#include "tests/game/gui/sound_recorder.h"
 #include "tests/game/intermission/inter_scene_harness.h"
 #include "tests/game/intermission/upgrade_gui.h"
 
@@ -18,9 +20,17 @@ using test::CInterHarness;
 TEST(InterSceneTest, EnteringBuildsThePartyFadesInAndLeavesTheCallersValuesAlone)
 {
     CInterHarness h;
+    test::CRecordingBgmCache tracks;
+    test::CRecordingSound* status = tracks.Add(12, "STATUS");
+    CBgmPlayer music{orvascoEngine::ref_ptr<orvascoEngine::IBgmCache>(&tracks, false)};
+    h.ctx.musicPlayer = &music;
     h.party.Member(test::kDovan);
     h.party.Member(test::kMireth);
     h.Enter();
+    // The status music fades in with the screen.
+    EXPECT_EQ(music.GetTrack(), 12);
+    EXPECT_EQ(music.GetState(), CBgmPlayer::FadingIn);
+    EXPECT_TRUE(status->playing);
     ASSERT_NE(h.Scene(), nullptr);
     EXPECT_EQ(h.stack.TopSceneId(), 9);
     EXPECT_EQ(h.ctx.valueStack, std::deque<int>{77});

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "game/data/item_effects.h"
+#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/game/intermission/inter_fixture.h"
 
 namespace VDR {
@@ -231,6 +234,24 @@ TEST(InterUnitsTest, ALinkedFormOutsideThePartyIsNotAdded)
     }
 }
 
+// A linked form whose key the game's character list lacks brings nothing, also when the party's
+// id set holds -1 (the id of a name the list lacks, which a script's route set-up may add).
+TEST(InterUnitsTest, ALinkedFormTheCharacterListLacksBringsNothing)
+{
+    InterParty p;
+    std::map<std::string, std::int32_t> names = GlobalTables().charaIds.Entries();
+    names.erase("PLAYER_LOSSIA");
+    GlobalTables().charaIds.Clear();
+    for (const auto& [name, id] : names)
+        GlobalTables().charaIds.Add(name, id);
+    p.Member(test::kKestrel);
+    p.progress.AddId(-1);
+    orvascoEngine::test::CScopedLogCapture log;
+    p.Build();
+    EXPECT_EQ(p.List(), (Ids{test::kKestrel}));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+}
+
 // A linked form shares its base's record and follows it in the list whichever of the two has
 // the lower character id; its own record only holds its equipped copies.
 TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)
@@ -240,10 +261,17 @@ TEST(InterUnitsTest, ALinkedFormSharesItsBasesRecordWhateverTheOrderOfTheirIds)
         int base, form;
     };
     const Row rows[] = {{"the form's id above its base's", test::kKestrelEx, test::kLossiaEx},
-                        {"the form's id below its base's", test::kKestrel, test::kLossia}};
+                        {"the form's id below its base's", test::kKestrel, test::kLossia},
+                        // The first id of the character list is a form's like any other.
+                        {"the form's id 0", test::kKestrel, test::kDovan}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         InterParty p;
+        if (r.form == test::kDovan) {
+            // PLAYER_LOSSIA takes id 0, DOVAN the id it leaves.
+            GlobalTables().charaIds.Set("PLAYER_LOSSIA", test::kDovan);
+            GlobalTables().charaIds.Set("DOVAN", test::kLossia);
+        }
         p.progress.AddItem(3);
         p.Member(test::kMireth);
         CRosterRecord* base = p.Member(r.base);

@@ -79,6 +79,38 @@ TEST_F(BattlePageTest, PendingStepsPreviewAndArePaidOnlyOnOk)
     EXPECT_EQ(page->RowState(CFairyBattlePanel::kRowHp).pending, 0);
 }
 
+// Each row's pending steps go to its own value on OK, each at its own prices: one step of HP
+// (200), two of EN (100 + 200), three of quickness (500 + 800 + 1000), four of toughness (300 +
+// 500 + 800 + 1000): 5400 BP.
+TEST_F(BattlePageTest, OkStoresEachRowsStepsInItsOwnValue)
+{
+    Unit(100);
+    Bp() = 10000;
+    Open(100, kMenuBattle);
+    auto* page = Page<CFairyBattlePanel>("TRAIN_BATTLE");
+    ASSERT_NE(page, nullptr);
+    Press(page, "HP/RIGHT_UP", 1);
+    Press(page, "EN/RIGHT_UP", 2);
+    Press(page, "QUICK/RIGHT_UP", 3);
+    Press(page, "TOUGH/RIGHT_UP", 4);
+    EXPECT_EQ(Num(page, "SUM"), 5400);
+    Press(page, "OK");
+    const CRosterRecord* r = Roster(100);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kHp], 1);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kEn], 2);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kQuick], 3);
+    EXPECT_EQ(r->trainSteps[CBattleValues::kTough], 4);
+    EXPECT_EQ(Bp(), 4600);
+
+    // A context without the progress store holds no BP: the remainder is 0 less the sum.
+    Press(page, "HP/RIGHT_UP", 1);
+    CProgressStore* store = h.Own().databases.progress;
+    h.Own().databases.progress = nullptr;
+    page->RefreshRemain(h.Own());
+    EXPECT_EQ(Num(page, "REMAIN"), -400);
+    h.Own().databases.progress = store;
+}
+
 TEST_F(BattlePageTest, RowsAtTenOfferNoStepsAndOkStillStoresAndNotifies)
 {
     Unit(100);
@@ -165,6 +197,7 @@ TEST_F(FundPageTest, PointsStopAtFourHundredAndDownAtZero)
     EXPECT_FALSE(Offered(page, "STR/UP"));
     EXPECT_EQ(Num(page, "STR/PLUS"), 5);
     EXPECT_EQ(Num(page, "STR/TRAIN"), 400);
+    EXPECT_EQ(Look(page, "STR/TRAIN"), 1);  // a raise pending: the raised look
     EXPECT_EQ(Num(page, "STR/SPEND_FP"), 30);
     EXPECT_EQ(Num(page, "FP_REMAIN"), 470);
 
@@ -242,6 +275,7 @@ TEST_F(WeaponPageTest, LevelsCostByCostRankAndPreviewEveryWeaponsAttack)
     EXPECT_EQ(Num(page, "YOUSEI_PERCENT"), 30);
     ASSERT_NE(page->LineOf(0), nullptr);
     EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK"), 1200);
+    EXPECT_EQ(Look(page, "WEAPON_PANEL/LINE1/ATK_UP"), 0);  // nothing pending: the plain look
     Press(page, "UP", 2);
     EXPECT_EQ(Num(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1600);
     EXPECT_EQ(Look(page, "WEAPON_PANEL/LINE1/ATK_UP"), 1);
@@ -288,6 +322,19 @@ TEST_F(WeaponPageTest, WeaponsFillPagesOfThreeAndThePageTurnerWraps)
             EXPECT_TRUE(page->LineOf(n) && page->LineOf(n)->IsActive()) << n;
         auto* pages = dynamic_cast<CCtrlPanel*>(page->WeaponPanel());
         EXPECT_EQ(pages != nullptr, row.change);
+        // A line past the last weapon of its page is hidden (closed, its content not drawn).
+        for (int p = 0; p < row.pages; ++p) {
+            auto* lines = pages ? dynamic_cast<IPanel*>(pages->FindChild(std::to_string(p)))
+                                : dynamic_cast<IPanel*>(page->WeaponPanel());
+            ASSERT_NE(lines, nullptr) << p;
+            for (int n = 1; n <= 3; ++n) {
+                CGuiObject* line = lines->FindChild("LINE" + std::to_string(n));
+                ASSERT_NE(line, nullptr);
+                EXPECT_EQ(line->IsActive(), p * 3 + n <= row.listed) << "page " << p << " line " << n;
+                EXPECT_EQ(dynamic_cast<CPanel*>(line)->IsContentVisible(), p * 3 + n <= row.listed)
+                    << "page " << p << " line " << n;
+            }
+        }
         if (row.pages == 2) {
             EXPECT_EQ(Num(page, "CHANGE/PAGE"), 1);
             local.Press(page, "CHANGE/BUTTON");
@@ -419,6 +466,17 @@ TEST_F(SkillPageTest, FreePlacesTakeAnyChoiceAndOwnSkillsCannotBeReplaced)
     EXPECT_TRUE(Offered(page, ListPath(kListCounter)));
     EXPECT_EQ(Num(page, "GET1/ROW2/SKILLPOINT"), 20);
     EXPECT_FALSE(Offered(page, "OK"));
+    // A reset leaves every empty place's bar normal (not kept from before) and closed, where it stands.
+    CGuiObject* emptyBar = page->Screen()->FindByPath(HavePath(5));
+    ASSERT_NE(emptyBar, nullptr);
+    emptyBar->SetState(kButtonKept);
+    emptyBar->SetX(17);
+    page->Reset(h.Own());
+    EXPECT_EQ(emptyBar->GetState(), kButtonNormal);
+    EXPECT_FALSE(emptyBar->IsActive());
+    CDrawState at;
+    emptyBar->GetDrawState(at, false);
+    EXPECT_EQ(at.x, 17);
 
     Choose(page, kListGuard);
     EXPECT_TRUE(Offered(page, "OK"));
@@ -428,6 +486,23 @@ TEST_F(SkillPageTest, FreePlacesTakeAnyChoiceAndOwnSkillsCannotBeReplaced)
     EXPECT_EQ(Fp(), 415);
     EXPECT_EQ(notes.codes, (std::vector<int>{0, 3, 8}));
     EXPECT_EQ(Var(CIntermissionContext::kVarSkillB), 5);
+}
+
+// Choosing another skill lets the one chosen before go (its bar normal again); choosing the same
+// one again keeps it chosen. List index 3 is as much a row as any other.
+TEST_F(SkillPageTest, ChoosingAnotherSkillReleasesTheOneBefore)
+{
+    CSkillPanel* page = OpenSkills(100, {{kAttacker, 0}}, {}, 500);
+    ASSERT_NE(page, nullptr);
+    auto bar = [&](int index) { return page->Screen()->FindByPath(ListPath(index))->GetState(); };
+    Choose(page, 3);
+    EXPECT_EQ(bar(3), kButtonKept);
+    Choose(page, 3);
+    EXPECT_EQ(bar(3), kButtonKept);
+    Choose(page, kListGuard);
+    EXPECT_EQ(bar(3), kButtonNormal);
+    EXPECT_EQ(bar(kListGuard), kButtonKept);
+    EXPECT_EQ(Var(CIntermissionContext::kVarSkillA), kListGuard);
 }
 
 TEST_F(SkillPageTest, AFullUnitReplacesABoughtSkillOrRaisesALevelInPlace)
@@ -599,6 +674,14 @@ TEST_F(SkillPageTest, EveryFormOfTheRosterFollowsAReplacedOrBoughtSpUpAndMoveUp)
     }
     EXPECT_EQ(Trained(kVesk), (std::vector<std::pair<int, int>>{{kHitAway, 0}, {kMoveUp, 1}, {kFundPower, 1}, {kSpUp, 1}}));
     EXPECT_EQ(Fp(), 500 - 70 - 30 - 80);
+    // MOVE_UP's place given away: its move and both of its jump go from every form.
+    Choose(page, kListCounter);
+    Press(page, HavePath(3));
+    Press(page, "OK");
+    for (int id : {kVesk, kNoctis, kIsoldra}) {
+        EXPECT_EQ(h.Own().GetUnit(id)->status.GetMove(), 0) << id;
+        EXPECT_EQ(h.Own().GetUnit(id)->status.GetJump(), 0) << id;
+    }
 }
 
 // ORIGIN's +20 defence of a between-maps build comes only without MOVE_UP, so buying the first
@@ -841,9 +924,21 @@ TEST_F(ItemPageTest, WithoutAnItemRegistryAFilledSlotIsNeverShownEmpty)
     EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
     EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
     SlotEvent(page, kEventLeave, 0);
-    Event(page, kEventFocus, 0);
+    // The list's own buttons still answer: the pointer on a place shows that item's free copies.
+    auto* place = dynamic_cast<CButton*>(page->ItemButton(0));
+    ASSERT_NE(place, nullptr);
+    place->OnFocus(h.Own());
+    EXPECT_EQ(Num(page, "ITEM_NUMBER"), 1);
     EXPECT_EQ(Num(page, "CHANGE_STATUS/HP"), hp);
     EXPECT_EQ(Look(page, "CHANGE_STATUS/HP"), 0);
+    // Nothing to equip with: choosing a slot and an item changes nothing, and tells no page.
+    notes.codes.clear();
+    SlotEvent(page, kEventDecide, 1);
+    Event(page, kEventDecide, 0);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(0), kGem);
+    EXPECT_EQ(h.Own().GetUnit(100)->status.GetItemAtSlot(1), -1);
+    EXPECT_EQ(Roster(100)->items.size(), 1u);
+    EXPECT_TRUE(notes.codes.empty());
 }
 
 TEST_F(ItemPageTest, AnItemWithoutAFreeCopyGoesToTheExchange)
@@ -1032,6 +1127,32 @@ TEST_F(ExchangePageTest, ACarriersPlaceTheDefinitionLacksIsMade)
     ExpectHoldersMatchRosters();
 }
 
+// An exchange screen without a "SET_CHARAS" place gets one for the carriers' list: found by its
+// name, after (so drawn over) everything the definition holds.
+TEST_F(ExchangePageTest, AScreenWithoutTheListsPlaceGetsOneOnTop)
+{
+    std::string& gui = h.factory->extraGui;
+    const std::string place = "<widget name=\"SET_CHARAS\"><obj/></widget>";
+    const std::size_t at = gui.find(place);
+    ASSERT_NE(at, std::string::npos);
+    gui.erase(at, place.size());
+    Carry(100, 1, {});
+    Carry(101, 1, {{kBoot, 0}});
+    h.party.progress.AddItem(kBoot);
+    CItemEquipPanel* page = OpenItems(100);
+    ASSERT_NE(page, nullptr);
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    auto* screen = dynamic_cast<CPanel*>(exchange->Screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(exchange->SetCharas(), nullptr);
+    EXPECT_EQ(screen->FindChild("SET_CHARAS"), exchange->SetCharas());
+    for (const char* other : {"SETITEM", "CHANGEITEM"})
+        EXPECT_GT(screen->FindChildKey("SET_CHARAS"), screen->FindChildKey(other)) << other;
+}
+
 TEST_F(ExchangePageTest, ACopyOnALinkedFormsOwnRecordIsHeldButOffersNoChip)
 {
     Carry(kKestrelEx, 1, {});
@@ -1116,6 +1237,19 @@ TEST_F(ExchangePageTest, BorrowedChipsGoBackWithTheirKeysAndTheSceneMayEndWhileT
     ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
     EXPECT_NE(chip->GetParent().get(), parent);
     // Cancelled: the chip is the top menu's again, under its own key, and the top menu rebuilds.
+    h.input.buttons[kButtonCancel] = kButtonReleased;
+    h.Frame();
+    h.input.buttons.clear();
+    h.Frame();
+    EXPECT_EQ(chip->GetKey(), key);
+    EXPECT_EQ(chip->GetParent().get(), parent);
+    Event(page, kEventDecide, 0);
+    ASSERT_EQ(Shown(), "ITEM_EXCHANGE");
+    // Reset again while the chip is lent: the fresh list borrows it anew, the old one gave it back.
+    auto* exchange = Page<CItemExchangePanel>("ITEM_EXCHANGE");
+    ASSERT_NE(exchange, nullptr);
+    exchange->Reset(h.Own());
+    EXPECT_NE(chip->GetParent().get(), parent);
     h.input.buttons[kButtonCancel] = kButtonReleased;
     h.Frame();
     h.input.buttons.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/inter_unit_status.h"
+#include "game/data/item_effects.h"
 #include "game/data/progress_store.h"
 #include "game/data/weapon_info.h"
 #include "game/data/weapon_training.h"
@@ -42,6 +43,21 @@ TEST(WeaponSavingsTest, AmmunitionRoundsUpAndCostTruncates)
     // Large values neither wrap nor overflow.
     EXPECT_EQ(BalletSaveMaximum(2000000000), INT32_MAX);
     EXPECT_EQ(MagicSaveCost(2000000000), 1600000000);
+}
+
+// The carried items that improve weapons change every copy: MEGANE +10 hit and ROD +20 critical,
+// whatever slots they sit in; a status item (OTSU) changes no weapon.
+TEST_F(DisplayFixture, WeaponItemsInAnySlotImproveTheCopies)
+{
+    CItemRegistry items;
+    items.Load("");
+    Add(1, weapon_kind::FIGHT, 1000);
+    roster.items = {{12, 2}, {13, 0}, {5, 1}};
+    CWeapon* copy = list.GetEntry(1, status, table, &items);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->definition.hitCorrection, 10);
+    EXPECT_EQ(copy->definition.criticalCorrection, 20);
+    EXPECT_EQ(table.Find(1)->hitCorrection, 0);  // the table's definition stays
 }
 
 TEST_F(DisplayFixture, SkillsOfTheUnitOrItsTrainingChangeTheCopyOnly)

@@ -54,8 +54,11 @@ TEST(MapFile, ReadsCellsLinksAndCentresTheStartCell)
     EXPECT_EQ(map.GetCell(1)->Model().terrain.links[1], 0);
     ASSERT_TRUE(c0->overlay);
     EXPECT_EQ(c0->overlay->left, 1);
+    EXPECT_EQ(c0->overlay->top, 2);
     EXPECT_EQ(c0->overlay->bottom, 3);
     EXPECT_EQ(c0->overlay->right, 4);
+    // The cell takes the pointer in the file's rectangle.
+    EXPECT_EQ(c0->overlay->GetHitRect(), (orvascoEngine::Rect{1, 2, 4, 3}));
     EXPECT_EQ(map.GetCell(1)->overlay->right, 64);  // the creation rectangle
     EXPECT_EQ(map.grid->demoBackground, "demo_bg");
     ASSERT_EQ(map.background.ChildCount(), 1);
@@ -156,23 +159,31 @@ TEST(MapFile, MoveCostsBelowOneAndNegativeHeightsLoad)
 TEST(MapFile, RefusedFilesLeaveNoCells)
 {
     const std::string rectWrongOrder = "<rect left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
-    struct Case { const char* what; std::string text; };
+    struct Case { const char* what; std::string text; const char* told = nullptr; };
     const Case cases[] = {
         {"no end", MapText(3, ThreeInALine(), "", "<rect left=\"0\" top=\"0\" bottom=\"1\" right=\"1\"/>", "")},
         {"size 0", MapText(0, ThreeInALine())},
         {"size above chips", MapText(4, ThreeInALine())},
-        {"index outside", MapText(3, Chip(0) + Chip(1) + Chip(3))},
-        {"negative index", MapText(3, Chip(0) + Chip(1) + Chip(-1))},
-        {"repeated index", MapText(3, Chip(0) + Chip(1) + Chip(1))},
+        {"index outside", MapText(3, Chip(0) + Chip(1) + Chip(3)), "chip index outside the map"},
+        {"negative index", MapText(3, Chip(0) + Chip(1) + Chip(-1)), "chip index outside the map"},
+        {"repeated index", MapText(3, Chip(0) + Chip(1) + Chip(1)), "chip index repeated"},
         {"cell without chip", MapText(3, Chip(0) + Chip(1) + "<!-- <chip -->")},
         {"rect in the other order", MapText(3, ThreeInALine(), "", rectWrongOrder)},
         {"unknown map kind", MapText(2, Chip(0, "<back id=\"CASTLE\"/>") + Chip(1))},
     };
     for (const Case& c : cases) {
+        orvascoEngine::test::CScopedLogCapture log;
         CSlgMap map;
         map.cells.resize(2);  // a previous map
         EXPECT_FALSE(map.LoadText(c.text, c.what)) << c.what;
         EXPECT_EQ(map.CellCount(), 0) << c.what;
+        // The refusal says what was wrong with the chip.
+        if (c.told) {
+            bool told = false;
+            for (const std::string& line : log.Texts())
+                told = told || line.find(c.told) != std::string::npos;
+            EXPECT_TRUE(told) << c.what << ": " << ::testing::PrintToString(log.Texts());
+        }
     }
 }
 

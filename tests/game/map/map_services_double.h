@@ -17,14 +17,21 @@
 #include "game/map/states/state_stack.h"
 #include "game/map/states/state_table.h"
 #include "game/map/world/world.h"
+#include "tests/game/gui/recording_input.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR::test {
 
-class CFakeInput : public IGameInput {
+// Buttons read what the test sets; the pointer side keeps what it is asked (CRecordingInput),
+// and a glide ends at once when the test sets glidesEndAtOnce (the status pages wait for theirs).
+class CMapInput : public CRecordingInput {
 public:
     int GetButton(int type) override { return locked || type < 0 || type > 2 ? 0 : buttons[type]; }
-    void ResetMouse() override { buttons[0] = buttons[1] = 0; }
+    void ResetMouse() override
+    {
+        buttons[0] = buttons[1] = 0;
+        CRecordingInput::ResetMouse();
+    }
     bool IsLocked() const override { return locked; }
     // Locking also resets the mouse state, as the real input does.
     void SetLocked(bool value) override
@@ -33,43 +40,9 @@ public:
         if (value)
             ResetMouse();
     }
-    void GetPointerPos(int* px, int* py) const override
-    {
-        *px = x;
-        *py = y;
-    }
-    void SetPointerPos(int px, int py) override
-    {
-        x = px;
-        y = py;
-    }
-    void GetCursorOffset(int* px, int* py) const override { *px = *py = 0; }
-    void SetCursorOffset(int, int) override {}
-    bool IsMousePaused() const override { return mousePaused; }
-    void SetMousePaused(bool value) override { mousePaused = value; }
-    bool IsCursorVisible() const override { return cursorVisible; }
-    void SetCursorVisible(bool value) override { cursorVisible = value; }
-    bool IsDragSuspended() const override { return dragSuspended; }
-    void SetDragSuspended(bool value) override { dragSuspended = value; }
-    // A glide ends at once when asked to (the status pages wait for theirs), else never.
-    void MoveCursor(int px, int py, int, orvascoEngine::function_callback<void()> done) override
-    {
-        if (!glidesEndAtOnce)
-            return;
-        x = px;
-        y = py;
-        done.Invoke();
-    }
-    bool IsKeyPushed(int code) override { return pushedKeys.count(code) != 0; }
 
     int buttons[3] = {0, 0, 0};
     bool locked = false;
-    bool cursorVisible = true;
-    bool dragSuspended = false;
-    bool mousePaused = false;
-    bool glidesEndAtOnce = false;
-    int x = 0, y = 0;
-    std::set<int> pushedKeys;
 };
 
 // The map's built-in states by what they serve, as the fixtures install them.
@@ -110,10 +83,18 @@ public:
     {
         calls.push_back(std::string(show ? "show " : "hide ") + std::to_string(index));
     }
-    void FillForecastPanel(CEffectLayer&, int index, CMapUnit* unit, int, int, int, int) override
+    void FillForecastPanel(CEffectLayer&, int index, CMapUnit* unit, int mode, int value, int hpDamage,
+                           int enDamage) override
     {
         calls.push_back("fill " + std::to_string(index) + " " + std::to_string(unit ? unit->id : -1));
+        forecasts.push_back({index, unit ? unit->id : -1, mode, value, hpDamage, enDamage});
     }
+    // What each forecast panel was filled with: panel, unit id, mode, value, HP and EN damage.
+    struct Forecast {
+        int index, unit, mode, value, hpDamage, enDamage;
+        bool operator==(const Forecast&) const = default;
+    };
+    std::vector<Forecast> forecasts;
     // The map kinds' tables from stateTables when it is set (none otherwise).
     std::unique_ptr<CSlgStateTable> CreateStateTable(int factoryId) override
     {
@@ -196,7 +177,7 @@ public:
     int SceneState() const { return scene->GetState(); }
 
     CSceneWorld& world;
-    CFakeInput input;
+    CMapInput input;
     orvascoEngine::ref_ptr<CGuiContainer> scene;
     CSlgStateStack* stack = nullptr;
     CSlgStateTable* table = nullptr;

@@ -581,6 +581,10 @@ TEST(UnitSprites, TheSpriteReadsItsUnitByIdAndOutlivesItSafely)
         << "the standing picture has acted at 3 while the animation has not";
     unit->placement.actionState = 2;
     EXPECT_STREQ(CUnitStandSprite::GraphicName(stand.ShownGraphic()), "BEFORE_RIGHT");
+    unit->placement.actionState = -1;  // outside 0 .. 2 below as well
+    EXPECT_STREQ(CUnitStandSprite::GraphicName(stand.ShownGraphic()), "AFTER_RIGHT");
+    EXPECT_EQ(CUnitStandSprite::GraphicName(-1), nullptr);
+    EXPECT_EQ(CUnitStandSprite::GraphicName(8), nullptr);
     stand.placement = nullptr;
 
     sprite->SetState(8);

@@ -92,11 +92,14 @@ public:
         world.databases.weapons = &weapons;
         return std::make_unique<CDeployBattleData>(start, recordItems);
     }
-    void StartFade(bool, int, std::function<void()> done) override
+    // A fade ends at once; each is kept as "out N" or "in N".
+    void StartFade(bool out, int frames, std::function<void()> done) override
     {
+        fades.push_back((out ? "out " : "in ") + std::to_string(frames));
         if (done)
             done();
     }
+    std::vector<std::string> fades;
     CCharaDatabase* characters = nullptr;
     orvascoEngine::ref_ptr<CCommandList> start;
     // As the game's start-up wires them: the items act on map units through the map's hooks.
@@ -185,7 +188,7 @@ struct DeployPlay {
     CCharaDatabase characters;
     CDeployServices services;
     CSceneContext caller;
-    CFakeInput input;
+    CMapInput input;
     orvascoEngine::ref_ptr<CSlgScene> scene;
 };
 

@@ -18,12 +18,14 @@ public:
     CKeptAi(int type, std::vector<std::int32_t> params) : record() { record.type = type; record.params = std::move(params); }
     void Serialize(orvascoEngine::ISaveArchive* ar) override { record.Serialize(ar); }
     bool IsComputer() const override { return record.type != 0; }
-    void TickStatusCounters(CMapUnit*, CSlgWorld*) override {}
-    void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override {}
+    // The record only is read back; what else a strategy is asked is counted.
+    void TickStatusCounters(CMapUnit*, CSlgWorld*) override { ++asked; }
+    void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override { ++asked; }
     int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
-    void ChangeMoraleByPersonality(CMapUnit*, int) override {}
+    void ChangeMoraleByPersonality(CMapUnit*, int) override { ++asked; }
     void ExportParams(CAiParamRecord* out) const override { *out = record; }
     CAiParamRecord record;
+    int asked = 0;
 };
 
 class CKeptAiFactory : public IAiFactory {

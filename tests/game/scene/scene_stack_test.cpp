@@ -20,22 +20,13 @@
 #include "game/gui/scene_requests.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR {
 namespace {
 
 using orvascoEngine::ref_ptr;
 using Log = std::vector<std::string>;
-
-class RecordingRoot : public IGameRoot {
-public:
-    void RequestQuit() override { ++quits; }
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
-    int quits = 0;
-};
 
 // A child that records the draw pass of the scene it belongs to.
 class DrawMark : public CGuiObject {
@@ -139,7 +130,7 @@ protected:
 
     Log log;
     RecordingFactory* factory;
-    RecordingRoot rootObject;
+    test::CRecordingRoot rootObject;
     ref_ptr<IGameRoot> root;
     CSceneContext ctx;
     Director director;

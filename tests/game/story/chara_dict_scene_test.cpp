@@ -21,6 +21,7 @@
 #include "game/story/chara_dict_page.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/game/data/data_test_util.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/story/dict_test_support.h"
 
 namespace VDR {
@@ -343,6 +344,7 @@ TEST_F(CharaDictTest, PageShowsPositionTextsAndWraps)
     EXPECT_EQ(p->TextPages(0).size(), 2u);
     EXPECT_TRUE(test::IsShown(p->ChangeButton()));
     EXPECT_EQ(Label(panel, "TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+    EXPECT_EQ(dynamic_cast<CTextObject*>(In(panel, "TEXT"))->Renderer().GetLinePitch(), 18);
     p->OnButton(test::Decide(CCharaDictPage::kNextTextPage), Ctx());
     EXPECT_EQ(p->TextPage(), 2);
     EXPECT_EQ(Label(panel, "TEXT"), "8");
@@ -453,6 +455,45 @@ TEST_F(CharaDictTest, CommentTabNeedsBothClearMarks)
     }
 }
 
+// Every button of the page does what it is bound to: the three tabs show their sections, the
+// change button the next text page, the arrows the characters beside, a weapon icon's picture
+// prepares its demo.
+TEST_F(CharaDictTest, ThePagesButtonsActThroughTheirOwnBindings)
+{
+    frame.root.clearedBoth = true;
+    Open(Chara(1, "PLAYER_HERO", "1\\n2\\n3\\n4\\n5\\n6\\n7\\n8", "the comment") + Chara(2, "PLAYER_HERO") +
+         Chara(3, "ENEMY_A"));
+    CCharaDictPage* p = ShowPage(1);
+    CGuiObject* panel = p->Panel();
+    auto decide = [&](const std::string& path) {
+        auto* button = dynamic_cast<CButton*>(In(panel, path));
+        ASSERT_NE(button, nullptr) << path;
+        button->OnDecide(Ctx());
+    };
+    decide("PANEL_PLOT/PLOT_VDR/BAR_CHARA");
+    EXPECT_EQ(Label(panel, "TEXT"), "i");
+    decide("PANEL_PLOT/PLOT_COMMENT/BAR_CHARA");
+    EXPECT_EQ(Label(panel, "TEXT"), "the comment");
+    decide("PANEL_PLOT/PLOT_ORIJINAL/BAR_CHARA");
+    EXPECT_EQ(Label(panel, "TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+    decide("CHANGE_BUTTON/BUTTON");
+    EXPECT_EQ(Label(panel, "TEXT"), "8");
+    decide("PAGE_CHANGE_CHARA/CHARARIGHT");
+    EXPECT_EQ(p->Entry()->number, 2);
+    decide("PAGE_CHANGE_CHARA/CHARALEFT");
+    decide("PAGE_CHANGE_CHARA/CHARALEFT");
+    EXPECT_EQ(p->Entry()->number, 3);
+    // The enemy's first weapon (icon 1, its first fight picture) prepares the demo of weapon 1.
+    ShowPage(3);
+    CCtrlPanel* icon = p->Icon(0);
+    ASSERT_TRUE(icon->IsVisible());
+    auto* picture = dynamic_cast<CButton*>(icon->FindChildByKey(icon->GetSelected()));
+    ASSERT_NE(picture, nullptr);
+    picture->OnDecide(Ctx());
+    EXPECT_EQ(p->GetState(), 1);
+    EXPECT_EQ(record.sides[0].action.weapon->definition.name, "W" + std::to_string(p->IconWeapons()[0]));
+}
+
 TEST_F(CharaDictTest, IconsRankWeaponsByPowerWithinTheirKind)
 {
     struct Case {
@@ -472,6 +513,7 @@ TEST_F(CharaDictTest, IconsRankWeaponsByPowerWithinTheirKind)
     mapWeapon->kind = weapon_kind::FIGHT;
     mapWeapon->power = 1500;
     mapWeapon->f = true;
+    mapWeapon->name = "W7";
     for (const Case& c : cases) {
         page = nullptr;
         Open(Chara(1, "PLAYER_HERO") + Chara(2, "ENEMY_A"));
@@ -481,6 +523,13 @@ TEST_F(CharaDictTest, IconsRankWeaponsByPowerWithinTheirKind)
             CCtrlPanel* icon = p->Icon(i);
             std::string shown = icon->IsVisible() ? kIconPages[icon->GetSelected()] : "";
             EXPECT_EQ(shown, c.pictures[i]) << "icon " << i << " of case " << c.weapons.size();
+            // The picture shown names its weapon when the pointer rests on it.
+            if (!shown.empty()) {
+                auto* area = dynamic_cast<CTooltipArea*>(icon->FindChildByKey(icon->GetSelected()));
+                ASSERT_NE(area, nullptr);
+                EXPECT_EQ(area->GetTooltipText(), "W" + std::to_string(p->IconWeapons()[static_cast<size_t>(i)]))
+                    << "icon " << i << " of case " << c.weapons.size();
+            }
         }
     }
     // Two fights of equal power both show the first fight picture.
@@ -585,17 +634,7 @@ TEST_F(CharaDictTest, AnIconWithoutAWeaponStartsNothing)
     }
 }
 
-// A controller whose factory makes every scene but builds none: it records the calls.
-class RecordingRequests : public ISceneRequests {
-public:
-    void CallScene(int type, bool keep) override { calls.push_back(type); }
-    void ReturnScene() override {}
-    void JumpScene(int type) override { jumps.push_back(type); }
-    void ExitScenes() override {}
-    std::vector<int> calls;
-    std::vector<int> jumps;
-};
-
+// A controller whose factory makes every scene but builds none; the requests record the calls.
 class AnyFactory : public ISceneFactory {
 public:
     ref_ptr<IGuiContainer> CreateScene(int) override { return {}; }
@@ -606,7 +645,7 @@ TEST_F(CharaDictTest, DemoCallsTheBattleAnimationAndComesBackToStatusMusic)
     Open(Chara(1, "PLAYER_HERO") + Chara(3, "ENEMY_A"));
     CSceneCache director;
     director.SetFactory(ref_ptr<ISceneFactory>(new AnyFactory, true));
-    RecordingRequests requests;
+    test::CRecordingRequests requests;
     scene->SetSceneDirector(ref_ptr<CSceneDirector>(&director, false));
     scene->SetSceneRequests(&requests);
     frame.cache.Add(40, "STATUS");
@@ -627,6 +666,35 @@ TEST_F(CharaDictTest, DemoCallsTheBattleAnimationAndComesBackToStatusMusic)
     scene.reset();
     EXPECT_EQ(record.sides[0].unit, nullptr);
     EXPECT_EQ(record.sides[0].action.weapon, nullptr);
+}
+
+// A game without the battle animation skips the demo: the page stays, its pointer and input come
+// back at once, and the status music fades in again in place of the weapon's.
+TEST_F(CharaDictTest, WithoutTheBattleAnimationTheDemoIsSkippedBackToStatusMusic)
+{
+    class NoDemoFactory : public AnyFactory {
+    public:
+        bool CanCreate(int type) const override { return type != kBattleDemoScene; }
+    };
+    Open(Chara(1, "PLAYER_HERO") + Chara(3, "ENEMY_A"));
+    CSceneCache director;
+    director.SetFactory(ref_ptr<ISceneFactory>(new NoDemoFactory, true));
+    test::CRecordingRequests requests;
+    scene->SetSceneDirector(ref_ptr<CSceneDirector>(&director, false));
+    scene->SetSceneRequests(&requests);
+    test::CRecordingSound* status = frame.cache.Add(40, "STATUS");
+    CCharaDictPage* p = ShowPage(1);
+    ASSERT_TRUE(p->StartWeaponDemo(0, Ctx()));
+    p->Process(Own());
+    scene->Process(frame.Update());
+    scene->Process(frame.Update());
+    EXPECT_EQ(scene->GetState(), CCharaDictScene::kRunning);
+    EXPECT_TRUE(requests.calls.empty());
+    EXPECT_EQ(frame.player.GetTrack(), 40);
+    EXPECT_EQ(frame.player.GetState(), CBgmPlayer::FadingIn);
+    EXPECT_TRUE(status->playing);
+    EXPECT_FALSE(frame.input.locked);
+    EXPECT_TRUE(frame.input.cursorVisible);
 }
 
 } // namespace

@@ -184,6 +184,8 @@ TEST(SplitTextPages, Rows)
         {Markers(9) + "z", {"L\nL\nL\nL\nL\nL\nL\n", "L\nL\nz"}},
         {"ab\\n\\n", {"ab\n\n"}},
         {"a\\", {"a\\"}},
+        // A marker at the very start is a line of its own.
+        {"\\nA", {"\nA"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pages(c.text), c.pages) << c.text;
@@ -245,6 +247,12 @@ TEST(CharaDictSelection, WrapsBothWaysAndSurvivesDrops)
     EXPECT_EQ(ctx.Selected()->number, 10);
     ctx.SelectNext();
     EXPECT_EQ(ctx.Selected()->number, 20);
+    ctx.SelectNext();
+    ctx.SelectPrevious();  // back from the last: the one before it, not another wrap
+    EXPECT_EQ(ctx.Selected()->number, 20);
+    ctx.SelectPrevious();
+    EXPECT_EQ(ctx.Selected()->number, 10);
+    ctx.SelectNext();
     ctx.DropEntry(20);
     EXPECT_EQ(ctx.Selected()->number, 30);
     ctx.SelectNext();

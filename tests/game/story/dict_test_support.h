@@ -20,25 +20,21 @@
 #include "game/gui/screen_fade.h"
 #include "game/story/dict_host.h"
 #include "tests/game/gui/gui_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/gui/sound_recorder.h"
 
 namespace VDR::test {
 
-class DictRoot : public IGameRoot, public IDictHost, public IGameDataRoot, public IScreenFade {
+class DictRoot : public CRecordingRoot, public IDictHost, public IGameDataRoot, public IScreenFade {
 public:
-    // IGameRoot
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override { ++tipsHidden; }
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
+    // IGameRoot: what it is asked is kept (CRecordingRoot)
     IScreenFade* GetScreenFade() override { return this; }
 
     // IScreenFade: fades are recorded (out negative) and end when EndFade is called.
     void FadeOut(int frames) override { fades.push_back(-frames); }
     void FadeIn(int frames) override { fades.push_back(frames); }
     bool IsFadeIdle() const override { return true; }
-    void SetFadeColor(std::uint32_t) override {}
+    void SetFadeColor(std::uint32_t c) override { colors.push_back(c); }
     void SetFadeCallback(const Handler& h) override { handler = h; }
     const Handler& GetFadeCallback() const override { return handler; }
     void EndFade(CSceneContext& ctx) { handler.Invoke(ctx); }
@@ -63,7 +59,7 @@ public:
     CAbilityRegistry& Skills() override { return skills; }
     CFaceTable& Faces() override { return faces; }
 
-    int tipsHidden = 0;
+    std::vector<std::uint32_t> colors;
     std::vector<int> fades;
     Handler handler;
     std::map<std::string, std::string> keys;

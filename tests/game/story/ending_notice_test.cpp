@@ -90,7 +90,7 @@ TEST_F(StoryScenesTest, EveryAnswerOfTheEndingLeavesForTheRunnerOrTheTitle)
             auto* save = dynamic_cast<CSaveLoadScene*>(h->stack.TopScene().get());
             ASSERT_NE(save, nullptr);
             EXPECT_EQ(save->GetMode(), kSaveLoadAfterEnding);
-            EXPECT_GE(h->root.tipsHidden, 1);
+            EXPECT_GE(h->root.hides, 1);
             h->EndFade();
             h->Release(kButtonCancel);
             h->EndFade();
@@ -105,6 +105,51 @@ TEST_F(StoryScenesTest, EveryAnswerOfTheEndingLeavesForTheRunnerOrTheTitle)
         }
         EXPECT_TRUE(h->Values().empty());
     }
+}
+
+// The pointer is hidden from the ending's first frame until its question, which shows the pointer
+// and glides it onto the dialog in the middle of the screen, and leaves the input free once the
+// dialog has faded in; an answer hides it again while the screen fades out.
+TEST_F(StoryScenesTest, ThePointerStaysHiddenUntilTheQuestionAndGlidesOntoIt)
+{
+    auto h = Make();
+    h->input.cursorVisible = true;
+    CEndingScene* scene = EndingToQuestion(*h, 2, 1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(h->input.cursorLog.empty());
+    EXPECT_FALSE(h->input.cursorLog.front()) << "hidden as the ending opens";
+    EXPECT_TRUE(h->input.cursorVisible);
+    EXPECT_EQ(h->input.glides, (std::vector<CRecordingInput::Glide>{{320, 240, 7}}));
+    // The dialog holds the input while it fades in over its 10 frames.
+    for (int i = 0; i < 10; ++i)
+        h->Frame();
+    EXPECT_FALSE(h->input.locked);
+    scene->OnYesNo(CStoryHarness::Event(kEventDecide, 1), scene->GetContext());
+    EXPECT_FALSE(h->input.cursorVisible);
+    EXPECT_TRUE(h->input.locked);
+}
+
+// Only a decide answers the question: the pointer entering, leaving or pressing YES or NO leaves
+// it asking, and so does a decide before the question is up.
+TEST_F(StoryScenesTest, OnlyADecideOnTheQuestionAnswersIt)
+{
+    auto h = Make();
+    h->Call(11, {2, 1});
+    auto* early = dynamic_cast<CEndingScene*>(h->stack.TopScene().get());
+    ASSERT_NE(early, nullptr);
+    early->OnYesNo(CStoryHarness::Event(kEventDecide, 0), early->GetContext());
+    EXPECT_EQ(early->GetState(), CEndingScene::kFadingIn);
+
+    h = Make();
+    CEndingScene* scene = EndingToQuestion(*h, 2, 1);
+    ASSERT_NE(scene, nullptr);
+    for (int kind : {kEventFocus, kEventLeave, kEventPress})
+        for (int value : {0, 1}) {
+            scene->OnYesNo(CStoryHarness::Event(kind, value), scene->GetContext());
+            EXPECT_EQ(scene->GetState(), CEndingScene::kAsking) << kind << " " << value;
+        }
+    scene->OnYesNo(CStoryHarness::Event(kEventDecide, 0), scene->GetContext());
+    EXPECT_EQ(scene->GetState(), CEndingScene::kYesFadingOut);
 }
 
 TEST_F(StoryScenesTest, AnEndingIntoAClearChapterMakesItCurrentAndItsSaveIsAClearSave)

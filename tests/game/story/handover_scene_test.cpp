@@ -21,6 +21,8 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/recording_input.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/script/data_root.h"
 #include "platform/fake_file_system.h"
 #include "tests/platform/bmp_builder.h"
@@ -124,42 +126,15 @@ TEST_F(NewCycleTest, WithoutCharactersThePointsAreHalved)
 }
 
 // The offer scene on its own definition file, with fades that end at once (no screen) and a
-// record of the scene requests.
-class CRecordedRequests : public ISceneRequests {
+// record of the scene requests (CRecordingRequests).
+class CInput : public test::CRecordingInput {
 public:
-    void CallScene(int type, bool keep) override { log.push_back("call " + std::to_string(type) + (keep ? " keep" : "")); }
-    void ReturnScene() override { log.push_back("return"); }
-    void JumpScene(int type) override { log.push_back("jump " + std::to_string(type)); }
-    void ExitScenes() override { log.push_back("exit"); }
-    std::vector<std::string> log;
-};
-
-class CInput : public IGameInput {
-public:
+    CInput() { cursorVisible = false; }
     int GetButton(int type) override { return locked || type < 0 || type > 2 ? 0 : buttons[type]; }
-    void ResetMouse() override {}
     bool IsLocked() const override { return locked; }
     void SetLocked(bool value) override { locked = value; }
-    void GetPointerPos(int* x, int* y) const override
-    {
-        *x = pointerX;
-        *y = pointerY;
-    }
-    void SetPointerPos(int, int) override {}
-    void GetCursorOffset(int* x, int* y) const override { *x = *y = 0; }
-    void SetCursorOffset(int, int) override {}
-    bool IsMousePaused() const override { return false; }
-    void SetMousePaused(bool) override {}
-    bool IsCursorVisible() const override { return cursor; }
-    void SetCursorVisible(bool value) override { cursor = value; }
-    bool IsDragSuspended() const override { return false; }
-    void SetDragSuspended(bool) override {}
-    void MoveCursor(int, int, int, orvascoEngine::function_callback<void()>) override {}
-    bool IsKeyPushed(int) override { return false; }
     int buttons[3] = {0, 0, 0};
-    int pointerX = 0, pointerY = 0;
     bool locked = true;
-    bool cursor = false;
 };
 
 // A fade that ends only when the test says so.
@@ -168,12 +143,13 @@ public:
     void FadeOut(int frames) override { log.push_back("out " + std::to_string(frames)); }
     void FadeIn(int frames) override { log.push_back("in " + std::to_string(frames)); }
     bool IsFadeIdle() const override { return true; }
-    void SetFadeColor(std::uint32_t) override {}
+    void SetFadeColor(std::uint32_t color) override { colors.push_back(color); }
     void SetFadeCallback(const Handler& h) override { handler = h; }
     const Handler& GetFadeCallback() const override { return handler; }
     void End(CSceneContext& ctx) { handler.Invoke(ctx); }
     Handler handler;
     std::vector<std::string> log;
+    std::vector<std::uint32_t> colors;
 };
 
 class CFadeDataRoot : public test::CDataRoot {
@@ -251,7 +227,7 @@ struct HandoverSceneTest : NewCycleTest {
     test::CDataRoot root;
     CInput input;
     CSceneContext ctx;
-    CRecordedRequests requests;
+    test::CRecordingRequests requests;
     orvascoEngine::ref_ptr<CHandoverScene> scene;
 };
 
@@ -504,18 +480,18 @@ TEST_F(HandoverSceneTest, EachStepWaitsForItsFadeAndTheSceneLetsGoOfTheFadeWhenL
     EXPECT_EQ(fadeRoot.fade.log, (std::vector<std::string>{"in 15"}));
     EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingIn);
     EXPECT_TRUE(input.locked);
-    EXPECT_FALSE(input.cursor);
+    EXPECT_FALSE(input.cursorVisible);
     fadeRoot.fade.End(ctx);
     EXPECT_EQ(scene->GetState(), CHandoverScene::kQuestion);
     EXPECT_FALSE(input.locked);
     // The title hid the pointer as it left: the question shows it again.
-    EXPECT_TRUE(input.cursor);
+    EXPECT_TRUE(input.cursorVisible);
     scene->OnButton(Decide(CHandoverScene::kNo), ctx);
     EXPECT_EQ(scene->GetState(), CHandoverScene::kFadingToLeave);
     EXPECT_TRUE(requests.log.empty());
     fadeRoot.fade.End(ctx);
     EXPECT_EQ(requests.log, (std::vector<std::string>{"jump 3"}));
-    EXPECT_FALSE(input.cursor);
+    EXPECT_FALSE(input.cursorVisible);
     EXPECT_FALSE(fadeRoot.fade.handler.IsBound()) << "the next scene's fade handler would be taken away";
     ctx.gameRoot.Reset(nullptr);
 }
@@ -578,8 +554,8 @@ protected:
         CDrawState at;
         button->GetDrawState(at, true);
         const orvascoEngine::Rect& hit = button->GetHitRect();
-        input.pointerX = at.x + (hit.left + hit.right) / 2;
-        input.pointerY = at.y + (hit.top + hit.bottom) / 2;
+        input.x = at.x + (hit.left + hit.right) / 2;
+        input.y = at.y + (hit.top + hit.bottom) / 2;
         for (int decide : {0, int(kButtonPushed), int(kButtonReleased)}) {
             input.buttons[0] = decide;
             Frame();

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "game/gui/button.h"
 #include "game/gui/game_input.h"
+#include "game/gui/gui_switch.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/gui/yes_no_dialog.h"
@@ -285,6 +287,54 @@ TEST_F(SaveLoadSceneTest, SavingOverAUsedSlotOffersSaveAndLoad)
         ASSERT_EQ(ReadSaveSummary((saves / "002.sav").string(), &onDisk), 0);
         EXPECT_EQ(onDisk.ints[0], r.expectedFileCycles);
         EXPECT_EQ(local.root.progress.Summary().ints[0], r.expectedLiveCycles);
+    }
+}
+
+// Saving over a used slot fades its question in over the list: from the intermission the choice
+// panel's counter runs 0 to 255 in five steps, two a frame (the panel takes the first, the veil
+// half of the second); after an ending the dialog's runs in ten steps, one a frame, the veil at
+// half. Either way the pointer glides to the middle of the screen in 7 frames.
+TEST_F(SaveLoadSceneTest, TheQuestionFadesInOverAHalfVeilAndThePointerGlidesToTheMiddle)
+{
+    struct Row {
+        int mode;
+        std::vector<int> choice;  // the choice panel's alpha after each frame (mode 1 only)
+        std::vector<int> veil;    // the veil's
+    } rows[] = {
+        {kSaveLoadFromInter, {51, 153, 255}, {51, 102, 127}},
+        {kSaveLoadAfterEnding, {}, {12, 25, 38, 51, 63, 76, 89, 102, 114, 127}},
+    };
+    auto alpha = [](CGuiObject* obj) {
+        CDrawState s;
+        obj->GetDrawState(s, false);
+        return s.alpha;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        std::filesystem::remove_all(saves);
+        WriteSave(3, 21);
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        local.Call(4, {r.mode});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        if (r.mode != kSaveLoadFromInter)
+            local.EndFade();
+        local.input.glides.clear();
+        Decide(scene, 3);
+        EXPECT_EQ(local.input.glides, (std::vector<test::CRecordingInput::Glide>{{320, 240, 7}}));
+        EXPECT_TRUE(scene->Veil()->IsVisible());
+        EXPECT_EQ(alpha(scene->Veil()), 0);
+        std::vector<int> choice, veil;
+        for (int i = 0; i < 20 && scene->GetState() == CSaveLoadScene::kConfirmFadingIn; ++i) {
+            local.Frame();
+            if (scene->ChoicePanel())
+                choice.push_back(alpha(scene->ChoicePanel()));
+            veil.push_back(alpha(scene->Veil()));
+        }
+        EXPECT_EQ(scene->GetState(), CSaveLoadScene::kConfirmShown);
+        EXPECT_EQ(choice, r.choice);
+        EXPECT_EQ(veil, r.veil);
     }
 }
 
@@ -566,6 +616,34 @@ TEST_F(SaveLoadSceneTest, AModeOutsideTheFourReturnsAtOnce)
     EXPECT_EQ(h.Values(), std::vector<int>{-1});
 }
 
+// A used row shows each figure of its save in its own item: the heroine's name for a lead of 1,
+// the chapter's number in two digits, level, proficiency, turns, BP and FP.
+TEST_F(SaveLoadSceneTest, AUsedRowShowsEachFigureOfItsSaveInItsOwnItem)
+{
+    CProgressStore s;
+    CProgressSummary& sum = s.Summary();
+    sum.ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("02_C");
+    sum.ints[CProgressSummary::kLead] = 1;
+    sum.ints[CProgressSummary::kLeadLevel] = 37;
+    sum.ints[CProgressSummary::kProficiency] = 45;
+    sum.ints[CProgressSummary::kTurns] = 91;
+    sum.ints[CProgressSummary::kBp] = 12345;
+    sum.ints[CProgressSummary::kFp] = 678;
+    ASSERT_EQ(SaveToSlot(s, 6, saves.string()), 0);
+    CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
+    ASSERT_NE(scene, nullptr);
+    IPanel* row = scene->Row(6);
+    EXPECT_EQ(Text(row, "DATA_NUMBER"), "007.");
+    EXPECT_EQ(Text(row, "HERONAME"), LeadFullName(1));
+    EXPECT_NE(LeadFullName(1), LeadFullName(0));
+    EXPECT_EQ(Text(row, "SCENARIO"), "02");
+    EXPECT_EQ(Text(row, "LV"), "37");
+    EXPECT_EQ(Text(row, "JUKUREN"), "45");
+    EXPECT_EQ(Text(row, "TURN"), "91");
+    EXPECT_EQ(Text(row, "BP"), "12345");
+    EXPECT_EQ(Text(row, "FP"), "678");
+}
+
 TEST_F(SaveLoadSceneTest, ThePageIsKeptWithinItsRangeAndTheArrowsWrap)
 {
     h.root.page = 12;
@@ -590,8 +668,9 @@ TEST_F(SaveLoadSceneTest, ThePageIsKeptWithinItsRangeAndTheArrowsWrap)
     EXPECT_EQ(number->GetLabelText(), "2");
 }
 
-// Each row shows its own slot on whatever page it is reached: the arrows, the wrap, the page the
-// list was left on, and a page shown again.
+// Each row shows its own slot on whatever page it is reached, and the page switch shows that
+// page: the arrows (their buttons), the wrap, the page the list was left on, and a page shown
+// again.
 TEST_F(SaveLoadSceneTest, APageChangeShowsThatPagesRows)
 {
     struct Case {
@@ -613,9 +692,15 @@ TEST_F(SaveLoadSceneTest, APageChangeShowsThatPagesRows)
         h.root.page = c.keptPage;
         CSaveLoadScene* scene = Open(kSaveLoadFromTitle);
         ASSERT_NE(scene, nullptr);
+        auto* root = dynamic_cast<IPanel*>(scene->Root());
         for (int arrow : c.arrows)
-            scene->OnPageButton(CStoryHarness::Event(kEventDecide, arrow), scene->GetContext());
+            dynamic_cast<CButton*>(root->FindByPath(arrow ? "PANEL1/PAGE_RIGHT" : "PANEL1/PAGE_LEFT"))
+                ->OnDecide(scene->GetContext());
         ASSERT_EQ(scene->GetPage(), c.page);
+        // The page switch shows that page.
+        auto* pages = dynamic_cast<CCtrlPanel*>(root->FindByPath("PANEL1/PANEL"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->GetSelected(), c.page);
         for (int row = 0; row < 10; ++row) {
             const int slot = c.page * 10 + row;
             const bool used = row == 2 || (c.page == c.keptPage && row == 7);
@@ -709,8 +794,15 @@ TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndDrawsNoText)
     // Fresh fonts: no glyph is made yet.
     platform::SetFontRasterizer(platform::CreateFreeTypeRasterizer());
     AddAce(7, "map/lead.xml");
-    h.root.progress.Summary().ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
-    h.root.progress.Summary().ints[9] = 7;
+    CProgressSummary& live = h.root.progress.Summary();
+    live.ints[CProgressSummary::kScenario] = h.root.scenarios.FindId("01_C");
+    live.ints[9] = 7;
+    // Every figure its own text, so that each must have been made for its own item.
+    live.ints[CProgressSummary::kLeadLevel] = 31;
+    live.ints[CProgressSummary::kProficiency] = 42;
+    live.ints[CProgressSummary::kTurns] = 53;
+    live.ints[CProgressSummary::kBp] = 6400;
+    live.ints[CProgressSummary::kFp] = 750;
     CSaveLoadScene* scene = Open(kSaveLoadFromInter);
     ASSERT_NE(scene, nullptr);
     // Time enough for everything made ahead.
@@ -733,6 +825,41 @@ TEST_F(SaveLoadSceneTest, TheFrameThatFinishesASaveReadsNoMapFileAndDrawsNoText)
     EXPECT_TRUE(AceShown(scene));
     EXPECT_TRUE(reads.opened.empty()) << reads.List();
     EXPECT_EQ(made, 0);
+}
+
+// Only a screen that can save makes the live game's texts ahead: from the intermission and after
+// an ending the BP of the game being played is ready as a picture before anything is saved; from
+// the title and for the handover, which only load, it is never made.
+TEST_F(SaveLoadSceneTest, OnlyAScreenThatSavesMakesTheLiveGamesTextsAhead)
+{
+    const struct {
+        int mode;
+        bool ahead;
+    } rows[] = {{kSaveLoadFromInter, true},
+                {kSaveLoadAfterEnding, true},
+                {kSaveLoadFromTitle, false},
+                {kSaveLoadForHandover, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mode);
+        orvascoEngine::CTextPictureCache::Instance().Clear();
+        CStoryHarness local;
+        local.root.saveFolder = saves.string();
+        local.root.scenarios.AddName("01_C");
+        local.root.progress.Summary().ints[CProgressSummary::kScenario] = local.root.scenarios.FindId("01_C");
+        local.root.progress.Summary().ints[CProgressSummary::kBp] = 6417;
+        local.Call(4, {r.mode});
+        auto* scene = dynamic_cast<CSaveLoadScene*>(local.stack.TopScene().get());
+        ASSERT_NE(scene, nullptr);
+        if (r.mode != kSaveLoadFromInter)
+            local.EndFade();
+        for (int i = 0; i < 60; ++i)
+            local.Frame();
+        auto* bp = dynamic_cast<CTextObject*>(scene->Row(0)->FindChild("BP"));
+        ASSERT_NE(bp, nullptr);
+        orvascoEngine::CTextRenderer renderer = bp->Renderer();
+        renderer.SetText("6417");
+        EXPECT_EQ(orvascoEngine::CTextPictureCache::Instance().Holds(bp->Plane().RenderKeyOf(renderer, 3)), r.ahead);
+    }
 }
 
 } // namespace

@@ -224,6 +224,9 @@ TEST_F(SoundRoomTest, PlayShowsDetailsAndPagesTheComment)
     ASSERT_EQ(scene.CommentPages().size(), 2u);
     EXPECT_TRUE(Shown("CHANGE_BUTTON"));
     EXPECT_EQ(Label("TEXT"), "1\n2\n3\n4\n5\n6\n7\n");
+    auto* text = dynamic_cast<CTextObject*>(Path("TEXT"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Renderer().GetLinePitch(), 18);  // the comment's lines 18 pixels apart
     auto* number = dynamic_cast<CNumberBase*>(Path("CHANGE_BUTTON/PAGE"));
     scene.OnButton(test::Decide(CSoundRoomScene::kNextComment), scene.GetContext());
     EXPECT_EQ(Label("TEXT"), "");
@@ -253,7 +256,7 @@ TEST_F(SoundRoomTest, FadesInThenLeavesForTheTitleOnTheRightButton)
     EXPECT_TRUE(frame.input.locked);
     EXPECT_EQ(frame.root.fades, (std::vector<int>{15, -15}));
     frame.root.EndFade(frame.ctx);
-    EXPECT_EQ(frame.root.tipsHidden, 1);
+    EXPECT_EQ(frame.root.hides, 1);
 }
 
 } // namespace

@@ -54,7 +54,6 @@ public:
     bool IsGameCleared() override { return cleared; }
     void SetGameCleared(bool c) override { cleared = c; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void HideTip() override { ++tipsHidden; }
 
     CProgressStore progress;
     CScenarioTable scenarios;
@@ -70,7 +69,6 @@ public:
     int markStores = 0;
     bool cleared = false;
     std::vector<std::string> messages;
-    int tipsHidden = 0;
 };
 
 // A plain scene that only is (title, runner).

@@ -563,17 +563,19 @@ TEST_F(FakeFonts, LabelsRenderAgainOnlyWhenSomethingChanged)
 }
 
 // A font whose every text is one fixed mask: coverage from 0 to 255 in a pattern, placed at an
-// offset from the drawing point.
+// offset from the drawing point. The texts it is asked to measure and to render are kept.
 class PatternFont : public platform::IFont {
 public:
     PatternFont(int left, int top, int width, int height) : m_left(left), m_top(top), m_width(width), m_height(height) {}
-    void MeasureText(std::string_view, int* width, int* height) override
+    void MeasureText(std::string_view text, int* width, int* height) override
     {
+        measured.emplace_back(text);
         *width = m_width;
         *height = m_height;
     }
-    void RenderText(std::string_view, platform::TextMask* out) override
+    void RenderText(std::string_view text, platform::TextMask* out) override
     {
+        rendered.emplace_back(text);
         out->left = m_left;
         out->top = m_top;
         out->width = m_width;
@@ -587,6 +589,9 @@ public:
                     static_cast<std::uint8_t>(v < 40 ? 0 : v > 255 ? 255 : v);
             }
     }
+
+    std::vector<std::string> measured;
+    std::vector<std::string> rendered;
 
 private:
     int m_left, m_top, m_width, m_height;

@@ -23,6 +23,7 @@
 #include "game/map/command/weapon_select.h"
 #include "game/map/view/effect_layer.h"
 #include "game/map/view/range_overlay_cell.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 namespace {
@@ -532,11 +533,8 @@ public:
     std::vector<std::string> asked;
 };
 
-class FacesRoot : public IGameRoot {
+class FacesRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return &faces; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     NotingFaces faces;

@@ -152,10 +152,13 @@ TEST_F(FlowTest, ItemFlowRoutesEachResultAndLocksTheInput)
     EXPECT_EQ(display->m_modes.back(), 4);
 }
 
-// Counts the uses that reach the registry's hooks.
+// Counts the uses (and the slots applied to a unit) that reach the registry's hooks.
 class CUseHooks : public IUnitEffectHooks {
 public:
-    void ApplyToUnit(const CAbilityEffect&, int, CMapUnit*, int) const override {}
+    void ApplyToUnit(const CAbilityEffect&, int id, CMapUnit* unit, int value) const override
+    {
+        applied.push_back({id, value, unit ? unit->id : -1});
+    }
     bool RollTrigger(const CAbilityEffect&, int, CMapUnit*, CMapUnit*, int, CSlgWorld*) const override { return false; }
     bool CanActivate(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override { return true; }
     bool CanTarget(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override { return true; }
@@ -164,6 +167,7 @@ public:
         uses.push_back({id, value, unit ? unit->id : -1});
     }
     mutable std::vector<std::vector<int>> uses;
+    mutable std::vector<std::vector<int>> applied;
 };
 
 TEST_F(FlowTest, ItemUseTakesOnlyTheChosenKeysItem)

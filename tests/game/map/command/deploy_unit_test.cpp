@@ -31,8 +31,12 @@ public:
     bool RollTrigger(const CAbilityEffect&, int, CMapUnit*, CMapUnit*, int, CSlgWorld*) const override { return false; }
     bool CanActivate(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override { return false; }
     bool CanTarget(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override { return false; }
-    void Use(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override {}
+    void Use(const CAbilityEffect&, int id, CMapUnit*, int value, CSlgWorld*) const override
+    {
+        uses.emplace_back(id, value);
+    }
     mutable std::vector<std::pair<int, int>> applied;
+    mutable std::vector<std::pair<int, int>> uses;
 };
 
 constexpr int kChara = 4;

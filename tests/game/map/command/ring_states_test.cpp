@@ -33,10 +33,13 @@ namespace {
 
 using orvascoEngine::ref_ptr;
 
-// Activation by id from a table; everything else refused.
+// Activation by id from a table; everything else refused. What reaches a unit is kept.
 class CTableHooks : public IUnitEffectHooks {
 public:
-    void ApplyToUnit(const CAbilityEffect&, int, CMapUnit*, int) const override {}
+    void ApplyToUnit(const CAbilityEffect&, int id, CMapUnit* unit, int value) const override
+    {
+        applied.push_back({id, value, unit ? unit->id : -1});
+    }
     bool RollTrigger(const CAbilityEffect&, int, CMapUnit*, CMapUnit*, int, CSlgWorld*) const override { return false; }
     bool CanActivate(const CAbilityEffect&, int id, CMapUnit*, int, CSlgWorld*) const override
     {
@@ -46,10 +49,15 @@ public:
     {
         return unit && targets.count(unit->id) != 0;
     }
-    void Use(const CAbilityEffect&, int, CMapUnit*, int, CSlgWorld*) const override {}
+    void Use(const CAbilityEffect&, int id, CMapUnit* unit, int value, CSlgWorld*) const override
+    {
+        uses.push_back({id, value, unit ? unit->id : -1});
+    }
     std::set<int> usable;
     // Unit ids a spirit may act on.
     std::set<int> targets;
+    mutable std::vector<std::vector<int>> applied;
+    mutable std::vector<std::vector<int>> uses;
 };
 
 std::string RingDefinitions(const testfixture::TempFolder& folder)

@@ -102,7 +102,7 @@ protected:
     std::string path = CommandTempPath("data4.con");
     CRecordingMapServices services;
     CSceneContext caller;
-    CFakeInput input;
+    CMapInput input;
     orvascoEngine::ref_ptr<CSlgScene> scene;
     std::vector<int> results;
 };

@@ -6,6 +6,7 @@
 #include "game/gui/panel.h"
 #include "game/gui/system_menu.h"
 #include "game/map/command/system_menu_state.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 namespace {
@@ -14,15 +15,7 @@ const char* const kExitGui =
     "<interface><panel name=\"EXIT\"><widget name=\"GOTITLE\"><obj type=\"BUTTON\"/></widget>"
     "<widget name=\"ENDGAME\"><obj type=\"BUTTON\"/></widget></panel></interface>";
 
-class CQuitRoot : public IGameRoot {
-public:
-    void RequestQuit() override { ++quits; }
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
-    int quits = 0;
-};
+using CQuitRoot = test::CRecordingRoot;
 
 class SystemMenuTest : public ::testing::Test {
 protected:
@@ -56,6 +49,28 @@ protected:
     CCommandRun run;
     orvascoEngine::ref_ptr<CQuitRoot> root = orvascoEngine::make_ref<CQuitRoot>();
 };
+
+// The menu fades in over 10 frames, a tenth of the way each frame (the counter's value rounded
+// down), the backdrop at half of it; the pointer glides onto the menu in 7 frames.
+TEST_F(SystemMenuTest, ThePanelFadesInByTenthsAndThePointerGlidesOntoIt)
+{
+    Open();
+    ASSERT_NE(Menu(), nullptr);
+    auto alpha = [this] {
+        CDrawState s;
+        Menu()->Panel()->GetDrawState(s, false);
+        return s.alpha;
+    };
+    EXPECT_EQ(run.host.input.glides, (std::vector<test::CRecordingInput::Glide>{{200, 150, 7}}));
+    std::vector<int> alphas{alpha()}, backdrop{Menu()->BackdropLevel()};
+    while (run.host.input.locked && alphas.size() < 20) {
+        run.host.Frame();
+        alphas.push_back(alpha());
+        backdrop.push_back(Menu()->BackdropLevel());
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{25, 51, 76, 102, 127, 153, 178, 204, 229, 255}));
+    EXPECT_EQ(backdrop, (std::vector<int>{12, 25, 38, 51, 63, 76, 89, 102, 114, 127}));
+}
 
 TEST_F(SystemMenuTest, TheBackdropFollowsTheFadeAndCancelWaitsForIt)
 {
@@ -111,7 +126,7 @@ TEST_F(SystemMenuTest, WithoutItsPanelTheStateReturnsAtOnce)
 
 TEST(ClickTest, OnlyAReleaseCounts)
 {
-    CFakeInput input;
+    CMapInput input;
     CSceneContext ctx;
     ctx.input = &input;
     for (int state : {kButtonUp, kButtonHeld, kButtonPushed, kButtonReleased, kButtonDragging}) {

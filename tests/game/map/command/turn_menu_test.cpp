@@ -10,6 +10,7 @@
 #include "game/gui/yes_no_dialog.h"
 #include "game/map/command/turn_menu.h"
 #include "game/map/view/effect_layer.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 namespace {
@@ -146,13 +147,8 @@ TEST_F(TurnMenuTest, OpenedAtAnyEdgeEveryItemEndsOnTheScreen)
 }
 
 // A root whose help strips cover the rows of the sample game's (title plate, text plate).
-class StripsRoot : public IGameRoot {
+class StripsRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     std::vector<CScreenRows> HelpStripRows() override { return rows; }
     std::vector<CScreenRows> rows;
 };

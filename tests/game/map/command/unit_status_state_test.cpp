@@ -43,22 +43,6 @@ const char* const kGui =
     "<widget name=\"MENU\"><panel name=\"MENU_P\"/></widget></panel>"
     "</interface>";
 
-// Keeps the glide's completion for the test to run.
-class CGlideInput : public CFakeInput {
-public:
-    void MoveCursor(int x, int y, int frames, orvascoEngine::function_callback<void()> onDone) override
-    {
-        targets.push_back({x, y, frames});
-        done = onDone;
-    }
-    void Arrive() { done.Invoke(); }
-    struct Glide {
-        int x, y, frames;
-    };
-    std::vector<Glide> targets;
-    orvascoEngine::function_callback<void()> done;
-};
-
 class UnitStatusTest : public CommandTest {
 protected:
     void SetUp() override
@@ -115,7 +99,7 @@ protected:
     }
 
     CGuiDef defs;
-    CGlideInput glide;
+    CMapInput glide;  // keeps each glide and its completion for the test to run
     CMapUnit* unit = nullptr;
     CUnitStatusState* state = nullptr;
 };
@@ -227,9 +211,9 @@ TEST_F(UnitStatusTest, CancelCountsOnlyAfterTheGlideInAndReturnsAfterTheGlideOut
     layer.SetTurnDisplay(ball);
     world.effectLayer = &layer;
     Open();
-    ASSERT_EQ(glide.targets.size(), 1u);
-    EXPECT_EQ(glide.targets[0].x, 593);
-    EXPECT_EQ(glide.targets[0].y, 288);
+    ASSERT_EQ(glide.glides.size(), 1u);
+    EXPECT_EQ(glide.glides[0].x, 593);
+    EXPECT_EQ(glide.glides[0].y, 288);
     EXPECT_FALSE(world.map->IsVisible());
     EXPECT_FALSE(ball->IsVisible());
     // Still gliding in: the right button is not looked at.
@@ -247,7 +231,7 @@ TEST_F(UnitStatusTest, CancelCountsOnlyAfterTheGlideInAndReturnsAfterTheGlideOut
     EXPECT_EQ(state->GetState(), CUnitStatusState::kLeaving);
     EXPECT_TRUE(world.map->IsVisible());
     EXPECT_TRUE(ball->IsVisible());
-    EXPECT_EQ(glide.targets.size(), 2u);
+    EXPECT_EQ(glide.glides.size(), 2u);
     host->Frame();
     EXPECT_TRUE(driver->returned.empty());
     glide.Arrive();

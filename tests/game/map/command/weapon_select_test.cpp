@@ -342,9 +342,9 @@ TEST_F(WeaponSelectTest, ACancelAnswersMinusOneAndTakesTheRangeAway)
     CWeaponSelectState* s = Open(0);
     IconButton(s, 1)->OnFocus(world);
     ASSERT_TRUE(OverlaySettings(world)->weaponRange);
-    static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 3;
+    static_cast<CMapInput*>(world.ctx.input)->buttons[1] = 3;
     host->Frame();
-    static_cast<CFakeInput*>(world.ctx.input)->buttons[1] = 0;
+    static_cast<CMapInput*>(world.ctx.input)->buttons[1] = 0;
     Run();
     ASSERT_EQ(driver->returned, std::vector<int>{14});
     EXPECT_EQ(Stack(), std::vector<int>{-1});

@@ -299,6 +299,13 @@ TEST_F(ArrivalStateTest, AReferenceUnitAndItsNeighbourGiveTheStart)
     // The earlier picture does not stay behind.
     EXPECT_EQ(DrawnCell(world, 7)->FindChild(CMapCell::kUnitLayer), nullptr);
     EXPECT_EQ(world.GetCell(7)->unitId, -1);
+    // A direction past the four (0 top .. 3 right) is no neighbour either: the reference unit's
+    // own cell, taken, with its top neighbour taken too, so the left one.
+    world.DeleteUnit(7);
+    Create(7, unit_side::kPlayer);
+    Occupy(1);
+    Arrive(7, 0, {20, 4, 1, 0, -1});
+    EXPECT_EQ(world.FindUnit(7)->placement.cell, 3);
 }
 
 TEST_F(ArrivalStateTest, AClipTooShortForItsRevealStillShowsTheUnitAtItsEnd)

@@ -453,6 +453,47 @@ TEST(EffectScriptLogTest, AStopNamesTheBattleListFileLineAndColumn)
     EXPECT_NE(texts[0].find("; what follows was not read"), std::string::npos) << texts[0];
 }
 
+// An effect script inside a battle list names the list's own units and effect symbols, though
+// the list is read before the world holds it: on a fresh start the world holds no battle data
+// yet, on a resume or the next map the one read before.
+TEST(EffectScriptLogTest, AnEffectInABattleListNamesTheListsOwnUnitsAndSymbols)
+{
+    testfixture::TempFolder folder;
+    const std::string symbols = "<symbol>" + test::Graphics(2) + "</symbol>";
+    const std::string symbolPath = folder.Write("effects.xml", {symbols.begin(), symbols.end()});
+    const std::string file = R"(<?xml version="1.0"?><slg><map src="m"/><victory src="v"/><effect src=")" + symbolPath +
+                             R"("/><id><map slg="A"/><map slg="HERO"/></id><def><fun name="F"/></def>)"
+                             R"(<fun name="F"><effect><scroll type="CHARA" chara="HERO"/><back symbol="G1"/></effect></fun></slg>)";
+    const std::string path = folder.Write("list.xml", {file.begin(), file.end()});
+    for (bool earlierList : {false, true}) {
+        SCOPED_TRACE(earlierList ? "the world holds another list" : "a fresh world");
+        test::CSceneWorld world;
+        if (earlierList) {
+            auto other = std::make_unique<CSlgBattleData>();
+            other->AddUnitName("HERO", 7);
+            world.SetBattleData(std::move(other));
+        }
+        CSlgBattleData data;
+        CMapEventCommands events;
+        data.eventCommands = &events;
+        world.SetVariable(-24, 1);
+        ASSERT_TRUE(LoadSlgBattleFile(data, path, world));
+        const CCommandList* f = data.GetFunction(data.FindFunction("F"));
+        ASSERT_NE(f, nullptr);
+        // HERO is the list's second unit (id 1), G1 the effect file's second symbol (id 1).
+        EXPECT_EQ(Dump(*f).rfind("PUSH 1; PUSH 1; CENTER; PUSH 1; BACK", 0), 0u) << Dump(*f);
+    }
+}
+
+// Without battle data every unit and effect symbol name is one the list lacks (-1).
+TEST(EffectScriptLogTest, WithoutBattleDataEveryNameIsUnknown)
+{
+    test::CSceneWorld world;
+    CCommandList list;
+    EffectScriptParse(world, nullptr, &list, R"(<scroll type="CHARA" chara="HERO"/><back symbol="G1"/>)");
+    EXPECT_EQ(Dump(list), "PUSH -1; PUSH 1; CENTER; PUSH -1; BACK");
+}
+
 // A script given as text from no file is placed by its own lines, never by a byte offset.
 TEST(EffectScriptLogTest, AStopInATextFromNoFileNamesItsOwnLineAndColumn)
 {

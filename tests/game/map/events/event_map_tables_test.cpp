@@ -296,6 +296,19 @@ TEST_F(SpecialEventTest, TheSniperHitsALivingPlayerUnitWhileItsClipPlays)
     // The clip's three frames.
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(services.skips, (std::vector<int>{-1, -1}));
+
+    // The next shot plays the clip from its start again.
+    CMtRandom::Shared().ScriptNext(1);
+    host.scene->SetState(0);
+    host.stack->JumpScene(id);
+    host.Frame();
+    EXPECT_EQ(target->status.GetHp(), 55);  // 57 less a twentieth of it, 2
+    frames = 1;
+    while (host.SceneState() != CSlgStateStack::kMapEndState && frames < 20) {
+        host.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
     world.effectLayer = nullptr;
 }
 

@@ -11,6 +11,11 @@
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/view/turn_display.h"
 #include "game/map/world/world.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
+#include "game/gui/text_object.h"
+#include "game/gui/gui_def.h"
+#include "engine/core/sjis_text.h"
+#include "tests/game/map/script/data_root.h"
 #include "tests/game/map/map_fixture.h"
 
 namespace VDR {
@@ -113,6 +118,31 @@ TEST_F(MapScreenTest, MessagesPickTheirWindowAndAreLoggedNewestFirst)
     EXPECT_EQ(oldest.unitId, -1) << "no unit has that face";
 }
 
+// A speaker that did not exist when the script was compiled shows the face its message names,
+// by name among its own face's variants; a message that names none keeps the script's face.
+TEST_F(MapScreenTest, ASpeakerMadeLaterShowsTheFaceTheMessageNames)
+{
+    test::CDataRoot root;
+    root.AttachTo(world);
+    int number = -1;
+    CFaceEntry* entry = root.faces.AddFace(&number);
+    entry->DefineVariant("CALM", 0, 0, 0);
+    entry->DefineVariant("ANGRY", 4, 0, 0);
+    auto data = std::make_unique<CSlgBattleData>();
+    data->messageFaces[1] = "ANGRY";
+    world.SetBattleData(std::move(data));
+    world.texts[0] = "plain";
+    world.texts[1] = "angry";
+    test::PlaceUnit(&world, 5, 0, -1)->status.faceNumber = number;
+
+    Say(0, 5, -1, 2, 1, 0);
+    Say(0, 5, -1, 2, 0, 0);
+    ASSERT_EQ(world.messageLog.size(), 2u);
+    EXPECT_EQ(world.messageLog[1].character, number);
+    EXPECT_EQ(world.messageLog[1].face, 4);
+    EXPECT_EQ(world.messageLog[0].face, 2);
+}
+
 TEST_F(MapScreenTest, WindowAndTurnDisplayCommands)
 {
     CShowMessageWindowsCommand(true).Execute(world);
@@ -159,9 +189,22 @@ TEST_F(MapScreenTest, ScriptElementsCompileIntoTheEventCommands)
 
 TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
 {
-    test::CFakeInput input;
+    test::CMapInput input;
     world.ctx.input = &input;
     world.texts = {{0, "zero"}, {1, "one"}, {2, "two"}};
+    // Windows with their text, in the message face (Mincho) and a colour of their own.
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    CGuiDef definitions;
+    ASSERT_TRUE(definitions.Parse("<interface><panel name=\"MSG_LEFT\"><widget name=\"MSG_TEXT\"><text/></widget></panel>"
+                                  "<panel name=\"MSG_RIGHT\"><widget name=\"MSG_TEXT\"><text/></widget></panel></interface>"));
+    for (int side : {0, 1}) {
+        Window(side)->Attach(definitions);
+        ASSERT_NE(Window(side)->Text(), nullptr);
+        Window(side)->Text()->SetFont(2);
+        Window(side)->Text()->Renderer().SetTextColor(0x102030);
+    }
+    auto text = [&](int side) { return Window(side)->Text()->Renderer(); };
+    const std::string gothic = SJIS("ＭＳ ゴシック"), mincho = SJIS("ＭＳ 明朝");
     CSlgMessageHistoryState history;
 
     // Fewer than two entries: nothing shown, back at the next update.
@@ -178,6 +221,12 @@ TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
     EXPECT_FALSE(input.locked);
     EXPECT_EQ(history.CurrentEntry(), 1);
     EXPECT_EQ(layer.MessageSwitch().GetState(), 1);
+    // The history's look: Gothic in its own colour, on both windows; the entry before the newest.
+    for (int side : {0, 1}) {
+        EXPECT_EQ(text(side).GetFaceName(), gothic) << side;
+        EXPECT_EQ(text(side).GetTextColor(), 0x7E720Du) << side;
+    }
+    EXPECT_EQ(text(1).GetText(), "one");
 
     struct Row {
         int button, state, entry, side;
@@ -198,6 +247,12 @@ TEST_F(MapScreenTest, HistoryBrowsesOlderWithCancelAndLeavesAtTheNewest)
     }
     EXPECT_TRUE(input.locked);
     EXPECT_EQ(history.GetState(), 1);
+    // Left at the newest message, in the message look again.
+    EXPECT_EQ(text(1).GetText(), "two");
+    for (int side : {0, 1}) {
+        EXPECT_EQ(text(side).GetFaceName(), mincho) << side;
+        EXPECT_EQ(text(side).GetTextColor(), 0x102030u) << side;
+    }
     history.Update(world);
     EXPECT_EQ(history.GetState(), 2);
     world.ctx.input = nullptr;

@@ -109,7 +109,9 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         CMapUnit* unit = test::PlaceUnit(&world, 1, 0, 5);
-        auto* sprite = new CGuiObject();
+        auto* sprite = new CDrawObject();
+        sprite->SetX(40);
+        sprite->SetY(-24);
         if (row.sprite)
             DrawnCell(world, 5)->SetUnit(1, sprite);
         else
@@ -119,6 +121,16 @@ TEST_F(UnitChangeTest, ExitPlaysTheClipOverTheSpriteThenRemovesIt)
         state.OnInit(world);
         EXPECT_TRUE(world.ctx.valueStack.empty());
         EXPECT_EQ(unit->placement.cell, row.leaves ? -1 : 5);
+        if (row.hidden) {
+            // The clip plays over the sprite: placed from the sprite's place on the map.
+            CDrawState own, clipAt, spriteAt;
+            state.Clip(0)->GetDrawState(own, false);
+            state.Clip(0)->GetDrawState(clipAt, true);
+            sprite->GetDrawState(spriteAt, true);
+            EXPECT_EQ(state.Clip(0)->GetParent().get(), sprite);
+            EXPECT_EQ(clipAt.x - own.x, spriteAt.x);
+            EXPECT_EQ(clipAt.y - own.y, spriteAt.y);
+        }
         int frames = 0;
         bool hidden = false;
         while (state.GetState() < 2 && frames < 40) {

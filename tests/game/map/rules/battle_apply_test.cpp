@@ -17,16 +17,19 @@ using Events = std::vector<std::pair<int, int>>;  // (unit id, morale event)
 // Logs the morale events it is given.
 class EventLogAi : public IAiStrategy {
 public:
-    EventLogAi(Events* log, bool computer) : log(log), computer(computer) {}
-    void Serialize(orvascoEngine::ISaveArchive*) override {}
+    EventLogAi(Events* log, int* others, bool computer) : log(log), others(others), computer(computer) {}
+    // Only the morale events are this double's to answer; anything else it is asked is counted, so
+    // a test sees the exchange's results ask nothing more of a unit's strategy.
+    void Serialize(orvascoEngine::ISaveArchive*) override { ++*others; }
     bool IsComputer() const override { return computer; }
-    void TickStatusCounters(CMapUnit*, CSlgWorld*) override {}
-    void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override {}
+    void TickStatusCounters(CMapUnit*, CSlgWorld*) override { ++*others; }
+    void PhaseStartUpkeep(CMapUnit*, CSlgWorld*, bool, bool) override { ++*others; }
     int ChooseExchangeWeapon(CMapUnit*, int, int, int, CSlgWorld*, int, int) const override { return -3; }
     void ChangeMoraleByPersonality(CMapUnit* unit, int event) override { log->emplace_back(unit->id, event); }
-    void ExportParams(CAiParamRecord*) const override {}
+    void ExportParams(CAiParamRecord*) const override { ++*others; }
 
     Events* log;
+    int* others;
     bool computer;
 };
 
@@ -42,7 +45,7 @@ protected:
         t = Unit(4, 1, 3);
         o = Unit(5, 1, 4);
         for (CMapUnit* u : {a, d, s, t, o})
-            u->SetAi(std::make_unique<EventLogAi>(&events, u->side != 0));
+            u->SetAi(std::make_unique<EventLogAi>(&events, &otherAsks, u->side != 0));
         wa = Weapon(10, a, weapon_kind::FIGHT, 100);
         wd = Weapon(11, d, weapon_kind::FIGHT, 100);
         ws = Weapon(12, s, weapon_kind::FIGHT, 100);
@@ -59,9 +62,15 @@ protected:
         side.action.destroyed = destroyed;
         Record().sides[recordingSide].result.code = code;
     }
+    void TearDown() override
+    {
+        EXPECT_EQ(otherAsks, 0) << "the results asked a strategy for more than its morale events";
+        BattleTest::TearDown();
+    }
     int Hp(CMapUnit* u) { return u->status.GetHp(); }
 
     Events events;
+    int otherAsks = 0;
     CMapUnit *a = nullptr, *d = nullptr, *s = nullptr, *t = nullptr, *o = nullptr;
     CWeapon *wa = nullptr, *wd = nullptr, *ws = nullptr;
 };

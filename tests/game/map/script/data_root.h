@@ -8,14 +8,12 @@
 #include "game/gui/scene_context.h"
 #include "game/data/progress_store.h"
 #include "game/data/scenario_table.h"
+#include "tests/game/gui/recording_root.h"
 
 namespace VDR::test {
 
-class CDataRoot : public IGameRoot, public IGameDataRoot {
+class CDataRoot : public CRecordingRoot, public IGameDataRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return &faces; }
     CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     CProgressStore& Progress() override { return store; }

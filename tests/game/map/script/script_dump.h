@@ -11,12 +11,13 @@
 
 namespace VDR::test {
 
-// A command of the event layer, named by what it is.
+// A command of the event layer, named by what it is; it counts the times it is run.
 class CNamedCommand : public CScriptCommand {
 public:
     explicit CNamedCommand(std::string name) : name(std::move(name)) {}
-    void Execute(CSceneContext&) override {}
+    void Execute(CSceneContext&) override { ++runs; }
     std::string name;
+    int runs = 0;
 };
 
 // The event layer's commands as named commands; an effect script becomes "EFFECT text".

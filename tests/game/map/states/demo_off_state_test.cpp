@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/map/states/demo_off_state.h"
 #include "game/map/world/flow_arguments.h"
@@ -43,13 +44,8 @@ public:
     int returns = 0;
 };
 
-class CFrameSkipRoot : public IGameRoot {
+class CFrameSkipRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     void ApplyFrameSkip() override
     {
         ++applied;

@@ -173,7 +173,7 @@ protected:
     std::string path = TempPath("data4.con");
     CSceneServices services;
     CSceneContext caller;
-    CFakeInput input;
+    CMapInput input;
     orvascoEngine::ref_ptr<CSlgScene> scene;
 };
 
@@ -1038,6 +1038,7 @@ TEST_F(SlgSceneTest, UnitPicturesStandOnTheirCells)
     EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(0), "WALK_TOP");
     EXPECT_STREQ(CUnitSpriteAnimations::SlotClipName(31), "AFTER_PINCH_RIGHT");
     EXPECT_EQ(CUnitSpriteAnimations::SlotClipName(32), nullptr);
+    EXPECT_EQ(CUnitSpriteAnimations::SlotClipName(-1), nullptr);
     auto* clip = new CDrawObject();
     set->SetSlot(clip, 5);
     EXPECT_EQ(set->Slot(5), clip);

@@ -93,6 +93,7 @@ TEST(EffectLayerTest, EffectsKeepTheirEntryAndLeaveOnlyTheirOwnSlot)
         layer.AttachEffect(*layer.FindEffect(2), &layer,
                            CEffectLayer::FirstFreeKey(layer, 0, CEffectLayer::kFirstPanelKey));
         EXPECT_EQ(Keys(layer), (std::vector<int>{0, 1}));
+        EXPECT_EQ(CEffectLayer::FirstFreeKey(layer, 0, 2), -1);  // every key below the limit held
         layer.EraseEffect(1);
         EXPECT_EQ(deleted, 2);
         EXPECT_EQ(CEffectLayer::FirstFreeKey(layer, 0, CEffectLayer::kFirstPanelKey), 0);

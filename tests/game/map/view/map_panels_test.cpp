@@ -22,6 +22,7 @@
 #include "game/map/world/world.h"
 #include "game/data/progress_store.h"
 #include "game/tables/global_tables.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 
@@ -242,13 +243,8 @@ TEST(StatusPanels, SpiritIconsFillInTableOrder)
 }
 
 // A root that records the help topics it is asked to open.
-class HelpRoot : public IGameRoot {
+class HelpRoot : public test::CRecordingRoot {
 public:
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
-    IFaceSource* GetFaceTable() override { return nullptr; }
-    CSymbolManager* GetOverlaySymbols() override { return nullptr; }
     void OpenHelp(int topic, CSceneContext&) override { opened.push_back(topic); }
     void PrepareHelp(int topic) override { prepared.push_back(topic); }
     std::vector<int> opened;
@@ -330,7 +326,7 @@ TEST(MapFocus, ThePointerGoesToTheActingUnitAtOnce)
 {
     test::CSceneWorld world;
     test::BuildMap(&world, test::Line(3));
-    test::CFakeInput input;
+    test::CMapInput input;
     world.ctx.input = &input;
     test::PlaceUnit(&world, 3, 0, 2);
     world.SetVariable(world_var::kActingUnit, 3);

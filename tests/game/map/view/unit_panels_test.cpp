@@ -5,12 +5,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/inter_unit_status.h"
 #include "game/data/progress_store.h"
 #include "game/data/spirit_effects.h"
 #include "engine/files/data_file.h"
 #include "game/defs/face_source.h"
+#include "game/gui/ability_look.h"
 #include "game/gui/face_object.h"
 #include "game/gui/graphic_object.h"
 #include "game/gui/gui_def.h"
@@ -25,6 +28,7 @@
 #include "game/map/world/world.h"
 #include "game/tables/global_tables.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
+#include "tests/game/gui/recording_root.h"
 #include "tests/game/map/map_fixture.h"
 #include "tests/game/map/map_services_double.h"
 
@@ -78,14 +82,22 @@ TEST(UnitFillers, BattleStatsAndTheFiftyKillMark)
     CMapUnitStatus status;
     status.battle[CBattleValues::kMove] = 5;
     status.used[CBattleValues::kMove] = 2;
+    status.battle[CBattleValues::kJump] = 4;
+    status.battle[CBattleValues::kQuick] = 90;
+    status.used[CBattleValues::kQuick] = 10;
+    status.battle[CBattleValues::kTough] = 70;
+    status.penalty = 6;
     status.nature = 2;
     for (int kills : {49, 50}) {
         status.killCount = kills;
         FillUnitBattleStats(panel, status);
         EXPECT_EQ(panel.FindChild("GOLD_KINOKO")->IsVisible(), kills == 50) << kills;
     }
-    EXPECT_EQ(static_cast<CNumberBase*>(panel.FindChild("MOVE"))->GetValue(), 3);
-    EXPECT_EQ(static_cast<CNumberBase*>(panel.FindChild("GEKITSUI"))->GetValue(), 50);
+    // Each number shows its own value, what is left of it on the map.
+    const std::pair<const char*, int> shown[] = {{"MOVE", 3}, {"JUMP", 4}, {"QUICK", 80}, {"TOUGH", 70},
+                                                 {"PENALTY", 6}, {"GEKITSUI", 50}};
+    for (const auto& [name, value] : shown)
+        EXPECT_EQ(static_cast<CNumberBase*>(panel.FindChild(name))->GetValue(), value) << name;
     EXPECT_EQ(nature->GetSelected(), 2);
 }
 
@@ -143,6 +155,13 @@ TEST_F(ListFillTest, SpiritRowsShowCostNameAndIconOnlyForFilledSlots)
     status.spirits[2] = CIdValue(5, 1);
     status.skillLevels = {CIdValue(20, 1)}; // CONCENT
     GlobalTables().spiritNames[3] = "TOUGH";
+    // Each filled slot's icon is its own spirit's look (the look's tip tells them apart).
+    CSpiritRegistry spirits;
+    CGuiDef& looks = InstallAbilityLook(spirits);
+    spirits.Load("no_spirit_icons.xml");
+    ASSERT_TRUE(looks.Parse("<interface><graphic name=\"TOUGH_G\"><symbol name=\"NONE\"/><popup>tough</popup></graphic>"
+                            "<graphic name=\"CONCENT_G\"><symbol name=\"NONE\"/><popup>concent</popup></graphic></interface>"));
+    regs.spirits = &spirits;
     FillSpiritList(list, status, regs);
     auto row = [&](int i) { return static_cast<CPanel*>(list.FindChildByKey(i)); };
     EXPECT_TRUE(row(0)->IsActive());
@@ -152,6 +171,10 @@ TEST_F(ListFillTest, SpiritRowsShowCostNameAndIconOnlyForFilledSlots)
     EXPECT_EQ(static_cast<CTextObject*>(row(0)->FindChild("SPIRITNAME"))->GetLabelText(), "TOUGH");
     EXPECT_FALSE(row(1)->FindChild("ICON")->IsVisible());
     EXPECT_FALSE(row(1)->FindChild("SP_SPEND")->IsVisible());
+    auto tip = [&](int i) { return static_cast<CHoverGraphic*>(row(i)->FindChild("ICON"))->Area().GetTooltipText(); };
+    EXPECT_EQ(tip(0), "tough");
+    EXPECT_EQ(tip(1), "");
+    EXPECT_EQ(tip(2), "concent");
     EXPECT_EQ(static_cast<CTextObject*>(row(1)->FindChild("SPIRITNAME"))->GetLabelText(), "--------");
 }
 
@@ -232,7 +255,7 @@ TEST(UnitFillers, AMapHeaderHidesWhatIsNotKnown)
 
 // A root whose face table knows the name plate of face 0 alone (40 pixels wide) and whose
 // overlay symbols hold "UNKNOWN_G" (a plate 7 pixels wide) or not.
-class NamePlateRoot : public IGameRoot, public IFaceSource {
+class NamePlateRoot : public test::CRecordingRoot, public IFaceSource {
 public:
     explicit NamePlateRoot(bool unknownPlate)
     {
@@ -244,13 +267,14 @@ public:
         EXPECT_TRUE(overlay.ParseText("<symbol><spritedef src=\"" + m_file + "\"/>" + graphic + "</symbol>", ""));
     }
     ~NamePlateRoot() override { orvascoEngine::UnregisterMemoryFile(m_file); }
-    void RequestQuit() override {}
-    void ShowTip(CTooltipArea*, CSceneContext&) override {}
-    void HideTip() override {}
     IFaceSource* GetFaceTable() override { return this; }
     CSymbolManager* GetOverlaySymbols() override { return &overlay; }
     bool FaceSprite(std::int32_t, std::int32_t, int, bool, CSpriteValue*) override { return false; }
-    bool FaceSpriteByName(std::int32_t, const std::string&, int, bool, CSpriteValue*) override { return false; }
+    bool FaceSpriteByName(std::int32_t face, const std::string& selector, int, bool, CSpriteValue*) override
+    {
+        faceAsks.emplace_back(face, selector);
+        return false;
+    }
     bool NameSprite(std::int32_t face, CSpriteValue* out) override
     {
         if (face != 0)
@@ -259,10 +283,38 @@ public:
         return true;
     }
     CSymbolManager overlay;
+    std::vector<std::pair<int, std::string>> faceAsks;
 
 private:
     std::string m_sprites, m_file;
 };
+
+// Between maps the header shows the unit's face and its full gauges, each its own value.
+TEST(UnitFillers, ABetweenMapsHeaderShowsTheFaceAndEachFullGauge)
+{
+    NamePlateRoot root(false);
+    CSceneContext ctx;
+    ctx.gameRoot = orvascoEngine::ref_ptr<IGameRoot>(&root, false);
+    std::unique_ptr<IPanel> panel(Header());
+    panel->AddChild(new CFaceObject, "FACE");
+    CInterUnitStatus status;
+    status.faceNumber = 4;
+    status.battle[CBattleValues::kHp] = 300;
+    status.battle[CBattleValues::kEn] = 120;
+    status.fund[CFundValues::kSp] = 45;
+    status.level = 7;
+    FillUnitHeader(*panel, status, ctx);
+    EXPECT_EQ(root.faceAsks, (std::vector<std::pair<int, std::string>>{{4, "DEFAULT"}}));
+    auto* inner = static_cast<IPanel*>(panel->FindChild("STATUS"));
+    const std::pair<const char*, int> gauges[] = {{"HP", 300}, {"EN", 120}, {"SP", 45}};
+    for (const auto& [name, value] : gauges) {
+        auto* gauge = static_cast<CGauge*>(inner->FindChild(name));
+        EXPECT_EQ(gauge->GetValue(), value) << name;
+        EXPECT_EQ(gauge->GetCounterPart2()->GetValue(), value) << name;  // the maximum
+    }
+    EXPECT_EQ(static_cast<CCtrlPanel*>(inner->FindChild("CRAN"))->GetSelected(), 0);
+    EXPECT_EQ(static_cast<CNumberBase*>(inner->FindChild("LV"))->GetValue(), 7);
+}
 
 // The status header's name plate after a known unit's was shown: the next unit's plate, the
 // unknown plate for a unit not known, and no name at all where neither can be found, never the
