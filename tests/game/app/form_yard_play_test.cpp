@@ -738,8 +738,9 @@ TEST_F(YardPlay, TheBackgroundRunsAtEverySpeedAndShowsItsLayers)
         EXPECT_EQ(f.strips[1], (std::array<std::int32_t, 2>{hillsAt, hillsAt + 640 * px}));
         EXPECT_EQ(f.strips[2], (std::array<std::int32_t, 2>{groundAt, groundAt + 640 * px}));
         EXPECT_EQ(f.strips[3], (std::array<std::int32_t, 2>{tuftsA[frame - 1] * px, tuftsB[frame - 1] * px}));
-        if (frame == 21)
+        if (frame == 21) {
             EXPECT_EQ(skyAt, 0) << "every speed right, then every speed left";
+        }
         if (frame >= 22 && frame <= 27) {
             EXPECT_EQ(f.backShown, backShown[frame - 22]);
             EXPECT_EQ(f.forwardShown, forwardShown[frame - 22]);
@@ -946,9 +947,10 @@ TEST_F(YardPlay, EverySpiritActsAsItsKindSays)
             break;
         case spirit::PRAY:
         case spirit::FAITH:
-            if (id == spirit::PRAY)
+            if (id == spirit::PRAY) {
                 ASSERT_GT(*std::max_element(before.counters.begin(), before.counters.end()), 0)
                     << "the hex left LUNE a counter";
+            }
             want.counters = {};
             break;
         case spirit::SPY:
