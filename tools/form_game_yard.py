@@ -424,6 +424,8 @@ def battle_list(text):
         '  <chara target="DELL" kind="MENTAL" type="ABS" value="120"/>',
         '  <chara target="BRAM" kind="MENTAL" type="ABS" value="90"/>',
         '  <chara target="SCOUT" kind="MENTAL" type="ABS" value="60"/>',
+        # The view, left on the last unit placed, comes back to the yard's middle.
+        '  <effect><scroll type="MAP" index="27"/></effect>',
         "</fun>",
         "</slg>"])
 

@@ -472,6 +472,8 @@ YardNotes PlayYard()
             }
             if (next >= orders.size())
                 return true;
+            if (next == 0)
+                p.SaveFrame(click, FramePath("form_yard_turn.png"));
             const Order& order = orders[next++];
             OrderSeen seen;
             seen.order = order;
