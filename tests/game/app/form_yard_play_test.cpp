@@ -949,9 +949,10 @@ TEST_F(YardPlay, EverySpiritActsAsItsKindSays)
             break;
         case spirit::PRAY:
         case spirit::FAITH:
+            // The hexer's counter hexed LUNE with a MOVE condition of 2: the second counter is
+            // 3 x 2 (no phase has passed since to count it down).
             if (id == spirit::PRAY) {
-                ASSERT_GT(*std::max_element(before.counters.begin(), before.counters.end()), 0)
-                    << "the hex left LUNE a counter";
+                ASSERT_EQ(before.counters, (std::array<int, CMapUnitStatus::kCounters>{0, 6, 0, 0, 0}));
             }
             want.counters = {};
             break;
