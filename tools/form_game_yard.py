@@ -273,7 +273,8 @@ def animation_files(text):
     weapon_symbols(text)
     quote_file(text)
     weapon_definition(text, "demo/f_w_gauge.xml", "GAUGE_RUN", "STRIKE", "Every gauge event; the struck body")
-    weapon_definition(text, "demo/f_w_gale.xml", "WIND_RUN", "GUARD", "Every background speed and layer")
+    weapon_definition(text, "demo/f_w_gale.xml", "WIND_RUN", "STRIKE",
+                      "Every background speed and layer; the blade held up for a guarded blow")
     weapon_definition(text, "demo/f_w_spark.xml", "SWING", "GUARD", "A plain swing")
     weapon_definition(text, "demo/f_w_drill.xml", "DRILL", "STRIKE", "A swing with a turning spark; the struck body")
 
@@ -384,7 +385,8 @@ def battle_list(text):
         '<battle name="ALL_FOUR">',
         '  <attack><chara id="ARDEN"/>',
         '    <atk><weapon id="W_YARD_GAUGE" en="40"/><damage type="ABS" value="300"/><ability id="SPECTER" en="7"/></atk>',
-        '    <def><action id="HIT"/><ability id="MAGICIAN" en="9"/></def>',
+        # ARDEN guards against the counter: the staff's blow plays its DEFENCE section.
+        '    <def><action id="DEF"/><ability id="MAGICIAN" en="9"/></def>',
         "  </attack>",
         '  <counter><chara id="BRUTE"/>',
         '    <atk><weapon id="W_YARD_GALE" en="30"/><damage value="120"/><ability id="FIGHTUP" en="5"/></atk>',

@@ -2,11 +2,12 @@
 // tools/form_game_yard.py), played from the title in a hero's game: NEW GAME, the hero, the gate's
 // adventure, then the yard. Its start stages two exchanges with the battle animation on, whose
 // characters, weapons, quotes and background are the yard's own files (every gauge event, every
-// background speed and layer, every reserved name, the six condition steps, a quote chosen by
-// the other unit's character, a clip that turns with its holder); then its player attacks with
-// the animation on and casts, from the spirit ring, every spirit the sample game's chapter 1
-// leaves out. The play notes the battle animation frame by frame and the world around each
-// spirit; the tests check them against the rules of the animation's words and of each spirit.
+// background speed and layer, every reserved name, the six condition steps, a guarded blow's
+// defence section, a quote chosen by the other unit's character, a clip that turns with its
+// holder); then its player attacks with the animation on and casts, from the spirit ring, every
+// spirit the sample game's chapter 1 leaves out. The play notes the battle animation frame by
+// frame and the world around each spirit; the tests check them against the rules of the
+// animation's words and of each spirit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -761,23 +762,28 @@ TEST_F(YardPlay, AConditionWeaponAddsTheStepOfItsKind)
     struct Case {
         const char* what;
         int run, weaponSlot, struckSlot;
+        const char* blowStep;
         const char* step;
         int length;
         const char* after;
     };
     const Case cases[] = {
-        {"ALL_FOUR: the gauge blade", kAllFour, kDemoSlotA, kDemoSlotDS, "WAIT_JOUTAI_ACTION", 2, "WAIT_ATTACK_HP"},
-        {"ALL_FOUR: the gale staff", kAllFour, kDemoSlotD, kDemoSlotA, "WAIT_JOUTAI_MOVE", 3, "WAIT_COUNTER_HP"},
-        {"ALL_FOUR: the spark", kAllFour, kDemoSlotAS, kDemoSlotD, "WAIT_JOUTAI_DEFENCE", 4, "WAIT_ATTACK_BACK_HP"},
-        {"DRILL: BRAM's", kDrill, kDemoSlotA, kDemoSlotD, "WAIT_JOUTAI_HIT", 5, "WAIT_ATTACK_HP"},
-        {"DRILL: the heir's", kDrill, kDemoSlotD, kDemoSlotA, "WAIT_JOUTAI_AVOID", 6, "WAIT_COUNTER_HP"},
-        {"DRILL: COLE's", kDrill, kDemoSlotAS, kDemoSlotD, "WAIT_JOUTAI_EN", 7, "WAIT_ATTACK_BACK_HP"},
-        {"the jab: the hex", kJab, kDemoSlotD, kDemoSlotA, "WAIT_JOUTAI_MOVE", 3, "WAIT_COUNTER_HP"},
+        {"ALL_FOUR: the gauge blade", kAllFour, kDemoSlotA, kDemoSlotDS, "HIT", "WAIT_JOUTAI_ACTION", 2,
+         "WAIT_ATTACK_HP"},
+        // ARDEN guards: the blow still deals its damage.
+        {"ALL_FOUR: the gale staff", kAllFour, kDemoSlotD, kDemoSlotA, "DEFENCE", "WAIT_JOUTAI_MOVE", 3,
+         "WAIT_COUNTER_HP"},
+        {"ALL_FOUR: the spark", kAllFour, kDemoSlotAS, kDemoSlotD, "HIT", "WAIT_JOUTAI_DEFENCE", 4,
+         "WAIT_ATTACK_BACK_HP"},
+        {"DRILL: BRAM's", kDrill, kDemoSlotA, kDemoSlotD, "HIT", "WAIT_JOUTAI_HIT", 5, "WAIT_ATTACK_HP"},
+        {"DRILL: the heir's", kDrill, kDemoSlotD, kDemoSlotA, "HIT", "WAIT_JOUTAI_AVOID", 6, "WAIT_COUNTER_HP"},
+        {"DRILL: COLE's", kDrill, kDemoSlotAS, kDemoSlotD, "HIT", "WAIT_JOUTAI_EN", 7, "WAIT_ATTACK_BACK_HP"},
+        {"the jab: the hex", kJab, kDemoSlotD, kDemoSlotA, "HIT", "WAIT_JOUTAI_MOVE", 3, "WAIT_COUNTER_HP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const DemoRun& run = s_notes->demos[static_cast<size_t>(c.run)];
-        const int blow = StepIndex(run.plan, c.weaponSlot, true, "HIT");
+        const int blow = StepIndex(run.plan, c.weaponSlot, true, c.blowStep);
         ASSERT_GE(blow, 0);
         EXPECT_EQ(StepIndex(run.plan, c.struckSlot, false, c.step), blow + 1);
         EXPECT_EQ(StepLength(run, blow + 1), c.length);
@@ -786,6 +792,31 @@ TEST_F(YardPlay, AConditionWeaponAddsTheStepOfItsKind)
     const DemoRun& jab = s_notes->demos[kJab];
     const int blow = StepIndex(jab.plan, kDemoSlotA, true, "HIT");
     EXPECT_EQ(StepIndex(jab.plan, kDemoSlotD, false, "WAIT_ATTACK_HP"), blow + 1) << "the jab is no condition weapon";
+}
+
+// ARDEN guards against the brute's counter in ALL_FOUR: the gale staff's blow is the step
+// "DEFENCE", which plays the staff's defence section (the blade held up at (320, 250) for 2
+// frames, a 120 x 24 cut of the sample's sprites), not its hit section (the struck body, at
+// (20, 200) on its first frame).
+TEST_F(YardPlay, AGuardedBlowPlaysTheDefenceSection)
+{
+    ASSERT_GT(s_notes->demos.size(), static_cast<size_t>(kAllFour));
+    const DemoRun& run = s_notes->demos[kAllFour];
+    EXPECT_EQ(StepIndex(run.plan, kDemoSlotD, true, "HIT"), -1);
+    const int guard = StepIndex(run.plan, kDemoSlotD, true, "DEFENCE");
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(StepLength(run, guard), 2);
+    const int first = FirstFrameOf(run, guard);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const BodySeen& held = run.frames[static_cast<size_t>(first + i)].body;
+        EXPECT_EQ(held.key, 0);
+        ASSERT_TRUE(held.graphic);
+        EXPECT_EQ(held.width, 120);
+        EXPECT_EQ(held.height, 24);
+        EXPECT_EQ(held.x, 320);
+        EXPECT_EQ(held.y, 250);
+    }
 }
 
 // What the swings say: the yard's weapons choose their "ATTACK" quote list by the other unit of
@@ -1005,6 +1036,7 @@ TEST_F(YardPlay, ItsWordsCountAsPlayedFromTheFolder)
         for (const char* form : {"", "_SIZE", "_ROTATE", "_MORPH"})
             words.push_back(std::string("reserved symbol/DEF_") + reaction + form);
     words.push_back("quote condition/CHARA");
+    words.push_back("step section/DEFENCE");
     words.push_back("clip kind/BORN");
     for (const SpiritRow& row : kSpiritRows)
         words.push_back(std::string("spirit/") + row.key);
