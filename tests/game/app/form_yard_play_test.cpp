@@ -399,8 +399,8 @@ YardNotes PlayYard()
             }
             DemoRun& run = notes.demos.back();
             run.frames.push_back(SeeDemo(*scene));
-            // Pictures for a person to see: ALL_FOUR's bars after the blow, the struck ward and
-            // the background running; the drill's turning spark.
+            // Pictures for a person to see: ALL_FOUR's bars after the blow, the struck ward, the
+            // background running and ARDEN's guard; the drill's turning spark.
             const int n = static_cast<int>(run.frames.size()) - 1;
             const struct {
                 size_t run;
@@ -411,6 +411,7 @@ YardNotes PlayYard()
             } pictures[] = {{1, kDemoSlotA, "ATTACK", 2 + 16 * 10 + 14, "form_yard_gauges.png"},
                             {1, kDemoSlotA, "HIT", 5, "form_yard_strike.png"},
                             {1, kDemoSlotD, "ATTACK", 12, "form_yard_wind.png"},
+                            {1, kDemoSlotD, "DEFENCE", 0, "form_yard_guard.png"},
                             {2, kDemoSlotA, "ATTACK", 2, "form_yard_spin.png"}};
             for (const auto& picture : pictures) {
                 const int step = StepIndex(run.plan, picture.slot, true, picture.step);
