@@ -13,6 +13,9 @@ inline constexpr std::array<const char*, 7> GraphicKindKeywords = {"NORMAL",  "S
 inline constexpr std::array<const char*, 3> ButtonKindKeywords = {"NONE", "SPRITE", "SYMBOL"};
 inline constexpr std::array<const char*, 2> NumberKindKeywords = {"SPRITE", "SYMBOL"};
 inline constexpr std::array<const char*, 3> ClipKindKeywords = {"NORMAL", "DEMO", "BORN"};
+// A clip counts its kind each time an instance is built from its symbol, by the manager or by a
+// map clip made from the symbol's definition (test builds).
+VDR_KEYWORD_FAMILY_EXTERN(g_clipKindWords);
 // The battle animation's frame-script commands: background velocity and layers, gauge events.
 inline constexpr std::array<const char*, 21> ClipBackVelocityKeywords = {
     "RIGHT_10", "RIGHT_9", "RIGHT_8", "RIGHT_7", "RIGHT_6", "RIGHT_5", "RIGHT_4", "RIGHT_3", "RIGHT_2", "RIGHT_1", "STOP",

@@ -19,10 +19,10 @@ namespace {
 VDR_KEYWORD_FAMILY(g_graphicKindWords, KeywordGroup::Screens, "graphic kind", GraphicKindKeywords);
 VDR_KEYWORD_FAMILY(g_buttonKindWords, KeywordGroup::Screens, "button kind", ButtonKindKeywords);
 VDR_KEYWORD_FAMILY(g_numberKindWords, KeywordGroup::Screens, "number kind", NumberKindKeywords);
-VDR_KEYWORD_FAMILY(g_clipKindWords, KeywordGroup::Screens, "clip kind", ClipKindKeywords);
 
 } // namespace
 
+VDR_KEYWORD_FAMILY(g_clipKindWords, KeywordGroup::Screens, "clip kind", ClipKindKeywords);
 
 CSymbolManager::CSymbolManager() = default;
 

@@ -5,6 +5,7 @@
 
 #include "game/gui/gui_container.h"
 #include "game/gui/scene_context.h"
+#include "game/gui/symbol_keywords.h"
 
 namespace VDR {
 
@@ -49,6 +50,7 @@ CClipState* CreateClipState(CSymbolManager* symbols, int symbolId)
     const auto* def = dynamic_cast<const CMovieClipDef*>(symbols->FindDef(symbolId));
     if (!def || def->kind != SymbolMovieClip)
         return nullptr;
+    VDR_KEYWORD_HIT(g_clipKindWords, def->clipKind);
     auto* clip = new CClipState(def->clipKind, ClipLengthInFrames(*def));
     symbols->AttachLayers(clip, *def);
     return clip;

@@ -132,8 +132,9 @@ struct MapNotes {
     test::SpeechSeen continueSpeech;  // the continue event's first speech (the ford's)
 };
 
-// The chapter's map steps: the battle numbers the scenario runner gives them.
-constexpr int kFord = 1, kTrap = 2, kBoss = 3, kSnipe = 4;
+// The chapter's map steps: the battle numbers the scenario runner gives them (the drill yard
+// before the ford ends itself at once in a heroine's game).
+constexpr int kFord = 2, kTrap = 3, kBoss = 4, kSnipe = 5;
 // The special event's state: the id of the first function the variant map declares.
 constexpr int kSpecialState = 86;
 

@@ -16,7 +16,9 @@
 #include "game/data/keyword_tables.h"
 #include "game/data/skill_effects.h"
 #include "game/data/unit_status.h"
+#include "game/gui/symbol_manager.h"
 #include "game/map/ai/ai_keywords.h"
+#include "game/map/states/clip_state.h"
 #include "game/map/script/script_parser.h"
 #include "game/map/script/slg_battle_data.h"
 #include "game/map/world/world.h"
@@ -115,6 +117,26 @@ TEST(KeywordCount, SkillsCountWhenARuleReadsAHeldSkill)
     EXPECT_FALSE(status.HoldsSkill(skill::ORIGIN));
     EXPECT_EQ(skills->Count(skill::GUARD), guard + 1);
     EXPECT_EQ(skills->Count(skill::ORIGIN), origin);
+}
+
+// A clip counts its kind each time an instance of it is built, whoever builds it: a symbol
+// manager's instance, and a clip of the map (an effect block's, an arrival's or an exit's) made
+// from its symbol's definition, which plays with that kind.
+TEST(KeywordCount, ClipsCountTheirKindAsTheyAreBuilt)
+{
+    const CKeywordFamily* kinds = FindFamily(KeywordGroup::Screens, "clip kind");
+    ASSERT_NE(kinds, nullptr);
+    CSymbolManager symbols;
+    ASSERT_TRUE(symbols.ParseText("<symbol><movieclip name=\"TURN\" type=\"BORN\"><layer><keyframe><no/>"
+                                  "</keyframe></layer></movieclip></symbol>",
+                                  ""));
+    const std::uint64_t born = kinds->Count(ClipBorn);
+    delete symbols.CreateInstanceByName("TURN");
+    EXPECT_EQ(kinds->Count(ClipBorn), born + 1);
+    std::unique_ptr<CClipState> clip(CreateClipStateByName(&symbols, "TURN"));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetKind(), ClipBorn);
+    EXPECT_EQ(kinds->Count(ClipBorn), born + 2) << "the map's clip of a BORN symbol";
 }
 
 TEST(KeywordCount, CountsReadBackThroughTheReport)
