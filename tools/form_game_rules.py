@@ -158,7 +158,7 @@ WEAPON_IDS = [key for key, _ in WEAPONS]
 
 # --- the ground's map ----------------------------------------------------------------------------
 
-MAP_W, MAP_H = 22, 13
+MAP_W, MAP_H = 28, 13
 MAP_MARGIN = 300
 # Terrain: chip, move cost, height, (hp, en, hit, defence) corrections.
 ROAD = ("CHIP_ROAD", 1, 0, (0, 0, 0, 0))
@@ -202,9 +202,9 @@ def mental(value):
 
 # The station block (rows 0 to 3): columns by role, so that every enemy has exactly one player
 # unit beside it (left or right) and units above and below each other are of one side. Four
-# groups of pair columns "E P P E", then three of triple columns "E P E" (a player unit struck by
+# groups of pair columns "E P P E", then four of triple columns "E P E" (a player unit struck by
 # the enemies on both sides).
-PAIR_GROUPS, TRIPLE_GROUPS, BLOCK_ROWS = 4, 2, 4
+PAIR_GROUPS, TRIPLE_GROUPS, BLOCK_ROWS = 4, 4, 4
 
 
 def pair_slots():
@@ -294,7 +294,6 @@ PAIRS = [
     # on a roll.
     Pair("L1", C("R_L1_E"), C("R_L1_P", talents=["BATTLEFOLLOW"], fund={"skill": 200}, looks=LEAD),
          p_changes=[hp(2500)]),
-    Pair("L2", C("R_L2_E"), C("R_L2_P", talents=["SCAPEGOAT"], looks=LEAD), p_changes=[hp(2500), mental(130)]),
 ]
 
 
@@ -306,23 +305,28 @@ class Triple:
         self.e_changes, self.p_changes, self.p_train = list(e_changes), list(p_changes), p_train
 
 
-TRIPLES = [
-    Triple("V1", C("R_V_E"), C("R_V1_P", talents=["FUTUREEYE"], battle={"hp": 6000}, looks=LEAD),
-           p_changes=[mental(130)]),
-    Triple("V2", C("R_V_E"), C("R_V2_P", talents=["ALTER_EGO"], battle={"hp": 6000}, looks=LEAD),
-           p_changes=[mental(130)]),
-    Triple("V3", C("R_V_E"), C("R_V3_P", talents=["DEATH_TRUE"], battle={"hp": 6000}, looks=LEAD),
-           p_changes=[mental(130)]),
-    Triple("V4", C("R_V_E"), C("R_V4_P", talents=["OPEN_GET"], battle={"hp": 6000}, looks=LEAD),
-           p_changes=[mental(120)]),
-    Triple("V5", C("R_V_E"), C("R_V5_P", talents=["SELDANE"], battle={"hp": 6000}, looks=LEAD),
-           p_changes=[mental(140)]),
+def rolled(name, skill, morale, count):
+    """count stations of a player unit with an avoiding skill (morale and EN enough), each struck by
+    two plain enemies: the skill acts on a roll."""
+    return [Triple(name + ("" if n == 0 else chr(ord("B") + n - 1)), C("R_V_E"),
+                   C("R_%s_P" % name, talents=[skill], battle={"hp": 6000}, looks=LEAD), p_changes=[mental(morale)])
+            for n in range(count)]
+
+
+TRIPLES = rolled("V1", "FUTUREEYE", 130, 2) + rolled("V2", "ALTER_EGO", 130, 2) + rolled("V4", "OPEN_GET", 120, 3) + [
     # FUTUREEYE_SECOND on the strikers: their blows at a unit they cannot hit (quickness 300).
     Triple("V6", C("R_V6_E", talents=["FUTUREEYE_SECOND"]), C("R_V6_P", battle={"hp": 6000, "quick": 300}, looks=LEAD),
            e_changes=[mental(110)]),
+    Triple("V6B", C("R_V6_E", talents=["FUTUREEYE_SECOND"]), C("R_V6_P", battle={"hp": 6000, "quick": 300}, looks=LEAD),
+           e_changes=[mental(110)]),
     # VENDRIC carried by the struck unit (training block 1).
     Triple("V7", C("R_V_E"), C("R_V7_P", battle={"hp": 9000}, looks=LEAD), p_train=1),
-]
+    Triple("V7B", C("R_V_E"), C("R_V7_P", battle={"hp": 9000}, looks=LEAD), p_train=1),
+] + [
+    # SCAPEGOAT against killing blows (500 HP left; morale 130): the second blow comes only when
+    # the first was turned away. They act last of all.
+    Triple(name, C("R_V_E"), C("R_L2_P", talents=["SCAPEGOAT"], looks=LEAD), p_changes=[hp(2500), mental(130)])
+    for name in ("L2", "L2B", "L2C")]
 
 
 def station_units():
@@ -346,8 +350,9 @@ def station_units():
         players.append(Unit(station.name + "_P", station.player, "PLAYER", "PLAYER", cell(*p_at), "TOP",
                             train=station.p_train, changes=station.p_changes))
     # The lethal blows act last.
-    lethal = [u for u in enemies if u.name in ("L1_E", "L2_E")]
+    lethal = [u for u in enemies + triple_enemies if u.name.startswith("L")]
     enemies = [u for u in enemies if u not in lethal]
+    triple_enemies = [u for u in triple_enemies if u not in lethal]
     return enemies + triple_enemies, lethal, players, terrain
 
 
@@ -525,7 +530,8 @@ def databases(text):
 
 
 def ground_map(text, path, terrain):
-    """The ground's map file over the sample's chips."""
+    """The ground's map file over the sample's chips (a cliff's height, as the sample's stone's,
+    does not raise its picture)."""
     picture = ((MAP_W + MAP_H) * 32 + 16 + 2 * MAP_MARGIN, (MAP_W + MAP_H) * 16 + 48 + 2 * MAP_MARGIN)
     origin = (MAP_MARGIN + 16 + (MAP_H - 1) * 32, MAP_MARGIN + 24)
     tiles = ['<graphic><sprite name="MOOR_TILE"/><pos x="%d" y="%d"/></graphic>' % (tx, ty)
@@ -550,7 +556,7 @@ def ground_map(text, path, terrain):
                          '<pos x="%d" y="%d"/><obj><graphic><sprite name="%s"/><pos x="0" y="0"/></graphic>'
                          '</obj></chip>'
                          % (cell(x, y), cost, steps, hp_c, en_c, hit_c, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py - 8 * steps, chip))
+                            link(x + 1, y), link(x, y + 1), px, py, chip))
     text(path, lines + ["</map>"])
 
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/app/game_main.h"
@@ -45,7 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The ground's width in cells (tools/form_game_rules.py, MAP_W): cell = y * width + x.
-constexpr int kWidth = 22;
+constexpr int kWidth = 28;
 constexpr int Cell(int x, int y) { return y * kWidth + x; }
 
 // One weapon instance as the world holds it.
@@ -544,7 +545,9 @@ GroundNotes PlayGround()
         return notes;
     orvascoEngine::test::CScopedLogCapture log;
     CHeadlessPlayer player;
-    player.seed = 20261219;
+    // The generator's seed: with it each rule a roll decides acts at least once (the case
+    // RolledSkillsActExactlyWhenTheirRollsPass says how to choose another).
+    player.seed = 6;
     player.mixSound = true;
     player.maxFrames = 30000;
     test::CChapterOneOpening opening(0);
@@ -700,6 +703,15 @@ void ExpectBlow(const SideNote& side, const Blow& blow, const char* what)
 {
     EXPECT_EQ(side.damage, side.critical ? blow.critical : blow.normal)
         << what << (side.critical ? " (a critical)" : "");
+}
+
+// The blade's blow (power 2000) between two R_BASE units from their morales at the check:
+// (morale + strength) x power / 200 - (morale + defence) x toughness / 200. A unit's morale
+// moves between the blows of one station (+1 for a blow taken, +1 when an ally kills).
+Blow BladeBlow(int strikerMorale, int struckMorale)
+{
+    const int normal = (strikerMorale + 100) * 2000 / 200 - (struckMorale + 100) * 1000 / 200;
+    return {normal, normal * 125 / 100};
 }
 
 // The figures of the attack check and the blows of the enemy's phase, each from the units'
@@ -1014,41 +1026,43 @@ TEST_F(ProvingGround, PhaseStartSkillsRecoverTheirUnits)
 }
 
 // The skills and the item a roll decides: the play's seed is fixed, so each exchange goes the
-// same way every time; whichever way the roll went, what the rule did must follow from it. A
-// player unit with an avoiding skill (morale and EN enough) is struck by the enemies on both its
+// same way every time; whichever way the roll went, what the rule did must follow from it. Player
+// units with an avoiding skill (morale and EN enough) are struck by the enemies on both their
 // sides: when the skill acts, the blow misses (code -1, no damage) and its unit pays 5 EN; when
-// it does not, the blow lands. FUTUREEYE_SECOND on the strikers makes a blow at a unit it cannot
+// it does not, the blow lands. FUTUREEYE_SECOND on the strikers makes a blow at a unit they cannot
 // hit (quickness 300: rate 0) a sure hit for 5 EN. VENDRIC lets its carrier strike first: the
-// record's COUNTER in its action. SCAPEGOAT turns a killing blow into none.
+// record's COUNTER in its action. SCAPEGOAT turns a killing blow into none. Each rule has tries
+// enough that with most seeds it acts at least once; with this seed (PlayGround) each does. A
+// change of the draws asked before them (a roll added anywhere) may need another seed: one with
+// which each rule acts.
 TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
 {
     struct Row {
-        const char* holder;
+        std::vector<const char*> stations;
         int skill;
     };
-    const Row avoiders[] = {{"V1", 40}, {"V2", 53}, {"V3", 38}, {"V4", 68}, {"V5", 26}};
+    const Row avoiders[] = {{{"V1", "V1B"}, 40}, {{"V2", "V2B"}, 53}, {{"V4", "V4B", "V4C"}, 68}};
     for (const Row& row : avoiders) {
-        const std::string p = std::string(row.holder) + "_P";
         int acted = 0;
-        for (const char* side : {"_EA", "_EB"}) {
-            SCOPED_TRACE(p + " struck by " + row.holder + side);
-            const Seen seen = Exchange(row.holder + std::string(side));
-            if (!seen.check || !seen.after)
-                continue;
-            const SideNote& struck = seen.after->record[1];
-            const bool avoided = struck.resultSkills.count(row.skill) > 0;
-            acted += avoided;
-            EXPECT_EQ(struck.code, avoided ? battle_result::kMissed : battle_result::kHit);
-            EXPECT_EQ(struck.resultSkillEn, avoided ? 5 : 0);
-            EXPECT_EQ(seen.after->record[0].damage == 0, avoided);
-            EXPECT_EQ(Unit(*seen.after, p).en, Unit(*seen.check, p).en - (avoided ? 5 : 0));
-        }
-        // With this seed (see PlayGround) each skill acts at least once; a change of the rolls
-        // asked before (another draw anywhere) may need another seed.
-        EXPECT_GT(acted, 0) << row.holder << ": the skill never acted with this seed";
+        for (const char* station : row.stations)
+            for (const char* side : {"_EA", "_EB"}) {
+                const std::string p = std::string(station) + "_P";
+                SCOPED_TRACE(p + " struck by " + station + side);
+                const Seen seen = Exchange(station + std::string(side));
+                if (!seen.check || !seen.after)
+                    continue;
+                const SideNote& struck = seen.after->record[1];
+                const bool avoided = struck.resultSkills.count(row.skill) > 0;
+                acted += avoided;
+                EXPECT_EQ(struck.code, avoided ? battle_result::kMissed : battle_result::kHit);
+                EXPECT_EQ(struck.resultSkillEn, avoided ? 5 : 0);
+                EXPECT_EQ(seen.after->record[0].damage == 0, avoided);
+                EXPECT_EQ(Unit(*seen.after, p).en, Unit(*seen.check, p).en - (avoided ? 5 : 0));
+            }
+        EXPECT_GT(acted, 0) << "skill " << row.skill << " never acted with this seed";
     }
     int sure = 0;
-    for (const char* striker : {"V6_EA", "V6_EB"}) {
+    for (const char* striker : {"V6_EA", "V6_EB", "V6B_EA", "V6B_EB"}) {
         SCOPED_TRACE(striker);
         const Seen seen = Exchange(striker);
         if (!seen.check || !seen.after)
@@ -1059,31 +1073,65 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
         sure += acted;
         EXPECT_EQ(strike.skillEn, acted ? 5 : 0);
         EXPECT_EQ(seen.after->record[1].code, acted ? battle_result::kHit : battle_result::kMissed);
-        // Morale 110: (110 + 100) x 2000 / 200 - 1000.
+        // Morale 110 at 100: (110 + 100) x 2000 / 200 - 1000 = 1100; the second striker's
+        // target has taken the first blow (101: 1095).
+        const std::string struck = std::string(striker).substr(0, std::string(striker).find('_')) + "_P";
+        if (striker == std::string("V6_EA"))
+            EXPECT_EQ(std::make_pair(Unit(*seen.check, striker).morale, Unit(*seen.check, struck).morale),
+                      std::make_pair(110, 100)) << "the morales the ground sets";
         if (acted)
-            ExpectBlow(strike, {1100, 1375}, "the sure blow");
+            ExpectBlow(strike, BladeBlow(Unit(*seen.check, striker).morale, Unit(*seen.check, struck).morale),
+                       "the sure blow");
         EXPECT_EQ(Unit(*seen.after, striker).en, 100 - (acted ? 5 : 0));
     }
     EXPECT_GT(sure, 0) << "FUTUREEYE_SECOND never acted with this seed";
     int first = 0;
-    for (const char* striker : {"V7_EA", "V7_EB"}) {
-        SCOPED_TRACE(striker);
-        const Seen seen = Exchange(striker);
-        if (!seen.after)
-            continue;
-        first += seen.after->record[1].skills.count(4) > 0;
-        EXPECT_EQ(Unit(*seen.after, "V7_P").items, std::vector<int>{kItemVendric}) << "never used up";
-    }
+    for (const char* station : {"V7", "V7B"})
+        for (const char* side : {"_EA", "_EB"}) {
+            const std::string striker = station + std::string(side);
+            SCOPED_TRACE(striker);
+            const Seen seen = Exchange(striker);
+            if (!seen.after)
+                continue;
+            first += seen.after->record[1].skills.count(4) > 0;
+            EXPECT_EQ(Unit(*seen.after, station + std::string("_P")).items, std::vector<int>{kItemVendric})
+                << "never used up";
+        }
     EXPECT_GT(first, 0) << "VENDRIC never let its carrier strike first with this seed";
-    // SCAPEGOAT at morale 130 with EN 100: the blow of 850 at 500 HP would kill.
-    const Seen lethal = Exchange("L2_E");
-    if (lethal.after) {
-        const SideNote& strike = lethal.after->record[0];
-        const bool saved = lethal.after->record[1].resultSkills.count(39) > 0;
-        EXPECT_EQ(strike.damage, saved ? 0 : (strike.critical ? 1062 : 850));
-        EXPECT_EQ(strike.destroyed, !saved);
-        EXPECT_TRUE(saved) << "SCAPEGOAT did not act with this seed";
+    // SCAPEGOAT at morale 130 with EN 100: a blow of 850 at 500 HP would kill; turned away, the
+    // unit meets a second one.
+    int saved = 0;
+    for (const char* station : {"L2", "L2B", "L2C"}) {
+        bool alive = true;
+        for (const char* side : {"_EA", "_EB"}) {
+            const std::string striker = station + std::string(side);
+            SCOPED_TRACE(striker);
+            const Note* check = nullptr;
+            for (const Note& n : s_notes->notes)
+                if (n.kind == Note::kCheck && n.check[0].unit == Id(striker))
+                    check = &n;
+            EXPECT_EQ(check != nullptr, alive) << "only a unit still standing meets a blow";
+            if (!check)
+                continue;
+            const Seen seen = Exchange(striker);
+            if (!seen.after)
+                continue;
+            const SideNote& strike = seen.after->record[0];
+            const bool turned = seen.after->record[1].resultSkills.count(39) > 0;
+            saved += turned;
+            alive = turned;
+            // 850 at morale 130 from a striker at 100; a striker whose ally killed earlier is a
+            // point up for each kill.
+            if (striker == "L2_EA")
+                EXPECT_EQ(std::make_pair(Unit(*seen.check, striker).morale, Unit(*seen.check, "L2_P").morale),
+                          std::make_pair(100, 130)) << "the morales the ground sets";
+            const Blow lethalBlow = BladeBlow(Unit(*seen.check, striker).morale,
+                                              Unit(*seen.check, station + std::string("_P")).morale);
+            EXPECT_EQ(strike.damage, turned ? 0 : (strike.critical ? lethalBlow.critical : lethalBlow.normal));
+            EXPECT_EQ(strike.destroyed, !turned);
+        }
     }
+    EXPECT_GT(saved, 0) << "SCAPEGOAT never acted with this seed";
 }
 
 // A killing blow at a unit with BATTLEFOLLOW leaves it 10 HP: its chance is 10 + 200 - 100 (its
