@@ -313,7 +313,8 @@ def rolled(name, skill, morale, count):
             for n in range(count)]
 
 
-TRIPLES = rolled("V1", "FUTUREEYE", 130, 2) + rolled("V2", "ALTER_EGO", 130, 2) + rolled("V4", "OPEN_GET", 120, 3) + [
+TRIPLES = rolled("V1", "FUTUREEYE", 130, 2) + rolled("V2", "ALTER_EGO", 130, 2) + rolled("V3", "DEATH_TRUE", 130, 1) + \
+    rolled("V4", "OPEN_GET", 120, 3) + rolled("V5", "SELDANE", 140, 1) + [
     # FUTUREEYE_SECOND on the strikers: their blows at a unit they cannot hit (quickness 300).
     Triple("V6", C("R_V6_E", talents=["FUTUREEYE_SECOND"]), C("R_V6_P", battle={"hp": 6000, "quick": 300}, looks=LEAD),
            e_changes=[mental(110)]),

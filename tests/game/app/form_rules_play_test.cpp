@@ -547,7 +547,7 @@ GroundNotes PlayGround()
     CHeadlessPlayer player;
     // The generator's seed: with it each rule a roll decides acts at least once (the case
     // RolledSkillsActExactlyWhenTheirRollsPass says how to choose another).
-    player.seed = 6;
+    player.seed = 7;
     player.mixSound = true;
     player.maxFrames = 30000;
     test::CChapterOneOpening opening(0);
@@ -866,8 +866,9 @@ TEST_F(ProvingGround, BarriersTakeTheirShareOffTheBlow)
     }
     // RITHM: a blow that did no damage gives the struck unit 1 morale more (NORMAL: 0 for it).
     const Seen rithm = Exchange("R01_E");
-    if (rithm.after)
+    if (rithm.after) {
         EXPECT_EQ(Unit(*rithm.after, "R01_P").morale, 101);
+    }
 }
 
 // The condition weapons and the attack modes of the stations' blows: each condition's hit (its
@@ -907,15 +908,17 @@ TEST_F(ProvingGround, ConditionsAndAttackModesActAsTheirWeaponsSay)
         EXPECT_EQ(u.morale, row.morale);
     }
     // The EN condition's blow drains as it strikes: the blow's EN damage.
-    if (const Seen drain = Exchange("S08_E"); drain.after)
+    if (const Seen drain = Exchange("S08_E"); drain.after) {
         EXPECT_EQ(drain.after->record[0].enDamage, 30);
+    }
     // The attack modes: the weapons each side used.
     if (const Seen modes = Exchange("S09_E"); modes.after) {
         EXPECT_EQ(WeaponKey(modes.after->record[0].weaponDef), "W_R_EXTEND");
         EXPECT_EQ(WeaponKey(modes.after->record[1].weaponDef), "W_R_CEXTEND");
     }
-    if (const Seen special = Exchange("S10_E"); special.after)
+    if (const Seen special = Exchange("S10_E"); special.after) {
         EXPECT_EQ(WeaponKey(special.after->record[1].weaponDef), "W_R_CSPECIAL");
+    }
     const std::vector<const Note*> look = Rings(OrderOf("S10_P"));
     ASSERT_EQ(look.size(), 1u);
     EXPECT_EQ(look[0]->ringItems, (std::vector<std::string>{"MOVE", "ATK", "SP", "SPEC"}));
@@ -1041,7 +1044,10 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
         std::vector<const char*> stations;
         int skill;
     };
-    const Row avoiders[] = {{{"V1", "V1B"}, 40}, {{"V2", "V2B"}, 53}, {{"V4", "V4B", "V4C"}, 68}};
+    // FUTUREEYE (1 in 3), ALTER_EGO (1 in 2), DEATH_TRUE (a trigger roll of 75 at equal skill),
+    // OPEN_GET (1 in 4), SELDANE (1 in 2 at morale 140).
+    const Row avoiders[] = {{{"V1", "V1B"}, 40}, {{"V2", "V2B"}, 53}, {{"V3"}, 38}, {{"V4", "V4B", "V4C"}, 68},
+                            {{"V5"}, 26}};
     for (const Row& row : avoiders) {
         int acted = 0;
         for (const char* station : row.stations)
@@ -1076,9 +1082,10 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
         // Morale 110 at 100: (110 + 100) x 2000 / 200 - 1000 = 1100; the second striker's
         // target has taken the first blow (101: 1095).
         const std::string struck = std::string(striker).substr(0, std::string(striker).find('_')) + "_P";
-        if (striker == std::string("V6_EA"))
+        if (striker == std::string("V6_EA")) {
             EXPECT_EQ(std::make_pair(Unit(*seen.check, striker).morale, Unit(*seen.check, struck).morale),
                       std::make_pair(110, 100)) << "the morales the ground sets";
+        }
         if (acted)
             ExpectBlow(strike, BladeBlow(Unit(*seen.check, striker).morale, Unit(*seen.check, struck).morale),
                        "the sure blow");
@@ -1122,9 +1129,10 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
             alive = turned;
             // 850 at morale 130 from a striker at 100; a striker whose ally killed earlier is a
             // point up for each kill.
-            if (striker == "L2_EA")
+            if (striker == "L2_EA") {
                 EXPECT_EQ(std::make_pair(Unit(*seen.check, striker).morale, Unit(*seen.check, "L2_P").morale),
                           std::make_pair(100, 130)) << "the morales the ground sets";
+            }
             const Blow lethalBlow = BladeBlow(Unit(*seen.check, striker).morale,
                                               Unit(*seen.check, station + std::string("_P")).morale);
             EXPECT_EQ(strike.damage, turned ? 0 : (strike.critical ? lethalBlow.critical : lethalBlow.normal));
