@@ -67,13 +67,7 @@ struct UnitNote {
 };
 
 // One side of the battle record.
-struct SideNote {
-    int unit = -1, weaponDef = -1, damage = 0, enDamage = 0, weaponEn = 0, skillEn = 0;
-    bool critical = false, destroyed = false;
-    std::set<int> skills;
-    int code = 0, resultSkillEn = 0;
-    std::set<int> resultSkills;
-};
+using SideNote = test::RecordSideSeen;
 
 // One target of a map weapon.
 struct MapHitNote {
@@ -145,24 +139,6 @@ UnitNote SeeUnit(CSlgWorld& world, const CMapUnit& unit)
     return u;
 }
 
-SideNote SeeSide(const CBattleSide& side)
-{
-    SideNote n;
-    n.unit = side.unit.get() ? side.unit->id : -1;
-    n.weaponDef = side.action.weapon.get() ? side.action.weapon->definitionId : -1;
-    n.damage = side.action.damage;
-    n.enDamage = side.action.enDamage;
-    n.weaponEn = side.action.weaponEn;
-    n.skillEn = side.action.skillEn;
-    n.critical = side.action.critical != 0;
-    n.destroyed = side.action.destroyed != 0;
-    n.skills = side.action.activatedSkills;
-    n.code = side.result.code;
-    n.resultSkillEn = side.result.skillEn;
-    n.resultSkills = side.result.activatedSkills;
-    return n;
-}
-
 // The support panel the attack check shows (child 2 of the state).
 IPanel* SupportPanel(CSlgScene& scene)
 {
@@ -185,7 +161,7 @@ Note See(Note::Kind kind, int frame, CSlgScene& scene)
             n.units[id] = SeeUnit(world, *unit);
     if (CBattleRecord* record = world.battleRecord.get())
         for (int i = 0; i < CBattleRecord::kSides; ++i)
-            n.record[static_cast<size_t>(i)] = SeeSide(record->sides[i]);
+            n.record[static_cast<size_t>(i)] = test::SeeSide(record->sides[i]);
     for (const CMapWeaponHit& hit : world.mapWeaponRecord.targets)
         n.mapHits.push_back({hit.unit.get() ? hit.unit->id : -1, hit.damage, hit.skillEn, hit.hit != 0,
                              hit.critical != 0, hit.destroyed != 0, hit.activatedSkills});
@@ -798,14 +774,14 @@ TEST_F(ProvingGround, TheForecastAndTheBlowsFollowEachSkill)
     // striker's EN 100 to 90), MAGICRELEASE 5.
     const Seen chalice = Exchange("S11_E");
     if (chalice.after) {
-        EXPECT_EQ(chalice.after->record[0].skills, std::set<int>{61});
-        EXPECT_EQ(chalice.after->record[0].skillEn, 10);
+        EXPECT_EQ(chalice.after->record[0].actionSkills, std::set<int>{61});
+        EXPECT_EQ(chalice.after->record[0].actionSkillEn, 10);
         EXPECT_EQ(Unit(*chalice.after, "S11_E").en, 90);
     }
     const Seen release = Exchange("S12_E");
     if (release.after) {
-        EXPECT_EQ(release.after->record[0].skills, std::set<int>{25});
-        EXPECT_EQ(release.after->record[0].skillEn, 5);
+        EXPECT_EQ(release.after->record[0].actionSkills, std::set<int>{25});
+        EXPECT_EQ(release.after->record[0].actionSkillEn, 5);
         EXPECT_EQ(Unit(*release.after, "S12_E").en, 95);
         EXPECT_EQ(Unit(*release.after, "S12_E").tough, 1000) << "the boost lasts the exchange only";
     }
@@ -1075,9 +1051,9 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
             continue;
         EXPECT_EQ(seen.check->check[0].hit, 0) << "196 - 300 is below 0";
         const SideNote& strike = seen.after->record[0];
-        const bool acted = strike.skills.count(63) > 0;
+        const bool acted = strike.actionSkills.count(63) > 0;
         sure += acted;
-        EXPECT_EQ(strike.skillEn, acted ? 5 : 0);
+        EXPECT_EQ(strike.actionSkillEn, acted ? 5 : 0);
         EXPECT_EQ(seen.after->record[1].code, acted ? battle_result::kHit : battle_result::kMissed);
         // Morale 110 at 100: (110 + 100) x 2000 / 200 - 1000 = 1100; the second striker's
         // target has taken the first blow (101: 1095).
@@ -1100,7 +1076,7 @@ TEST_F(ProvingGround, RolledSkillsActExactlyWhenTheirRollsPass)
             const Seen seen = Exchange(striker);
             if (!seen.after)
                 continue;
-            first += seen.after->record[1].skills.count(4) > 0;
+            first += seen.after->record[1].actionSkills.count(4) > 0;
             EXPECT_EQ(Unit(*seen.after, station + std::string("_P")).items, std::vector<int>{kItemVendric})
                 << "never used up";
         }
