@@ -180,9 +180,10 @@ def chara_files():
     grimald = [foe("ENEMY_GRIMALD_SHIKA_%d" % n, "石鹿 %d" % n, "FACE_AUTOMATON", AUTOMATON, "STRONG",
                    "FIGHT_STANDART", ["W_RAIDER_AXE"], 1500 + 100 * n, 3) for n in (2, 3, 4)]
     # The file begins with the foes, includes the heroine's file in the middle, and ends with the
-    # hero: the parent of FORD_PIKE is read before it.
+    # hero (the parent of FORD_PIKE is read before it) and the proving ground's file.
     text("data1/db/chara.xml", [DATA_XML, "<chara>"] + foes[:8] +
-         ['<include src="data1/db/chara_leads.xml"/>'] + foes[8:] + grimald + [leads[0], '<include src="data1/db/chara_rules.xml"/>', "</chara>"])
+         ['<include src="data1/db/chara_leads.xml"/>'] + foes[8:] + grimald +
+         [leads[0], '<include src="data1/db/chara_rules.xml"/>', "</chara>"])
     text("data1/db/chara_leads.xml", [DATA_XML, "<chara>", leads[1], "</chara>"])
 
 
