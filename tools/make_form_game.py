@@ -19,6 +19,7 @@ import shutil
 import sys
 
 import form_game_yard
+import form_game_rules
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "game", "app",
                                                             "form_game")
@@ -44,11 +45,11 @@ CHARA_IDS = [
     "FORD_WARDEN", "FORD_PIKE", "FORD_FERRY", "FORD_BELL", "FORD_MOSS", "FORD_REED", "FORD_SHADE", "FORD_FLINT",
     "FORD_OTTER", "FORD_WREN", "FORD_HOLLOW", "FORD_CAIRN", "PLAYER_MIRETH", "FORD_GUEST", "PLAYER_DOVAN",
     "FORD_SPARE", "FORD_HERALD", "ENEMY_GRIMALD_SHIKA_2", "ENEMY_GRIMALD_SHIKA_3", "ENEMY_GRIMALD_SHIKA_4",
-] + form_game_yard.CHARA_IDS
+] + form_game_yard.CHARA_IDS + form_game_rules.CHARA_IDS
 
 # Weapons: the ford's own first, the sample's leads' spears after them.
 WEAPON_IDS = ["W_FORD_STAFF", "W_FORD_PIKE", "W_FORD_BOW", "W_FORD_NET", "W_FORD_FLARE", "W_FORD_HOOK",
-              "W_WATCH_SPEAR", "W_MIRETH_SPEAR", "W_RAIDER_AXE"] + form_game_yard.WEAPON_IDS
+              "W_WATCH_SPEAR", "W_MIRETH_SPEAR", "W_RAIDER_AXE"] + form_game_yard.WEAPON_IDS + form_game_rules.WEAPON_IDS
 
 HELP_TOPICS = ["SLG_START", "SLG_START2", "SLG_CHARA_SELECT", "SLG_CHARA_SELECT2", "SLG_CHARA_METOR",
                "SLG_CHARA_MENU", "SLG_MOVE_SELECT", "SLG_ATK", "SLG_ATK_SELECT", "SLG_ATK_CHECK", "SLG_ATK_STATUS",
@@ -180,10 +181,10 @@ def chara_files():
     grimald = [foe("ENEMY_GRIMALD_SHIKA_%d" % n, "石鹿 %d" % n, "FACE_AUTOMATON", AUTOMATON, "STRONG",
                    "FIGHT_STANDART", ["W_RAIDER_AXE"], 1500 + 100 * n, 3) for n in (2, 3, 4)]
     # The file begins with the foes, includes the heroine's file in the middle, and ends with the
-    # hero: the parent of FORD_PIKE is read before it.
+    # hero (the parent of FORD_PIKE is read before it) and the drill yard's and the proving ground's files.
     text("data1/db/chara.xml", [DATA_XML, "<chara>"] + foes[:8] +
          ['<include src="data1/db/chara_leads.xml"/>'] + foes[8:] + grimald + [leads[0]] +
-         ['<include src="data1/db/chara_yard.xml"/>', "</chara>"])
+         ['<include src="data1/db/chara_yard.xml"/>', '<include src="data1/db/chara_rules.xml"/>', "</chara>"])
     text("data1/db/chara_leads.xml", [DATA_XML, "<chara>", leads[1], "</chara>"])
 
 
@@ -230,7 +231,7 @@ def weapon_file():
                0, 0, "C"),
     ]
     text("data1/db/weapon.xml", [DATA_XML, "<weapon>", '<include src="data1/db/weapon_leads.xml"/>'] + weapons +
-         ['<include src="data1/db/weapon_yard.xml"/>', "</weapon>"])
+         ['<include src="data1/db/weapon_yard.xml"/>', '<include src="data1/db/weapon_rules.xml"/>', "</weapon>"])
     text("data1/db/weapon_leads.xml", [DATA_XML, "<weapon>"] + lead_spears + ["</weapon>"])
 
 
@@ -933,6 +934,7 @@ def main():
     ford_conditions_view()
     variant_maps()
     form_game_yard.write(text)
+    form_game_rules.write(ROOT, text)
 
 
 if __name__ == "__main__":

@@ -47,14 +47,13 @@ fs::path MakeFormGameFolder(const std::string& name, std::string* error)
     return game;
 }
 
-namespace {
-
 RecordSideSeen SeeSide(const CBattleSide& side)
 {
     RecordSideSeen seen;
     seen.unit = side.unit.get() ? side.unit->id : -1;
     seen.weaponDef = side.action.weapon.get() ? side.action.weapon->definitionId : -1;
     seen.damage = side.action.damage;
+    seen.enDamage = side.action.enDamage;
     seen.weaponEn = side.action.weaponEn;
     seen.critical = side.action.critical != 0;
     seen.destroyed = side.action.destroyed != 0;
@@ -67,8 +66,6 @@ RecordSideSeen SeeSide(const CBattleSide& side)
     seen.code = side.result.code;
     return seen;
 }
-
-} // namespace
 
 std::string ShownHelpTitle(CGameMain& root)
 {

@@ -19,6 +19,7 @@ namespace VDR {
 class CGameMain;
 class CHeadlessPlayer;
 class CSlgWorld;
+class CBattleSide;
 
 namespace test {
 
@@ -54,11 +55,14 @@ struct EffectSeen {
 struct RecordSideSeen {
     int unit = -1;
     int weaponDef = -1;
-    int damage = 0, weaponEn = 0, actionSkillEn = 0, resultSkillEn = 0, code = 0;
+    int damage = 0, enDamage = 0, weaponEn = 0, actionSkillEn = 0, resultSkillEn = 0, code = 0;
     bool critical = false, destroyed = false;
     std::set<int> actionSkills, resultSkills;
     std::string text1, text2;
 };
+
+// One side of the battle record as the world holds it.
+RecordSideSeen SeeSide(const CBattleSide& side);
 
 // What a stop of a map's script shows.
 struct MapSeen {
