@@ -22,6 +22,7 @@
 #include "platform/sound_device.h"
 #include "platform/vorbis_decoder.h"
 #include "tests/engine/sound/ogg_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -204,6 +205,21 @@ double ThreadCpuUs()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
+// Waits until the track's ring plays (its worker has decoded the first fill), however long
+// that takes on a busy machine: a delay cut short would be counted wrong.
+void WaitUntilTheRingPlays(orvascoEngine::CWaveStreamSound& sound)
+{
+    using namespace orvascoEngine;
+    vdr_test::AwaitObserved(
+        "the track's ring to play",
+        [&] {
+            ref_ptr<IWaveBuffer> ring = sound.GetBuffer();
+            auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
+            return real && real->GetBuffer() && real->GetBuffer()->IsPlaying();
+        },
+        std::chrono::microseconds(100));
+}
+
 // One start and one stop of a looping track a repetition; the wait for the ring to play (on a
 // worker, where it decodes its first fill) is left out of both columns and counted apart as
 // "start_delay_ms", the mean time from the start to the ring playing.
@@ -223,13 +239,7 @@ void BM_MusicStartStop(benchmark::State& state)
             sound.Play();
             const auto asked = std::chrono::steady_clock::now();
             state.PauseTiming();
-            for (int waited = 0; waited < 20000; ++waited) {
-                ref_ptr<IWaveBuffer> ring = sound.GetBuffer();
-                auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
-                if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
-                    break;
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+            WaitUntilTheRingPlays(sound);
             delayMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
             state.ResumeTiming();
             sound.Stop();
@@ -264,13 +274,7 @@ void BM_MusicFirstPlay(benchmark::State& state)
             playCpuUs += ThreadCpuUs() - cpuFrom;
             playUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - asked).count();
             state.PauseTiming();
-            for (int waited = 0; waited < 20000; ++waited) {
-                ref_ptr<IWaveBuffer> ring = sound->GetBuffer();
-                auto* real = dynamic_cast<CWaveBufferDS*>(ring.get());
-                if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
-                    break;
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+            WaitUntilTheRingPlays(*sound);
             sound.reset();
             state.ResumeTiming();
         }

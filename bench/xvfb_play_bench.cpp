@@ -51,6 +51,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
+#include "tests/platform/await.h"
 #include "tests/platform/xvfb_session.h"
 
 // Last: X11 defines short macro names (None, COUNT, Bool) that the game's headers use as names.
@@ -87,8 +88,9 @@ bool SameScreen(const Frame& a, const Frame& b, int tolerance = 8)
 // given (and its picture kept) while a panel was still fading in, the last steps of the fade
 // apart from the open panel by a few levels a channel.
 constexpr int kWayTolerance = 32;
-// A screen the program is waited for gets half a minute to show (polled every 250 ms).
-constexpr int kScreenTries = 120;
+// A screen the program is waited for is looked at every 250 ms until it shows, for as long as
+// the tests' patience (tests/platform/await.h): then the benchmark says which never came.
+constexpr std::chrono::milliseconds kScreenLook{250};
 
 // The headless title waiting for the player, a second after its fade-in (made once).
 const Frame& HeadlessTitle()
@@ -334,18 +336,21 @@ bool Running(pid_t pid)
 }
 
 // Polls until the screen shows the picture twice in a row (so that what was caught halfway in a
-// fade or a panel's opening is not taken), for at most tries polls; false when it never did or
-// the program ended.
-bool WaitForScreen(Display* display, pid_t game, const Frame& picture, int tries)
+// fade or a panel's opening is not taken), within the patience; false when it never did or the
+// program ended.
+bool WaitForScreen(Display* display, pid_t game, const Frame& picture, const std::string& what)
 {
     int seen = 0;
-    for (int i = 0; i < tries && Running(game); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        seen = Shows(display, picture, kWayTolerance) ? seen + 1 : 0;
-        if (seen == 2)
-            return true;
-    }
-    return false;
+    return vdr_test::AwaitPatiently(
+               what,
+               [&] {
+                   if (!Running(game))
+                       return true;
+                   seen = Shows(display, picture, kWayTolerance) ? seen + 1 : 0;
+                   return seen == 2;
+               },
+               kScreenLook) &&
+           seen == 2;
 }
 
 // A player's click at a point of the game's picture, through the X test extension: the pointer
@@ -380,8 +385,6 @@ void Click(Display* display, int x, int y, bool waitForIt)
 // server, seen later, shows the panel open at once.
 std::string WalkToMap(Display* display, pid_t game, const WayToMap& way)
 {
-    // The adventure gets two hundred clicks to give way.
-    constexpr int kReadingClicks = 200;
     constexpr size_t kAhead = 3;
     const size_t end = way.steps.size();
     // The screen of step i; the map once the steps are done.
@@ -397,17 +400,24 @@ std::string WalkToMap(Display* display, pid_t game, const WayToMap& way)
     while (i < end) {
         const WayStep& step = way.steps[i];
         if (step.reading) {
+            // Clicked on until the next screen shows: a busy program may take a click late, or
+            // several in one frame.
             bool gaveWay = false;
-            for (int n = 0; n < kReadingClicks && !gaveWay && Running(game); ++n) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(160));
-                const Frame now = ScreenPicture(display);
-                for (size_t k = i + 1; k <= lastCandidate(i + 1) && !gaveWay; ++k)
-                    gaveWay = SameScreen(now, screenOf(k), kWayTolerance);
-                if (!gaveWay)
-                    Click(display, step.x, step.y, false);
-            }
+            (void)vdr_test::AwaitPatiently(
+                step.name + " to give way to the next screen",
+                [&] {
+                    if (!Running(game))
+                        return true;
+                    const Frame now = ScreenPicture(display);
+                    for (size_t k = i + 1; k <= lastCandidate(i + 1) && !gaveWay; ++k)
+                        gaveWay = SameScreen(now, screenOf(k), kWayTolerance);
+                    if (!gaveWay)
+                        Click(display, step.x, step.y, false);
+                    return gaveWay;
+                },
+                std::chrono::milliseconds(160));
             if (!gaveWay)
-                return step.name + " never gave way to the next screen in " + std::to_string(kReadingClicks) + " clicks";
+                return step.name + " never gave way to the next screen";
             ++i;
             continue;
         }
@@ -415,15 +425,20 @@ std::string WalkToMap(Display* display, pid_t game, const WayToMap& way)
         const size_t last = lastCandidate(i);
         std::vector<int> seen(last - i + 1, 0);
         size_t found = end + 1;
-        for (int n = 0; n < kScreenTries && found > end && Running(game); ++n) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const Frame now = ScreenPicture(display);
-            for (size_t k = i; k <= last && found > end; ++k) {
-                seen[k - i] = SameScreen(now, screenOf(k), kWayTolerance) ? seen[k - i] + 1 : 0;
-                if (seen[k - i] == 2)
-                    found = k;
-            }
-        }
+        (void)vdr_test::AwaitPatiently(
+            "the screen before " + step.name,
+            [&] {
+                if (!Running(game))
+                    return true;
+                const Frame now = ScreenPicture(display);
+                for (size_t k = i; k <= last && found > end; ++k) {
+                    seen[k - i] = SameScreen(now, screenOf(k), kWayTolerance) ? seen[k - i] + 1 : 0;
+                    if (seen[k - i] == 2)
+                        found = k;
+                }
+                return found <= end;
+            },
+            kScreenLook);
         if (found > end)
             return "the screen before " + step.name + " never showed";
         if (found == end)
@@ -431,7 +446,7 @@ std::string WalkToMap(Display* display, pid_t game, const WayToMap& way)
         Click(display, way.steps[found].x, way.steps[found].y, true);
         i = found + 1;
     }
-    if (!WaitForScreen(display, game, way.map, kScreenTries))
+    if (!WaitForScreen(display, game, way.map, "the map waiting for the player's pick"))
         return "the map waiting for the player's pick never showed";
     return {};
 }
@@ -503,12 +518,17 @@ void BM_PlayOnXvfb(benchmark::State& state, Screen screen)
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         const bool canClick = display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
         const pid_t game = display ? StartProgram((folder / "demo").string(), server.Display(), runtime.string()) : -1;
-        // The title as the headless player draws it (the pointer is drawn apart); a minute at most.
+        // The title as the headless player draws it (the pointer is drawn apart), within the
+        // patience.
         bool atTitle = false;
-        for (int i = 0; i < 240 && game > 0 && !atTitle && Running(game); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            atTitle = Shows(display, headless);
-        }
+        if (game > 0)
+            (void)vdr_test::AwaitPatiently(
+                "the title on the X server",
+                [&] {
+                    atTitle = Shows(display, headless);
+                    return atTitle || !Running(game);
+                },
+                kScreenLook);
         // The two places the pointer goes between, in the game's picture.
         int placeX[2] = {kMenuX, kMenuX}, placeY[2] = {kNewGameY, kLoadY};
         std::string failure;
@@ -545,14 +565,22 @@ void BM_PlayOnXvfb(benchmark::State& state, Screen screen)
             // may take to show: on a busy machine the program may draw the move late.
             Frame previous;
             bool changed = false;
-            for (int n = 0; n < kScreenTries && !changed && Running(game); ++n) {
-                XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, sx[n % 2], sy[n % 2]);
-                XFlush(display);
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                Frame now = ScreenPicture(display);
-                changed = n > 0 && now.bytes != previous.bytes;
-                previous = std::move(now);
-            }
+            int n = 0;
+            (void)vdr_test::AwaitPatiently(
+                "a pointer's move to change the picture",
+                [&] {
+                    if (!Running(game))
+                        return true;
+                    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, sx[n % 2], sy[n % 2]);
+                    XFlush(display);
+                    std::this_thread::sleep_for(kScreenLook);
+                    Frame now = ScreenPicture(display);
+                    changed = n > 0 && now.bytes != previous.bytes;
+                    previous = std::move(now);
+                    ++n;
+                    return changed;
+                },
+                std::chrono::milliseconds(0));
             if (!changed)
                 failure = "the pointer's moves changed no picture";
         }

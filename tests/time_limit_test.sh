@@ -13,29 +13,27 @@ orphan1=planted_orphan_1_$$
 orphan2=planted_orphan_2_$$
 
 
+# The planted commands and orphans sleep for good: each ends only when the script stops it, so
+# what is checked never depends on how soon the machine runs anything. A script that failed to
+# stop one would keep this test (the caller's pipe held open) until its own time limit.
+
 # A command that hangs with an orphan beside it: stopped at the limit, both gone.
-start=$SECONDS
-out=$(timeout 60 "$script" 2 planted_hang bash -c "(exec -a $orphan1 sleep 40 &); sleep 40" 2>&1)
+out=$("$script" 2 planted_hang bash -c "(exec -a $orphan1 sleep infinity &); sleep infinity" 2>&1)
 status=$?
-took=$((SECONDS - start))
 [ "$status" = 124 ] || fail "a hang ended with status $status, not 124"
-[ "$took" -lt 30 ] || fail "a hang with an orphan kept the caller waiting ${took} s (limit 2 s)"
 grep -q "Time limit: planted_hang still ran after 2 s" <<< "$out" || fail "the hang's report does not name it"
 pgrep -f "$orphan1" >/dev/null && fail "the hang's orphan still runs"
 
-# A command that ends in time but leaves an orphan running: the caller is not held, the orphan
-# is stopped and named, and the command's own status passes on.
-start=$SECONDS
-out=$(timeout 60 "$script" 30 planted_leaver bash -c "(exec -a $orphan2 sleep 40 &); exit 3" 2>&1)
+# A command that ends (long before its limit) but leaves an orphan running: the caller is not
+# held, the orphan is stopped and named, and the command's own status passes on.
+out=$("$script" 3600 planted_leaver bash -c "(exec -a $orphan2 sleep infinity &); exit 3" 2>&1)
 status=$?
-took=$((SECONDS - start))
 [ "$status" = 3 ] || fail "the leaver's status $status did not pass on"
-[ "$took" -lt 20 ] || fail "an orphan left behind kept the caller waiting ${took} s"
 grep -q "planted_leaver left a process running" <<< "$out" || fail "the orphan left behind is not named"
 pgrep -f "$orphan2" >/dev/null && fail "the leaver's orphan still runs"
 
 # A command that ends in time and leaves nothing: its status and output only.
-out=$(timeout 60 "$script" 30 planted_clean bash -c 'echo fine; exit 0' 2>&1)
+out=$("$script" 3600 planted_clean bash -c 'echo fine; exit 0' 2>&1)
 status=$?
 [ "$status" = 0 ] && [ "$out" = fine ] || fail "a clean command gave status $status and output '$out'"
 

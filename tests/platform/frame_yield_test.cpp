@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/frame_yield.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -27,24 +28,22 @@ TEST(FrameYieldTest, NoFrameOrNotOnOneCoreMeansNoWait)
         idle.Step();
     EXPECT_EQ(idle.Waits(), 0);
 
-    // Waits of five seconds would show in the time taken; the steps stop at the first wait, so
-    // a fault costs one wait, not a hundred.
-    FrameYield manyCores(false, 5s, 0ms);
+    // A wait here would be for the frame's end, which never comes, or an hour: the test would
+    // not end before its time limit.
+    FrameYield manyCores(false, 1h, 0ms);
     FrameHeld frame;
-    const auto start = FrameYield::Clock::now();
-    for (int step = 0; step < 100 && manyCores.Waits() == 0; ++step)
+    for (int step = 0; step < 100; ++step)
         manyCores.Step();
     EXPECT_EQ(manyCores.Waits(), 0);
-    EXPECT_LT(FrameYield::Clock::now() - start, 5s);
 }
 
 // A frame that never ends holds each wait to its bound, and the work runs for its share after
-// each wait before it waits again.
+// each wait before it waits again. A wait ends by itself, the frame still drawn, and not before
+// its bound (a span the load can only lengthen).
 TEST(FrameYieldTest, AFrameThatDoesNotEndHoldsTheWorkOnlyForTheBoundThenLetsItRun)
 {
     FrameHeld frame;
     FrameYield work(true, 20ms, 1h);
-    const auto start = FrameYield::Clock::now();
     work.Step();
     EXPECT_EQ(work.Waits(), 1);
     EXPECT_GE(work.Waited(), 20ms);
@@ -52,7 +51,6 @@ TEST(FrameYieldTest, AFrameThatDoesNotEndHoldsTheWorkOnlyForTheBoundThenLetsItRu
     for (int step = 0; step < 1000; ++step)
         work.Step();
     EXPECT_EQ(work.Waits(), 1);
-    EXPECT_LT(FrameYield::Clock::now() - start, 10s);
 
     // With no run after a wait, every step waits its bound and no longer.
     FrameYield eager(true, 5ms, 0ms);
@@ -62,30 +60,23 @@ TEST(FrameYieldTest, AFrameThatDoesNotEndHoldsTheWorkOnlyForTheBoundThenLetsItRu
     EXPECT_GE(eager.Waited(), 50ms);
 }
 
-// The frame's end wakes a waiting worker long before its bound (a minute).
+// The frame's end wakes a waiting worker long before its bound (an hour: a worker the end did
+// not wake would hold the test to its time limit).
 TEST(FrameYieldTest, TheFramesEndWakesTheWaitingWork)
 {
     platform::BeginFrameWork();
-    std::atomic<bool> entered{false}, done{false};
-    FrameYield work(true, 60s, 0ms);
+    std::atomic<bool> done{false};
+    FrameYield work(true, 1h, 0ms);
     std::thread worker([&] {
-        entered = true;
         work.Step();
         done = true;
     });
-    while (!entered)
-        std::this_thread::yield();
-    // Give the worker time to reach its wait; a worker that has not yet looked at the frame
-    // finds it ended and does not wait at all.
-    std::this_thread::sleep_for(50ms);
+    vdr_test::AwaitObserved("the worker's wait for the frame's end", [] { return platform::WorkWaitingForFrame() == 1; });
     EXPECT_FALSE(done) << "the work went on while the frame was drawn";
-    const auto ended = FrameYield::Clock::now();
     platform::EndFrameWork();
     worker.join();
     EXPECT_TRUE(done);
-    EXPECT_LT(FrameYield::Clock::now() - ended, 10s);
-    EXPECT_LE(work.Waits(), 1);
-    EXPECT_LT(work.Waited(), 30s);
+    EXPECT_EQ(work.Waits(), 1);
 }
 
 } // namespace

@@ -19,12 +19,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sdl_window_system.h"
+#include "tests/platform/await.h"
 #include "tests/platform/xvfb_session.h"
 
 extern char** environ;
@@ -32,17 +31,9 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Polls what can be observed until it holds: each look is a few milliseconds apart, and the
-// number of looks only bounds a test whose server or window manager has died.
-bool AwaitObserved(const std::function<bool()>& holds, int looks = 3000)
-{
-    for (int i = 0; i < looks; ++i) {
-        if (holds())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return holds();
-}
+using vdr_test::AwaitObserved;
+// Looks at the server and the window manager a few milliseconds apart.
+constexpr std::chrono::milliseconds kLook{5};
 
 // The window manager on the test's display, with the default settings of its package (a
 // configuration folder of its own, so that no user's settings are read); ended with the test.
@@ -154,8 +145,9 @@ TEST(FocusClickOnX11, TheClickThatFocusesTheWindowReachesTheGame)
     ASSERT_NE(x, nullptr);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &eventBase, &errorBase, &major, &minor)) << "no XTest on the server";
-    ASSERT_TRUE(AwaitObserved([&] { return ManagerReady(x) || !manager.Running(); }) && manager.Running())
-        << "the window manager never took the screen";
+    AwaitObserved("the window manager to take the screen (or end)",
+                  [&] { return ManagerReady(x) || !manager.Running(); }, kLook);
+    ASSERT_TRUE(manager.Running()) << "the window manager ended before it took the screen";
 
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -183,10 +175,13 @@ TEST(FocusClickOnX11, TheClickThatFocusesTheWindowReachesTheGame)
                 if (into)
                     into->push_back(message);
         };
-        ASSERT_TRUE(AwaitObserved([&] {
-            pump(nullptr);
-            return Viewable(x, game) && SDL_GetKeyboardFocus() == window;
-        })) << "the game's window was never shown with the focus";
+        AwaitObserved(
+            "the game's window shown with the focus",
+            [&] {
+                pump(nullptr);
+                return Viewable(x, game) && SDL_GetKeyboardFocus() == window;
+            },
+            kLook);
 
         // Another program's window beside it, clicked: the manager gives it the focus, and the
         // game learns that it lost it.
@@ -194,18 +189,24 @@ TEST(FocusClickOnX11, TheClickThatFocusesTheWindowReachesTheGame)
         XSelectInput(x, other, ButtonPressMask);
         XMapWindow(x, other);
         XFlush(x);
-        ASSERT_TRUE(AwaitObserved([&] {
-            pump(nullptr);
-            return Viewable(x, other);
-        }));
+        AwaitObserved(
+            "the other window shown",
+            [&] {
+                pump(nullptr);
+                return Viewable(x, other);
+            },
+            kLook);
         int ox = 0, oy = 0, gx = 0, gy = 0;
         ASSERT_TRUE(MiddleOnScreen(x, other, &ox, &oy));
         ClickAt(x, ox, oy);
-        ASSERT_TRUE(AwaitObserved([&] {
-            pump(nullptr);
-            XSync(x, False);
-            return FocusedWindow(x) == other && SDL_GetKeyboardFocus() != window;
-        })) << "the other window never took the focus";
+        AwaitObserved(
+            "the other window to take the focus",
+            [&] {
+                pump(nullptr);
+                XSync(x, False);
+                return FocusedWindow(x) == other && SDL_GetKeyboardFocus() != window;
+            },
+            kLook);
 
         // One click on the game's window: it takes the focus back, and the game is told of the
         // press and the release. A move after the click tells when the game has read all of it
@@ -216,18 +217,24 @@ TEST(FocusClickOnX11, TheClickThatFocusesTheWindowReachesTheGame)
         XFlush(x);
         // The game reads its events once the manager has handed it the focus, as a game does
         // that was busy with its frame meanwhile: the focus and the click come in one read.
-        ASSERT_TRUE(AwaitObserved([&] {
-            XSync(x, False);
-            return FocusedWindow(x) == game;
-        })) << "the click did not give the game the focus back";
+        AwaitObserved(
+            "the click to give the game the focus back",
+            [&] {
+                XSync(x, False);
+                return FocusedWindow(x) == game;
+            },
+            kLook);
         std::vector<Message> got;
         const std::uint32_t windowId = SDL_GetWindowID(window);
-        ASSERT_TRUE(AwaitObserved([&] {
-            pump(&got);
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
-            return SDL_GetMouseFocus() == SDL_GetWindowFromID(windowId) && mx == 320 + 7 && my == 240 + 5;
-        })) << "the move after the click never reached the game";
+        AwaitObserved(
+            "the move after the click to reach the game",
+            [&] {
+                pump(&got);
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                return SDL_GetMouseFocus() == SDL_GetWindowFromID(windowId) && mx == 320 + 7 && my == 240 + 5;
+            },
+            kLook);
         bool pressed = false, released = false;
         for (const Message& m : got) {
             pressed = pressed || m.message == kMessageLButtonDown;

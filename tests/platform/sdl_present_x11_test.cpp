@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sdl_window_system.h"
+#include "tests/platform/await.h"
 #include "tests/platform/xvfb_session.h"
 
 namespace platform {
@@ -79,6 +79,30 @@ int WrongPixels(SDL_Window* window, const std::vector<std::uint32_t>& picture, b
         }
     XDestroyImage(image);
     return wrong;
+}
+
+// Presents the picture until the server shows it whole (until the window is mapped, and in full
+// screen covers the display, the server may drop what is put into it; a picture presented again
+// unchanged is sent whole): 0, or -1 when a present failed. A picture that never shows leaves
+// the test to its time limit.
+int PresentUntilShown(SdlWindowSystem& sdl, SDL_Window* window, const std::vector<std::uint32_t>& picture,
+                      bool nearOk = false)
+{
+    int result = 0;
+    vdr_test::AwaitObserved(
+        "the picture whole in the window on the X server",
+        [&] {
+            Message message;
+            while (sdl.PeekMessage(&message)) {
+            }
+            if (sdl.PresentFrame(picture.data(), 640 * 4, 640, 480) != 0) {
+                result = -1;
+                return true;
+            }
+            return WrongPixels(window, picture, nearOk) == 0;
+        },
+        std::chrono::milliseconds(20));
+    return result;
 }
 
 // The server and SDL's video on it for one test. SDL's X11 driver started again in one
@@ -154,18 +178,8 @@ TEST_F(PresentOnX11, TheChosenPathShowsThePictureInAWindowAndScaledInFullScreen)
         ASSERT_NE(handle, nullptr);
         // Until the window is mapped (and, in full screen, covers the display) the server may
         // drop what is put into it: the picture is sent again each time it is looked at.
-        int wrong = -1;
         const bool exact = c.path == SdlFramePresenter::Path::kWindowSurface || !c.fullScreen;
-        for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
-            Message message;
-            while (sdl.PeekMessage(&message)) {
-            }
-            ASSERT_EQ(sdl.PresentFrame(picture.data(), 640 * 4, 640, 480), 0);
-            wrong = WrongPixels(reinterpret_cast<SDL_Window*>(handle), picture, !exact);
-            if (wrong != 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(wrong, 0);
+        ASSERT_EQ(PresentUntilShown(sdl, reinterpret_cast<SDL_Window*>(handle), picture, !exact), 0);
         int width = 0, height = 0;
         SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(handle), &width, &height);
         EXPECT_EQ(width, c.fullScreen ? kScreenWidth : 640);
@@ -194,22 +208,16 @@ TEST_F(PresentOnX11, APictureChangedInABandShowsWhole)
         SdlWindowSystem sdl;
         WindowHandle handle = OpenShown(sdl, c);
         ASSERT_NE(handle, nullptr);
-        for (Picture picture : {Picture{&first}, Picture{&band}, Picture{&lastRow}}) {
-            // Until the window is mapped the server may drop what is put into it; a picture
-            // presented again unchanged is sent whole.
-            int wrong = -1;
-            for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
-                Message message;
-                while (sdl.PeekMessage(&message)) {
-                }
-                ASSERT_EQ(sdl.PresentFrame(picture->data(), 640 * 4, 640, 480), 0);
-                wrong = WrongPixels(reinterpret_cast<SDL_Window*>(handle), *picture, false);
-                if (wrong != 0 && picture == &first)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                else
-                    break;
+        auto* window = reinterpret_cast<SDL_Window*>(handle);
+        // Until the window is mapped the server may drop what is put into it.
+        ASSERT_EQ(PresentUntilShown(sdl, window, first), 0) << "whole";
+        // Presented once each, on the picture the window shows.
+        for (Picture picture : {Picture{&band}, Picture{&lastRow}}) {
+            Message message;
+            while (sdl.PeekMessage(&message)) {
             }
-            EXPECT_EQ(wrong, 0) << (picture == &first ? "whole" : picture == &band ? "band" : "last row");
+            ASSERT_EQ(sdl.PresentFrame(picture->data(), 640 * 4, 640, 480), 0);
+            EXPECT_EQ(WrongPixels(window, *picture, false), 0) << (picture == &band ? "band" : "last row");
         }
         sdl.CloseWindow();
     }
@@ -266,24 +274,6 @@ int PixelsOfColour(const std::vector<std::uint32_t>& server, int serverWidth, in
         for (int column = x; column < x + width; ++column)
             count += server[static_cast<size_t>(row) * static_cast<size_t>(serverWidth) + static_cast<size_t>(column)] == colour;
     return count;
-}
-
-// Presents the picture until the server shows it whole (until the window is mapped, and in full
-// screen covers the display, the server may drop what is put into it); the wrong pixels left.
-int PresentUntilShown(SdlWindowSystem& sdl, SDL_Window* window, const std::vector<std::uint32_t>& picture)
-{
-    int wrong = -1;
-    for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt) {
-        Message message;
-        while (sdl.PeekMessage(&message)) {
-        }
-        if (sdl.PresentFrame(picture.data(), 640 * 4, 640, 480) != 0)
-            return -1;
-        wrong = WrongPixels(window, picture, false);
-        if (wrong != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return wrong;
 }
 
 // Once the picture stands, a changed band is all that is sent: paint put on the server over rows
@@ -347,14 +337,15 @@ TEST_F(PresentOnX11, OnlyChangedRowsAreSentUntilTheWindowIsExposed)
         if (fullScreen)
             PaintOnServer(window, 0, 0, view.x, kScreenHeight, kPaint);
         bool exposed = false;
-        for (int attempt = 0; attempt < 100 && !exposed; ++attempt) {
-            Message message;
-            while (sdl.PeekMessage(&message))
-                exposed = exposed || message.message == kMessagePaint;
-            if (!exposed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(exposed);
+        vdr_test::AwaitObserved(
+            "the server's expose of the window",
+            [&] {
+                Message message;
+                while (sdl.PeekMessage(&message))
+                    exposed = exposed || message.message == kMessagePaint;
+                return exposed;
+            },
+            std::chrono::milliseconds(10));
         ASSERT_EQ(sdl.PresentFrame(lastRow.data(), 640 * 4, 640, 480), 0);
         EXPECT_EQ(WrongPixels(window, lastRow, false), 0);
         sdl.CloseWindow();

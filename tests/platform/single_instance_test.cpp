@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/platform/await.h"
+
 namespace platform {
 namespace {
 
@@ -77,8 +79,7 @@ TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
     ASSERT_EQ(first.Create("vdr"), SingleInstance::kFirst);
     EXPECT_EQ(second.RequestFront("vdr"), 0);
     EXPECT_EQ(second.RequestFront("vdr"), 0);
-    for (int i = 0; i < 2500 && requests < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    vdr_test::AwaitObserved("both front requests at the hook", [&] { return requests >= 2; });
     EXPECT_EQ(requests, 2);
     first.Release();
     EXPECT_EQ(second.RequestFront("vdr"), 1) << "nobody listens after release";
@@ -95,9 +96,7 @@ TEST_F(SingleInstanceTest, ClearingTheHookWaitsForACallInProgress)
     });
     ASSERT_EQ(first.Create("vdr"), SingleInstance::kFirst);
     ASSERT_EQ(second.RequestFront("vdr"), 0);
-    for (int i = 0; i < 2000 && !started; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(started);
+    vdr_test::AwaitObserved("the hook's call", [&] { return started.load(); });
     first.SetFrontRequestHook(nullptr);
     EXPECT_TRUE(finished) << "the hook's target may go once the hook is replaced";
 }

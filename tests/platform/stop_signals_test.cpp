@@ -4,67 +4,104 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "tests/platform/await.h"
+#include "tests/platform/child_process.h"
 
 namespace platform {
 namespace {
 
-constexpr int kGraceMs = 300;
+// The grace of the test that lets it run out: long enough that a process ended at once (its
+// start included) ends well before it, so that an end before the grace shows.
+constexpr int kGraceMs = 1000;
+// The grace of the tests in which it must not run out, the tests' patience: however slowly the
+// test's thread is given the processor between the signal and its take, the take comes first.
+constexpr int kLongGraceMs = vdr_test::kPatienceMs;
 
-// Waits long past the grace, then leaves with 0 when nothing ended the process.
-[[noreturn]] void WaitThenLeave()
+// Sleeps until a signal's default ends the process.
+[[noreturn]] void WaitForGood()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kGraceMs * 10));
-    _exit(0);
+    for (;;)
+        pause();
 }
 
+// The watch's thread, started by the installing: the one thread that was not there before.
+std::string NewThread(const std::vector<std::string>& before)
+{
+    for (const std::string& id : vdr_test::ThreadIds())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            return id;
+    return {};
+}
+
+// An untaken signal ends the process, and not before the grace: measured from before the
+// process starts to after it ended, a span the load can only lengthen.
 TEST(StopSignalsDeathTest, AnUntakenSignalEndsTheProcessAfterTheGrace)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EXIT(
             {
                 InstallStopSignalHandlers(kGraceMs);
                 raise(signal);
-                WaitThenLeave();
+                WaitForGood();
             },
             testing::KilledBySignal(signal), "options were not saved");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kGraceMs))
+            << "the process ended before the grace";
     }
 }
 
+// A signal taken before the grace ends the watch: its thread goes back to waiting for the next
+// note (asleep reading its pipe), and the process lives on.
 TEST(StopSignalsDeathTest, ASignalTakenInTimeLeavesTheEndToTheLoop)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            InstallStopSignalHandlers(kGraceMs);
+            const std::vector<std::string> before = vdr_test::ThreadIds();
+            InstallStopSignalHandlers(kLongGraceMs);
+            const std::string watch = NewThread(before);
             raise(SIGTERM);
-            if (PendingStopSignal() != SIGTERM || TakeStopSignal() != SIGTERM || PendingStopSignal() != 0)
+            if (watch.empty() || PendingStopSignal() != SIGTERM || TakeStopSignal() != SIGTERM || PendingStopSignal() != 0)
                 _exit(3);
-            WaitThenLeave();
+            vdr_test::AwaitObserved("the watch to end with the take",
+                                    [&] { return vdr_test::SleepingCall(watch) == SYS_read; });
+            _exit(0);
         },
         testing::ExitedWithCode(0), "");
 }
 
 TEST(StopSignalsTest, RemovingTheHandlersStopsTheWatch)
 {
-    InstallStopSignalHandlers(kGraceMs);
+    InstallStopSignalHandlers(kLongGraceMs);
     RemoveStopSignalHandlers();
     EXPECT_EQ(PendingStopSignal(), 0);
-    InstallStopSignalHandlers(kGraceMs);
+    const std::vector<std::string> before = vdr_test::ThreadIds();
+    InstallStopSignalHandlers(kLongGraceMs);
+    const std::string watch = NewThread(before);
+    ASSERT_FALSE(watch.empty()) << "no thread watches the signals";
     raise(SIGINT);
     EXPECT_EQ(PendingStopSignal(), SIGINT);
-    // Taken by nobody, but the handlers go before the grace ends: nothing ends this process.
+    // Taken by nobody, but the handlers go before the grace ends: the watch's thread goes with
+    // them, so nothing is left to end this process.
     RemoveStopSignalHandlers();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kGraceMs * 2));
     EXPECT_EQ(PendingStopSignal(), 0);
+    vdr_test::AwaitObserved("the watch's thread to end with the handlers", [&] {
+        const std::vector<std::string> now = vdr_test::ThreadIds();
+        return std::find(now.begin(), now.end(), watch) == now.end();
+    });
 }
 
 // The test switch that lengthens the grace: only a whole number of milliseconds from 1 up

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "platform/thread.h"
+#include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
 
 namespace platform {
@@ -25,15 +26,20 @@ namespace {
 TEST(EventTest, SetReleasesExactlyOneWaiter)
 {
     Event event;
-    std::atomic<int> woken{0};
-    std::thread a([&] { woken += event.Wait(2000) == 0; });
-    std::thread b([&] { woken += event.Wait(300) == 0; });
+    std::atomic<bool> wokenA{false}, wokenB{false};
+    // a waits for a set however long it takes; b gives up after 300 ms.
+    std::thread a([&] { wokenA = event.Wait(-1) == 0; });
+    std::thread b([&] { wokenB = event.Wait(300) == 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     event.Set();
-    a.join();
     b.join();
-    EXPECT_EQ(woken, 1);
-    EXPECT_FALSE(event.IsSet());
+    // One set is one waiter's: when b took it, a still waits, and a second set is a's. A set
+    // that woke both leaves this one untaken.
+    if (wokenB)
+        event.Set();
+    a.join();
+    EXPECT_TRUE(wokenA);
+    EXPECT_FALSE(event.IsSet()) << (wokenB ? "the first set woke both waiters" : "a set was left over");
 }
 
 TEST(EventTest, WaitAnyTakesOnlyTheEventThatWasSet)
@@ -86,9 +92,9 @@ long VoluntarySwitches(long tid)
 }
 
 // A thread a test can always leave: its body keeps what it uses alive itself (shared state),
-// and a join waits a bounded time. One still running then stays behind, detached, and the
-// caller fails the case: a wrong event fails that case instead of hanging the program or ending
-// it with a joinable thread.
+// and a join waits a bounded time (the tests' patience, where the thread must end). One still
+// running then stays behind, detached, and the caller fails the case: a wrong event fails that
+// case instead of hanging the program or ending it with a joinable thread.
 class BoundedThread {
 public:
     explicit BoundedThread(std::function<void()> body)
@@ -107,15 +113,26 @@ public:
     BoundedThread(const BoundedThread&) = delete;
     BoundedThread& operator=(const BoundedThread&) = delete;
 
-    // Waits up to milliseconds for the thread to end and joins it; false when it still runs.
-    bool JoinWithin(int milliseconds)
+    // Waits up to a while for the thread to end and joins it; false when it still runs.
+    bool JoinWithin(std::chrono::milliseconds longest)
     {
         if (!m_thread.joinable())
             return true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const auto until = std::chrono::steady_clock::now() + longest;
         while (!*m_ended && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!*m_ended)
+            return false;
+        m_thread.join();
+        return true;
+    }
+    // Waits for a thread that must end (its event was set) and joins it; false when it still
+    // ran after the patience.
+    bool JoinPatiently()
+    {
+        if (!m_thread.joinable())
+            return true;
+        if (!vdr_test::AwaitPatiently("a waiter's end", [this] { return m_ended->load(); }))
             return false;
         m_thread.join();
         return true;
@@ -149,7 +166,8 @@ TEST(EventTest, ASetWakesOnlyTheWaitersOfThatEvent)
     });
     BoundedThread three([state] {
         state->tids[2] = syscall(SYS_gettid);
-        state->results[2] = Event::WaitAny(state->quietFirst, state->quietThird, state->quiet, 60000);
+        // A timed wait, with a time far past the test's.
+        state->results[2] = Event::WaitAny(state->quietFirst, state->quietThird, state->quiet, vdr_test::kPatienceMs);
     });
     // The busy pair: a consumer that answers every set, until told to stop.
     BoundedThread consumer([state] {
@@ -169,39 +187,35 @@ TEST(EventTest, ASetWakesOnlyTheWaitersOfThatEvent)
         {
             s.stop = true;
             for (BoundedThread* thread : threads)
-                for (int round = 0; round < 50 && !thread->JoinWithin(20); ++round)
+                for (int round = 0; round < 50 && !thread->JoinWithin(std::chrono::milliseconds(20)); ++round)
                     for (Event* e : {&s.busy, &s.quiet, &s.quietFirst, &s.quietSecond, &s.quietThird})
                         e->Set();
         }
     } release{s, {&one, &two, &three, &consumer}};
 
-    const auto started = std::chrono::steady_clock::now();
     for (auto& tid : s.tids)
-        while (tid == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (auto& tid : s.tids)
-        ASSERT_NE(tid, 0) << "a waiter did not start";
+        vdr_test::AwaitObserved("a waiter's start", [&tid] { return tid != 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     long before[3];
     for (int i = 0; i < 3; ++i)
         before[i] = VoluntarySwitches(s.tids[i]);
     for (int i = 0; i < 100; ++i) {
         s.busy.Set();
-        ASSERT_EQ(s.done.Wait(5000), 0) << "set " << i << " of the busy event went unanswered";
+        ASSERT_EQ(s.done.Wait(vdr_test::kPatienceMs), 0) << "set " << i << " of the busy event went unanswered";
     }
-    EXPECT_TRUE(consumer.JoinWithin(5000)) << "the consumer did not end";
+    EXPECT_TRUE(consumer.JoinPatiently()) << "the consumer did not end";
     for (int i = 0; i < 3; ++i) {
         const long woke = VoluntarySwitches(s.tids[i]) - before[i];
         EXPECT_LE(woke, 5) << "waiter " << i << " woke " << woke << " times for 200 sets of other events";
     }
     s.quietSecond.Set();
-    EXPECT_TRUE(two.JoinWithin(5000)) << "the waiter on two events missed the second's set";
+    EXPECT_TRUE(two.JoinPatiently()) << "the waiter on two events missed the second's set";
     EXPECT_EQ(s.results[1], 1);
     s.quietThird.Set();
-    EXPECT_TRUE(three.JoinWithin(5000)) << "the waiter on three events missed the second's set";
+    EXPECT_TRUE(three.JoinPatiently()) << "the waiter on three events missed the second's set";
     EXPECT_EQ(s.results[2], 1);
     s.quiet.Set();
-    EXPECT_TRUE(one.JoinWithin(5000)) << "the waiter on one event missed its set";
+    EXPECT_TRUE(one.JoinPatiently()) << "the waiter on one event missed its set";
     EXPECT_EQ(s.results[0], 0);
     for (Event* e : {&s.busy, &s.done, &s.quiet, &s.quietFirst, &s.quietSecond, &s.quietThird})
         EXPECT_FALSE(e->IsSet());
@@ -245,7 +259,7 @@ TEST(EventTest, TheProcessCanExitWhileThreadsWaitOnEvents)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::exit(0);
     }
-    EXPECT_TRUE(vdr_test::WaitForChild(child, 10).has_value()) << "the process was still exiting after 10 s";
+    EXPECT_TRUE(vdr_test::WaitForChild(child).has_value()) << "the process never finished exiting";
 }
 
 // A process forked while one of its threads runs (the soak's children, a library's helper
@@ -279,7 +293,7 @@ TEST(ThreadTest, AForkedChildDoesNotWaitForItsParentsThread)
         const int results = running.Join() * 10 + ended.Join();
         std::_Exit(results == 0 && !running.IsStarted() && !ended.IsStarted() ? 0 : 1);
     }
-    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
+    const std::optional<int> status = vdr_test::WaitForChild(child);
     release.Set();
     ASSERT_TRUE(status.has_value()) << "the child waited for a thread of its parent";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;

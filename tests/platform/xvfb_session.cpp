@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/platform/await.h"
+
 extern char** environ;
 
 namespace testing_x11 {
@@ -96,10 +98,11 @@ bool XvfbSession::StartOnce(int width, int height, std::string* error)
     }
     m_pid = pid;
     // Until the number's line comes or the server ends (the pipe's end closes with it); the
-    // bound only keeps a server that neither answers nor ends from holding the test for ever.
+    // tests' patience only keeps a server that neither answers nor ends from holding the test
+    // for ever, and lets the test say so.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 120000) > 0) {
+    while (poll(&p, 1, vdr_test::kPatienceMs) > 0) {
         char c = 0;
         if (read(fds[0], &c, 1) != 1 || c == '\n')
             break;

@@ -9,8 +9,8 @@
 
 #include "engine/cache/sound_cache.h"
 #include "engine/sound/sound_object_factory.h"
-#include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -77,20 +77,17 @@ TEST_F(SoundSetUpThreadTest, ATrackStartsWhileTheEffectsLoadAhead)
         EXPECT_TRUE(effects.IsLoaded(i)) << i;
 
     // The track's first frames come once the worker has its ring playing: rendered in steps of
-    // 10 ms until they do (a ring that never starts fails after ten seconds, it does not hang).
+    // 10 ms until they do.
     std::vector<float> heard;
-    const bool started = orvascoEngine::test::WaitFor(
-        [&] {
-            std::vector<float> out = Render(480);
-            for (std::size_t i = 0; i < out.size(); ++i)
-                if (out[i] != 0.0f) {
-                    heard.assign(out.begin() + static_cast<std::ptrdiff_t>(i), out.end());
-                    return true;
-                }
-            return false;
-        },
-        10000);
-    ASSERT_TRUE(started) << "the track never played";
+    vdr_test::AwaitObserved("the track's first frames", [&] {
+        std::vector<float> out = Render(480);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i] != 0.0f) {
+                heard.assign(out.begin() + static_cast<std::ptrdiff_t>(i), out.end());
+                return true;
+            }
+        return false;
+    });
     for (std::size_t i = 0; i < heard.size(); ++i)
         ASSERT_EQ(heard[i], vdr_test::Float16(track, i)) << "sample " << i;
     ASSERT_EQ(bgm->Stop(), 0);

@@ -1,9 +1,9 @@
 // A file system for tests that holds every write at its first step (making the temporary file),
 // or every opening of one file for reading, until the test opens the gate, forwarding everything
 // to another file system. It shows what runs while a write or a read waits for the disk, and
-// what waits for it. Every wait here ends after ten seconds, and the gate opens when it goes
-// (waiting for whatever it still holds), so a test that fails early neither hangs nor leaves a
-// thread waiting on a gate that is gone.
+// what waits for it. Every wait here ends after the tests' patience (tests/platform/await.h),
+// and the gate opens when it goes (waiting for whatever it still holds), so a test that fails
+// early neither hangs nor leaves a thread waiting on a gate that is gone.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 
 #include "platform/file_system.h"
 #include "tests/engine/files/forwarding_file_system.h"
+#include "tests/platform/await.h"
 
 namespace vdr_test {
 
@@ -49,7 +50,7 @@ public:
         m_changed.notify_all();
     }
     // Waits until a write (or a read) is held at the gate (or has passed it): false when none
-    // came in ten seconds.
+    // came within the patience.
     [[nodiscard]] bool WaitForAWrite()
     {
         std::unique_lock<std::mutex> hold(m_lock);
@@ -84,7 +85,7 @@ private:
         m_changed.notify_all();
     }
 
-    static constexpr std::chrono::seconds kLongest{10};
+    static constexpr std::chrono::minutes kLongest = kPatience;
 
     std::optional<std::string> m_heldRead;
     std::optional<std::string> m_heldWrite;

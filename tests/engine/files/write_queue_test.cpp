@@ -370,8 +370,8 @@ TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
         const bool ok = first->Wait() == 0 && second->Wait() == 0 && f.Read("child.bin") == 0 && Text(f) == "two";
         _exit(ok ? 0 : 1);
     }
-    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
-    ASSERT_TRUE(status.has_value()) << "the child still waited for its writes after 10 s";
+    const std::optional<int> status = vdr_test::WaitForChild(child);
+    ASSERT_TRUE(status.has_value()) << "the child still waited for its writes";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "child.bin"), Bytes("two"));
 }

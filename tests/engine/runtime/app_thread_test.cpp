@@ -11,6 +11,7 @@
 #include "engine/runtime/app_main_base.h"
 #include "tests/engine/runtime/fake_app_window.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/platform/await.h"
 
 namespace orvascoEngine {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using test::CFakeAppWindow;
 using test::CFakeWindowRecord;
 using test::CScopedLogCapture;
-using test::WaitFor;
+using vdr_test::AwaitObserved;
 
 // What the application saw on its own thread; shared with the test, which outlives it.
 struct AppSeen {
@@ -103,7 +104,7 @@ protected:
         app->SetMainApp(mainApp);
         auto* window = static_cast<CFakeAppWindow*>(app->GetWindow());
         EXPECT_EQ(RunAppThread(app), 0);
-        EXPECT_TRUE(WaitFor([&] { return seen->inMain.load(); }));
+        AwaitObserved("the application's main routine", [&] { return seen->inMain.load(); });
         return window;
     }
     std::vector<std::uint32_t> Dispatched()
@@ -151,9 +152,9 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
     CWorkerThread* thread = app->GetThread();
     auto* window = static_cast<CFakeAppWindow*>(app->GetWindow());
     ASSERT_EQ(RunAppThread(app), 0);
-    ASSERT_TRUE(WaitFor([&] { return seen->inMain.load(); }));
+    AwaitObserved("the application's main routine", [&] { return seen->inMain.load(); });
     window->PostMessage(platform::kMessageClose, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return seen->closes == 1; }));
+    AwaitObserved("the close hook", [&] { return seen->closes == 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(thread->IsValid()) << "a refused close does not stop";
     EXPECT_EQ(seen->exits, 0);
@@ -167,7 +168,7 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
     auto* confirming = new CTestApp(record2, seen2, CloseMode::Confirm);
     auto* window2 = static_cast<CFakeAppWindow*>(confirming->GetWindow());
     ASSERT_EQ(RunAppThread(confirming), 0);
-    ASSERT_TRUE(WaitFor([&] { return seen2->inMain.load(); }));
+    AwaitObserved("the confirming application's main routine", [&] { return seen2->inMain.load(); });
     window2->PostMessage(platform::kMessageClose, 0, 0);
     CThreadRegistry::GetInstance()->WaitAll();
     EXPECT_EQ(seen2->closes, 1);
@@ -197,12 +198,9 @@ TEST_F(AppThreadTest, EndOfTheWindowSystemStopsWithoutAsking)
         seen = std::make_shared<AppSeen>();
         CFakeAppWindow* window = Launch(CloseMode::Refuse);
         window->PostMessage(platform::kMessageEndSession, why, 0);
-        const bool stopped = WaitFor([&] { return seen->exits == 1; });
-        if (!stopped)
-            CThreadRegistry::GetInstance()->StopAll();
+        AwaitObserved("the application to stop (it kept running otherwise)", [&] { return seen->exits == 1; });
         CThreadRegistry::GetInstance()->WaitAll();
         CThreadRegistry::DestroyInstance();
-        ASSERT_TRUE(stopped) << "the application kept running";
         EXPECT_EQ(seen->closes, 0);
         EXPECT_EQ(Dispatched(), (std::vector<std::uint32_t>{platform::kMessageEndSession, platform::kMessageDestroy}));
         EXPECT_EQ(log.Texts(), said);

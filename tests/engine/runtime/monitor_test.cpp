@@ -8,12 +8,12 @@
 #include "engine/core/exception.h"
 #include "engine/runtime/worker_thread.h"
 #include "platform/thread.h"
-#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/platform/await.h"
 
 namespace orvascoEngine {
 namespace {
 
-using test::WaitFor;
+using vdr_test::AwaitObserved;
 
 TEST(EventTest, SignalledMarkOutlivesTheConsumingWait)
 {
@@ -62,7 +62,7 @@ struct TwoWaiters {
                 results[i] = monitor.Wait(waitMs);
             });
         }
-        ASSERT_TRUE(WaitFor([this] { return monitor.GetWaiterCount() == 2; }));
+        AwaitObserved("both threads waiting on the monitor", [this] { return monitor.GetWaiterCount() == 2; });
     }
     void Join()
     {
@@ -74,14 +74,14 @@ struct TwoWaiters {
 TEST(MonitorTest, TwoNotifiesWakeTwoWaiters)
 {
     TwoWaiters w;
-    w.Start(10000);
+    w.Start(-1);
     {
         CScopedLock lock(w.monitor);
         w.monitor.Notify();
         w.monitor.Notify();
     }
-    // Neither may be left to time out.
-    ASSERT_TRUE(WaitFor([&] { return w.results[0] != -2 && w.results[1] != -2; }, 5000));
+    // Their waits have no time-out: a lost notify leaves one waiting for good.
+    AwaitObserved("both waiters woken", [&] { return w.results[0] != -2 && w.results[1] != -2; });
     w.Join();
     EXPECT_EQ(w.results[0], 0);
     EXPECT_EQ(w.results[1], 0);
@@ -90,12 +90,12 @@ TEST(MonitorTest, TwoNotifiesWakeTwoWaiters)
 TEST(MonitorTest, NotifyThreadWakesOnlyThatThread)
 {
     TwoWaiters w;
-    w.Start(10000);
+    w.Start(-1);
     {
         CScopedLock lock(w.monitor);
         w.monitor.NotifyThread(w.ids[0]);
     }
-    ASSERT_TRUE(WaitFor([&] { return w.results[0] != -2; }));
+    AwaitObserved("the first waiter woken", [&] { return w.results[0] != -2; });
     EXPECT_EQ(w.results[0], 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(w.results[1], -2) << "the other thread still waits";
@@ -133,11 +133,8 @@ TEST(MonitorTest, InterruptedWorkerWaitThrowsAfterTheMonitorIsEnteredAgain)
 {
     CMonitorWaiter worker;
     ASSERT_EQ(worker.Start(), 0);
-    const bool waiting = WaitFor([&] { return worker.monitor.GetWaiterCount() == 1; });
-    // Interrupted also when its wait was not seen: a stop request does not wake a wait on this
-    // monitor, so the join at the end of the scope would wait for good.
+    AwaitObserved("the worker waiting on its monitor", [&] { return worker.monitor.GetWaiterCount() == 1; });
     worker.Interrupt();
-    ASSERT_TRUE(waiting);
     ASSERT_EQ(worker.Join(), 0);
     EXPECT_TRUE(worker.threw);
     EXPECT_TRUE(worker.heldWhenThrown);
@@ -152,12 +149,13 @@ TEST(MonitorTest, StopRequestWakesAWorkerWaitWithoutInterrupting)
     public:
         using CWorkerThread::GetMonitor;
         std::atomic<int> result{-2};
-        void Run() override { result = Wait(10000); }
+        void Run() override { result = Wait(-1); }
     } self;
     ASSERT_EQ(self.Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return self.GetMonitor().GetWaiterCount() == 1; }));
+    AwaitObserved("the worker waiting on its own monitor", [&] { return self.GetMonitor().GetWaiterCount() == 1; });
     self.RequestStop();
-    ASSERT_TRUE(WaitFor([&] { return self.result != -2; }, 5000));
+    // The wait has no time-out: a stop that does not wake it leaves it waiting for good.
+    AwaitObserved("the stop to wake the worker", [&] { return self.result != -2; });
     EXPECT_EQ(self.result, 0);
     self.Join();
 }

@@ -1,14 +1,11 @@
-// Helpers shared by the runtime tests: a log sink that keeps what it is given, and a wait
-// for a condition that another thread brings about.
+// Helpers shared by the runtime tests: a log sink that keeps what it is given. (A wait for what
+// another thread brings about is vdr_test::AwaitObserved, tests/platform/await.h.)
 #pragma once
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/error_log.h"
@@ -46,17 +43,5 @@ public:
 private:
     ref_ptr<CRecordingSink> m_sink;
 };
-
-// Polls until ready() holds; false after the time limit.
-inline bool WaitFor(const std::function<bool()>& ready, int limitMs = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace orvascoEngine::test

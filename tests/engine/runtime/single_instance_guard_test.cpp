@@ -7,12 +7,13 @@
 
 #include "engine/runtime/startup.h"
 #include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/platform/await.h"
 
 namespace orvascoEngine {
 namespace {
 
 using test::CScopedLogCapture;
-using test::WaitFor;
+using vdr_test::AwaitObserved;
 
 class SingleInstanceGuardTest : public ::testing::Test {
 protected:
@@ -33,7 +34,7 @@ TEST_F(SingleInstanceGuardTest, SecondStartAsksTheFirstForTheFrontAndIsNotFirst)
     first.SetFrontRequestHook([&] { ++fronts; });
     EXPECT_TRUE(first.IsFirstInstance());
     EXPECT_FALSE(second.IsFirstInstance());
-    EXPECT_TRUE(WaitFor([&] { return fronts == 1; }));
+    AwaitObserved("the first instance asked for the front", [&] { return fronts == 1; });
     EXPECT_EQ(second.Create(CAppStartup::GetModuleMutexName()), 1) << "running";
     first.Release();
     EXPECT_TRUE(second.IsFirstInstance());

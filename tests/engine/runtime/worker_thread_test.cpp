@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/core/exception.h"
-#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/platform/await.h"
 
 namespace orvascoEngine {
 namespace {
 
-using test::WaitFor;
+using vdr_test::AwaitObserved;
 
 // Each test leaves no thread behind and a fresh registry for the next (StopAll acts once
 // per registry).
@@ -61,7 +61,7 @@ TEST_F(WorkerThreadTest, SecondStartJoinsTheFirstRunThenRunsAgain)
     int firstId = worker.GetThreadId();
     ASSERT_EQ(worker.Start(), 0);
     EXPECT_NE(worker.GetThreadId(), firstId);
-    EXPECT_TRUE(WaitFor([&] { return worker.runs == 2; }));
+    AwaitObserved("the second run", [&] { return worker.runs == 2; });
     EXPECT_TRUE(worker.IsValid()) << "the new run starts with the stop cleared";
     EXPECT_EQ(worker.Join(), 0);
 }
@@ -74,7 +74,7 @@ TEST_F(WorkerThreadTest, JoinOnTheThreadItselfReturns2)
         void Run() override { result = Join(); }
     } worker;
     ASSERT_EQ(worker.Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return worker.result != -1; }));
+    AwaitObserved("the worker's join on itself", [&] { return worker.result != -1; });
     EXPECT_EQ(worker.result, 2);
     EXPECT_EQ(worker.Join(), 0);
 }
@@ -111,7 +111,7 @@ TEST_F(WorkerThreadTest, WaitSignalAfterStopReturnsAtOnceThenWaitsWhileIsValidSt
     } worker;
     ASSERT_EQ(worker.Start(), 0);
     // Join would request a stop of its own: wait for the body first.
-    ASSERT_TRUE(WaitFor([&] { return worker.done.load(); }));
+    AwaitObserved("the end of the worker's body", [&] { return worker.done.load(); });
     worker.Join();
     EXPECT_TRUE(worker.first);
     EXPECT_FALSE(worker.second) << "the auto-reset event was consumed by the first wait";
@@ -127,7 +127,8 @@ TEST_F(WorkerThreadTest, InterruptThenWaitSignalThrowsAndClears)
         {
             waiting = true;
             try {
-                WaitSignal(10000);
+                // No time-out: only the interrupt ends the wait.
+                WaitSignal(-1);
             } catch (const OTL::CInterruptedException&) {
                 threw = true;
             }
@@ -135,7 +136,7 @@ TEST_F(WorkerThreadTest, InterruptThenWaitSignalThrowsAndClears)
         }
     } worker;
     ASSERT_EQ(worker.Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return worker.waiting.load(); }));
+    AwaitObserved("the worker's wait", [&] { return worker.waiting.load(); });
     worker.Interrupt();
     worker.Join();
     EXPECT_TRUE(worker.threw);
@@ -208,7 +209,7 @@ TEST_F(WorkerThreadTest, StopAllDoesNotWaitForAThreadLockWhoseHolderNeedsTheRegi
         }
     } holder;
     ASSERT_EQ(holder.Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return holder.holding.load(); }));
+    AwaitObserved("the holder holding its lock", [&] { return holder.holding.load(); });
 
     class CStopper : public CWorkerThread {
     public:
@@ -220,7 +221,7 @@ TEST_F(WorkerThreadTest, StopAllDoesNotWaitForAThreadLockWhoseHolderNeedsTheRegi
     // into the registry.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     holder.release = true;
-    ASSERT_TRUE(WaitFor([&] { return stopper.result.load() != -1; })) << "StopAll deadlocked";
+    AwaitObserved("StopAll to return (a deadlock otherwise)", [&] { return stopper.result.load() != -1; });
     EXPECT_EQ(stopper.result, 1);
     stopper.Join();
     holder.Join();

@@ -21,6 +21,7 @@
 #include "platform/midi_synth.h"
 #include "platform/thread.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ TEST(MidiFontLoadTest, PlayersStartedBeforeTheLoadWaitForItWithoutBlocking)
     platform::MidiSynth synth;
     synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
         std::unique_lock<std::mutex> hold(lock);
-        // A frame that waited for the load would never release it: the wait gives up, and the
-        // order of the events shows it.
-        changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+        // A frame that waited for the load would never release it: the wait gives up after the
+        // tests' patience, and the order of the events shows it.
+        changed.wait_for(hold, vdr_test::kPatience, [&] { return released; });
         events.push_back("load");
     });
     const std::vector<std::uint8_t> song = OneNoteSong();
@@ -153,26 +154,24 @@ TEST(MidiFontLoadTest, TheLoadGivesWayToAFrameAndEndsEvenIfTheFrameNeverDoes)
         NiceWatchedSynth synth;
         synth.YieldToFrames(c.yields);
         // The sound is made, and in the waiting case started, before the load reads anything
-        // (the worker waits for it, at most ten seconds). A sound made ahead and not started
-        // waits for nothing.
+        // (the worker waits for it). A sound made ahead and not started waits for nothing.
         std::atomic<bool> made{false};
         synth.OpenInWorker(platform::kDefaultSoundFont, [&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!made && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            vdr_test::AwaitObserved("the sound made before the load", [&] { return made.load(); });
         });
         std::unique_ptr<platform::MidiPlayer> player = synth.CreatePlayer(song.data(), song.size());
         if (player && c.soundWaits)
             player->Play(0, false);
         made = true;
         ASSERT_NE(player, nullptr);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((!synth.IsOpen() || synth.loaderNice == -100) && !synth.IsFailed() &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // However often it gives way: a frame that never ends holds each wait only to its bound.
+        vdr_test::AwaitObserved(
+            "the load to end",
+            [&] { return (synth.IsOpen() && synth.loaderNice != -100) || synth.IsFailed(); },
+            std::chrono::milliseconds(5));
         const bool open = synth.IsOpen();
         platform::EndFrameWork();
-        ASSERT_TRUE(open) << "the load did not end within a minute";
+        ASSERT_TRUE(open) << "the load failed";
         const bool givesWay = c.yields && !c.soundWaits;
         EXPECT_EQ(synth.LoadWaits() > 0, givesWay && c.frameDrawn);
         // A load whose samples another synthesiser of this process already holds (a repeated
@@ -197,8 +196,7 @@ bool Sleeping(pid_t thread)
 }
 
 // A synthesiser whose loading worker cannot be made. The start lets a waiter begin its wait
-// (the load is asked for by then) and fails once the waiter is asleep in it, or after two
-// seconds.
+// (the load is asked for by then) and fails once the waiter is asleep in it.
 class ThreadlessSynth : public platform::MidiSynth {
 public:
     std::atomic<bool> asked{false};
@@ -209,9 +207,8 @@ protected:
     int StartWorker(std::function<void()>) override
     {
         asked = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < until && !(waiter != 0 && Sleeping(waiter)))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vdr_test::AwaitObserved("the waiter asleep in its wait for the load",
+                                [this] { return waiter != 0 && Sleeping(waiter); });
         return -1;
     }
 };
@@ -222,18 +219,14 @@ TEST(MidiFontLoadTest, AWorkerThatCannotStartFailsTheLoadAndWakesItsWaiters)
     auto synth = std::make_unique<ThreadlessSynth>();
     std::atomic<int> answer{-1};
     std::thread waiting([synth = synth.get(), &answer] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!synth->asked && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vdr_test::AwaitObserved("the load asked for", [synth] { return synth->asked.load(); });
         synth->waiter = static_cast<pid_t>(syscall(SYS_gettid));
         answer = synth->WaitOpen() ? 1 : 0;
     });
     synth->OpenInWorker("/nonexistent/font.sf2");
     EXPECT_TRUE(synth->IsFailed());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (answer < 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (answer < 0) {
+    // Bounded: a wait the failure does not wake stays asleep for good.
+    if (!vdr_test::AwaitPatiently("the failed load to wake its waiter", [&] { return answer >= 0; })) {
         // Asleep for good: the thread, and the synthesiser it waits on, are let go.
         waiting.detach();
         (void)synth.release();

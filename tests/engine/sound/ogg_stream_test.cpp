@@ -14,6 +14,7 @@
 #include "tests/engine/sound/ogg_fixture.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -199,14 +200,14 @@ TEST_F(OggStreamTest, BrokenOggIsSilentAndStreamedMusicPlays)
     ASSERT_EQ(music->Play(), 0);
     // The ring plays once its worker has decoded the first fill: silence until then.
     float peak = 0;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-         peak <= 0.1f && std::chrono::steady_clock::now() < until;) {
-        for (float v : Render(4800))
-            peak = std::max(peak, std::fabs(v));
-        if (peak <= 0.1f)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_GT(peak, 0.1f);
+    vdr_test::AwaitObserved(
+        "the streamed music to sound",
+        [&] {
+            for (float v : Render(4800))
+                peak = std::max(peak, std::fabs(v));
+            return peak > 0.1f;
+        },
+        std::chrono::milliseconds(2));
     music->Stop();
 }
 

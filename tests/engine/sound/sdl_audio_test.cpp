@@ -8,6 +8,7 @@
 #include "engine/sound/sound_object_factory.h"
 #include "platform/midi_synth.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -32,10 +33,8 @@ TEST_F(SdlAudioTest, ToneEndsOnTheDummyDriver)
     EXPECT_EQ(sound->GetLength(), 100);
     ASSERT_EQ(sound->Play(), 0);
     EXPECT_TRUE(sound->IsPlay());
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sound->IsPlay() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(sound->IsPlay());
+    // The device plays it out in real time.
+    vdr_test::AwaitObserved("the tone to play out", [&] { return !sound->IsPlay(); }, std::chrono::milliseconds(10));
     EXPECT_EQ(sound->GetCurrentPos(), 0);
 }
 

@@ -1,7 +1,7 @@
 // The worker that serves the streamed sounds: a job posted again while its last step ends is
 // served again, a withdrawal waits for a step under way and ends the job's service, several
 // jobs take turns, and a worker that ends abandons what it still lists. The jobs here count
-// their steps and can hold one until a gate opens (ten seconds at most), so no test can hang.
+// their steps and can hold one until a gate opens.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/sound/stream_worker.h"
-#include "tests/engine/runtime/runtime_test_support.h"
+#include "tests/platform/await.h"
 
 namespace {
 
 using orvascoEngine::CStreamWorker;
 using orvascoEngine::IStreamJob;
-using orvascoEngine::test::WaitFor;
+using vdr_test::AwaitObserved;
 
 class CountedJob : public IStreamJob {
 public:
@@ -24,9 +24,7 @@ public:
         ++steps;
         if (holdNext.exchange(false)) {
             held = true;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!open && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            AwaitObserved("the test to open the gate", [this] { return open.load(); });
             held = false;
         }
         return stepsWanted.fetch_sub(1) > 1 ? 0 : -1;
@@ -49,13 +47,13 @@ TEST(StreamWorkerTest, APostDuringTheLastStepIsServedAgain)
     CountedJob job;
     job.holdNext = true;
     worker.Post(&job);
-    ASSERT_TRUE(WaitFor([&] { return job.held.load(); }));
+    AwaitObserved("the job's held step", [&] { return job.held.load(); });
     // This step will want no more; the post that came meanwhile is still served.
     job.stepsWanted = 1;
     worker.Post(&job);
     job.open = true;
-    EXPECT_TRUE(WaitFor([&] { return job.steps.load() >= 2; })) << "the second post was lost";
-    EXPECT_TRUE(WaitFor([&] { return worker.GetJobCount() == 0; }));
+    AwaitObserved("the second post's step (lost otherwise)", [&] { return job.steps.load() >= 2; });
+    AwaitObserved("the job dropped from the list", [&] { return worker.GetJobCount() == 0; });
     worker.Withdraw(&job);
 }
 
@@ -67,7 +65,7 @@ TEST(StreamWorkerTest, WithdrawWaitsForTheStepUnderWayAndEndsTheService)
     job.stepsWanted = 1000000;
     job.holdNext = true;
     worker.Post(&job);
-    ASSERT_TRUE(WaitFor([&] { return job.held.load(); }));
+    AwaitObserved("the job's held step", [&] { return job.held.load(); });
     std::atomic<bool> withdrawn{false};
     std::thread withdrawer([&] {
         worker.Withdraw(&job);
@@ -91,10 +89,10 @@ TEST(StreamWorkerTest, JobsTakeTurnsAndAnEndedWorkerAbandonsWhatItLists)
     a.stepsWanted = b.stepsWanted = 1000000;
     worker->Post(&a);
     worker->Post(&b);
-    EXPECT_TRUE(WaitFor([&] { return a.steps.load() > 10 && b.steps.load() > 10; }));
+    AwaitObserved("both jobs served in turn", [&] { return a.steps.load() > 10 && b.steps.load() > 10; });
     // Listed and wanting no step: served once, then dropped.
     worker->Post(&quiet);
-    EXPECT_TRUE(WaitFor([&] { return worker->GetJobCount() == 2; }));
+    AwaitObserved("the quiet job dropped from the list", [&] { return worker->GetJobCount() == 2; });
     EXPECT_EQ(quiet.steps.load(), 1);
     worker->Join();
     EXPECT_TRUE(worker->HasEnded());
@@ -106,7 +104,7 @@ TEST(StreamWorkerTest, JobsTakeTurnsAndAnEndedWorkerAbandonsWhatItLists)
     ASSERT_EQ(worker->Prepare(), 0);
     CountedJob later;
     worker->Post(&later);
-    EXPECT_TRUE(WaitFor([&] { return later.steps.load() == 1; }));
+    AwaitObserved("the later job's step", [&] { return later.steps.load() == 1; });
     worker.reset();
 }
 

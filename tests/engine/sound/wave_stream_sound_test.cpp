@@ -17,6 +17,7 @@
 #include "engine/sound/wave_stream_sound.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ using namespace orvascoEngine;
 using vdr_test::BuildWave;
 using vdr_test::RampFrames;
 
-// Polls until ready holds: false after ten seconds (a bound against a hang: a busy machine may
-// keep a worker waiting for a while).
-bool Eventually(const std::function<bool()>& ready) { return orvascoEngine::test::WaitFor(ready, 10000); }
-
-// The longest wait for the worker in the renders below, reached only when it never comes.
-constexpr std::chrono::seconds kWorkerPatience{10};
+using vdr_test::AwaitObserved;
 
 class WaveStreamSoundTest : public vdr_test::ManualAudio {
 protected:
@@ -47,18 +43,18 @@ protected:
     }
 
     // The ring of a started sound once its first fill is in and it plays; null when the
-    // sound stopped or the start never came.
+    // sound stopped.
     static platform::SoundBuffer* StartedRing(CWaveStreamSound& sound)
     {
-        auto until = std::chrono::steady_clock::now() + kWorkerPatience;
-        while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
+        platform::SoundBuffer* ring = nullptr;
+        AwaitObserved("the worker's first fill of the ring", [&] {
             ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
             auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
             if (real && real->GetBuffer() && real->GetBuffer()->IsPlaying())
-                return real->GetBuffer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return nullptr;
+                ring = real->GetBuffer();
+            return ring || !sound.IsPlay();
+        });
+        return ring;
     }
 
     // Waits until the sound's ring plays and its worker has written at least `ahead` bytes
@@ -69,19 +65,19 @@ protected:
     {
         if (!StartedRing(sound))
             return;
-        auto until = std::chrono::steady_clock::now() + kWorkerPatience;
-        while (std::chrono::steady_clock::now() < until) {
-            ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
-            auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
-            if (!real || !real->GetBuffer() || !sound.IsPlay())
-                return;
-            platform::SoundBuffer* b = real->GetBuffer();
-            const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
-            const std::uint64_t written = b->WrittenBytes() - preFill + std::min(preFill, streamBytes);
-            if (written >= b->PlayedBytes() + ahead)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        AwaitObserved(
+            "the worker's refill ahead of the play cursor",
+            [&] {
+                ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
+                auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
+                if (!real || !real->GetBuffer() || !sound.IsPlay())
+                    return true;
+                platform::SoundBuffer* b = real->GetBuffer();
+                const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
+                const std::uint64_t written = b->WrittenBytes() - preFill + std::min(preFill, streamBytes);
+                return written >= b->PlayedBytes() + ahead;
+            },
+            std::chrono::milliseconds(2));
     }
 
     // Renders `frames` in steps of 0.1 s, waiting for the worker before each.
@@ -146,16 +142,19 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
     // worker held). At most a second is mixed past the end, well inside the ring's silent
     // part: a worker that comes later than that finds the end played and stops the ring itself.
-    auto until = std::chrono::steady_clock::now() + kWorkerPatience;
     std::vector<float> tail;
-    while (sound.IsPlay() && std::chrono::steady_clock::now() < until) {
-        if (tail.size() < std::size_t(48000) * 2) {
-            std::vector<float> part = Render(480);
-            tail.insert(tail.end(), part.begin(), part.end());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(sound.IsPlay());
+    AwaitObserved(
+        "the sound to stop after its end",
+        [&] {
+            if (!sound.IsPlay())
+                return true;
+            if (tail.size() < std::size_t(48000) * 2) {
+                std::vector<float> part = Render(480);
+                tail.insert(tail.end(), part.begin(), part.end());
+            }
+            return false;
+        },
+        std::chrono::milliseconds(10));
     for (float v : tail)
         ASSERT_EQ(v, 0.0f);
 }
@@ -207,9 +206,8 @@ private:
         if (call != m_call || std::this_thread::get_id() != m_worker || m_unlocks < m_afterUnlocks)
             return;
         held = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!*m_open && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The gate opens however the test ends (GateOpener).
+        AwaitObserved("the test to let the worker's held call go", [&] { return m_open->load(); });
     }
 
     Call m_call;
@@ -232,26 +230,24 @@ public:
         m_last = ring;
         return ref_ptr<IWaveBuffer>(ring, true);
     }
-    // The last ring made once its device buffer is made and a test is met, or null after
-    // five seconds.
-    HeldRing* WaitFor(const std::function<bool(HeldRing&)>& met)
+    // The last ring made once its device buffer is made and a test is met.
+    HeldRing* WaitFor(const std::string& what, const std::function<bool(HeldRing&)>& met)
     {
         HeldRing* ring = nullptr;
-        const bool ok = orvascoEngine::test::WaitFor(
-            [&] {
-                ring = m_last;
-                return ring && ring->made && met(*ring);
-            },
-            5000);
-        return ok ? ring : nullptr;
+        AwaitObserved(what, [&] {
+            ring = m_last;
+            return ring && ring->made && met(*ring);
+        });
+        return ring;
     }
     HeldRing* WaitHeld()
     {
-        return WaitFor([](HeldRing& ring) { return ring.held.load(); });
+        return WaitFor("the worker's call held at the gate", [](HeldRing& ring) { return ring.held.load(); });
     }
     HeldRing* WaitPlaying()
     {
-        return WaitFor([](HeldRing& ring) { return ring.GetBuffer() && ring.GetBuffer()->IsPlaying(); });
+        return WaitFor("the ring playing",
+                       [](HeldRing& ring) { return ring.GetBuffer() && ring.GetBuffer()->IsPlaying(); });
     }
     std::atomic<bool> open{false};
 
@@ -298,7 +294,7 @@ TEST_F(WaveStreamSoundTest, AMarkedEndStaysSilentWhileTheWorkerIsHeld)
     EXPECT_EQ(heard, 0u) << "heard after the end from sample " << first << " (frame " << first / 2 << ")";
     EXPECT_FALSE(mixed->IsPlaying()) << "the ring still plays past its marked end";
     gated.open = true;
-    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); }));
+    AwaitObserved("the sound to stop once the worker goes on", [&] { return !sound.IsPlay(); });
     EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
@@ -321,7 +317,7 @@ TEST_F(WaveStreamSoundTest, AWorkerLateForTheEndStopsWithoutReplayingTheClip)
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], i < std::size_t(clipFrames) * 2 ? vdr_test::Float16(clip, i) : 0.0f) << i;
     gated.open = true;
-    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); })) << "the track plays on past its end";
+    AwaitObserved("the track to stop at its end (it plays on otherwise)", [&] { return !sound.IsPlay(); });
     // Two seconds more: a ring still going would come round to the clip after one and a half.
     std::vector<float> tail = Render(48000 * 2);
     std::size_t heard = 0;
@@ -368,7 +364,8 @@ TEST_F(WaveStreamSoundTest, QueriesAnswerWhileTheWorkersDeviceCallStalls)
             position = sound.GetCurrentPos();
             answered = true;
         });
-        const bool inTime = Eventually([&] { return answered.load(); });
+        // Bounded: a query that waits for the held call would wait for good.
+        const bool inTime = vdr_test::AwaitPatiently("the queries' answers", [&] { return answered.load(); });
         gated.open = true;
         asker.join();
         EXPECT_TRUE(inTime) << "IsPlay, SetVolume and GetCurrentPos waited for the worker's device call";
@@ -511,14 +508,12 @@ TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
 platform::SoundBuffer* DeviceRing(CWaveStreamSound& sound)
 {
     platform::SoundBuffer* ring = nullptr;
-    orvascoEngine::test::WaitFor(
-        [&] {
-            ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
-            auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
-            ring = real ? real->GetBuffer() : nullptr;
-            return ring != nullptr;
-        },
-        10000);
+    AwaitObserved("the ring's device buffer", [&] {
+        ref_ptr<IWaveBuffer> buffer = sound.GetBuffer();
+        auto* real = dynamic_cast<CWaveBufferDS*>(buffer.get());
+        ring = real ? real->GetBuffer() : nullptr;
+        return ring != nullptr;
+    });
     return ring;
 }
 
@@ -574,12 +569,12 @@ TEST_F(WaveStreamSoundTest, ARingFilledUpToItsCursorPlaysWhole)
     ASSERT_NE(ring, nullptr);
     const std::uint64_t preFill = CWaveStreamSound::PreFillSize(192000);
     // The refill of the half second played, made while the ring plays, then the pause.
-    ASSERT_TRUE(Eventually([&] { return ring->WrittenBytes() > preFill; })) << "the worker never refilled";
+    AwaitObserved("the worker's refill", [&] { return ring->WrittenBytes() > preFill; });
     ASSERT_EQ(sound.Pause(), 0);
     // The worker wakes at least every half second and fills the ring to its cursor, but for
     // the frame it keeps free at most.
-    ASSERT_TRUE(Eventually([&] { return ring->WrittenBytes() + 4 >= ring->PlayedBytes() + ring->Size(); }))
-        << "the paused ring was not filled: " << ring->WrittenBytes() - ring->PlayedBytes() << " of " << ring->Size();
+    AwaitObserved("the paused ring filled to its cursor",
+                  [&] { return ring->WrittenBytes() + 4 >= ring->PlayedBytes() + ring->Size(); });
     ASSERT_EQ(sound.Replay(), 0);
     // Every frame the ring holds, at once: no refill is waited for.
     const int held = static_cast<int>(ring->Size() / 4) - 1;
@@ -749,9 +744,8 @@ public:
         }
         ++m_counts->otherReads;
         ++m_counts->readsUnderWay;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!m_counts->open && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The gate opens however the test ends (GateOpener).
+        AwaitObserved("the test to let the worker's read go", [&] { return m_counts->open.load(); });
         int r = m_inner->Read(destination, bytes);
         --m_counts->readsUnderWay;
         return r;
@@ -842,7 +836,7 @@ TEST_F(WaveStreamSoundTest, CallsDuringTheFirstFillLeaveTheStreamToTheWorker)
         GateOpener atExit{factory->open};
         ASSERT_EQ(sound.Open("bgm.wav"), 0);
         ASSERT_EQ(sound.Play(), 0);
-        ASSERT_TRUE(Eventually([&] { return factory->otherReads > 0; })) << "the worker never read";
+        AwaitObserved("the worker's first read", [&] { return factory->otherReads > 0; });
         // The worker's read is held until a thread of its own lets it go: a call that waits
         // for the worker returns then.
         std::thread opener([&] {
@@ -876,10 +870,10 @@ TEST_F(WaveStreamSoundTest, CallsDuringTheFirstFillLeaveTheStreamToTheWorker)
         if (paused) {
             EXPECT_FALSE(sound.IsPlay());
             // The fill goes in and the ring stays stopped.
-            ASSERT_TRUE(Eventually([&] {
+            AwaitObserved("the first fill in the paused ring", [&] {
                 auto* real = dynamic_cast<CWaveBufferDS*>(sound.GetBuffer().get());
                 return real && real->GetBuffer();
-            }));
+            });
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_FALSE(sound.IsPlay());
             for (float v : Render(4800))
@@ -919,7 +913,7 @@ TEST_F(WaveStreamSoundTest, ARingThatCannotBeMadeIsLoggedAndTheSoundStops)
     ASSERT_EQ(sound.Open("bgm.wav"), 0);
     orvascoEngine::test::CScopedLogCapture log;
     EXPECT_EQ(sound.Play(), 0);
-    EXPECT_TRUE(Eventually([&] { return !sound.IsPlay(); })) << "the failed start still reports playing";
+    AwaitObserved("the failed start to stop the sound", [&] { return !sound.IsPlay(); });
     const std::vector<std::string> texts = log.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！")),
               texts.end());

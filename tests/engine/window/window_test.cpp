@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "engine/core/sjis_text.h"
 #include "engine/runtime/app_thread.h"
 #include "engine/runtime/worker_thread.h"
 #include "tests/engine/window/window_fixture.h"
+#include "tests/platform/await.h"
 
 namespace orvascoEngine {
 namespace {
@@ -333,9 +333,7 @@ TEST(WindowOnTheApplicationThread, ASystemCloseStopsTheApplicationAndEndsItsWind
         std::shared_ptr<std::atomic<int>> m_running;
     };
     ASSERT_EQ(RunAppThread(new App(running)), 0);
-    for (int i = 0; i < 500 && *running == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(*running, 0);
+    vdr_test::AwaitObserved("the application thread's main routine", [&] { return *running != 0; });
     EXPECT_NE(*running, platform::CurrentThreadId());
     fake.Script(platform::kMessageClose);
     CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application

@@ -26,6 +26,7 @@
 #include "engine/runtime/worker_thread.h"
 #include "engine/window/window.h"
 #include "platform/sdl_window_system.h"
+#include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/xvfb_session.h"
 
@@ -94,32 +95,37 @@ TEST(WindowOnX11, APresentedPatternShowsInTheWindow)
     auto* app = new PatternApp(run);
     IAppWindow* window = app->GetWindow();
     ASSERT_EQ(RunAppThread(app), 0);
-    for (int i = 0; i < 500 && run->frames < 3 && !run->failed; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vdr_test::AwaitObserved("the application's first three frames (or its failure to set a mode)",
+                            [&] { return run->frames >= 3 || run->failed; });
     ASSERT_FALSE(run->failed) << "no window mode could be set";
     ASSERT_GE(run->frames, 3) << "the application presented no frames";
 
     testing_x11::Screenshot shot;
     int originX = -1, originY = -1;
-    for (int attempt = 0; attempt < 20 && originX < 0; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(testing_x11::TakeScreenshot(server.Display(), &shot, &error)) << error;
-        // The window's top-left pixel: the first block's colour, with the blocks to its right
-        // and below where they belong.
-        for (int y = 0; y + 479 < shot.height && originX < 0; ++y)
-            for (int x = 0; x + 639 < shot.width; ++x)
-                if (shot.At(x, y) == PatternAt(0, 0) && shot.At(x + 40, y) == PatternAt(40, 0) &&
-                    shot.At(x, y + 40) == PatternAt(0, 40) && (x == 0 || shot.At(x - 1, y) != PatternAt(0, 0))) {
-                    originX = x;
-                    originY = y;
-                    break;
-                }
-    }
+    // Looked at until the pattern shows: the server maps the window when it gets to it.
+    bool shotTaken = true;
+    vdr_test::AwaitObserved(
+        "the pattern on the X display",
+        [&] {
+            shotTaken = testing_x11::TakeScreenshot(server.Display(), &shot, &error);
+            // The window's top-left pixel: the first block's colour, with the blocks to its
+            // right and below where they belong.
+            for (int y = 0; shotTaken && y + 479 < shot.height && originX < 0; ++y)
+                for (int x = 0; x + 639 < shot.width; ++x)
+                    if (shot.At(x, y) == PatternAt(0, 0) && shot.At(x + 40, y) == PatternAt(40, 0) &&
+                        shot.At(x, y + 40) == PatternAt(0, 40) && (x == 0 || shot.At(x - 1, y) != PatternAt(0, 0))) {
+                        originX = x;
+                        originY = y;
+                        break;
+                    }
+            return !shotTaken || originX >= 0;
+        },
+        std::chrono::milliseconds(100));
     window->PostMessage(platform::kMessageClose, 0, 0);
     CThreadRegistry::GetInstance()->WaitAll(); // the registry destroys the application
     CThreadRegistry::DestroyInstance();
 
+    ASSERT_TRUE(shotTaken) << error;
     ASSERT_GE(originX, 0) << "the pattern never showed on the X display";
     // The window is centred on the 1024 x 768 screen.
     EXPECT_EQ(originX, (1024 - 640) / 2);
@@ -170,14 +176,16 @@ TEST(WindowOnX11, AKeyTappedBetweenTwoReadsIsSeenOnce)
     const std::uint32_t windowId = SDL_GetWindowID(sdlWindow);
     sdl.ShowWindow(true);
     platform::Message message;
-    for (int i = 0; i < 200 && !sdl.HasKeyboardFocus(); ++i) {
-        sdl.RaiseWindow();
-        SDL_SetWindowInputFocus(sdlWindow);
-        while (sdl.PeekMessage(&message)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(sdl.HasKeyboardFocus()) << "the window never got the input focus";
+    vdr_test::AwaitObserved(
+        "the input focus on the window",
+        [&] {
+            sdl.RaiseWindow();
+            SDL_SetWindowInputFocus(sdlWindow);
+            while (sdl.PeekMessage(&message)) {
+            }
+            return sdl.HasKeyboardFocus();
+        },
+        std::chrono::milliseconds(10));
     ASSERT_EQ(sdl.AcquireKeyboard(), 0);
     EXPECT_EQ(ReadKey(sdl, kReturn), 0);
 
@@ -312,7 +320,9 @@ TEST(XwdDecoding, ShortOrForeignImagesAreRefused)
                 count += m.wParam == (serverGoes ? platform::kEndDisplayLost : platform::kEndWindowLost) ? 1 : 100;
         return count;
     };
-    for (int i = 0; i < 1000 && ends() == 0; ++i)
+    // Frames until the end comes, however long the loss takes to reach the window system (a
+    // child that never sees it is ended by the test's patience).
+    while (ends() == 0)
         oneFrame();
     for (int i = 0; i < 20; ++i)
         oneFrame();
@@ -345,11 +355,11 @@ TEST(WindowOnX11DeathTest, AServerThatGoesOrADestroyedWindowEndsTheSessionAndNot
         if (serverGoes) {
             pollfd fd = {ready[0], POLLIN, 0};
             char c = 0;
-            if (poll(&fd, 1, 60000) == 1 && read(ready[0], &c, 1) == 1)
+            if (poll(&fd, 1, vdr_test::kPatienceMs) == 1 && read(ready[0], &c, 1) == 1)
                 server.Stop();
         }
         close(ready[0]);
-        const std::optional<int> status = vdr_test::WaitForChild(child, 90);
+        const std::optional<int> status = vdr_test::WaitForChild(child);
         server.Stop();
         ASSERT_TRUE(status.has_value()) << "the child did not end";
         EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;

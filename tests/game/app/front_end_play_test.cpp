@@ -332,8 +332,9 @@ TEST_F(FrontEndPlayTest, ASignalWhileTheSystemBoxAsksIsTakenWithTheQuit)
     });
     CloseAtTheTitle(player, &clicked);
     player.maxFrames = 600;
-    // A grace far longer than the play: the signal must be taken, not run out.
-    platform::InstallStopSignalHandlers(600000);
+    // A grace of a day, which no play on however busy a machine reaches: the signal must be
+    // taken, not run out, and the test says whether it was.
+    platform::InstallStopSignalHandlers(24 * 60 * 60 * 1000);
     const int frames = player.Run(SampleGameFolder());
     const int untaken = platform::PendingStopSignal();
     platform::RemoveStopSignalHandlers();

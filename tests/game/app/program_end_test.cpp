@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/xvfb_session.h"
 
@@ -35,13 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous: an unoptimised, sanitized build on a busy machine.
-constexpr int kStartSeconds = 90;
-constexpr int kEndSeconds = 40;
-// The program's grace for an untaken stop signal, past the end's bound: on a starved core one
-// frame (the boot's, reading every database) can outlast the player's grace, and the test, not
-// the machine's load, judges how long the end takes.
-const std::string kLongGrace = "VDR_TEST_STOP_GRACE_MS=" + std::to_string(kEndSeconds * 2 * 1000);
+// The program's grace for an untaken stop signal, twice the tests' patience for its end: on a
+// starved core one frame (the boot's, reading every database) can outlast the player's grace,
+// and the test, not the machine's load, judges whether the end comes.
+const std::string kLongGrace = "VDR_TEST_STOP_GRACE_MS=" + std::to_string(2 * vdr_test::kPatienceMs);
 
 fs::path SourceRoot()
 {
@@ -55,14 +53,11 @@ std::string ReadText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WaitFor(int seconds, const std::function<bool()>& done)
+// Looks at the program and its X server until what is awaited comes, within the tests'
+// patience: a program that never gets there is one the test still has to say something about.
+bool WaitFor(const std::string& what, const std::function<bool()>& done)
 {
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
+    return vdr_test::AwaitPatiently(what, done, std::chrono::milliseconds(100));
 }
 
 // A private copy of the sample game with a runtime folder of its own.
@@ -300,7 +295,7 @@ public:
     ~RunningGame()
     {
         if (program.pid > 0)
-            vdr_test::WaitForChild(program.pid, 0);
+            vdr_test::EndChild(program.pid);
     }
 
     // False (with the reason in *why) when the game did not come up.
@@ -314,7 +309,7 @@ public:
             return false;
         }
         program = StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt");
-        const bool up = WaitFor(kStartSeconds, [&] {
+        const bool up = WaitFor("the game's first frame on the X server", [&] {
             int status = 0;
             if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
                 program.pid = -1;
@@ -333,10 +328,10 @@ public:
         return true;
     }
 
-    // The status the game ended with, when it ended within the bound.
+    // The status the game ended with, when it ended within the tests' patience.
     std::optional<int> WaitForEnd()
     {
-        std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+        std::optional<int> status = vdr_test::WaitForChild(program.pid);
         program.pid = -1;
         return status;
     }
@@ -354,7 +349,7 @@ public:
 void ExpectEndedAsACloseDoes(RunningGame& game, const std::optional<int>& status)
 {
     const std::string errors = game.Errors();
-    ASSERT_TRUE(status.has_value()) << "the game did not end within " << kEndSeconds << " s; it said:\n" << errors;
+    ASSERT_TRUE(status.has_value()) << "the game did not end; it said:\n" << errors;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "status " << *status << (WIFSIGNALED(*status) ? " (signal)" : "") << "; it said:\n" << errors;
     EXPECT_TRUE(fs::exists(game.copy.Options())) << "the options were not saved; it said:\n" << errors;
@@ -427,7 +422,7 @@ TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsT
         ASSERT_TRUE(game.Start(&why)) << why;
         game.view->AskToClose(game.window);
         // The box is a window of its own beside the game's.
-        const bool boxUp = WaitFor(kStartSeconds, [&] { return game.view->Windows().size() >= 2; });
+        const bool boxUp = WaitFor("the quit box", [&] { return game.view->Windows().size() >= 2; });
         ASSERT_TRUE(boxUp) << "no quit box came up; the game said:\n" << game.Errors();
         if (serverGoes) {
             game.view.reset();
@@ -438,7 +433,8 @@ TEST(ProgramEndTest, WhileTheSystemQuitBoxWaitsTheXServerGoingOrAStopSignalEndsT
         ExpectEndedAsACloseDoes(game, game.WaitForEnd());
         if (!serverGoes) {
             // The box went with the game.
-            EXPECT_TRUE(WaitFor(5, [&] { return game.view->Windows().empty(); })) << "a window stayed";
+            EXPECT_TRUE(WaitFor("the game's windows to go", [&] { return game.view->Windows().empty(); }))
+                << "a window stayed";
         }
     }
 }
@@ -475,22 +471,26 @@ bool SaysLostWhileMade(const std::string& errors)
 }
 
 // Waits for the program to stop itself at its moment; false (with the reason) when it ended
-// or did not get there.
+// or did not get there within the tests' patience.
 bool WaitForPause(pid_t pid, std::string* why)
 {
-    for (int i = 0; i < kStartSeconds * 20; ++i) {
-        int status = 0;
-        const pid_t seen = waitpid(pid, &status, WNOHANG | WUNTRACED);
-        if (seen == pid && WIFSTOPPED(status))
+    bool stopped = false, ended = false;
+    int status = 0;
+    const bool seen = vdr_test::AwaitPatiently(
+        "the program to stop at its moment",
+        [&] {
+            if (waitpid(pid, &status, WNOHANG | WUNTRACED) != pid)
+                return false;
+            stopped = WIFSTOPPED(status);
+            ended = !stopped;
             return true;
-        if (seen == pid) {
-            *why = "the program ended before its moment, status " + std::to_string(status);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    *why = "the program did not reach its moment";
-    return false;
+        },
+        std::chrono::milliseconds(50));
+    if (ended)
+        *why = "the program ended before its moment, status " + std::to_string(status);
+    else if (!seen)
+        *why = "the program did not reach its moment";
+    return stopped;
 }
 
 TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACrash)
@@ -531,7 +531,7 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
         } else {
             std::optional<XView> view(std::in_place, server.Display());
             ASSERT_TRUE(view->IsOpen());
-            const bool seen = WaitFor(kStartSeconds, [&] {
+            const bool seen = WaitFor(std::string("the moment ") + moment.name, [&] {
                 if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
                     program.pid = -1;
                     return true;
@@ -554,9 +554,9 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
             view.reset();
             server.Stop();
         }
-        const std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+        const std::optional<int> status = vdr_test::WaitForChild(program.pid);
         const std::string errors = ReadText(program.errors);
-        ASSERT_TRUE(status.has_value()) << "the game did not end within " << kEndSeconds << " s; it said:\n" << errors;
+        ASSERT_TRUE(status.has_value()) << "the game did not end; it said:\n" << errors;
         ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << " (signal); it said:\n" << errors;
         ExpectCleanErrors(errors);
         const bool lostWhileMade = WEXITSTATUS(*status) == 1 && SaysLostWhileMade(errors);
@@ -596,9 +596,9 @@ TEST(ProgramEndTest, OutsideAGameFolderWithADisplayItEndsWithoutWaitingForAClick
     const fs::path empty = copy.root / "elsewhere";
     fs::create_directory(empty);
     Program program = StartProgram(empty, server.Display(), copy.runtime, copy.root / "errors.txt");
-    std::optional<int> status = vdr_test::WaitForChild(program.pid, kEndSeconds);
+    std::optional<int> status = vdr_test::WaitForChild(program.pid);
     const std::string errors = ReadText(program.errors);
-    ASSERT_TRUE(status.has_value()) << "still waiting after " << kEndSeconds << " s; it said:\n" << errors;
+    ASSERT_TRUE(status.has_value()) << "it did not end by itself; it said:\n" << errors;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status << "\n" << errors;
     EXPECT_NE(errors.find("Not a game folder"), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_empty(empty));
@@ -616,14 +616,14 @@ TEST(ProgramEndTest, ASecondStartOnTheSameGameFolderFromAnotherRuntimeFolderIsTu
     const fs::path otherRuntime = copy.root / "run2";
     ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
     Program first = StartProgram(copy.game, "", copy.runtime, copy.root / "first.txt");
-    const bool up = WaitFor(kStartSeconds, [&] { return fs::exists(copy.Options()); });
+    const bool up = WaitFor("the first start's options file", [&] { return fs::exists(copy.Options()); });
     ASSERT_TRUE(up) << ReadText(first.errors);
     Program second = StartProgram(copy.game, "", otherRuntime, copy.root / "second.txt");
-    std::optional<int> secondStatus = vdr_test::WaitForChild(second.pid, kEndSeconds);
+    std::optional<int> secondStatus = vdr_test::WaitForChild(second.pid);
     int firstStatus = 0;
     const bool firstRuns = waitpid(first.pid, &firstStatus, WNOHANG) == 0;
     kill(first.pid, SIGTERM);
-    std::optional<int> firstEnd = vdr_test::WaitForChild(first.pid, kEndSeconds);
+    std::optional<int> firstEnd = vdr_test::WaitForChild(first.pid);
     const std::string said = ReadText(second.errors);
 
     EXPECT_TRUE(firstRuns);

@@ -3,23 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/app/game_main.h"
 #include "platform/single_instance.h"
+#include "tests/platform/await.h"
+#include "tests/platform/child_process.h"
 
 namespace VDR {
 namespace {
@@ -70,29 +70,20 @@ TEST(SecondStartTest, TellsThePlayerAsksForTheFrontAndFails)
         execve(program.c_str(), argv, envp.data());
         _exit(127);
     }
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    for (int i = 0; i < 500 && fronts == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::optional<int> status = vdr_test::WaitForChild(pid);
+    // The request reaches the hook on the lock's own thread, maybe after the second start ended.
+    const bool asked = vdr_test::AwaitPatiently("the running copy to be asked for the front", [&] { return fronts > 0; });
     running.Release();
     std::ifstream in(errors);
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(runtime);
 
-    ASSERT_TRUE(ended) << "the second start kept running";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(status.has_value()) << "the second start kept running; stderr: " << said;
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_NE(WEXITSTATUS(*status), 0);
     EXPECT_NE(said.find(GameTitle()), std::string::npos) << "stderr: " << said;
-    EXPECT_EQ(fronts, 1) << "the running copy was not asked for the front";
+    EXPECT_TRUE(asked) << "the running copy was not asked for the front";
+    EXPECT_EQ(fronts, 1);
 }
 
 } // namespace

@@ -55,6 +55,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/soak_world_check.h"
+#include "tests/platform/await.h"
 
 namespace VDR::whole_soak {
 
@@ -66,8 +67,9 @@ constexpr int kKeySpace = 0x39;
 // A scene that keeps the pointer hidden, the input locked or a fade running this long has
 // stopped letting the player on.
 constexpr int kNotReadyFrames = 6000;
-// A child that presents no frame for this long has hung.
-constexpr int kHungSeconds = 300;
+// A child that presents no frame for the tests' patience has hung: far longer than any frame
+// takes, the boot's on a starved core included. The soak ends it itself to name the seed.
+constexpr std::chrono::minutes kHung = vdr_test::kPatience;
 constexpr int kSceneSlots = 32;
 // The stuck message lists this many of the child's inputs and overlay changes, the last ones
 // before it stopped letting the player on.
@@ -495,10 +497,10 @@ std::string RunChild(const std::string& folder, const ChildPlan& plan, Shared& s
         if (frames != lastFrames) {
             lastFrames = frames;
             lastProgress = now;
-        } else if (!killed && now - lastProgress > std::chrono::seconds(kHungSeconds)) {
+        } else if (!killed && now - lastProgress > kHung) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return "no frame for " + std::to_string(kHungSeconds) + " s at frame " + std::to_string(frames);
+            return "no frame for " + std::to_string(kHung.count()) + " min at frame " + std::to_string(frames);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -25,6 +25,7 @@
 #include "game/scene/scene_stack.h"
 #include "platform/single_instance.h"
 #include "tests/game/app/headless_player.h"
+#include "tests/platform/await.h"
 #include "tests/platform/xvfb_session.h"
 
 namespace VDR {
@@ -190,27 +191,27 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
                                   "XDG_RUNTIME_DIR=" + runtime.string()}, (folder / "demo").string());
     // Boot, logo and the title's fade-in take about four seconds at 30 frames a second; a busy
     // machine or an unoptimised build takes longer, so the screen is looked at once a second
-    // until it shows the title or a minute has passed.
+    // until it shows the title, for as long as the tests' patience (the picture that differs is
+    // then the test's to show).
     std::string dump = (folder / "screen.xwd").string();
     const int limit = headless.width * headless.height / 50;
     int different = -1;
     *gameAlive = true;
-    for (int second = 0; second < 60; ++second) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        int status = 0;
-        *gameAlive = waitpid(game, &status, WNOHANG) == 0;
-        if (!*gameAlive)
-            break;
-        if (second < 3)
-            continue;
-        int shot = std::system(("/usr/bin/xwd -root -silent -display " + display + " > " + dump).c_str());
-        if (shot != 0 || !ReadXwd(dump, screen) || screen->width != width || screen->height != height)
-            continue;
-        // The pointer is the only thing drawn apart (the server's pointer starts elsewhere).
-        different = CountDifferentPixels(unscale(*screen), headless, 8);
-        if (different >= 0 && different < limit)
-            break;
-    }
+    (void)vdr_test::AwaitPatiently(
+        "the title on the X server",
+        [&] {
+            int status = 0;
+            *gameAlive = waitpid(game, &status, WNOHANG) == 0;
+            if (!*gameAlive)
+                return true;
+            int shot = std::system(("/usr/bin/xwd -root -silent -display " + display + " > " + dump).c_str());
+            if (shot != 0 || !ReadXwd(dump, screen) || screen->width != width || screen->height != height)
+                return false;
+            // The pointer is the only thing drawn apart (the server's pointer starts elsewhere).
+            different = CountDifferentPixels(unscale(*screen), headless, 8);
+            return different >= 0 && different < limit;
+        },
+        std::chrono::seconds(1));
     Stop(game);
     server.Stop();
     otherCopy.Release();

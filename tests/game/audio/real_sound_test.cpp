@@ -19,6 +19,7 @@
 #include "game/audio/sound_globals.h"
 #include "game/audio/volume_curve.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/platform/await.h"
 
 namespace VDR {
 namespace {
@@ -43,17 +44,6 @@ void AddEntry(Cache& cache, int number, const std::string& path)
     ref_ptr<CLoadCacheEntry> entry = cache.CreateEntry(path);
     cache.Insert(number, entry);
     cache.OnEntryAdded(entry.get(), number);
-}
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The threads of this process now.
@@ -111,7 +101,8 @@ TEST_F(RealSoundTest, SoundEffectStartsOnTheFrameUpdateAndEndsByItself)
     ref_ptr<ISoundObject> sound = effects.FindSound(4);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetLength(), 80);
-    EXPECT_TRUE(WaitUntil([&] { return !effects.IsPlaying(4); })) << "the effect never ended";
+    // The device plays it out in real time.
+    vdr_test::AwaitObserved("the effect to end by itself", [&] { return !effects.IsPlaying(4); });
 }
 
 TEST_F(RealSoundTest, MusicFadeOutLowersThePlayingTrackAndStopsIt)
@@ -160,11 +151,11 @@ TEST_F(RealSoundTest, LoadAfterAPauseLetsTheOldStreamedTracksRingGo)
     player.Play();
     ASSERT_NE(factory.GetDirectSound(), nullptr);
     platform::SoundMixer& mixer = factory.GetDirectSound()->GetDevice().Mixer();
-    ASSERT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 1; })) << "the track's ring never came";
+    vdr_test::AwaitObserved("the track's ring", [&] { return mixer.VoiceCount() == 1; });
     player.Pause();
     player.Load(1);
     EXPECT_EQ(player.GetState(), CBgmPlayer::Stopped);
-    EXPECT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 0; })) << "the paused track kept its ring";
+    vdr_test::AwaitObserved("the paused track's ring to go (kept otherwise)", [&] { return mixer.VoiceCount() == 0; });
 }
 
 // A long play through the player as the scenes drive it: six tracks, each started many times
@@ -247,8 +238,7 @@ TEST_F(RealSoundTest, TrackChangesLeaveThreadsAndBuffersFlat)
     EXPECT_EQ(threadsAtEnd, threadsAtFirst);
     ASSERT_NE(factory.GetDirectSound(), nullptr);
     platform::SoundMixer& mixer = factory.GetDirectSound()->GetDevice().Mixer();
-    EXPECT_TRUE(WaitUntil([&] { return mixer.VoiceCount() == 0; }))
-        << "stopped tracks kept their rings: " << mixer.VoiceCount();
+    vdr_test::AwaitObserved("the stopped tracks' rings to go (kept otherwise)", [&] { return mixer.VoiceCount() == 0; });
     EXPECT_EQ(factory.GetSoundList().size(), std::size_t(kTracks));
 }
 

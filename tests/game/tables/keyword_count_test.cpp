@@ -351,7 +351,7 @@ TEST(KeywordCount, AForkedChildStartsFromNoCounts)
         VDR_KEYWORD_HIT(g_forkWords, 2);
         _exit(g_forkWords.Count(2) == 1 ? 0 : 2);
     }
-    const std::optional<int> status = vdr_test::WaitForChild(child, 30);
+    const std::optional<int> status = vdr_test::WaitForChild(child);
     ASSERT_TRUE(status.has_value()) << "the child did not end";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);

@@ -24,6 +24,7 @@
 #include "tests/engine/files/forwarding_file_system.h"
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/platform/bmp_builder.h"
+#include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
 
 namespace orvascoEngine {
@@ -207,15 +208,18 @@ TEST(PictureStore, APictureStillDecodingIsWaitedForAndEqualsTheDirectLoad)
     const CPictureStore::Counts before = CPictureStore::Instance().GetCounts();
     ASSERT_TRUE(Prepare(path));
     ASSERT_TRUE(held.WaitForARead()) << "the worker never read the picture";
-    // Let the worker go only once the plane load waits for it.
-    // (Or after 5 s, so that a load that does not wait fails rather than hangs.)
+    // Let the worker go only once the plane load waits for it (or once it has loaded the
+    // picture itself, so that a load that does not wait fails rather than hangs).
+    std::atomic<bool> loaded{false};
     std::thread opener([&] {
-        for (int i = 0; i < 5000 && CPictureStore::Instance().GetCounts().waited == before.waited; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vdr_test::AwaitObserved("the plane load to wait for the worker", [&] {
+            return CPictureStore::Instance().GetCounts().waited != before.waited || loaded.load();
+        });
         held.Open();
     });
     const int written = PicturesWrittenOnThisThread();
     const Loaded taken = LoadPlane(path);
+    loaded = true;
     opener.join();
     EXPECT_EQ(PicturesWrittenOnThisThread(), written);
     ExpectSame(direct, taken, "waited for");
@@ -412,10 +416,10 @@ TEST(PictureStore, AForkedChildLoadsWithoutItsParentsWorker)
         ok = ok && ownInChild.rows == ownDirect.rows && PicturesWrittenOnThisThread() == written;
         _exit(ok ? 0 : 1);
     }
-    const std::optional<int> status = vdr_test::WaitForChild(child, 10);
+    const std::optional<int> status = vdr_test::WaitForChild(child);
     gate.Open();
     CPictureStore::Instance().Drop(held);
-    ASSERT_TRUE(status.has_value()) << "the child still waited for its parent's worker after 10 s";
+    ASSERT_TRUE(status.has_value()) << "the child still waited for its parent's worker";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the child's loads went wrong";
 }
 
@@ -496,19 +500,6 @@ struct YieldSet {
     ~YieldSet() { CPictureStore::Instance().YieldToFrames(std::nullopt); }
 };
 
-// Polls what the worker does, so that a fault fails the test instead of hanging it.
-template <typename Done>
-bool Within(std::chrono::seconds limit, Done done)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 int Decoded() { return CPictureStore::Instance().GetCounts().decoded; }
 
 // On one core the worker waits for the frame being drawn before it starts a picture, goes on
@@ -532,12 +523,12 @@ TEST(PictureStore, OnOneCoreTheWorkerGivesWayToTheFrameAndStillDecodesEveryPictu
         YieldSet yielding(true, std::chrono::hours(1));
         FrameDrawn frame;
         ASSERT_TRUE(Prepare(paths[0]));
-        ASSERT_TRUE(Within(std::chrono::seconds(10), [] { return platform::WorkWaitingForFrame() > 0; }))
-            << "the worker never gave way to the frame";
+        vdr_test::AwaitObserved("the worker to give way to the frame",
+                                [] { return platform::WorkWaitingForFrame() > 0; });
         EXPECT_EQ(Decoded(), before.decoded) << "a picture was decoded while the frame was drawn";
         frame.End();
-        EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return Decoded() == before.decoded + 1; }))
-            << "the frame's end did not let the worker go on";
+        vdr_test::AwaitObserved("the frame's end to let the worker go on",
+                                [&] { return Decoded() == before.decoded + 1; });
     }
     {
         // A frame drawn all the time: each wait lasts its bound, then the work goes on.
@@ -545,8 +536,8 @@ TEST(PictureStore, OnOneCoreTheWorkerGivesWayToTheFrameAndStillDecodesEveryPictu
         FrameDrawn frame;
         for (int i = 1; i < 4; ++i)
             ASSERT_TRUE(Prepare(paths[static_cast<std::size_t>(i)])) << i;
-        EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return Decoded() == before.decoded + 4; }))
-            << "a frame that never ends held the worker for good";
+        vdr_test::AwaitObserved("every picture decoded under a frame that never ends (the worker held for good otherwise)",
+                                [&] { return Decoded() == before.decoded + 4; });
     }
     const CPictureStore::Counts yielded = CPictureStore::Instance().GetCounts();
     EXPECT_GE(yielded.gaveWay - before.gaveWay, 2);
@@ -558,8 +549,9 @@ TEST(PictureStore, OnOneCoreTheWorkerGivesWayToTheFrameAndStillDecodesEveryPictu
         YieldSet notOnOneCore(false, std::chrono::hours(1));
         FrameDrawn frame;
         ASSERT_TRUE(Prepare(paths[0]));
-        EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return Decoded() == yielded.decoded + 1; }))
-            << "the worker waited for the frame on more than one core";
+        // Its wait would be the frame's, which never ends: the test would not end either.
+        vdr_test::AwaitObserved("the picture decoded though the frame is drawn (not on one core)",
+                                [&] { return Decoded() == yielded.decoded + 1; });
     }
     EXPECT_EQ(CPictureStore::Instance().GetCounts().gaveWay, yielded.gaveWay);
     ExpectSame(direct[0], LoadPlane(paths[0]), "not on one core");
@@ -582,8 +574,7 @@ TEST(PictureStore, AWaiterIsNeverHeldByTheWorkersGivingWay)
     FrameDrawn frame;
     ASSERT_TRUE(Prepare(first));
     ASSERT_TRUE(Prepare(second));
-    ASSERT_TRUE(Within(std::chrono::seconds(10), [] { return platform::WorkWaitingForFrame() > 0; }))
-        << "the worker never gave way to the frame";
+    vdr_test::AwaitObserved("the worker to give way to the frame", [] { return platform::WorkWaitingForFrame() > 0; });
 
     const int written = PicturesWrittenOnThisThread();
     ExpectSame(firstDirect, LoadPlane(first), "loaded while the worker gives way");
@@ -595,7 +586,9 @@ TEST(PictureStore, AWaiterIsNeverHeldByTheWorkersGivingWay)
         CPictureStore::Instance().WaitUntilIdle();
         idle = true;
     });
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return idle.load(); }))
+    // Bounded: a wait until idle held by the worker's wait for the frame would end only with
+    // the frame, which the test ends after it.
+    EXPECT_TRUE(vdr_test::AwaitPatiently("the wait until idle to end", [&] { return idle.load(); }))
         << "the wait until idle was held by the worker's wait for the frame";
     // Let a held worker go, so that a failure ends the test rather than hanging it for an hour.
     frame.End();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -283,10 +282,9 @@ TEST_F(TextPictures, ThreadsShareTheKeptPictures)
     std::atomic<int> started{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &cache, &keys, &drawn, &mismatches, &started] {
-            // All four start together (or after a second, whichever comes first).
+            // All four start together.
             ++started;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (started.load() < 4 && std::chrono::steady_clock::now() < until)
+            while (started.load() < 4)
                 std::this_thread::yield();
             for (int round = 0; round < 1000; ++round) {
                 const std::size_t which = static_cast<std::size_t>((t + round) % 4);

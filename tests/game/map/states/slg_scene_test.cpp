@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +41,7 @@
 #include "tests/engine/files/gated_file_system.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/script/data_root.h"
+#include "tests/platform/await.h"
 #include "tests/platform/bmp_builder.h"
 #include "game/gui/ability_look.h"
 #include "tests/game/map/map_fixture.h"
@@ -944,15 +944,14 @@ TEST_F(SlgSceneTest, AWonMapRetiresItsContinueFileOffTheFrame)
         s->SetState(slg_scene_state::kMapEnd);
         services.dark = true;
         // The frame runs beside the test; a frame that reads the file itself waits at the gate,
-        // which opens after 5 s so that the test fails rather than hangs.
+        // which the test opens once its patience has run out, so that it fails rather than hangs.
         std::atomic<bool> ended{false};
         std::thread frame([&] {
             Frame();
             ended = true;
         });
-        for (int i = 0; i < 5000 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(ended) << "the map's last frame waited for the continue file";
+        EXPECT_TRUE(vdr_test::AwaitPatiently("the map's last frame to end", [&] { return ended.load(); }))
+            << "the map's last frame waited for the continue file";
         EXPECT_EQ(ReadBytes(path), saved) << "the file was removed before the gate opened";
         gate.Open();
         frame.join();
@@ -1239,15 +1238,18 @@ TEST_F(MapPanelPicturesTest, APlateStillBeingReadIsWaitedForAndEqualsTheDirectLo
     ASSERT_EQ(CPictureStore::Instance().GetCounts().requested - before.requested, 1)
         << "the map's set-up did not ask for the plate";
     ASSERT_TRUE(gate.WaitForARead()) << "the worker never read the plate";
-    // The gate opens once the build waits (or after 5 s, so that a build that does not wait
-    // fails rather than hangs).
+    // The gate opens once the build waits (or once it has built the panels without waiting, so
+    // that a build that does not wait fails rather than hangs).
+    std::atomic<bool> built{false};
     std::thread opener([&] {
-        for (int i = 0; i < 5000 && CPictureStore::Instance().GetCounts().waited == before.waited; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vdr_test::AwaitObserved("the panels' build to wait for the worker", [&] {
+            return CPictureStore::Instance().GetCounts().waited != before.waited || built.load();
+        });
         gate.Open();
     });
     const int written = orvascoEngine::PicturesWrittenOnThisThread();
     BuildAllPanels();
+    built = true;
     opener.join();
     EXPECT_EQ(orvascoEngine::PicturesWrittenOnThisThread(), written) << "the plate was decoded on the game thread";
     const CPictureStore::Counts after = CPictureStore::Instance().GetCounts();
