@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +45,14 @@ int RunAndWait(const std::vector<std::string>& args)
 
 } // namespace
 
-XvfbSession::~XvfbSession() { Stop(); }
+XvfbSession::~XvfbSession()
+{
+    Stop();
+    for (int fd : m_heldSockets)
+        close(fd);
+    if (!m_heldPath.empty())
+        unlink(m_heldPath.c_str());
+}
 
 bool XvfbSession::Start(int width, int height, std::string* error)
 {
@@ -137,6 +147,37 @@ void XvfbSession::Stop()
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+bool XvfbSession::StopAndHoldDisplay()
+{
+    Stop();
+    if (m_display.size() < 2)
+        return false;
+    // A server takes the first display number whose sockets it can bind: the abstract one and
+    // the one in /tmp/.X11-unix. Both are bound here (not listened on), so the next server
+    // passes the number by and a client that connects to it is refused.
+    const std::string path = "/tmp/.X11-unix/X" + m_display.substr(1);
+    bool held = true;
+    for (bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        const socklen_t length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+            close(fd);
+            held = false;
+            continue;
+        }
+        m_heldSockets.push_back(fd);
+        if (!abstract)
+            m_heldPath = path;
+    }
+    return held;
 }
 
 bool DecodeXwd(const std::vector<std::uint8_t>& file, Screenshot* out, std::string* error)

@@ -19,6 +19,11 @@ public:
     // Starts Xvfb with one screen of width x height x 24; true once it accepts connections.
     bool Start(int width, int height, std::string* error);
     void Stop();
+    // Stops the server and keeps its display number from the next server started on this
+    // machine (another test's, which would take the lowest free number), by holding the
+    // display's sockets until this session ends: a program that connects to the display
+    // afterwards is refused. False when another server took the number first.
+    bool StopAndHoldDisplay();
     // ":N"
     const std::string& Display() const { return m_display; }
     // The server's process id while it runs (to read its CPU time), else -1.
@@ -29,6 +34,9 @@ private:
 
     int m_pid = -1;
     std::string m_display;
+    // The sockets StopAndHoldDisplay bound, closed with the session (the file one removed).
+    std::vector<int> m_heldSockets;
+    std::string m_heldPath;
     // The last start's server ran but ended or stayed silent before it named its display.
     bool m_startedButSilent = false;
 };

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -218,6 +219,29 @@ TEST(WindowOnX11, AKeyTappedBetweenTwoReadsIsSeenOnce)
     ASSERT_EQ(sdl.AcquireKeyboard(), 0);
     EXPECT_EQ(ReadKey(sdl, kReturn), 0);
     sdl.CloseWindow();
+}
+
+// A display whose server a test stopped is held from the next server started on the machine
+// (which takes the lowest free number) until the session ends, and then is free again.
+TEST(XvfbSessions, AStoppedAndHeldDisplayIsNotTakenByTheNextServer)
+{
+    std::string error;
+    std::string held;
+    {
+        testing_x11::XvfbSession first;
+        ASSERT_TRUE(first.Start(64, 64, &error)) << error;
+        held = first.Display();
+        ASSERT_TRUE(first.StopAndHoldDisplay()) << held;
+        testing_x11::XvfbSession second;
+        ASSERT_TRUE(second.Start(64, 64, &error)) << error;
+        EXPECT_NE(second.Display(), held);
+        // Nothing answers on the held display.
+        Display* none = XOpenDisplay(held.c_str());
+        EXPECT_EQ(none, nullptr);
+        if (none)
+            XCloseDisplay(none);
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + held.substr(1)));
 }
 
 TEST(XwdDecoding, ShortOrForeignImagesAreRefused)

@@ -512,7 +512,9 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
         {"as soon as the start's options file is written", Seen::kOptionsWritten, nullptr, Outcome::kAsAClose},
         {"when the game is up", Seen::kUp, nullptr, Outcome::kAsAClose},
     };
-    for (const StartMoment& moment : moments) {
+    int displayRaces = 0;
+    for (size_t m = 0; m < std::size(moments); ++m) {
+        const StartMoment& moment = moments[m];
         SCOPED_TRACE(moment.name);
         GameCopy copy;
         testing_x11::XvfbSession server;
@@ -526,7 +528,18 @@ TEST(ProgramEndTest, TheXServerGoingAtEachMomentOfTheStartEndsTheGameWithoutACra
             StartProgram(copy.game, server.Display(), copy.runtime, copy.root / "errors.txt", environment, true);
         if (moment.seen == Seen::kPause) {
             ASSERT_TRUE(WaitForPause(program.pid, &why)) << why << "; it said:\n" << ReadText(program.errors);
-            server.Stop();
+            // Another test's server, started as this one ends, takes the lowest free display
+            // number: the game, yet to connect, would find that server there. The number is held
+            // until the moment is over; where another server took it first, the moment is made
+            // again.
+            if (!server.StopAndHoldDisplay() && moment.outcome == Outcome::kNoWindow) {
+                kill(program.pid, SIGKILL);
+                kill(program.pid, SIGCONT);
+                vdr_test::WaitForChild(program.pid);
+                ASSERT_LT(++displayRaces, 3) << "other servers kept taking the display as it was freed";
+                --m;
+                continue;
+            }
             kill(program.pid, SIGCONT);
         } else {
             std::optional<XView> view(std::in_place, server.Display());
