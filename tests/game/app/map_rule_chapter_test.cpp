@@ -41,10 +41,11 @@ struct ChapterUnit {
 // A battle list on the chapter's field: every unit at level 1 by the one training block (plus
 // the extra training blocks given, numbered from 1), won when no enemy is left (or as told),
 // lost from turn 10 on, its expert condition met in turn 99 only. The units arrive in their
-// order; their ids are their places in ids (the same order when empty).
+// order; their ids are their places in ids (the same order when empty). functions: further
+// script functions, after the start event.
 std::string BattleList(const std::vector<ChapterUnit>& units, const std::string& extraTraining = "",
                        const std::string& victory = "<death type=\"ALL\" phase=\"ENEMY\"/>",
-                       std::vector<std::string> ids = {})
+                       std::vector<std::string> ids = {}, const std::string& functions = "")
 {
     if (ids.empty())
         for (const ChapterUnit& u : units)
@@ -71,7 +72,8 @@ std::string BattleList(const std::vector<ChapterUnit>& units, const std::string&
         out << "/>\r\n  <addmap slg=\"" << u.name << "\" index=\"" << u.cell << "\" way=\"" << u.way
             << "\" effect=\"NO\"/>\r\n  <setweapon slg=\"" << u.name << "\"/>\r\n";
     }
-    out << "  <fade ctrl=\"FADE_OUT\" frame=\"20\" color=\"BLACK\"/>\r\n  <wait kind=\"FADE\"/>\r\n</fun>\r\n</slg>\r\n";
+    out << "  <fade ctrl=\"FADE_OUT\" frame=\"20\" color=\"BLACK\"/>\r\n  <wait kind=\"FADE\"/>\r\n</fun>\r\n"
+        << functions << "</slg>\r\n";
     return out.str();
 }
 
@@ -328,6 +330,59 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
     EXPECT_EQ(seen.reaction, -3) << "the bow cannot answer at a second count of 2";
     EXPECT_GT(attackerHpBefore, 0);
     EXPECT_EQ(attackerHpAfter, attackerHpBefore);
+}
+
+// On a 9 x 3 field SHOOTER (enemy, BATTERY, a bow reaching exactly 3) on (5, 1) shoots GUARD (the
+// player's) on (2, 1), 3 cells away on a straight line. GUARD carries a pike usable after moving
+// (1..3, power 1000) and, second, a wand that is not (magic, 1..2, power 3000), which MAGICIAN 9
+// lengthens by 2 to 1..4. The enemy's phase starts with GUARD set to AFTER by the map's script,
+// so the route search from GUARD counts the pike alone: its reach 3 takes the route to SHOOTER,
+// the counter distance 3. The defender's weapon ranges are then marked, every weapon's: the wand
+// reaches 3 as well, and of the two the counter is the one whose power lies nearest SHOOTER's HP
+// (3000): the wand.
+TEST(MapRuleChapter, TheDefendersRangesAreMarkedBeforeItsCounterIsChosen)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 12);
+    files.weapons = {{.id = "W_RULE_LONG_PIKE", .allMax = 3, .coreMax = 3},
+                     {.id = "W_RULE_WAND", .kind = "MAGIC", .magic = true, .afterMove = false, .power = 3000,
+                      .allMax = 2, .coreMax = 2},
+                     {.id = "W_RULE_BOW", .allMin = 3, .allMax = 3, .coreMin = 3, .coreMax = 3}};
+    files.characters = {Fighter("RULE_GUARD", {"W_RULE_LONG_PIKE", "W_RULE_WAND"}),
+                        Fighter("RULE_BOWMAN", {"W_RULE_BOW"})};
+    const std::string guard = "<train name=\"GUARD\">\r\n  <lv value=\"1\"/>\r\n  <exp value=\"500\"/>\r\n"
+                              "  <skill id=\"MAGICIAN\" attr=\"9\"/>\r\n</train>\r\n";
+    const std::string rest = "<fun name=\"REST\">\r\n  <chara target=\"GUARD\" kind=\"ACT\" value=\"AFTER\"/>\r\n</fun>\r\n"
+                             "<fun name=\"PHASE_START_EVENT\">\r\n  <cond_call name=\"REST\"><phase phase=\"ENEMY\"/>"
+                             "</cond_call>\r\n</fun>\r\n";
+    files.battleList = BattleList({{"GUARD", "RULE_GUARD", "PLAYER", "PLAYER", {}, 11, "RIGHT", "1"},
+                                   {"SHOOTER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 14}},
+                                  guard, "<death type=\"ALL\" phase=\"ENEMY\"/>", {}, rest);
+    const auto folder = MakeRuleChapter("defender_range", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    int guardId = -1, wandId = -1, guardState = -1;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        if (CMapUnit* g = world->FindUnit(ChapterUnitId(*world, "GUARD"))) {
+            guardId = g->id;
+            wandId = g->status.weaponIds.size() < 2 ? -1 : g->status.weaponIds[1];
+            if (world->GetVariable(world_var::kPhaseSide) == unit_side::kEnemy && play.confirmations.empty())
+                guardState = g->placement.actionState;
+        }
+        return !play.confirmations.empty();
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(play.confirmations.size(), 1u);
+    const ConfirmationSeen& seen = play.confirmations[0];
+    EXPECT_EQ(guardState, unit_state::kAfter) << "the enemy's phase starts with GUARD set to AFTER";
+    EXPECT_EQ(seen.defender, guardId);
+    EXPECT_EQ(seen.distance, 3);
+    EXPECT_EQ(seen.counterDistance, 3);
+    EXPECT_EQ(seen.reaction, wandId) << "the wand, lengthened by MAGICIAN, counters";
 }
 
 // --- the attack supporter's weapon ---

@@ -130,7 +130,7 @@ std::string WeaponText(const ChapterWeapon& w)
     std::ostringstream out;
     const bool field = !w.shape.empty();
     out << "<weaponinfo id=\"" << w.id << "\" name=\"" << w.id << "\"><demo src=\"demo/w_raider_axe.xml\"/>"
-        << "<kind type=\"" << w.kind << "\"/><attr p=\"true\" m=\"" << (w.magic ? "true" : "false")
+        << "<kind type=\"" << w.kind << "\"/><attr p=\"" << (w.afterMove ? "true" : "false") << "\" m=\"" << (w.magic ? "true" : "false")
         << "\" t=\"false\" f=\"" << (field ? "true" : "false") << "\"/><attack><power value=\"" << w.power
         << "\"/><all min=\"" << w.allMin << "\" max=\"" << w.allMax << "\"/><core min=\"" << w.coreMin << "\" max=\""
         << w.coreMax << "\"/><height value=\"" << w.height << "\"/></attack><corect hit=\"" << w.hit

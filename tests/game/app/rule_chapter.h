@@ -43,6 +43,7 @@ struct ChapterWeapon {
     std::string id = "";
     std::string kind = "FIGHT";
     bool magic = false;  // the "m" attribute
+    bool afterMove = true;  // the "p" attribute: usable after moving
     int power = 1000;
     int allMin = 1, allMax = 1, coreMin = 1, coreMax = 1;
     int height = 2;
