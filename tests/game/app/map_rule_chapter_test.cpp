@@ -4,6 +4,7 @@
 // by hand from the rules' own words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -429,6 +430,92 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
     EXPECT_EQ(play.confirmations[0].distance, 3);
     EXPECT_EQ(play.confirmations[0].attackSupporter, casterId) << "CASTER supports the strike";
     EXPECT_EQ(play.confirmations[0].supportWeapon, wandId);
+}
+
+// --- the screen under the map's background ---
+
+// On a 9 x 3 field whose background is one moor tile (240 x 200) by the lower left cells,
+// TARGET (the player's) stands on (0, 0) and MOVER (enemy, NORMAL, move 3) on (8, 0). The
+// player's first phase ends from the turn menu, which opens over the bare screen with its help
+// texts; the enemy's phase shows its banner and MOVER walks 3 cells toward TARGET, the view
+// following it. The back plane was cleared black when it was made, and the map's frames draw
+// nothing where neither the tile, nor a cell with its token and marks, nor the turn ball, nor the
+// pointer is: there the screen shows black in every frame of the player's second phase, not the
+// menu, the banner or MOVER's token as they once stood.
+TEST(MapRuleChapter, WhereTheMapsBackgroundDoesNotReachTheScreenIsBlack)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 4, false);
+    files.weapons = {{.id = "W_RULE_SWORD"}};
+    files.characters = {{.id = "RULE_FIGHTER", .move = 3, .weapons = {"W_RULE_SWORD"}}};
+    files.battleList = BattleList({{"TARGET", "RULE_FIGHTER", "PLAYER", "PLAYER", {}, 0, "RIGHT"},
+                                   {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 8}});
+    const auto folder = MakeRuleChapter("bare_screen", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    // The pointer is put on the bare screen once the second phase waits, and the frames from
+    // the one after its move on are read.
+    constexpr int kPointerX = 600, kPointerY = 440, kFramesRead = 12;
+    int readFrom = -1, framesRead = 0, moverCell = -1;
+    std::vector<std::string> stale;
+    play.until = [&](CGameMain& root, CSlgWorld* world, int frame) {
+        if (!world)
+            return true;
+        if (world->GetVariable(world_var::kTurn) != 2 || world->GetVariable(world_var::kPhaseSide) != unit_side::kPlayer)
+            return false;
+        if (readFrom < 0) {
+            if (!MapWaitsForPlayer(root))
+                return false;
+            play.player.MoveTo(frame + 1, kPointerX, kPointerY);
+            readFrom = frame + 2;
+            moverCell = CellOf(*world, "MOVER");
+            return false;
+        }
+        if (frame < readFrom)
+            return false;
+        // What this frame may draw: the tile, each cell with what stands on it, the turn ball
+        // at the top right, the pointer.
+        struct Box {
+            int left, top, right, bottom;
+        };
+        std::vector<Box> drawn = {{520, 0, 640, 130}, {kPointerX - 8, kPointerY - 8, kPointerX + 40, kPointerY + 40}};
+        const int tileX = world->map->X() + 604 - 64 - 120, tileY = world->map->Y() + 324 + 32 - 100;
+        drawn.push_back({tileX, tileY, tileX + 240, tileY + 200});
+        for (int cell = 0; cell < world->CellCount(); ++cell) {
+            int x = 0, y = 0;
+            if (world->map->GetCellPos(cell, &x, &y, true))
+                drawn.push_back({x - 8, y - 56, x + 72, y + 40});
+        }
+        const auto& picture = play.player.LastFrame();
+        int count = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (std::any_of(drawn.begin(), drawn.end(),
+                                [&](const Box& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }))
+                    continue;
+                const std::uint8_t* px = &picture.bytes[(static_cast<size_t>(y) * picture.width + x) * 4];
+                if (px[0] == 0 && px[1] == 0 && px[2] == 0)
+                    continue;
+                if (count++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+        if (count > 0) {
+            if (stale.empty())
+                play.player.SaveFrame(frame, FramePath("rule_chapter_bare_screen.png"));
+            stale.push_back("frame " + std::to_string(frame) + ": " + std::to_string(count) + " pixels, the first at " +
+                            std::to_string(firstX) + ", " + std::to_string(firstY));
+        }
+        return ++framesRead == kFramesRead;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    EXPECT_EQ(moverCell, 5) << "MOVER walked 3 cells toward TARGET";
+    EXPECT_EQ(framesRead, kFramesRead);
+    EXPECT_TRUE(stale.empty()) << "earlier frames' pixels where nothing is drawn: " << ::testing::PrintToString(stale);
 }
 
 // --- the penalty of the fallen and the map's BP total ---
