@@ -475,7 +475,8 @@ bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         // It compiles nothing, so no list of it stops short: the script that includes it goes
         // on, its calls of the file's functions naming nothing.
-        orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read%s", path.c_str(),
+                                                 scope.IncludedAt().c_str());
         return true;
     }
     CParseWatch watch(text);
