@@ -361,6 +361,43 @@ TEST_F(AuthorMistakePlayTest, ACircularIncludeNamesTheFilesAsTheGameDoesAndTheLi
     EXPECT_EQ(CountHolding(log, game.string()), 0) << Joined(log);
 }
 
+// An <include> of a file that is not there, written into the character file, the map's sprite
+// file, the map screen's definitions and Mireth's symbol file: each is said once, as the file
+// that cannot be read, named where it is written; nothing else is said of it (an empty text does
+// not stop a reading as well).
+TEST_F(AuthorMistakePlayTest, AnIncludedFileThatCannotBeReadIsNamedWhereItIsIncluded)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string from, to;
+        std::string line;
+    };
+    // `<include src="` is 14 bytes; each include is put on a line of its own.
+    const std::vector<Row> rows = {
+        {"character", "data1/db/chara.xml", "<chara>", "<chara>\r\n<include src=\"data1/db/chara_more.xml\"/>",
+         "character file data1/db/chara_more.xml cannot be read, named in \"data1/db/chara.xml\", line 3, column 15"},
+        {"sprite", "data1/map/sprite.xml", "<planedef src=\"data1/map/plane.xml\"/>",
+         "<planedef src=\"data1/map/plane.xml\"/>\r\n<include src=\"data1/map/sprite_more.xml\"/>",
+         "sprite definition file \"data1/map/sprite_more.xml\" cannot be read, named in \"data1/map/sprite.xml\", "
+         "line 4, column 15"},
+        {"GUI definition", "data1/gui/slg.xml", "<interface>", "<interface>\r\n<include src=\"data1/gui/slg_more.xml\"/>",
+         "GUI definition file \"data1/gui/slg_more.xml\" cannot be read, named in \"data1/gui/slg.xml\", line 3, "
+         "column 15"},
+        {"symbol", "map/mireth.xml", "<symbol>", "<symbol>\r\n<include src=\"data1/map/mireth_more.xml\"/>",
+         "symbol file \"data1/map/mireth_more.xml\" cannot be read, named in \"map/mireth.xml\", line 3, column 15"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshCopy();
+        Edit(row.file, row.from, row.to);
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(CountHolding(log, "_more.xml"), 1) << Joined(log);
+        EXPECT_EQ(log.size(), 1u) << Joined(log);
+    }
+}
+
 // The raider's character moved into a file of its own whose <include> is misspelt: the two
 // raiders the opening adds cannot be made; each line names the character and the script line.
 TEST_F(AuthorMistakePlayTest, AnUndefinedCharacterNamesItsKeyAndTheScriptLineThatAddsIt)
