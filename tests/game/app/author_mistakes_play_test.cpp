@@ -435,6 +435,61 @@ TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheCharacterListIsNamedByItsLine
     EXPECT_EQ(log.size(), 1u) << Joined(log);
 }
 
+// A name list saved with a UTF-8 byte-order mark, or holding a name saved as UTF-8: each list
+// is said once not to be Shift-JIS, naming it; it is read as before.
+TEST_F(AuthorMistakePlayTest, ANameListThatIsNoShiftJisIsSaidOnce)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string text;  // what the list becomes, from its own text
+        std::string line;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    // The names below, as an editor that saves UTF-8 writes them.
+    const std::string watchman = "\xE8\xA6\x8B\xE5\xBC\xB5\xE3\x82\x8A";  // 見張り
+    const std::string mill = "\xE6\xB0\xB4\xE8\xBB\x8A";                      // 水車
+    const std::vector<Row> rows = {
+        {"music list with a mark", "data1/list/bgm_id.txt", bom + ReadAll(game / "data1/list/bgm_id.txt"),
+         "name list \"data1/list/bgm_id.txt\", line 1, column 1: a UTF-8 byte-order mark: the file is not Shift-JIS; "
+         "the mark is read as part of the first name, so number 0 has no name"},
+        {"sound effect list with a mark", "data1/list/se_id.txt", bom + ReadAll(game / "data1/list/se_id.txt"),
+         "name list \"data1/list/se_id.txt\", line 1, column 1: a UTF-8 byte-order mark: the file is not Shift-JIS; "
+         "the mark is read as part of the first name, so number 0 has no name"},
+        // The list had nine lines; the name is the tenth, after `GUARD_` (6 bytes).
+        {"character list with a UTF-8 name", "data1/db/chara_id.txt",
+         ReadAll(game / "data1/db/chara_id.txt") + "GUARD_" + watchman + "\r\n",
+         "name list \"data1/db/chara_id.txt\", line 10, column 7: \"" + SJIS("見張り") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+        // The list had six lines; the name is the seventh.
+        {"music list with a UTF-8 name", "data1/list/bgm_id.txt", ReadAll(game / "data1/list/bgm_id.txt") + mill + "\r\n",
+         "name list \"data1/list/bgm_id.txt\", line 7, column 1: \"" + SJIS("水車") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshCopy();
+        WriteAll(game / row.file, row.text);
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(CountHolding(log, row.file), 1) << Joined(log);
+    }
+}
+
+// A name written twice in the music list: the second line is named once, as the character
+// list's are; the name keeps its first number.
+TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheMusicListIsNamedByItsLine)
+{
+    WriteAll(game / "data1" / "list" / "bgm_id.txt", ReadAll(game / "data1" / "list" / "bgm_id.txt") + "MILL\r\n");
+    const std::vector<std::string> log = PlayToMap(5);
+    // MILL is the fourth line (number 3); the list had six lines, the copy is the seventh.
+    EXPECT_EQ(CountLines(log, "name list \"data1/list/bgm_id.txt\", line 7: \"MILL\" is listed again (first on line "
+                              "4); it keeps number 3, and number 6 has no name"),
+              1)
+        << Joined(log);
+    EXPECT_EQ(log.size(), 1u) << Joined(log);
+}
+
 // A dictionary entry whose character key is misspelt, and a misspelt tag further on: named by
 // their lines when the dictionary opens.
 TEST_F(AuthorMistakePlayTest, ADictionaryEntryNamingNoCharacterIsNamedByItsLine)
