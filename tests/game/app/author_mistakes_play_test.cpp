@@ -421,6 +421,21 @@ TEST_F(AuthorMistakePlayTest, AnUndefinedCharacterNamesItsKeyAndTheScriptLineTha
     EXPECT_EQ(CountHolding(log, "deploy: character 3"), 0) << Joined(log);
 }
 
+// The opening's adventure trains a character whose key is misspelt: the line names the file,
+// the line, the column of the key and the key; the training changes nobody and the story goes on.
+TEST_F(AuthorMistakePlayTest, AnAdventureScriptNamingAnUnknownCharacterNamesItsPlace)
+{
+    Edit("adv/01_watchhouse.txt", "  <fade ctrl=\"FADE_IN\" frame=\"20\"",
+         "  <train id=\"PLAYER_DOVEN\" kind=\"EXP\" type=\"ADD\" value=\"10\"/><fade ctrl=\"FADE_IN\" frame=\"20\"");
+    const std::vector<std::string> log = PlayToMap(5);
+    // Line 30: `  <train id="` is 13 bytes.
+    EXPECT_EQ(CountLines(log, "adventure script: unknown character \"PLAYER_DOVEN\" in file \"adv/01_watchhouse.txt\", "
+                              "line 30, column 14"),
+              1)
+        << Joined(log);
+    EXPECT_EQ(log.size(), 1u) << Joined(log);
+}
+
 // A name written twice in the character list: the second line is named; the name keeps its
 // first number and the second number has no name.
 TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheCharacterListIsNamedByItsLine)
