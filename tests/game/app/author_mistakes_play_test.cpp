@@ -436,18 +436,33 @@ TEST_F(AuthorMistakePlayTest, AnAdventureScriptNamingAnUnknownCharacterNamesItsP
     EXPECT_EQ(log.size(), 1u) << Joined(log);
 }
 
-// A name written twice in the character list: the second line is named; the name keeps its
-// first number and the second number has no name.
-TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheCharacterListIsNamedByItsLine)
+// A name written twice in the character list and in the music list: the second line is named
+// once; the name keeps its first number and the second number has no name.
+TEST_F(AuthorMistakePlayTest, ANameListedTwiceIsNamedByItsLine)
 {
-    WriteAll(game / "data1" / "db" / "chara_id.txt", ReadAll(game / "data1" / "db" / "chara_id.txt") + "RAIDER\r\n");
-    const std::vector<std::string> log = PlayToMap(5);
-    // RAIDER is the fourth line (number 3); the list had nine lines, the copy is the tenth.
-    EXPECT_EQ(CountLines(log, "name list \"data1/db/chara_id.txt\", line 10: \"RAIDER\" is listed again (first on line "
-                              "4); it keeps number 3, and number 9 has no name"),
-              1)
-        << Joined(log);
-    EXPECT_EQ(log.size(), 1u) << Joined(log);
+    struct Row {
+        const char* file;
+        const char* name;
+        std::string line;
+    };
+    const Row rows[] = {
+        // RAIDER is the fourth line (number 3); the list had nine lines, the copy is the tenth.
+        {"data1/db/chara_id.txt", "RAIDER",
+         "name list \"data1/db/chara_id.txt\", line 10: \"RAIDER\" is listed again (first on line 4); it keeps "
+         "number 3, and number 9 has no name"},
+        // MILL is the fourth line (number 3); the list had six lines, the copy is the seventh.
+        {"data1/list/bgm_id.txt", "MILL",
+         "name list \"data1/list/bgm_id.txt\", line 7: \"MILL\" is listed again (first on line 4); it keeps "
+         "number 3, and number 6 has no name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        FreshCopy();
+        WriteAll(game / row.file, ReadAll(game / row.file) + row.name + "\r\n");
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(log.size(), 1u) << Joined(log);
+    }
 }
 
 // A name list saved with a UTF-8 byte-order mark, or holding a name saved as UTF-8: each list
@@ -489,20 +504,6 @@ TEST_F(AuthorMistakePlayTest, ANameListThatIsNoShiftJisIsSaidOnce)
         EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
         EXPECT_EQ(CountHolding(log, row.file), 1) << Joined(log);
     }
-}
-
-// A name written twice in the music list: the second line is named once, as the character
-// list's are; the name keeps its first number.
-TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheMusicListIsNamedByItsLine)
-{
-    WriteAll(game / "data1" / "list" / "bgm_id.txt", ReadAll(game / "data1" / "list" / "bgm_id.txt") + "MILL\r\n");
-    const std::vector<std::string> log = PlayToMap(5);
-    // MILL is the fourth line (number 3); the list had six lines, the copy is the seventh.
-    EXPECT_EQ(CountLines(log, "name list \"data1/list/bgm_id.txt\", line 7: \"MILL\" is listed again (first on line "
-                              "4); it keeps number 3, and number 6 has no name"),
-              1)
-        << Joined(log);
-    EXPECT_EQ(log.size(), 1u) << Joined(log);
 }
 
 // A dictionary entry whose character key is misspelt, and a misspelt tag further on: named by
