@@ -16,6 +16,27 @@ constexpr std::size_t kMaxShownCharacters = 16;
 
 } // namespace
 
+void CListEncodingCheck::Line(int index, const std::string& line)
+{
+    // Every later line of the file is read the same way.
+    if (m_said)
+        return;
+    if (index == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        m_said = true;
+        CErrorLog::Instance().Out("name list \"%s\", line 1, column 1: a UTF-8 byte-order mark: the file is not "
+                                  "Shift-JIS; %s",
+                                  m_path.c_str(), m_markEffect);
+        return;
+    }
+    const std::size_t at = FindUtf8NotCp932(line);
+    if (at == std::string::npos)
+        return;
+    m_said = true;
+    CErrorLog::Instance().Out("name list \"%s\", line %d, column %zu: \"%s\" is UTF-8, not Shift-JIS; the file is read "
+                              "as Shift-JIS and its names show as other characters",
+                              m_path.c_str(), index + 1, at + 1, Utf8WordAsSjis(line, at, kMaxShownCharacters).c_str());
+}
+
 int LoadNameList(CNameTable* table, const std::string& path)
 {
     CDataFile file;
@@ -24,25 +45,9 @@ int LoadNameList(CNameTable* table, const std::string& path)
     std::string line;
     // The line each name was first on.
     std::map<std::string, int> seen;
-    // Said once a file: every later line of it is read the same way.
-    bool encodingSaid = false;
+    CListEncodingCheck encoding(path, "the mark is read as part of the first name, so number 0 has no name");
     for (int index = 0; file.ReadLine(&line) == 0; ++index) {
-        if (index == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            encodingSaid = true;
-            CErrorLog::Instance().Out("name list \"%s\", line 1, column 1: a UTF-8 byte-order mark: the file is not "
-                                      "Shift-JIS; the mark is read as part of the first name, so number 0 has no name",
-                                      path.c_str());
-        }
-        if (!encodingSaid) {
-            const std::size_t at = FindUtf8NotCp932(line);
-            if (at != std::string::npos) {
-                encodingSaid = true;
-                CErrorLog::Instance().Out("name list \"%s\", line %d, column %zu: \"%s\" is UTF-8, not Shift-JIS; the "
-                                          "file is read as Shift-JIS and its names show as other characters",
-                                          path.c_str(), index + 1, at + 1,
-                                          Utf8WordAsSjis(line, at, kMaxShownCharacters).c_str());
-            }
-        }
+        encoding.Line(index, line);
         const auto [first, fresh] = seen.emplace(line, index);
         if (!fresh && !line.empty())
             CErrorLog::Instance().Out("name list \"%s\", line %d: \"%s\" is listed again (first on line %d); it keeps "

@@ -495,6 +495,11 @@ TEST_F(AuthorMistakePlayTest, ANameListThatIsNoShiftJisIsSaidOnce)
         {"music list with a UTF-8 name", "data1/list/bgm_id.txt", ReadAll(game / "data1/list/bgm_id.txt") + mill + "\r\n",
          "name list \"data1/list/bgm_id.txt\", line 7, column 1: \"" + SJIS("水車") +
              "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+        // The item names, the whole list saved as UTF-8: the first line is the first name.
+        {"item names saved as UTF-8", "data1/db/item_name.txt",
+         platform::Cp932ToUtf8(ReadAll(game / "data1/db/item_name.txt")),
+         "name list \"data1/db/item_name.txt\", line 1, column 1: \"" + SJIS("薬草") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
