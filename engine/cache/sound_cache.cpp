@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "engine/sound/direct_sound.h"
 #include "engine/sound/sound_object_factory.h"
 
@@ -221,14 +222,7 @@ ref_ptr<ISoundObject> CBgmCache::GetSound(int number)
 
 bool CBgmCache::LoadNames(const std::string& path)
 {
-    CDataFile file;
-    file.SetSizeLimit(kMaxTextFileBytes);
-    if (file.Read(path) != 0)
-        return false;
-    std::string line;
-    for (int index = 0; file.ReadLine(&line) == 0; ++index)
-        m_names.Add(line, index);
-    return true;
+    return LoadNameList(&m_names, path) == 0;
 }
 
 } // namespace orvascoEngine

@@ -64,6 +64,10 @@ struct AdvParseState {
     std::string text;
     std::string name;
     std::string second;
+    // Where each of the three starts, for a log line that names the word.
+    const char* textAt = nullptr;
+    const char* nameAt = nullptr;
+    const char* secondAt = nullptr;
     std::int32_t side = 0, ctrl = 0, kind = 0, type = kValueAdd, flag = 0, mask = 0, color = 0, number = 0;
     int frames = 0;
     std::int64_t value = 0, max = -1;
@@ -103,7 +107,7 @@ struct AdvParseState {
         ids.clear();
         items.clear();
     }
-    // Logs a name that compiles to -1.
+    // Logs a name that compiles to -1, at where the name is written.
     std::int32_t Resolved(std::int32_t id, const char* what, const std::string& key, const char* at) const
     {
         if (id < 0)
@@ -215,8 +219,14 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             };
             auto clearText = [&s](auto&&...) { s.text.clear(); };
             auto reach = [&s](const char*, const char* end) { s.Reach(end); };
-            auto keepName = [&s](auto&&...) { s.name = s.text; };
-            auto keepSecond = [&s](auto&&...) { s.second = s.text; };
+            auto keepName = [&s](auto&&...) {
+                s.name = s.text;
+                s.nameAt = s.textAt;
+            };
+            auto keepSecond = [&s](auto&&...) {
+                s.second = s.text;
+                s.secondAt = s.textAt;
+            };
             auto callState = [&s](int id) { s.List()->Append(new CCallStateCommand(id)); };
             auto endList = [&s](auto&&...) {
                 s.List()->Append(new CReturnCommand);
@@ -224,7 +234,11 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             };
 
             // Attribute texts drop white space and comments: the skipper runs before each character.
-            text = eps_p[clearText] >> *((anychar_p - ch_p('"'))[appendChar]) >> ch_p('"');
+            auto startText = [&s](const char* at, const char*) {
+                s.text.clear();
+                s.textAt = at;
+            };
+            text = eps_p[startText] >> *((anychar_p - ch_p('"'))[appendChar]) >> ch_p('"');
             nameText = text[keepName];
             secondText = text[keepSecond];
 
@@ -270,16 +284,17 @@ struct CAdvParser : sp::grammar<CAdvParser> {
             msg = str_p("<msg")[reset] >> str_p("side=\"") >> sideSym[put(s.side)] >> ch_p('"') >> str_p("chara=\"") >>
                   nameText >> str_p("face=\"") >> secondText >>
                   !(str_p("mask=\"") >> boolSym[put(s.mask)] >> ch_p('"')) >> ch_p('>')[clearText] >>
-                  *((anychar_p - str_p("</msg>"))[appendChar]) >> str_p("</msg>")[([&s](const char* at, const char*) {
+                  *((anychar_p - str_p("</msg>"))[appendChar]) >> str_p("</msg>")[([&s](const char*, const char*) {
                       std::vector<char> buffer(s.text.begin(), s.text.end());
                       buffer.push_back('\0');
                       char* end = orvascoEngine::UnescapeNewlines(buffer.data());
                       int index = static_cast<int>(s.ctx->texts.size());
                       s.ctx->texts[index] = std::string(buffer.data(), end);
-                      std::int32_t speaker = s.Resolved(GlobalTables().faceNames.Find(s.name), "speaker", s.name, at);
+                      std::int32_t speaker =
+                          s.Resolved(GlobalTables().faceNames.Find(s.name), "speaker", s.name, s.nameAt);
                       std::int32_t face = FaceValue(s, speaker, s.second);
                       if (speaker >= 0)
-                          s.Resolved(face, "face", s.second, at);
+                          s.Resolved(face, "face", s.second, s.secondAt);
                       NoteScriptFace(s, index, speaker, face);
                       s.ctx->textAhead.NoteScriptMessage(*s.ctx, index, s.side);
                       CCommandList* list = s.List();
@@ -306,9 +321,9 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                          VDR_KEYWORD_MARK(*s.List(), g_waitKindWords, s.kind, s.List()->Size() - 1);
                      })]));
             back = str_p("<back")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s, callState](
-                                                                               const char* at, const char*) {
+                                                                               const char*, const char*) {
                        const std::int32_t number =
-                           s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, at);
+                           s.Resolved(GlobalTables().backgroundNames.Find(s.name), "background", s.name, s.nameAt);
                        BackArguments{number}.Append(s.List());
                        callState(kAdvBack);
                        if (number >= 0)
@@ -316,15 +331,15 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                    })];
             bgm = str_p("<bgm")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >>
                   !(str_p("id=\"") >> nameText) >> !(str_p("fade=\"") >> int_p[([&s](int n) { s.frames = n; })] >> ch_p('"')) >>
-                  str_p("/>")[([&s](const char* at, const char*) {
+                  str_p("/>")[([&s](const char*, const char*) {
                       if (!s.name.empty())
-                          s.Resolved(SoundGlobals().musicNames.Find(s.name), "music", s.name, at);
+                          s.Resolved(SoundGlobals().musicNames.Find(s.name), "music", s.name, s.nameAt);
                       AppendBgmCommands(s.List(), CSoundCommandArgs{s.ctrl, s.name, s.frames});
                   })];
             se = str_p("<se")[reset] >> str_p("ctrl=\"") >> soundSym[put(s.ctrl)] >> ch_p('"') >> str_p("id=\"") >> nameText >>
-                 str_p("/>")[([&s](const char* at, const char*) {
+                 str_p("/>")[([&s](const char*, const char*) {
                      std::int32_t number = SoundGlobals().soundEffectNames.Find(s.name);
-                     s.Resolved(number, "sound effect", s.name, at);
+                     s.Resolved(number, "sound effect", s.name, s.nameAt);
                      if (s.ctrl == SoundCtrlWait)
                          AppendSeStateCommands(number, s.List());
                      else
@@ -334,20 +349,21 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                    int_p[([&s](int n) { s.frames = n; })] >> ch_p('"') >>
                    !(str_p("color=\"") >> fadeColorSym[put(s.color)] >> ch_p('"')) >>
                    str_p("/>")[([&s](auto&&...) { AppendFadeCommands(s.ctrl, s.frames, s.color, s.List()); })];
-            call = str_p("<call")[reset] >> str_p("name=\"") >> nameText >> str_p("/>")[([&s, callState](const char* at, const char*) {
-                       callState(s.Resolved(s.table->FunctionNames().Find(s.name), "function", s.name, at));
+            call = str_p("<call")[reset] >> str_p("name=\"") >> nameText >> str_p("/>")[([&s, callState](const char*, const char*) {
+                       callState(s.Resolved(s.table->FunctionNames().Find(s.name), "function", s.name, s.nameAt));
                    })];
-            next = str_p("<next")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char* at, const char*) {
+            next = str_p("<next")[reset] >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char*, const char*) {
                        std::int32_t id = s.data ? s.data->Scenarios().FindId(s.name) : -1;
-                       s.List()->Append(new CNextChapterCommand(s.Resolved(id, "chapter", s.name, at)));
+                       s.List()->Append(new CNextChapterCommand(s.Resolved(id, "chapter", s.name, s.nameAt)));
                    })];
             scenario = str_p("<scenario")[reset] >> str_p("type=\"") >> hookSym[put(s.kind)] >> ch_p('"') >>
                        str_p("/>")[([&s, callState](auto&&...) {
                            ScenarioHookArguments{s.kind}.Append(s.List());
                            callState(kAdvScenarioHook);
                        })];
-            chara = str_p("<chara") >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char* at, const char*) {
-                        std::int32_t id = s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, at);
+            chara = str_p("<chara") >> str_p("id=\"") >> nameText >> str_p("/>")[([&s](const char*, const char*) {
+                        std::int32_t id =
+                            s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, s.nameAt);
                         s.ids.push_back(id);
                     })];
             valid = str_p("<valid")[reset] >> str_p("ctrl=\"") >> validSym[put(s.ctrl)] >> ch_p('"') >>
@@ -369,11 +385,13 @@ struct CAdvParser : sp::grammar<CAdvParser> {
                     ((eps_p([&s]() { return s.kind == kCharaChange || s.kind == kCharaCopy; }) >> secondText) |
                      (int64Value[([&s](std::int64_t n) { s.value = n; })] >> ch_p('"'))) >>
                     !(str_p("max=\"") >> int_p[([&s](int n) { s.max = n; })] >> ch_p('"')) >>
-                    str_p("/>")[([&s](const char* at, const char*) {
-                        std::int32_t id = s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, at);
+                    str_p("/>")[([&s](const char*, const char*) {
+                        std::int32_t id =
+                            s.Resolved(GlobalTables().charaIds.Find(s.name), "character", s.name, s.nameAt);
                         std::int64_t value = s.value;
                         if (s.kind == kCharaChange || s.kind == kCharaCopy)
-                            value = s.Resolved(GlobalTables().charaIds.Find(s.second), "character", s.second, at);
+                            value = s.Resolved(GlobalTables().charaIds.Find(s.second), "character", s.second,
+                                               s.secondAt);
                         s.List()->Append(new CTrainCommand(id, s.kind, s.type, value, s.max));
                     })];
             trainAll = str_p("<train_all")[reset] >> str_p("ctrl=\"") >> trainAllSym[put(s.ctrl)] >> ch_p('"') >>
@@ -475,7 +493,8 @@ bool LoadAdvScriptIn(CAdvStateTable& table, const std::string& path, CAdvContext
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
         // It compiles nothing, so no list of it stops short: the script that includes it goes
         // on, its calls of the file's functions naming nothing.
-        orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read", path.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("adventure script %s cannot be read%s", path.c_str(),
+                                                 scope.IncludedAt().c_str());
         return true;
     }
     CParseWatch watch(text);

@@ -1,10 +1,9 @@
 #include "game/audio/se_helpers.h"
 
-#include <map>
 #include <string>
 
 #include "engine/core/error_log.h"
-#include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/audio/sound_ctrl_keywords.h"
 #include "game/audio/sound_globals.h"
 
@@ -50,24 +49,7 @@ bool IsSePlayingByName(orvascoEngine::ISoundCache* cache, const std::string& nam
 
 int LoadSeNames(orvascoEngine::CNameTable* table, const std::string& path)
 {
-    orvascoEngine::CDataFile file;
-    file.SetSizeLimit(orvascoEngine::kMaxTextFileBytes);
-    int result = file.Read(path);
-    std::string line;
-    // The line each name of this file was first on: a name listed again keeps its first number,
-    // and the later line's number gets no name.
-    std::map<std::string, int> seen;
-    for (int index = 0; file.ReadLine(&line) == 0; ++index) {
-        const auto [first, fresh] = seen.emplace(line, index);
-        if (!fresh && !line.empty())
-            orvascoEngine::CErrorLog::Instance().Out("name list \"%s\", line %d: \"%s\" is listed again (first on line "
-                                                     "%d); it keeps number %d, and number %d has no name",
-                                                     path.c_str(), index + 1, line.c_str(), first->second + 1,
-                                                     first->second, index);
-        table->Add(line, index);
-    }
-    file.Close();
-    return result;
+    return orvascoEngine::LoadNameList(table, path);
 }
 
 void LoadSeTable(orvascoEngine::ISoundCache* cache, const std::string& listPath, const std::string& namesPath)

@@ -115,7 +115,8 @@ void LoadDemoDefinition(CDemoDefinition& def, const std::string& name, CSceneCon
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("battle animation file \"%s\" cannot be read", name.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("battle animation file \"%s\" cannot be read%s", name.c_str(),
+                                                 scope.IncludedAt().c_str());
         return;
     }
     CParseWatch watch(text);

@@ -237,14 +237,17 @@ int LoadCharaFileIn(CCharaDatabase* database, const std::string& path, CIncludeC
     std::vector<std::size_t> lineStarts;
     int result = 0;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read", path.c_str());
-        result = 1;
+        // It defines nothing: its empty text is not read as well, which would only say so again.
+        orvascoEngine::CErrorLog::Instance().Out("character file %s cannot be read%s", path.c_str(),
+                                                 chain->IncludedAt().c_str());
+        chain->Leave();
+        return 1;
     }
     CParseWatch watch(text);
     size_t stop = 0;
     if (!ParseCharaTextOf(database, text, chain, &stop, path, &lineStarts)) {
         LogDefinitionStop("character", path, lineStarts, watch.Stop(stop));
-        result = result ? result : 2;
+        result = 2;
     }
     chain->Leave();
     return result;

@@ -109,7 +109,8 @@ int LoadScenarioFileIn(CScenarioTable* table, const std::string& path, CIncludeC
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("scenario file %s cannot be read", path.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("scenario file %s cannot be read%s", path.c_str(),
+                                                 scope.IncludedAt().c_str());
         return 1;
     }
     CParseWatch watch(text);

@@ -3,6 +3,7 @@
 #include "engine/core/error_log.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/data/progress_store.h"
 #include "platform/file_system.h"
 
@@ -80,8 +81,11 @@ int LoadLineTable(std::map<int, std::string>* table, const std::string& path)
     if (r != 0)
         return r;
     std::string line;
-    for (int n = 0; file.ReadLine(&line) == 0; ++n)
+    orvascoEngine::CListEncodingCheck encoding(path, "the mark is read as part of the first line");
+    for (int n = 0; file.ReadLine(&line) == 0; ++n) {
+        encoding.Line(n, line);
         (*table)[n] = line;
+    }
     return 0;
 }
 

@@ -202,7 +202,8 @@ void LoadInto(WeaponLoad& load, const std::string& path)
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("weapon file \"%s\" cannot be read", path.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("weapon file \"%s\" cannot be read%s", path.c_str(),
+                                                 scope.IncludedAt().c_str());
         return;
     }
     if (text.empty()) {

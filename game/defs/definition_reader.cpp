@@ -208,6 +208,13 @@ std::string WhereNamed(const std::string& includer, const std::string& key)
 
 } // namespace
 
+std::string CIncludeChain::IncludedAt() const
+{
+    if (m_names.size() < 2)
+        return std::string();
+    return ", named in " + WhereNamed(m_names[m_names.size() - 2], m_open.back());
+}
+
 bool CIncludeChain::Refuse(const char* kind, const std::string& key, const char* reason)
 {
     // The refused name comes first: a long chain is cut at the log's line length.

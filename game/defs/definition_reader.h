@@ -103,6 +103,9 @@ public:
         m_openKeys.pop_back();
     }
     int Depth() const { return static_cast<int>(m_open.size()); }
+    // Where the file that includes the one entered last names it (", named in \"file\", line l,
+    // column c", as a refusal says it); empty when no file of the chain includes it.
+    std::string IncludedAt() const;
     // Whether the outermost load under way (or the last one) has skipped a file for its count.
     bool LoadCut() const { return m_loadRefusalLogged; }
 
@@ -145,6 +148,8 @@ public:
     CIncludeScope(const CIncludeScope&) = delete;
     CIncludeScope& operator=(const CIncludeScope&) = delete;
     bool Entered() const { return m_entered; }
+    // CIncludeChain::IncludedAt of the file this scope entered.
+    std::string IncludedAt() const { return m_entered ? m_chain.IncludedAt() : std::string(); }
     // The file could not be read: a later load may try it again.
     void Unread()
     {

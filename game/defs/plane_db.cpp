@@ -75,7 +75,8 @@ int CPlaneDb::LoadFile(const std::string& name, const std::string& prefix, bool 
     std::string text;
     std::vector<std::size_t> lineStarts;
     if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("plane definition file \"%s\" cannot be read", name.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("plane definition file \"%s\" cannot be read%s", name.c_str(),
+                                                 scope.IncludedAt().c_str());
         scope.Unread();
         return 1;
     }

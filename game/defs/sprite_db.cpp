@@ -93,10 +93,12 @@ void CSpriteDb::LoadFile(const std::string& name, const std::string& prefix)
         return;
     std::string text;
     std::vector<std::size_t> lineStarts;
-    // An unreadable file parses as empty text and defines nothing.
+    // An unreadable file defines nothing.
     if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read", name.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("sprite definition file \"%s\" cannot be read%s", name.c_str(),
+                                                 scope.IncludedAt().c_str());
         scope.Unread();
+        return;
     }
     CParseWatch watch(text);
     std::size_t stop = 0;

@@ -15,10 +15,12 @@ void CGuiDef::LoadFile(const std::string& name)
         return;
     std::string text;
     std::vector<std::size_t> lineStarts;
-    // An unreadable file parses as empty text and defines nothing.
+    // An unreadable file defines nothing.
     if (ReadDefinitionText(name, &text, &lineStarts) != 0) {
-        orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read", name.c_str());
+        orvascoEngine::CErrorLog::Instance().Out("GUI definition file \"%s\" cannot be read%s", name.c_str(),
+                                                 scope.IncludedAt().c_str());
         scope.Unread();
+        return;
     }
     CParseWatch watch(text);
     std::size_t stop = 0;

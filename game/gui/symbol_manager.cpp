@@ -36,14 +36,19 @@ void CSymbolManager::LoadFileWithPrefix(const std::string& path, const std::stri
         if (scope.Entered()) {
             std::string text;
             std::vector<std::size_t> lineStarts;
-            if (ReadDefinitionText(path, &text, &lineStarts) != 0)
+            if (ReadDefinitionText(path, &text, &lineStarts) != 0) {
+                // It defines nothing.
+                orvascoEngine::CErrorLog::Instance().Out("symbol file \"%s\" cannot be read%s", path.c_str(),
+                                                         scope.IncludedAt().c_str());
                 scope.Unread();
-            // An included file names itself in the log while it is read.
-            std::string outer = std::exchange(m_readingFile, path);
-            CParseWatch watch(text);
-            if (!ParseText(text, prefix))
-                LogDefinitionStop("symbol", path, lineStarts, watch.Stop(m_stopOffset));
-            m_readingFile = std::move(outer);
+            } else {
+                // An included file names itself in the log while it is read.
+                std::string outer = std::exchange(m_readingFile, path);
+                CParseWatch watch(text);
+                if (!ParseText(text, prefix))
+                    LogDefinitionStop("symbol", path, lineStarts, watch.Stop(m_stopOffset));
+                m_readingFile = std::move(outer);
+            }
         }
     }
     m_loaded = true;

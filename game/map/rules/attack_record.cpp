@@ -8,6 +8,7 @@
 #include "game/map/world/range_marks.h"
 #include "game/map/rules/battle_skills.h"
 #include "game/map/rules/reach.h"
+#include "game/map/rules/weapon_ranges.h"
 #include "game/map/world/weapon_hooks.h"
 #include "game/map/world/world.h"
 
@@ -168,6 +169,8 @@ int BuildAttackRecord(AttackRecord* record, CMapUnit* attacker, int weaponId, CM
     // The attacker's rate is figured against the defender, who must be in place first.
     d.unit = defender;
     FigureAttackHit(record, AttackRecord::kAttacker, world, record->statusAttack);
+    // The route search refreshed only the weapons it counted; the counter may be any of them.
+    RefreshRangeBonuses(defender, &world);
     d.weapon = record->statusAttack ? reaction::kNone
                                     : defender->ChooseCounterWeapon(record->counterDistance, record->secondCount,
                                                                     std::abs(record->defenderHeight), &world,

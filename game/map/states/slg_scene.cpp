@@ -442,6 +442,10 @@ void CSlgScene::Process(CSceneContext& ctx)
             BuildPanels(frameStartMs);
         m_setUpFrame = false;
     } else {
+        // The screen starts each frame on the back plane's fill colour, as it was made: a
+        // background smaller than the screen leaves black around it, not earlier frames' pixels.
+        if (m_context.destination)
+            m_context.destination->Clear(nullptr);
         if (map)
             map->Process(m_context);
         DrawChildren(m_context);

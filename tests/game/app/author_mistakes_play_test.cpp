@@ -361,6 +361,43 @@ TEST_F(AuthorMistakePlayTest, ACircularIncludeNamesTheFilesAsTheGameDoesAndTheLi
     EXPECT_EQ(CountHolding(log, game.string()), 0) << Joined(log);
 }
 
+// An <include> of a file that is not there, written into the character file, the map's sprite
+// file, the map screen's definitions and Mireth's symbol file: each is said once, as the file
+// that cannot be read, named where it is written; nothing else is said of it (an empty text does
+// not stop a reading as well).
+TEST_F(AuthorMistakePlayTest, AnIncludedFileThatCannotBeReadIsNamedWhereItIsIncluded)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string from, to;
+        std::string line;
+    };
+    // `<include src="` is 14 bytes; each include is put on a line of its own.
+    const std::vector<Row> rows = {
+        {"character", "data1/db/chara.xml", "<chara>", "<chara>\r\n<include src=\"data1/db/chara_more.xml\"/>",
+         "character file data1/db/chara_more.xml cannot be read, named in \"data1/db/chara.xml\", line 3, column 15"},
+        {"sprite", "data1/map/sprite.xml", "<planedef src=\"data1/map/plane.xml\"/>",
+         "<planedef src=\"data1/map/plane.xml\"/>\r\n<include src=\"data1/map/sprite_more.xml\"/>",
+         "sprite definition file \"data1/map/sprite_more.xml\" cannot be read, named in \"data1/map/sprite.xml\", "
+         "line 4, column 15"},
+        {"GUI definition", "data1/gui/slg.xml", "<interface>", "<interface>\r\n<include src=\"data1/gui/slg_more.xml\"/>",
+         "GUI definition file \"data1/gui/slg_more.xml\" cannot be read, named in \"data1/gui/slg.xml\", line 3, "
+         "column 15"},
+        {"symbol", "map/mireth.xml", "<symbol>", "<symbol>\r\n<include src=\"data1/map/mireth_more.xml\"/>",
+         "symbol file \"data1/map/mireth_more.xml\" cannot be read, named in \"map/mireth.xml\", line 3, column 15"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshCopy();
+        Edit(row.file, row.from, row.to);
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(CountHolding(log, "_more.xml"), 1) << Joined(log);
+        EXPECT_EQ(log.size(), 1u) << Joined(log);
+    }
+}
+
 // The raider's character moved into a file of its own whose <include> is misspelt: the two
 // raiders the opening adds cannot be made; each line names the character and the script line.
 TEST_F(AuthorMistakePlayTest, AnUndefinedCharacterNamesItsKeyAndTheScriptLineThatAddsIt)
@@ -384,18 +421,94 @@ TEST_F(AuthorMistakePlayTest, AnUndefinedCharacterNamesItsKeyAndTheScriptLineTha
     EXPECT_EQ(CountHolding(log, "deploy: character 3"), 0) << Joined(log);
 }
 
-// A name written twice in the character list: the second line is named; the name keeps its
-// first number and the second number has no name.
-TEST_F(AuthorMistakePlayTest, ANameListedTwiceInTheCharacterListIsNamedByItsLine)
+// The opening's adventure trains a character whose key is misspelt: the line names the file,
+// the line, the column of the key and the key; the training changes nobody and the story goes on.
+TEST_F(AuthorMistakePlayTest, AnAdventureScriptNamingAnUnknownCharacterNamesItsPlace)
 {
-    WriteAll(game / "data1" / "db" / "chara_id.txt", ReadAll(game / "data1" / "db" / "chara_id.txt") + "RAIDER\r\n");
+    Edit("adv/01_watchhouse.txt", "  <fade ctrl=\"FADE_IN\" frame=\"20\"",
+         "  <train id=\"PLAYER_DOVEN\" kind=\"EXP\" type=\"ADD\" value=\"10\"/><fade ctrl=\"FADE_IN\" frame=\"20\"");
     const std::vector<std::string> log = PlayToMap(5);
-    // RAIDER is the fourth line (number 3); the list had nine lines, the copy is the tenth.
-    EXPECT_EQ(CountLines(log, "name list \"data1/db/chara_id.txt\", line 10: \"RAIDER\" is listed again (first on line "
-                              "4); it keeps number 3, and number 9 has no name"),
+    // Line 30: `  <train id="` is 13 bytes.
+    EXPECT_EQ(CountLines(log, "adventure script: unknown character \"PLAYER_DOVEN\" in file \"adv/01_watchhouse.txt\", "
+                              "line 30, column 14"),
               1)
         << Joined(log);
     EXPECT_EQ(log.size(), 1u) << Joined(log);
+}
+
+// A name written twice in the character list and in the music list: the second line is named
+// once; the name keeps its first number and the second number has no name.
+TEST_F(AuthorMistakePlayTest, ANameListedTwiceIsNamedByItsLine)
+{
+    struct Row {
+        const char* file;
+        const char* name;
+        std::string line;
+    };
+    const Row rows[] = {
+        // RAIDER is the fourth line (number 3); the list had nine lines, the copy is the tenth.
+        {"data1/db/chara_id.txt", "RAIDER",
+         "name list \"data1/db/chara_id.txt\", line 10: \"RAIDER\" is listed again (first on line 4); it keeps "
+         "number 3, and number 9 has no name"},
+        // MILL is the fourth line (number 3); the list had six lines, the copy is the seventh.
+        {"data1/list/bgm_id.txt", "MILL",
+         "name list \"data1/list/bgm_id.txt\", line 7: \"MILL\" is listed again (first on line 4); it keeps "
+         "number 3, and number 6 has no name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        FreshCopy();
+        WriteAll(game / row.file, ReadAll(game / row.file) + row.name + "\r\n");
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(log.size(), 1u) << Joined(log);
+    }
+}
+
+// A name list saved with a UTF-8 byte-order mark, or holding a name saved as UTF-8: each list
+// is said once not to be Shift-JIS, naming it; it is read as before.
+TEST_F(AuthorMistakePlayTest, ANameListThatIsNoShiftJisIsSaidOnce)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string text;  // what the list becomes, from its own text
+        std::string line;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    // The names below, as an editor that saves UTF-8 writes them.
+    const std::string watchman = "\xE8\xA6\x8B\xE5\xBC\xB5\xE3\x82\x8A";  // 見張り
+    const std::string mill = "\xE6\xB0\xB4\xE8\xBB\x8A";                      // 水車
+    const std::vector<Row> rows = {
+        {"music list with a mark", "data1/list/bgm_id.txt", bom + ReadAll(game / "data1/list/bgm_id.txt"),
+         "name list \"data1/list/bgm_id.txt\", line 1, column 1: a UTF-8 byte-order mark: the file is not Shift-JIS; "
+         "the mark is read as part of the first name, so number 0 has no name"},
+        {"sound effect list with a mark", "data1/list/se_id.txt", bom + ReadAll(game / "data1/list/se_id.txt"),
+         "name list \"data1/list/se_id.txt\", line 1, column 1: a UTF-8 byte-order mark: the file is not Shift-JIS; "
+         "the mark is read as part of the first name, so number 0 has no name"},
+        // The list had nine lines; the name is the tenth, after `GUARD_` (6 bytes).
+        {"character list with a UTF-8 name", "data1/db/chara_id.txt",
+         ReadAll(game / "data1/db/chara_id.txt") + "GUARD_" + watchman + "\r\n",
+         "name list \"data1/db/chara_id.txt\", line 10, column 7: \"" + SJIS("見張り") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+        // The list had six lines; the name is the seventh.
+        {"music list with a UTF-8 name", "data1/list/bgm_id.txt", ReadAll(game / "data1/list/bgm_id.txt") + mill + "\r\n",
+         "name list \"data1/list/bgm_id.txt\", line 7, column 1: \"" + SJIS("水車") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+        // The item names, the whole list saved as UTF-8: the first line is the first name.
+        {"item names saved as UTF-8", "data1/db/item_name.txt",
+         platform::Cp932ToUtf8(ReadAll(game / "data1/db/item_name.txt")),
+         "name list \"data1/db/item_name.txt\", line 1, column 1: \"" + SJIS("薬草") +
+             "\" is UTF-8, not Shift-JIS; the file is read as Shift-JIS and its names show as other characters"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshCopy();
+        WriteAll(game / row.file, row.text);
+        const std::vector<std::string> log = PlayToMap(5);
+        EXPECT_EQ(CountLines(log, row.line), 1) << Joined(log);
+        EXPECT_EQ(CountHolding(log, row.file), 1) << Joined(log);
+    }
 }
 
 // A dictionary entry whose character key is misspelt, and a misspelt tag further on: named by

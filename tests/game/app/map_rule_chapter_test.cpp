@@ -4,6 +4,7 @@
 // by hand from the rules' own words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -41,10 +42,11 @@ struct ChapterUnit {
 // A battle list on the chapter's field: every unit at level 1 by the one training block (plus
 // the extra training blocks given, numbered from 1), won when no enemy is left (or as told),
 // lost from turn 10 on, its expert condition met in turn 99 only. The units arrive in their
-// order; their ids are their places in ids (the same order when empty).
+// order; their ids are their places in ids (the same order when empty). functions: further
+// script functions, after the start event.
 std::string BattleList(const std::vector<ChapterUnit>& units, const std::string& extraTraining = "",
                        const std::string& victory = "<death type=\"ALL\" phase=\"ENEMY\"/>",
-                       std::vector<std::string> ids = {})
+                       std::vector<std::string> ids = {}, const std::string& functions = "")
 {
     if (ids.empty())
         for (const ChapterUnit& u : units)
@@ -71,7 +73,8 @@ std::string BattleList(const std::vector<ChapterUnit>& units, const std::string&
         out << "/>\r\n  <addmap slg=\"" << u.name << "\" index=\"" << u.cell << "\" way=\"" << u.way
             << "\" effect=\"NO\"/>\r\n  <setweapon slg=\"" << u.name << "\"/>\r\n";
     }
-    out << "  <fade ctrl=\"FADE_OUT\" frame=\"20\" color=\"BLACK\"/>\r\n  <wait kind=\"FADE\"/>\r\n</fun>\r\n</slg>\r\n";
+    out << "  <fade ctrl=\"FADE_OUT\" frame=\"20\" color=\"BLACK\"/>\r\n  <wait kind=\"FADE\"/>\r\n</fun>\r\n"
+        << functions << "</slg>\r\n";
     return out.str();
 }
 
@@ -330,6 +333,59 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
     EXPECT_EQ(attackerHpAfter, attackerHpBefore);
 }
 
+// On a 9 x 3 field SHOOTER (enemy, BATTERY, a bow reaching exactly 3) on (5, 1) shoots GUARD (the
+// player's) on (2, 1), 3 cells away on a straight line. GUARD carries a pike usable after moving
+// (1..3, power 1000) and, second, a wand that is not (magic, 1..2, power 3000), which MAGICIAN 9
+// lengthens by 2 to 1..4. The enemy's phase starts with GUARD set to AFTER by the map's script,
+// so the route search from GUARD counts the pike alone: its reach 3 takes the route to SHOOTER,
+// the counter distance 3. The defender's weapon ranges are then marked, every weapon's: the wand
+// reaches 3 as well, and of the two the counter is the one whose power lies nearest SHOOTER's HP
+// (3000): the wand.
+TEST(MapRuleChapter, TheDefendersRangesAreMarkedBeforeItsCounterIsChosen)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 12);
+    files.weapons = {{.id = "W_RULE_LONG_PIKE", .allMax = 3, .coreMax = 3},
+                     {.id = "W_RULE_WAND", .kind = "MAGIC", .magic = true, .afterMove = false, .power = 3000,
+                      .allMax = 2, .coreMax = 2},
+                     {.id = "W_RULE_BOW", .allMin = 3, .allMax = 3, .coreMin = 3, .coreMax = 3}};
+    files.characters = {Fighter("RULE_GUARD", {"W_RULE_LONG_PIKE", "W_RULE_WAND"}),
+                        Fighter("RULE_BOWMAN", {"W_RULE_BOW"})};
+    const std::string guard = "<train name=\"GUARD\">\r\n  <lv value=\"1\"/>\r\n  <exp value=\"500\"/>\r\n"
+                              "  <skill id=\"MAGICIAN\" attr=\"9\"/>\r\n</train>\r\n";
+    const std::string rest = "<fun name=\"REST\">\r\n  <chara target=\"GUARD\" kind=\"ACT\" value=\"AFTER\"/>\r\n</fun>\r\n"
+                             "<fun name=\"PHASE_START_EVENT\">\r\n  <cond_call name=\"REST\"><phase phase=\"ENEMY\"/>"
+                             "</cond_call>\r\n</fun>\r\n";
+    files.battleList = BattleList({{"GUARD", "RULE_GUARD", "PLAYER", "PLAYER", {}, 11, "RIGHT", "1"},
+                                   {"SHOOTER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 14}},
+                                  guard, "<death type=\"ALL\" phase=\"ENEMY\"/>", {}, rest);
+    const auto folder = MakeRuleChapter("defender_range", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    int guardId = -1, wandId = -1, guardState = -1;
+    play.until = [&](CGameMain&, CSlgWorld* world, int) {
+        if (!world)
+            return true;
+        if (CMapUnit* g = world->FindUnit(ChapterUnitId(*world, "GUARD"))) {
+            guardId = g->id;
+            wandId = g->status.weaponIds.size() < 2 ? -1 : g->status.weaponIds[1];
+            if (world->GetVariable(world_var::kPhaseSide) == unit_side::kEnemy && play.confirmations.empty())
+                guardState = g->placement.actionState;
+        }
+        return !play.confirmations.empty();
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    ASSERT_EQ(play.confirmations.size(), 1u);
+    const ConfirmationSeen& seen = play.confirmations[0];
+    EXPECT_EQ(guardState, unit_state::kAfter) << "the enemy's phase starts with GUARD set to AFTER";
+    EXPECT_EQ(seen.defender, guardId);
+    EXPECT_EQ(seen.distance, 3);
+    EXPECT_EQ(seen.counterDistance, 3);
+    EXPECT_EQ(seen.reaction, wandId) << "the wand, lengthened by MAGICIAN, counters";
+}
+
 // --- the attack supporter's weapon ---
 
 // On a 9 x 3 field STRIKER (the player's, a pike reaching 1..3) on (1, 1) strikes DUMMY (enemy,
@@ -374,6 +430,92 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
     EXPECT_EQ(play.confirmations[0].distance, 3);
     EXPECT_EQ(play.confirmations[0].attackSupporter, casterId) << "CASTER supports the strike";
     EXPECT_EQ(play.confirmations[0].supportWeapon, wandId);
+}
+
+// --- the screen under the map's background ---
+
+// On a 9 x 3 field whose background is one moor tile (240 x 200) by the lower left cells,
+// TARGET (the player's) stands on (0, 0) and MOVER (enemy, NORMAL, move 3) on (8, 0). The
+// player's first phase ends from the turn menu, which opens over the bare screen with its help
+// texts; the enemy's phase shows its banner and MOVER walks 3 cells toward TARGET, the view
+// following it. The back plane was cleared black when it was made, and the map's frames draw
+// nothing where neither the tile, nor a cell with its token and marks, nor the turn ball, nor the
+// pointer is: there the screen shows black in every frame of the player's second phase, not the
+// menu, the banner or MOVER's token as they once stood.
+TEST(MapRuleChapter, WhereTheMapsBackgroundDoesNotReachTheScreenIsBlack)
+{
+    RuleChapterFiles files;
+    files.map = FieldMapText(9, 3, 4, false);
+    files.weapons = {{.id = "W_RULE_SWORD"}};
+    files.characters = {{.id = "RULE_FIGHTER", .move = 3, .weapons = {"W_RULE_SWORD"}}};
+    files.battleList = BattleList({{"TARGET", "RULE_FIGHTER", "PLAYER", "PLAYER", {}, 0, "RIGHT"},
+                                   {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 8}});
+    const auto folder = MakeRuleChapter("bare_screen", files);
+    if (folder.empty())
+        GTEST_SKIP() << "no sample game at " << SampleGameFolder();
+    CRuleChapterPlay play;
+    // The pointer is put on the bare screen once the second phase waits, and the frames from
+    // the one after its move on are read.
+    constexpr int kPointerX = 600, kPointerY = 440, kFramesRead = 12;
+    int readFrom = -1, framesRead = 0, moverCell = -1;
+    std::vector<std::string> stale;
+    play.until = [&](CGameMain& root, CSlgWorld* world, int frame) {
+        if (!world)
+            return true;
+        if (world->GetVariable(world_var::kTurn) != 2 || world->GetVariable(world_var::kPhaseSide) != unit_side::kPlayer)
+            return false;
+        if (readFrom < 0) {
+            if (!MapWaitsForPlayer(root))
+                return false;
+            play.player.MoveTo(frame + 1, kPointerX, kPointerY);
+            readFrom = frame + 2;
+            moverCell = CellOf(*world, "MOVER");
+            return false;
+        }
+        if (frame < readFrom)
+            return false;
+        // What this frame may draw: the tile, each cell with what stands on it, the turn ball
+        // at the top right, the pointer.
+        struct Box {
+            int left, top, right, bottom;
+        };
+        std::vector<Box> drawn = {{520, 0, 640, 130}, {kPointerX - 8, kPointerY - 8, kPointerX + 40, kPointerY + 40}};
+        const int tileX = world->map->X() + 604 - 64 - 120, tileY = world->map->Y() + 324 + 32 - 100;
+        drawn.push_back({tileX, tileY, tileX + 240, tileY + 200});
+        for (int cell = 0; cell < world->CellCount(); ++cell) {
+            int x = 0, y = 0;
+            if (world->map->GetCellPos(cell, &x, &y, true))
+                drawn.push_back({x - 8, y - 56, x + 72, y + 40});
+        }
+        const auto& picture = play.player.LastFrame();
+        int count = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (std::any_of(drawn.begin(), drawn.end(),
+                                [&](const Box& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }))
+                    continue;
+                const std::uint8_t* px = &picture.bytes[(static_cast<size_t>(y) * picture.width + x) * 4];
+                if (px[0] == 0 && px[1] == 0 && px[2] == 0)
+                    continue;
+                if (count++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+        if (count > 0) {
+            if (stale.empty())
+                play.player.SaveFrame(frame, FramePath("rule_chapter_bare_screen.png"));
+            stale.push_back("frame " + std::to_string(frame) + ": " + std::to_string(count) + " pixels, the first at " +
+                            std::to_string(firstX) + ", " + std::to_string(firstY));
+        }
+        return ++framesRead == kFramesRead;
+    };
+    const int frames = play.Run(folder);
+    SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
+    EXPECT_EQ(moverCell, 5) << "MOVER walked 3 cells toward TARGET";
+    EXPECT_EQ(framesRead, kFramesRead);
+    EXPECT_TRUE(stale.empty()) << "earlier frames' pixels where nothing is drawn: " << ::testing::PrintToString(stale);
 }
 
 // --- the penalty of the fallen and the map's BP total ---

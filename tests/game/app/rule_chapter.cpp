@@ -75,7 +75,7 @@ ConfirmationSeen Seen(const AttackRecord& r)
 
 } // namespace
 
-std::string FieldMapText(int w, int h, int start)
+std::string FieldMapText(int w, int h, int start, bool coverView)
 {
     std::ostringstream out;
     // The view's centre may go from the left-most to the right-most cell, the top row to the
@@ -85,9 +85,12 @@ std::string FieldMapText(int w, int h, int start)
     out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<map size=\"" << w * h << "\">\n"
         << "<spritedef src=\"data1/map/sprite.xml\"/>\n<back><demo src=\"back/moor_road.xml\"/>";
     // The sample's moor tiles under everything a screen around the cells can show.
-    for (int y = (top - 480) / 200 * 200 - 200; y < bottom + 480; y += 200)
+    for (int y = (top - 480) / 200 * 200 - 200; coverView && y < bottom + 480; y += 200)
         for (int x = (left - 640) / 240 * 240 - 240; x < right + 640; x += 240)
             out << "<graphic><sprite name=\"MOOR_TILE\"/><pos x=\"" << x << "\" y=\"" << y << "\"/></graphic>";
+    if (!coverView)
+        out << "<graphic><sprite name=\"MOOR_TILE\"/><pos x=\"" << CellX(0, h - 1) - 120 << "\" y=\""
+            << CellY(0, h - 1) - 100 << "\"/></graphic>";
     out << "</back>\n";
     out << "<rect left=\"" << left << "\" top=\"" << top << "\" bottom=\"" << bottom << "\" right=\"" << right
         << "\"/>\n<start index=\"" << start << "\"/>\n";
@@ -130,7 +133,7 @@ std::string WeaponText(const ChapterWeapon& w)
     std::ostringstream out;
     const bool field = !w.shape.empty();
     out << "<weaponinfo id=\"" << w.id << "\" name=\"" << w.id << "\"><demo src=\"demo/w_raider_axe.xml\"/>"
-        << "<kind type=\"" << w.kind << "\"/><attr p=\"true\" m=\"" << (w.magic ? "true" : "false")
+        << "<kind type=\"" << w.kind << "\"/><attr p=\"" << (w.afterMove ? "true" : "false") << "\" m=\"" << (w.magic ? "true" : "false")
         << "\" t=\"false\" f=\"" << (field ? "true" : "false") << "\"/><attack><power value=\"" << w.power
         << "\"/><all min=\"" << w.allMin << "\" max=\"" << w.allMax << "\"/><core min=\"" << w.coreMin << "\" max=\""
         << w.coreMax << "\"/><height value=\"" << w.height << "\"/></attack><corect hit=\"" << w.hit

@@ -23,8 +23,10 @@ class CSlgWorld;
 namespace test {
 
 // A level field of w x h cells (cell = w y + x), each linked to its four neighbours, drawn and
-// scrolled as the sample maps are; the view starts on cell start.
-std::string FieldMapText(int w, int h, int start = 0);
+// scrolled as the sample maps are; the view starts on cell start. Its background covers every
+// screen the view can show, or, without coverView, is one moor tile (240 x 200) whose top left
+// corner stands 120 left of and 100 above where cell (0, h - 1) is drawn.
+std::string FieldMapText(int w, int h, int start = 0, bool coverView = true);
 
 // A character of the chapter: the values of its "<init" in the character file's order, its
 // weapons by id, the raider's pictures and a growth table of the sample game.
@@ -43,6 +45,7 @@ struct ChapterWeapon {
     std::string id = "";
     std::string kind = "FIGHT";
     bool magic = false;  // the "m" attribute
+    bool afterMove = true;  // the "p" attribute: usable after moving
     int power = 1000;
     int allMin = 1, allMax = 1, coreMin = 1, coreMax = 1;
     int height = 2;
