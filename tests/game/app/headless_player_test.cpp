@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/game/app/headless_player.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -55,8 +56,9 @@ TEST(HeadlessPlayerRun, AFramePictureOnAFullDiskIsReportedAndLeavesNothingBehind
         seed = seed * 1664525u + 1013904223u;
         b = static_cast<std::uint8_t>(seed >> 24);
     }
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "vdr_full_disk";
-    std::filesystem::create_directories(folder);
+    const vdr_test::ScratchFolder scratch("vdr_full_disk_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path& folder = scratch.Path();
     const std::string path = (folder / "frame.png").string();
 
     rlimit before{};
@@ -74,7 +76,6 @@ TEST(HeadlessPlayerRun, AFramePictureOnAFullDiskIsReportedAndLeavesNothingBehind
     // With room again, the same frame is written.
     EXPECT_TRUE(WriteFramePng(frame, path));
     EXPECT_GT(std::filesystem::file_size(path), 64u * 1024u);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
                                    {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 10}},
                                   "", "<death type=\"ALL\" phase=\"ENEMY\"/>", {"FAR_LEFT", "FAR_RIGHT", "MOVER"});
     const auto folder = MakeRuleChapter("walk_toward", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int moverCell = -1;
@@ -118,7 +118,7 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
         }
         return false;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(players, (std::vector<std::int32_t>{1, 0})) << "FAR_RIGHT (id 1) is listed first";
     EXPECT_EQ(moverCell, 13);
@@ -185,7 +185,7 @@ TEST(MapRuleChapter, TheComputerFiresTheMapWeaponItChoseAtTheUnitsItsAreaHolds)
                                    {"LANCER", "RULE_LANCER", "ENEMY", "FIELD_PARAM", field, 29},
                                    {"BURSTER", "RULE_BURSTER", "ENEMY", "FIELD_PARAM", field, 35}});
     const auto folder = MakeRuleChapter("computer_map_weapons", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     std::set<std::string> hurt;
@@ -207,7 +207,7 @@ TEST(MapRuleChapter, TheComputerFiresTheMapWeaponItChoseAtTheUnitsItsAreaHolds)
         bursterTargets = Ids(*world, {"QD"});
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(shotHit.size(), 2u) << "both enemies fire one map weapon each";
     EXPECT_EQ(shotHit["LANCER W_RULE_LANCE"], lancerTargets) << "the lance to the left hits PL";
@@ -233,7 +233,7 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
                                    {"ED", "RULE_TARGET", "ENEMY", "NO", {}, 29},
                                    {"ER", "RULE_TARGET", "ENEMY", "NO", {}, 44}});
     const auto folder = MakeRuleChapter("player_map_weapons", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 15, .weapon = 1, .aim = 29}, {.from = 41, .weapon = 2, .aim = 43}};
@@ -267,7 +267,7 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
         p1 = ChapterUnitId(*world, "P1");
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_TRUE(crossed.count(p1) && !crossed[p1]) << "P1's ATK is crossed out";
     for (const auto& [attack, where] : play.refused)
@@ -302,7 +302,7 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
                                    {"WALL", "RULE_TARGET", "PLAYER", "PLAYER", {}, 12, "RIGHT"},
                                    {"DEFENDER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 13}});
     const auto folder = MakeRuleChapter("counter_distance", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 11, .weapon = 1, .aim = 13}};
@@ -318,7 +318,7 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
         attackerHpAfter = static_cast<int>(attacker->status.GetHp());
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(play.confirmations.size(), 1u);
     const ConfirmationSeen& seen = play.confirmations[0];
@@ -353,7 +353,7 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
                                    {"DUMMY", "RULE_TARGET", "ENEMY", "NO", {}, 13}},
                                   caster);
     const auto folder = MakeRuleChapter("support_range", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 10, .weapon = 1, .aim = 13}};
@@ -368,7 +368,7 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
         }
         return !play.confirmations.empty() && world->GetVariable(world_var::kPhaseSide) == unit_side::kEnemy;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(play.confirmations.size(), 1u);
     EXPECT_EQ(play.confirmations[0].distance, 3);
@@ -399,7 +399,7 @@ TEST(MapRuleChapter, APenaltyLargerThanTheTotalLeavesItBelowZero)
                                    {"BRUTE", "RULE_BRUTE", "ENEMY", "BATTERY", {}, 13}},
                                   "", "<phase cond=\"GT\" turn=\"2\"/>");
     const auto folder = MakeRuleChapter("penalty_below_zero", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int mapTotal = 1, stored = 1;
@@ -415,7 +415,7 @@ TEST(MapRuleChapter, APenaltyLargerThanTheTotalLeavesItBelowZero)
         stored = root.Progress().Summary().ints[CProgressSummary::kBp];
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_TRUE(weakFell);
     EXPECT_EQ(mapTotal, -228);
