@@ -51,6 +51,21 @@ generator() {
   if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then echo "-GNinja"; fi
 }
 
+# The tests and the benchmarks run with the temporary folder ($TMPDIR) at a fresh folder of their
+# build tree, which is to be empty once they are done: each removes what it made there, also when
+# an assertion fails (a failed case keeps its folder and names it; the run fails then anyway).
+#   fresh_temp FOLDER            makes FOLDER new and empty
+#   left_in_temp FOLDER WHAT     fails naming what is left in FOLDER after WHAT
+fresh_temp() { rm -rf "$1" && mkdir -p "$1"; }
+left_in_temp() {
+  local left
+  left=$(find "$1" -mindepth 1 -maxdepth 1 -printf '  %f\n' | sort)
+  [ -z "$left" ] && return 0
+  echo "$2 left this in the temporary folder $1:" >&2
+  echo "$left" >&2
+  return 1
+}
+
 # Work started in the background is stopped when this command ends early.
 background=()
 trap 'kill "${background[@]}" 2>/dev/null || true' EXIT
@@ -156,8 +171,10 @@ release_nice() { if [ -e build/release-check/sanitizer_tests_done ]; then echo 0
   trap - EXIT
   stage "Release thread tests' pinned rounds done" >> build/release-check/stages.log
   # Each benchmark once, at the least time per case (bench/CMakeLists.txt).
-  nice ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
+  fresh_temp build/release-check/tmp
+  TMPDIR="$PWD/build/release-check/tmp" nice ctest --test-dir build/release-check -L bench --output-on-failure -j "$jobs" \
     > build/release-check/benchmarks.log 2>&1 || exit 2
+  left_in_temp build/release-check/tmp "The benchmarks" >> build/release-check/benchmarks.log 2>&1 || exit 2
   stage "Benchmarks run once each" >> build/release-check/stages.log
 ) &
 release=$!
@@ -192,9 +209,11 @@ rm -rf build/asan/test_results
 rm -rf build/asan/keyword_counts
 status=0
 # Leaks inside other libraries' start-up are suppressed (tests/sanitizer/lsan.supp), ours never.
-ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+fresh_temp build/asan/tmp
+TMPDIR="$PWD/build/asan/tmp" ASAN_OPTIONS="strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" GTEST_OUTPUT="xml:$PWD/build/asan/test_results/" \
   ctest --test-dir build/asan -LE soak --output-on-failure -j "$jobs" || status=$?
+left_in_temp build/asan/tmp "The AddressSanitizer tests" || status=1
 stage "AddressSanitizer tests done"
 # The Release build still running goes on at the usual priority. On a machine busy with other
 # work its lowered priority left it a small share of the two cores once the sanitizer tests had

@@ -505,8 +505,8 @@ void BM_PlayOnXvfb(benchmark::State& state, Screen screen)
             state.SkipWithError(("no X server: " + error).c_str());
             return;
         }
-        char pattern[] = "/tmp/vdr_play_bench_XXXXXX";
-        if (!mkdtemp(pattern)) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_play_bench_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
             state.SkipWithError("no temporary folder");
             return;
         }

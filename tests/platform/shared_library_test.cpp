@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/platform/pipe_watchdog.h"
+#include "tests/scratch_folder.h"
 
 namespace platform {
 namespace {
@@ -20,20 +21,19 @@ class SharedLibraryTrustTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vdr_lib_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(m_scratch.Made());
+        folder = m_scratch.Path();
         fs::permissions(folder, fs::perms(0755));
         library = (folder / "lib.so").string();
         fs::copy_file(VDR_TEST_PLUGIN, library);
         fs::permissions(library, fs::perms(0755));
     }
-    void TearDown() override { fs::remove_all(folder); }
     int OpenResult()
     {
         SharedLibrary lib;
         return lib.Open(library);
     }
+    vdr_test::ScratchFolder m_scratch{"vdr_lib_"};
     fs::path folder;
     std::string library;
 };

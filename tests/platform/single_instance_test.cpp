@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,10 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vdr-si-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(m_scratch.Made());
+        folder = m_scratch.String();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    vdr_test::ScratchFolder m_scratch{"vdr-si-test-"};
     std::string folder;
 };
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/platform/await.h"
 
@@ -76,10 +77,11 @@ bool XvfbSession::StartOnce(int width, int height, std::string* error)
         *error = "pipe failed";
         return false;
     }
-    char logPath[] = "/tmp/vdr-xvfb-log-XXXXXX";
-    const int log = mkstemp(logPath);
+    // Under the temporary folder the environment names, gone as soon as it is open.
+    std::string logPath = (std::filesystem::temp_directory_path() / "vdr-xvfb-log-XXXXXX").string();
+    const int log = mkstemp(logPath.data());
     if (log >= 0)
-        unlink(logPath);
+        unlink(logPath.c_str());
     // The server writes the display number it chose to the pipe once it is ready.
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -222,8 +224,8 @@ bool DecodeXwd(const std::vector<std::uint8_t>& file, Screenshot* out, std::stri
 
 bool TakeScreenshot(const std::string& display, Screenshot* out, std::string* error)
 {
-    char path[] = "/tmp/vdr_xwd_XXXXXX";
-    int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "vdr_xwd_XXXXXX").string();
+    int fd = mkstemp(path.data());
     if (fd < 0) {
         *error = "no temporary file";
         return false;
@@ -231,14 +233,14 @@ bool TakeScreenshot(const std::string& display, Screenshot* out, std::string* er
     close(fd);
     int status = RunAndWait({"xwd", "-root", "-silent", "-display", display, "-out", path});
     std::vector<std::uint8_t> bytes;
-    if (FILE* f = std::fopen(path, "rb")) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
         std::uint8_t buffer[65536];
         size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
             bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
-    unlink(path);
+    unlink(path.c_str());
     if (status != 0) {
         *error = "xwd failed (is the x11-apps package installed?)";
         return false;

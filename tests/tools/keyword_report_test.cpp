@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/keyword_report.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -173,10 +174,9 @@ TEST(KeywordReport, RefusesWhatIsNotACountFile)
 
 TEST(KeywordReport, LoadsAFolderOfCountFiles)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("keyword_report_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const vdr_test::ScratchFolder scratch("keyword_report_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path& folder = scratch.Path();
     CKeywordReport empty;
     std::string error;
     EXPECT_EQ(LoadKeywordReport(&empty, folder.string(), (folder / "plays.list").string(), &error), 1);
@@ -195,7 +195,6 @@ TEST(KeywordReport, LoadsAFolderOfCountFiles)
     CKeywordReport broken;
     EXPECT_EQ(LoadKeywordReport(&broken, folder.string(), (folder / "plays.list").string(), &error), 2);
     EXPECT_NE(error.find("broken.13.txt"), std::string::npos);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

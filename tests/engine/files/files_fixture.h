@@ -15,6 +15,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/lzss_codec.h"
 #include "tests/platform/pipe_watchdog.h"
+#include "tests/scratch_folder.h"
 
 namespace vdr_test {
 
@@ -87,20 +88,14 @@ class TempBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_files_XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        root = name.data();
+        m_scratch = ScratchFolder("vdr_files_");
+        ASSERT_TRUE(m_scratch.Made());
+        root = m_scratch.Path();
         orvascoEngine::SetBaseFolder(root.string());
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-        orvascoEngine::ResetBaseFolder();
-    }
+    void TearDown() override { orvascoEngine::ResetBaseFolder(); }
 
+    ScratchFolder m_scratch;
     std::filesystem::path root;
 };
 

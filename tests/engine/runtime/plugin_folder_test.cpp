@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/text_encoding.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -52,12 +53,11 @@ class PlugInFolderTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vdr_plugin_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = pattern;
+        ASSERT_TRUE(m_scratch.Made());
+        base = m_scratch.Path();
         fs::permissions(base, fs::perms(0755));
     }
-    void TearDown() override { fs::remove_all(base); }
+    vdr_test::ScratchFolder m_scratch{"vdr_plugin_"};
     fs::path base;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/runtime/startup.h"
 #include "tests/engine/runtime/runtime_test_support.h"
 #include "tests/platform/await.h"
+#include "tests/scratch_folder.h"
 
 namespace orvascoEngine {
 namespace {
@@ -19,11 +20,10 @@ class SingleInstanceGuardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vdr-guard-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(m_scratch.Made());
+        folder = m_scratch.String();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    vdr_test::ScratchFolder m_scratch{"vdr-guard-test-"};
     std::string folder;
 };
 

@@ -33,6 +33,7 @@
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
 #include "tests/platform/bmp_builder.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -270,8 +271,9 @@ protected:
     {
         if (!std::filesystem::exists(SampleGameFolder() / "adv" / "01_watchhouse.txt"))
             GTEST_SKIP() << "no sample game";
-        game = std::filesystem::path(testing::TempDir()) / ("vdr_adventure_words_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(game);
+        m_copy = vdr_test::ScratchFolder("vdr_adventure_words_");
+        ASSERT_TRUE(m_copy.Made());
+        game = m_copy.Path();
         std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
         WriteText(game / "adv" / "01_watchhouse.txt", kScript);
         WriteText(game / "data1" / "adv" / "words_included.txt", kIncluded);
@@ -284,12 +286,6 @@ protected:
             << "PLAYER_VORNA_2\r\nPLAYER_TEMBRA_2\r\n";
         std::ofstream(game / "data1" / "db" / "flag_id.txt", std::ios::binary | std::ios::app) << "MECHVORNA_IN\r\n";
     }
-    void TearDown() override
-    {
-        if (!game.empty())
-            std::filesystem::remove_all(game);
-    }
-
     // The progress the script starts from, set while it waits at its first stop (its <cond>
     // tests were decided against the new game's progress as it compiled).
     static void SetUpProgress(CProgressStore& store)
@@ -365,6 +361,8 @@ protected:
         return s;
     }
 
+    // Before the player, which plays in a copy of it.
+    vdr_test::ScratchFolder m_copy;
     std::filesystem::path game;
     CHeadlessPlayer player;
 };

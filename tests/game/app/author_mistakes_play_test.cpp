@@ -25,6 +25,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -68,8 +69,9 @@ public:
     {
         if (!fs::exists(SampleGameFolder() / "map" / "01_moor_road.xml"))
             GTEST_SKIP() << "no sample game at " << SampleGameFolder();
-        // A folder of this process's own: runs of the tests side by side must not share it.
-        game = fs::path(testing::TempDir()) / ("vdr_author_mistake_" + std::to_string(::getpid()));
+        m_copy = vdr_test::ScratchFolder("vdr_author_mistake_");
+        ASSERT_TRUE(m_copy.Made());
+        game = m_copy.Path() / "game";
         FreshCopy();
     }
     // The game's folder as the sample game is, for the next mistake.
@@ -77,11 +79,6 @@ public:
     {
         fs::remove_all(game);
         fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
-    }
-    void TearDown() override
-    {
-        if (!game.empty())
-            fs::remove_all(game);
     }
 
     // Replaces the first from in the game's file with to, as an author's edit.
@@ -132,6 +129,8 @@ public:
         return log.Texts();
     }
 
+    // Before the player, which plays in a copy of it.
+    vdr_test::ScratchFolder m_copy;
     fs::path game;
     CHeadlessPlayer player;
 };

@@ -45,6 +45,7 @@
 #include "tests/game/app/map_input.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -514,10 +515,9 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
 // step after it, the moor-road map, without a click.
 TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToTheMap)
 {
-    // A folder of this process's own: runs of the tests side by side must not share it.
-    const std::filesystem::path game =
-        std::filesystem::path(testing::TempDir()) / ("vdr_broken_adventure_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(game);
+    const vdr_test::ScratchFolder folder("vdr_broken_adventure_");
+    ASSERT_TRUE(folder.Made());
+    const std::filesystem::path& game = folder.Path();
     std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
     const std::filesystem::path script = game / "adv" / "01_watchhouse.txt";
     std::vector<std::uint8_t> bytes = FileBytes(script);
@@ -538,7 +538,6 @@ TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToT
     player.watch = std::ref(steps);
     orvascoEngine::test::CScopedLogCapture log;
     const int frames = player.Run(game.string());
-    std::filesystem::remove_all(game);
     ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
     EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
     // `  <wait frame="2` is 16 bytes: the letter O where the number should go on is column 17.

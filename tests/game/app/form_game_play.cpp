@@ -27,16 +27,20 @@ namespace VDR::test {
 
 namespace fs = std::filesystem;
 
-fs::path MakeFormGameFolder(const std::string& name, std::string* error)
+vdr_test::ScratchFolder MakeFormGameFolder(const std::string& name, std::string* error)
 {
     const fs::path overlay = SampleGameFolder().parent_path() / "tests" / "game" / "app" / "form_game";
     if (!fs::exists(SampleGameFolder() / "data1" / "config.xml") || !fs::exists(overlay / "data1" / "db")) {
         *error = "no sample game at " + SampleGameFolder().string() + " or no form game at " + overlay.string();
         return {};
     }
-    const fs::path game = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+    vdr_test::ScratchFolder folder(name + "_");
+    if (!folder.Made()) {
+        *error = "no scratch folder for " + name;
+        return {};
+    }
+    const fs::path game = folder.Path();
     std::error_code failed;
-    fs::remove_all(game, failed);
     fs::copy(SampleGameFolder(), game, fs::copy_options::recursive, failed);
     if (!failed)
         fs::copy(overlay, game, fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
@@ -44,7 +48,7 @@ fs::path MakeFormGameFolder(const std::string& name, std::string* error)
         *error = "cannot make " + game.string() + ": " + failed.message();
         return {};
     }
-    return game;
+    return folder;
 }
 
 RecordSideSeen SeeSide(const CBattleSide& side)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace VDR {
 
 class CGameMain;
@@ -23,9 +25,10 @@ class CBattleSide;
 
 namespace test {
 
-// The form game's folder: a copy of the sample game under the temporary folder with the form
-// game's files laid over it (empty when either is missing; why in *error).
-std::filesystem::path MakeFormGameFolder(const std::string& name, std::string* error);
+// The form game's folder: a copy of the sample game in a scratch folder with the form game's
+// files laid over it, removed when the returned guard ends (none made when either is missing;
+// why in *error).
+vdr_test::ScratchFolder MakeFormGameFolder(const std::string& name, std::string* error);
 
 // One unit as the world holds it.
 struct UnitSeen {

@@ -439,10 +439,16 @@ bool PlayOneStart(FordNotes& notes, const fs::path& game, const fs::path& saves,
 FordNotes PlayFord()
 {
     FordNotes notes;
-    const fs::path game = test::MakeFormGameFolder("vdr_form_ford", &notes.error);
-    if (game.empty())
+    const vdr_test::ScratchFolder folder = test::MakeFormGameFolder("vdr_form_ford", &notes.error);
+    if (!folder.Made())
         return notes;
-    const fs::path saves = game.parent_path() / ("vdr_form_ford_saves_" + std::to_string(::getpid()));
+    const fs::path& game = folder.Path();
+    const vdr_test::ScratchFolder savesFolder("vdr_form_ford_saves_");
+    const fs::path& saves = savesFolder.Path();
+    if (!savesFolder.Made()) {
+        notes.error = "no scratch folder for the saves";
+        return notes;
+    }
     orvascoEngine::test::CScopedLogCapture log;
     notes.folderHitsBefore = FolderHits();
     // The ford, the trap, the boss and the sniper each start fresh and are saved on, then resumed:
@@ -454,9 +460,6 @@ FordNotes PlayFord()
         notes.error = "the chapter never reached the intermission";
     notes.folderHitsAfter = FolderHits();
     notes.logged = log.Texts();
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::remove_all(saves, ignored);
     return notes;
 }
 

@@ -264,11 +264,12 @@ struct GroundNotes {
     std::map<int, std::string> weapons;
 };
 
-fs::path MakeGroundFolder(std::string* error)
+vdr_test::ScratchFolder MakeGroundFolder(std::string* error)
 {
-    const fs::path game = test::MakeFormGameFolder("vdr_form_rules", error);
-    if (game.empty())
-        return game;
+    vdr_test::ScratchFolder folder = test::MakeFormGameFolder("vdr_form_rules", error);
+    if (!folder.Made())
+        return folder;
+    const fs::path& game = folder.Path();
     const fs::path overlay = SampleGameFolder().parent_path() / "tests" / "game" / "app" / "form_rules";
     std::error_code failed;
     fs::copy(overlay, game, fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
@@ -276,7 +277,7 @@ fs::path MakeGroundFolder(std::string* error)
         *error = "cannot lay " + overlay.string() + " over " + game.string() + ": " + failed.message();
         return {};
     }
-    return game;
+    return folder;
 }
 
 // Clicks the cell (the unit on it, else the cell as drawn); when the screen does not show it,
@@ -516,9 +517,10 @@ private:
 GroundNotes PlayGround()
 {
     GroundNotes notes;
-    const fs::path game = MakeGroundFolder(&notes.error);
-    if (game.empty())
+    const vdr_test::ScratchFolder folder = MakeGroundFolder(&notes.error);
+    if (!folder.Made())
         return notes;
+    const fs::path& game = folder.Path();
     orvascoEngine::test::CScopedLogCapture log;
     CHeadlessPlayer player;
     // The generator's seed: with it each rule a roll decides acts at least once (the case

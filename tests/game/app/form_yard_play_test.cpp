@@ -340,9 +340,10 @@ constexpr int kSettle = 12;
 YardNotes PlayYard()
 {
     YardNotes notes;
-    const fs::path game = test::MakeFormGameFolder("vdr_form_yard", &notes.error);
-    if (game.empty())
+    const vdr_test::ScratchFolder folder = test::MakeFormGameFolder("vdr_form_yard", &notes.error);
+    if (!folder.Made())
         return notes;
+    const fs::path& game = folder.Path();
     orvascoEngine::test::CScopedLogCapture log;
     const std::map<std::string, std::uint64_t> before = FolderCounts();
     CHeadlessPlayer player;

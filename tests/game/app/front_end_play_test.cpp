@@ -41,6 +41,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/step_script.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -362,9 +363,9 @@ std::map<std::string, std::string> SaveFiles(const std::filesystem::path& folder
 TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSavesUntouched)
 {
     // Two saves the run starts with.
-    char pattern[] = "/tmp/vdr_sigterm_saves_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path saves = pattern;
+    const vdr_test::ScratchFolder scratch("vdr_sigterm_saves_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path& saves = scratch.Path();
     for (const char* name : {"000.sav", "042.sav"}) {
         std::ofstream out(saves / name, std::ios::binary);
         out << "a save from an earlier play: " << name;
@@ -400,7 +401,6 @@ TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSave
     platform::InstallStopSignalHandlers();
     int frames = player.Run(SampleGameFolder());
     platform::RemoveStopSignalHandlers();
-    std::filesystem::remove_all(saves);
 
     ASSERT_TRUE(script.Done()) << "no map after " << frames << " frames: " << script.Waiting();
     // Ended after the frame in which the signal came, without a question.
@@ -423,9 +423,9 @@ TEST_F(FrontEndPlayTest, SigtermOnTheMapEndsTheGameWithTheOptionsSavedAndTheSave
 // file is neither put aside nor replaced.
 TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStart)
 {
-    char pattern[] = "/tmp/vdr_options_page_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path saves = pattern;
+    const vdr_test::ScratchFolder scratch("vdr_options_page_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path& saves = scratch.Path();
     CGameOptions cleared;
     cleared.musicVolume = 30;
     cleared.saveListPage = 10;
@@ -459,7 +459,6 @@ TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStar
     player.watch = std::ref(script);
     player.maxFrames = 3000;
     const int frames = player.Run(SampleGameFolder());
-    std::filesystem::remove_all(saves);
 
     EXPECT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
     EXPECT_EQ(atTitle.clearMark1, 1);

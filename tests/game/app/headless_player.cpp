@@ -48,12 +48,7 @@ private:
 
 CHeadlessPlayer::CHeadlessPlayer() = default;
 
-CHeadlessPlayer::~CHeadlessPlayer()
-{
-    std::error_code ignored;
-    if (m_ownsRunFolder)
-        std::filesystem::remove_all(m_runFolder, ignored);
-}
+CHeadlessPlayer::~CHeadlessPlayer() = default;
 
 void CHeadlessPlayer::At(int frame, Action action) { m_actions[frame].push_back(std::move(action)); }
 
@@ -163,12 +158,13 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
     m_runError.clear();
     std::filesystem::path previous = std::filesystem::current_path();
     if (copyFolder) {
-        char pattern[] = "/tmp/vdr_headless_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
+        // A player run again plays in a new copy; the last one's goes first.
+        m_copy = vdr_test::ScratchFolder("vdr_headless_");
+        if (!m_copy.Made()) {
+            m_runError = "no temporary folder could be made for a copy of \"" + gameFolder + "\"";
             return 0;
-        m_runFolder = made;
-        m_ownsRunFolder = true;
+        }
+        m_runFolder = m_copy.String();
         // A copy that fails (a full disk) ends the run with the reason, not the process.
         std::error_code copied;
         std::filesystem::copy(gameFolder, m_runFolder, std::filesystem::copy_options::recursive, copied);
@@ -177,8 +173,8 @@ int CHeadlessPlayer::Run(const std::string& gameFolder)
             return 0;
         }
     } else {
+        m_copy.Remove();
         m_runFolder = gameFolder;
-        m_ownsRunFolder = false;
     }
     if (!saveFolder.empty()) {
         const std::filesystem::path saves = std::filesystem::path(m_runFolder) / "savedata";

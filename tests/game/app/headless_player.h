@@ -14,6 +14,7 @@
 
 #include "platform/fake_clock.h"
 #include "platform/fake_window_system.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 
@@ -115,8 +116,8 @@ private:
     platform::FakeWindowSystem::Frame m_noFrame;
     std::string m_runFolder;
     std::string m_runError;
-    // Whether the run folder is a copy this player made (and removes).
-    bool m_ownsRunFolder = false;
+    // The copy of the game's folder the last run played in (none when it played in place).
+    vdr_test::ScratchFolder m_copy;
     int m_framesRun = 0;
     // The buttons the scripted input holds down (the window's button bits).
     std::uintptr_t m_held = 0;

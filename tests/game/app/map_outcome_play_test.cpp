@@ -164,7 +164,7 @@ TEST_F(MapOutcomePlayTest, ADefeatOffersTheContinuePanelWhoseMapRetriesAndWhoseT
     int panels = 0, lastTop = -1;
     bool retriedLeadUp = false;
     int retryAt = 0;
-    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_continue_panel.png";
+    const std::string picture = FramePath("map_continue_panel.png");
     std::filesystem::remove(picture);
     player.maxFrames = 9000;
     test::CStepScript script;
@@ -265,7 +265,7 @@ TEST_F(MapOutcomePlayTest, AVictoryShowsTheConditionsPlaysTheClearClipAndCommits
     std::int32_t turnsBefore = -1, turnsAfter = -1, turn = -1;
     int waited = 0, chapterShown = -1;
     std::string titleShown, titleOfMap;
-    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_conditions.png";
+    const std::string picture = FramePath("map_conditions.png");
     std::filesystem::remove(picture);
     player.maxFrames = 6000;
     test::CStepScript script;
@@ -402,7 +402,7 @@ TEST_F(MapOutcomePlayTest, TheEnemyPhasesShowTheirExchangesInTheCompactDisplay)
     ToPlayerPhase opening;
     int phasesEnded = 0, displays = 0, inDisplay = 0, longestDisplay = 0, sinceClick = 0;
     bool wasInDisplay = false, savedFrame = false;
-    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_map_compact_display.png";
+    const std::string picture = FramePath("map_compact_display.png");
     std::filesystem::remove(picture);
     player.maxFrames = 12000;
     player.mixSound = true;

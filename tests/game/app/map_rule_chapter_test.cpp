@@ -105,7 +105,7 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
                                    {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 10}},
                                   "", "<death type=\"ALL\" phase=\"ENEMY\"/>", {"FAR_LEFT", "FAR_RIGHT", "MOVER"});
     const auto folder = MakeRuleChapter("walk_toward", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int moverCell = -1;
@@ -121,7 +121,7 @@ TEST(MapRuleChapter, TheWalkTowardTheOpponentsBreaksATieByTheOpponentsOrder)
         }
         return false;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(players, (std::vector<std::int32_t>{1, 0})) << "FAR_RIGHT (id 1) is listed first";
     EXPECT_EQ(moverCell, 13);
@@ -188,7 +188,7 @@ TEST(MapRuleChapter, TheComputerFiresTheMapWeaponItChoseAtTheUnitsItsAreaHolds)
                                    {"LANCER", "RULE_LANCER", "ENEMY", "FIELD_PARAM", field, 29},
                                    {"BURSTER", "RULE_BURSTER", "ENEMY", "FIELD_PARAM", field, 35}});
     const auto folder = MakeRuleChapter("computer_map_weapons", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     std::set<std::string> hurt;
@@ -210,7 +210,7 @@ TEST(MapRuleChapter, TheComputerFiresTheMapWeaponItChoseAtTheUnitsItsAreaHolds)
         bursterTargets = Ids(*world, {"QD"});
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(shotHit.size(), 2u) << "both enemies fire one map weapon each";
     EXPECT_EQ(shotHit["LANCER W_RULE_LANCE"], lancerTargets) << "the lance to the left hits PL";
@@ -236,7 +236,7 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
                                    {"ED", "RULE_TARGET", "ENEMY", "NO", {}, 29},
                                    {"ER", "RULE_TARGET", "ENEMY", "NO", {}, 44}});
     const auto folder = MakeRuleChapter("player_map_weapons", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 15, .weapon = 1, .aim = 29}, {.from = 41, .weapon = 2, .aim = 43}};
@@ -270,7 +270,7 @@ TEST(MapRuleChapter, ThePlayerFiresEitherMapWeaponAtTheUnitsItsAreaHolds)
         p1 = ChapterUnitId(*world, "P1");
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_TRUE(crossed.count(p1) && !crossed[p1]) << "P1's ATK is crossed out";
     for (const auto& [attack, where] : play.refused)
@@ -305,7 +305,7 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
                                    {"WALL", "RULE_TARGET", "PLAYER", "PLAYER", {}, 12, "RIGHT"},
                                    {"DEFENDER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 13}});
     const auto folder = MakeRuleChapter("counter_distance", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 11, .weapon = 1, .aim = 13}};
@@ -321,7 +321,7 @@ TEST(MapRuleChapter, TheDefendersCounterTakesTheCounterDistanceAndTheSecondCount
         attackerHpAfter = static_cast<int>(attacker->status.GetHp());
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(play.confirmations.size(), 1u);
     const ConfirmationSeen& seen = play.confirmations[0];
@@ -360,7 +360,7 @@ TEST(MapRuleChapter, TheDefendersRangesAreMarkedBeforeItsCounterIsChosen)
                                    {"SHOOTER", "RULE_BOWMAN", "ENEMY", "BATTERY", {}, 14}},
                                   guard, "<death type=\"ALL\" phase=\"ENEMY\"/>", {}, rest);
     const auto folder = MakeRuleChapter("defender_range", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int guardId = -1, wandId = -1, guardState = -1;
@@ -375,7 +375,7 @@ TEST(MapRuleChapter, TheDefendersRangesAreMarkedBeforeItsCounterIsChosen)
         }
         return !play.confirmations.empty();
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(play.confirmations.size(), 1u);
     const ConfirmationSeen& seen = play.confirmations[0];
@@ -409,7 +409,7 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
                                    {"DUMMY", "RULE_TARGET", "ENEMY", "NO", {}, 13}},
                                   caster);
     const auto folder = MakeRuleChapter("support_range", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     play.attacks = {{.from = 10, .weapon = 1, .aim = 13}};
@@ -424,7 +424,7 @@ TEST(MapRuleChapter, ASupportCandidatesRangesAreMarkedBeforeItsWeaponIsChosen)
         }
         return !play.confirmations.empty() && world->GetVariable(world_var::kPhaseSide) == unit_side::kEnemy;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     ASSERT_EQ(play.confirmations.size(), 1u);
     EXPECT_EQ(play.confirmations[0].distance, 3);
@@ -451,7 +451,7 @@ TEST(MapRuleChapter, WhereTheMapsBackgroundDoesNotReachTheScreenIsBlack)
     files.battleList = BattleList({{"TARGET", "RULE_FIGHTER", "PLAYER", "PLAYER", {}, 0, "RIGHT"},
                                    {"MOVER", "RULE_FIGHTER", "ENEMY", "NORMAL", {}, 8}});
     const auto folder = MakeRuleChapter("bare_screen", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     // The pointer is put on the bare screen once the second phase waits, and the frames from
@@ -511,7 +511,7 @@ TEST(MapRuleChapter, WhereTheMapsBackgroundDoesNotReachTheScreenIsBlack)
         }
         return ++framesRead == kFramesRead;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_EQ(moverCell, 5) << "MOVER walked 3 cells toward TARGET";
     EXPECT_EQ(framesRead, kFramesRead);
@@ -541,7 +541,7 @@ TEST(MapRuleChapter, APenaltyLargerThanTheTotalLeavesItBelowZero)
                                    {"BRUTE", "RULE_BRUTE", "ENEMY", "BATTERY", {}, 13}},
                                   "", "<phase cond=\"GT\" turn=\"2\"/>");
     const auto folder = MakeRuleChapter("penalty_below_zero", files);
-    if (folder.empty())
+    if (!folder.Made())
         GTEST_SKIP() << "no sample game at " << SampleGameFolder();
     CRuleChapterPlay play;
     int mapTotal = 1, stored = 1;
@@ -557,7 +557,7 @@ TEST(MapRuleChapter, APenaltyLargerThanTheTotalLeavesItBelowZero)
         stored = root.Progress().Summary().ints[CProgressSummary::kBp];
         return true;
     };
-    const int frames = play.Run(folder);
+    const int frames = play.Run(folder.Path());
     SCOPED_TRACE("after " + std::to_string(frames) + " frames; the map's states:" + play.trace);
     EXPECT_TRUE(weakFell);
     EXPECT_EQ(mapTotal, -228);

@@ -190,7 +190,7 @@ TEST_F(MoorRoadCommandsPlayTest, ALeadMovesAndAttacksThroughItsRingAndTheTurnMen
     bool checkHelpRead = false, listHelpPictured = false;
     int phaseEnds = 0, lastSide = -1;
     std::vector<std::string> ringItems;
-    const std::string picture = testing::TempDir() + std::to_string(::getpid()) + "_vdr_moor_road_attack_check.png";
+    const std::string picture = FramePath("moor_road_attack_check.png");
     std::filesystem::remove(picture);
 
     player.maxFrames = 12000;

@@ -31,6 +31,7 @@
 #include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/xvfb_session.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -65,10 +66,9 @@ class GameCopy {
 public:
     explicit GameCopy(bool withQuitPanel = true)
     {
-        char pattern[] = "/tmp/vdr_end_XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!m_scratch.Made())
             return;
-        root = pattern;
+        root = m_scratch.Path();
         game = root / "demo";
         fs::copy(SourceRoot() / "demo", game, fs::copy_options::recursive);
         runtime = root / "run";
@@ -86,13 +86,9 @@ public:
             std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
         }
     }
-    ~GameCopy()
-    {
-        if (!root.empty())
-            fs::remove_all(root);
-    }
     fs::path Options() const { return game / "savedata" / "config.ini"; }
 
+    vdr_test::ScratchFolder m_scratch{"vdr_end_"};
     fs::path root, game, runtime;
 };
 

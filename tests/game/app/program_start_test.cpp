@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/scratch_folder.h"
+
 namespace {
 
 struct Outcome {
@@ -70,9 +72,9 @@ TEST(ProgramStartTest, OutsideAGameFolderItSaysWhereItLookedAndEndsWithAFailure)
     const std::string program = VDR_PROGRAM_PATH;
     if (access(program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "no program " << program;
-    char pattern[] = "/tmp/vdr_not_a_game_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = std::filesystem::canonical(pattern);
+    const vdr_test::ScratchFolder scratch("vdr_not_a_game_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path folder = std::filesystem::canonical(scratch.Path());
     const char* asan = std::getenv("ASAN_OPTIONS");
     // No locale at all and no display: the text still reaches the terminal whole, in UTF-8.
     for (const std::vector<std::string>& env :
@@ -96,7 +98,6 @@ TEST(ProgramStartTest, OutsideAGameFolderItSaysWhereItLookedAndEndsWithAFailure)
         // Nothing made: no save folder, no options.
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -145,12 +145,16 @@ std::string WeaponText(const ChapterWeapon& w)
     return out.str();
 }
 
-fs::path MakeRuleChapter(const std::string& name, const RuleChapterFiles& files)
+vdr_test::ScratchFolder MakeRuleChapter(const std::string& name, const RuleChapterFiles& files)
 {
     if (!fs::exists(SampleGameFolder() / "map" / "01_moor_road.xml"))
         return {};
-    const fs::path game = fs::path(testing::TempDir()) / ("vdr_rule_chapter_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(game);
+    vdr_test::ScratchFolder folder("vdr_rule_chapter_" + name + "_");
+    if (!folder.Made()) {
+        ADD_FAILURE() << "no scratch folder for the chapter " << name;
+        return {};
+    }
+    const fs::path game = folder.Path();
     fs::copy(SampleGameFolder(), game, fs::copy_options::recursive);
     // The chapter opens on an adventure that says nothing, then its map.
     WriteAll(game / "adv" / "01_watchhouse.txt",
@@ -174,7 +178,7 @@ fs::path MakeRuleChapter(const std::string& name, const RuleChapterFiles& files)
     }
     std::ofstream(db / "chara_id.txt", std::ios::binary | std::ios::app) << characterIds;
     std::ofstream(db / "weapon_id.txt", std::ios::binary | std::ios::app) << weaponIds;
-    return game;
+    return folder;
 }
 
 int ChapterUnitId(CSlgWorld& world, const char* name)

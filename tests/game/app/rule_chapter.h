@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/game/app/headless_player.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 
@@ -64,9 +65,9 @@ struct RuleChapterFiles {
     std::vector<ChapterWeapon> weapons;
 };
 
-// Makes the chapter's game folder (a copy of the sample game) under the test's temporary folder;
-// an empty path when the sample game is missing.
-std::filesystem::path MakeRuleChapter(const std::string& name, const RuleChapterFiles& files);
+// Makes the chapter's game folder (a copy of the sample game) in a scratch folder, removed when
+// the returned guard ends; none made (Made() false) when the sample game is missing.
+vdr_test::ScratchFolder MakeRuleChapter(const std::string& name, const RuleChapterFiles& files);
 
 // One attack of the player's side as clicks: in the player's phase of turn, the unit on cell
 // from, the weapon ring's item weapon (1 the first weapon), then the target's cell, or for a map

@@ -111,8 +111,8 @@ protected:
     // The continue file lives under the working folder, which the file layer takes as its base.
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/vdr_runner_XXXXXX";
-        folder = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_runner_XXXXXX").string();
+        folder = mkdtemp(pattern.data());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         std::filesystem::create_directory("savedata");

@@ -1,4 +1,5 @@
 #include "tests/game/app/screen_layout.h"
+#include "tests/scratch_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1767,29 +1768,30 @@ void ReadLayoutReport(std::istream& in, LayoutReport* result)
 
 LayoutReport RunPlaysWithLayoutCheck(const std::string& filter)
 {
-    const std::filesystem::path report =
-        std::filesystem::temp_directory_path() / ("vdr_layout_" + std::to_string(::getpid()) + ".txt");
-    std::filesystem::remove(report);
-    // What the child printed, for a check that fails.
-    const std::filesystem::path output =
-        std::filesystem::temp_directory_path() / ("vdr_layout_" + std::to_string(::getpid()) + "_output.txt");
+    // The child's report and what it printed (for a check that fails), gone with the folder.
+    const vdr_test::ScratchFolder folder("vdr_layout_");
+    const std::filesystem::path report = folder.Path() / "report.txt";
+    const std::filesystem::path output = folder.Path() / "output.txt";
+    LayoutReport result;
+    if (!folder.Made()) {
+        result.exitCode = -1;
+        result.output = "no scratch folder for the layout report";
+        return result;
+    }
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     // The child runs the whole filter whatever shard this process is.
     const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE "
                                 "-u GTEST_OUTPUT VDR_SCREEN_LAYOUT='" + report.string() + "' '" + self.string() +
                                 "' --gtest_brief=1 '--gtest_filter=" + filter + "' > '" + output.string() + "' 2>&1";
-    LayoutReport result;
     result.exitCode = std::system(command.c_str());
     {
         std::ifstream said(output);
         result.output.assign(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
     }
-    std::filesystem::remove(output);
     {
         std::ifstream in(report);
         ReadLayoutReport(in, &result);
     }
-    std::filesystem::remove(report);
     return result;
 }
 

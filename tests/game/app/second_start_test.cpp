@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "tests/platform/await.h"
 #include "tests/platform/child_process.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -34,9 +35,9 @@ std::filesystem::path SampleGameFolder()
 TEST(SecondStartTest, TellsThePlayerAsksForTheFrontAndFails)
 {
     const std::filesystem::path program = std::filesystem::canonical(VDR_PROGRAM_PATH);
-    char pattern[] = "/tmp/vdr-second-start-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path runtime = pattern;
+    const vdr_test::ScratchFolder scratch("vdr-second-start-");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path& runtime = scratch.Path();
 
     // The running copy, as the program names its lock: its own path with '?' for '/'.
     std::string name = program.string();

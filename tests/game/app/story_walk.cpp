@@ -40,22 +40,11 @@ CInterTopMenu* WalkTopMenu(CGameMain& root)
 
 } // namespace
 
-CSaveFolderCopy::CSaveFolderCopy(const fs::path& saves)
+CSaveFolderCopy::CSaveFolderCopy(const fs::path& saves) : m_folder("vdr_saves_")
 {
-    char pattern[] = "/tmp/vdr_saves_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
-        return;
-    m_folder = made;
     std::error_code error;
-    fs::copy(saves, m_folder, fs::copy_options::recursive, error);
-}
-
-CSaveFolderCopy::~CSaveFolderCopy()
-{
-    std::error_code ignored;
-    if (!m_folder.empty())
-        fs::remove_all(m_folder, ignored);
+    if (m_folder.Made())
+        fs::copy(saves, m_folder.Path(), fs::copy_options::recursive, error);
 }
 
 std::string ChapterName(CGameMain& root, std::int32_t id)

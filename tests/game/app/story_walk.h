@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace VDR {
 
 class CGameMain;
@@ -23,14 +25,11 @@ namespace test {
 class CSaveFolderCopy {
 public:
     explicit CSaveFolderCopy(const std::filesystem::path& saves);
-    ~CSaveFolderCopy();
-    CSaveFolderCopy(const CSaveFolderCopy&) = delete;
-    CSaveFolderCopy& operator=(const CSaveFolderCopy&) = delete;
 
-    const std::filesystem::path& Path() const { return m_folder; }
+    const std::filesystem::path& Path() const { return m_folder.Path(); }
 
 private:
-    std::filesystem::path m_folder;
+    vdr_test::ScratchFolder m_folder;
 };
 
 // The name of a chapter id among the story's named chapters; the number when it has none.

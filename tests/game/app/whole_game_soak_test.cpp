@@ -56,6 +56,7 @@
 #include "tests/game/app/play_helpers.h"
 #include "tests/game/app/soak_world_check.h"
 #include "tests/platform/await.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR::whole_soak {
 
@@ -518,9 +519,9 @@ std::string RunChild(const std::string& folder, const ChildPlan& plan, Shared& s
 TEST(WholeGameSoakTest, AFileCutShortFailsTheStartWithItsName)
 {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/vdr_whole_soak_check_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const vdr_test::ScratchFolder scratch("vdr_whole_soak_check_");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& folder = scratch.Path();
     fs::create_directories(folder / "savedata");
     const fs::path previous = fs::current_path();
     // Relative names resolve against the file layer's base folder, which an earlier test in
@@ -554,7 +555,6 @@ TEST(WholeGameSoakTest, AFileCutShortFailsTheStartWithItsName)
         fs::rename(whole, file);
     }
     munmap(memory, sizeof(Shared));
-    fs::remove_all(folder);
 }
 
 TEST(WholeGameSoakTest, TheGameStandsRandomInputQuitsKillsAndFailedWrites)
@@ -569,9 +569,9 @@ TEST(WholeGameSoakTest, TheGameStandsRandomInputQuitsKillsAndFailedWrites)
     std::fflush(stdout);
     RecordProperty("seed", static_cast<int>(seed));
 
-    char pattern[] = "/tmp/vdr_whole_soak_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const vdr_test::ScratchFolder scratch("vdr_whole_soak_");
+    ASSERT_TRUE(scratch.Made());
+    const std::string folder = scratch.String();
     std::filesystem::copy(game, folder, std::filesystem::copy_options::recursive);
 
     void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -27,6 +27,7 @@
 #include "tests/game/app/headless_player.h"
 #include "tests/platform/await.h"
 #include "tests/platform/xvfb_session.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -160,10 +161,10 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
                         platform::FakeWindowSystem::Frame* screen, bool* gameAlive)
 {
     const std::string program = VDR_PROGRAM_PATH;
-    char pattern[] = "/tmp/vdr_xvfb_XXXXXX";
-    if (!mkdtemp(pattern))
+    const vdr_test::ScratchFolder scratch("vdr_xvfb_");
+    if (!scratch.Made())
         return -1;
-    std::filesystem::path folder = pattern;
+    const std::filesystem::path& folder = scratch.Path();
     std::filesystem::copy(SourceRoot() / "demo", folder / "demo", std::filesystem::copy_options::recursive);
     // A runtime folder of its own, so that a copy of the game running on this machine (here
     // one that holds the lock in the user's runtime folder) does not turn this start away.
@@ -183,7 +184,6 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
     std::string error;
     if (!server.Start(width, height, &error)) {
         ADD_FAILURE() << "no X server: " << error;
-        std::filesystem::remove_all(folder);
         return -1;
     }
     const std::string display = server.Display();
@@ -215,7 +215,6 @@ int RealTitleDifference(int width, int height, const platform::FakeWindowSystem:
     Stop(game);
     server.Stop();
     otherCopy.Release();
-    std::filesystem::remove_all(folder);
     return different;
 }
 
@@ -237,8 +236,8 @@ TEST(XvfbTitleTest, TheRealWindowShowsWhatTheHeadlessPlayerDraws)
     EXPECT_TRUE(gameAlive) << "the program ended before the title";
     ASSERT_GE(different, 0) << "no screen dump of 640 x 480";
     if (different >= headless.width * headless.height / 50) {
-        WriteFramePng(real, testing::TempDir() + "vdr_xvfb_real.png");
-        WriteFramePng(headless, testing::TempDir() + "vdr_xvfb_headless.png");
+        WriteFramePng(real, FramePath("xvfb_real.png"));
+        WriteFramePng(headless, FramePath("xvfb_headless.png"));
     }
     EXPECT_LT(different, headless.width * headless.height / 50) << different << " pixels differ";
 }
@@ -259,8 +258,8 @@ TEST(XvfbTitleTest, FullScreenOnAWideScreenWithoutAWindowManagerShowsTheWholeTit
     EXPECT_TRUE(gameAlive) << "the program ended before the title";
     ASSERT_GE(different, 0) << "no screen dump of 1280 x 720";
     if (different >= headless.width * headless.height / 50 || !black) {
-        WriteFramePng(real, testing::TempDir() + "vdr_xvfb_full_real.png");
-        WriteFramePng(headless, testing::TempDir() + "vdr_xvfb_full_headless.png");
+        WriteFramePng(real, FramePath("xvfb_full_real.png"));
+        WriteFramePng(headless, FramePath("xvfb_full_headless.png"));
     }
     EXPECT_LT(different, headless.width * headless.height / 50) << different << " pixels differ";
     EXPECT_TRUE(black) << "the bars beside the picture are not black";

@@ -12,6 +12,7 @@
 
 #include "game/tables/global_tables.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR::test {
 
@@ -38,12 +39,8 @@ inline void ResetTables(std::initializer_list<const char*> charas = {}, std::ini
 // reading its files through the game makes the game's folder, vdr_test::ScopedBaseFolder).
 inline std::string TempPath(const std::string& name)
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_game_data_XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        return std::filesystem::path(made ? made : pattern);
-    }();
-    return (folder / name).string();
+    static const vdr_test::ScratchFolder folder("vdr_game_data_");
+    return (folder.Path() / name).string();
 }
 
 inline void WriteFile(const std::string& path, const std::string& text)

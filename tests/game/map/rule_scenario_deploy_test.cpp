@@ -22,6 +22,7 @@
 #include "game/tables/global_tables.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR::test::deploy_scenario {
 namespace {
@@ -48,12 +49,8 @@ const char* const kStartScript =
 
 std::string TempFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_deploy_scenario_XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : pattern.c_str());
-    }();
-    return folder;
+    static const vdr_test::ScratchFolder folder("vdr_deploy_scenario_");
+    return folder.String();
 }
 
 // The battle list: its start event is the script; training record 0 holds 9 HP steps and the

@@ -7,6 +7,7 @@
 #include "engine/core/mt_random.h"
 #include "game/story/chara_dict.h"
 #include "tests/engine/files/scoped_base_folder.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -116,8 +117,10 @@ TEST(CharaDictGrammar, NumberBeyond32BitsIsAFault)
 
 TEST(CharaDictGrammar, FileLinesAreJoinedWithoutSeparators)
 {
-    vdr_test::ScopedBaseFolder base(::testing::TempDir());
-    const std::string path = ::testing::TempDir() + "chara_dict_lines.xml";
+    const vdr_test::ScratchFolder scratch("vdr_chara_dict_");
+    ASSERT_TRUE(scratch.Made());
+    vdr_test::ScopedBaseFolder base(scratch.String());
+    const std::string path = (scratch.Path() / "chara_dict_lines.xml").string();
     for (const char* eol : {"\r\n", "\n"}) {
         std::string body = CharaFile(Chara("1", "X", "ab" + std::string(eol) + "cd"));
         FILE* f = fopen(path.c_str(), "wb");

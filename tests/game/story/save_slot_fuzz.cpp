@@ -17,6 +17,7 @@
 #include "game/gui/panel.h"
 #include "game/story/save_files.h"
 #include "game/story/save_load_scene.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -29,16 +30,15 @@ std::vector<std::uint8_t> Stored(VDR::CProgressStore& store)
 
 const std::string& ScratchFolder()
 {
+    // Removed when the program ends.
+    static const vdr_test::PlainScratchFolder scratch("vdr_save_slot_");
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_save_slot_XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data()))
+        if (!scratch.Made())
             std::abort();
-        std::filesystem::create_directories(std::filesystem::path(name.data()) / "savedata");
+        std::filesystem::create_directories(scratch.Path() / "savedata");
         // The scratch folder is this program's game folder: names outside it are refused.
-        orvascoEngine::SetBaseFolder(name.data());
-        return std::string(name.data()) + "/savedata";
+        orvascoEngine::SetBaseFolder(scratch.String());
+        return scratch.String() + "/savedata";
     }();
     return folder;
 }

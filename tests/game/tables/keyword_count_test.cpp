@@ -26,6 +26,7 @@
 #include "tests/game/adventure/adv_fixture.h"
 #include "tests/platform/child_process.h"
 #include "tools/keyword_report.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR {
 namespace {
@@ -152,9 +153,9 @@ TEST(KeywordCount, CountsReadBackThroughTheReport)
     EXPECT_EQ(g_testWords.Count(2), 0u);
     EXPECT_EQ(g_testWords.Count(3), 0u);
 
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("keyword_count_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    const vdr_test::ScratchFolder scratch("keyword_count_");
+    ASSERT_TRUE(scratch.Made());
+    const std::filesystem::path folder = scratch.Path() / "counts";
     ASSERT_EQ(WriteKeywordCounts(folder.string(), "game_play_tests", "7"), 0);
     ASSERT_TRUE(std::filesystem::exists(folder / "game_play_tests.7.txt"));
     std::ofstream(folder / "plays.list") << "game_play_tests sample_play\n";
@@ -173,7 +174,6 @@ TEST(KeywordCount, CountsReadBackThroughTheReport)
     for (const CKeywordFamily* family : KeywordFamilies())
         words += static_cast<int>(family->Words().size());
     EXPECT_EQ(static_cast<int>(report.Rows().size()), words);
-    std::filesystem::remove_all(folder);
 }
 
 // A hit counts apart as played from a game folder only while a game root plays one (the root

@@ -54,9 +54,9 @@ public:
 private:
     static std::string Make()
     {
-        char pattern[] = "/tmp/vdr_planes_XXXXXX";
-        char* made = mkdtemp(pattern);
-        return made ? made : "";
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "vdr_planes_XXXXXX").string();
+        return !error && mkdtemp(pattern.data()) ? pattern : "";
     }
 
     std::string m_path;

@@ -16,6 +16,7 @@
 #include "game/map/ai/ai_strategies.h"
 #include "game/map/command/battle_loop.h"
 #include "game/map/states/slg_scene.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -23,12 +24,13 @@ namespace {
 // outside the game's folder are refused).
 std::string FilePath()
 {
+    // Removed when the program ends.
+    static const vdr_test::PlainScratchFolder scratch("vdr_continue_fuzz_");
     static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_continue_fuzz_XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
+        if (!scratch.Made())
             std::abort();
-        orvascoEngine::SetBaseFolder(pattern);
-        return pattern + "/data4.con";
+        orvascoEngine::SetBaseFolder(scratch.String());
+        return scratch.String() + "/data4.con";
     }();
     return path;
 }

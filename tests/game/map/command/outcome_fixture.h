@@ -13,6 +13,7 @@
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/game/map/battle_fixture.h"
 #include "tests/game/map/map_fixture.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR::test {
 
@@ -48,12 +49,8 @@ private:
 
 inline std::string CommandTempPath(const std::string& name)
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_map_command_XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        return std::filesystem::path(made ? made : pattern);
-    }();
-    return (folder / name).string();
+    static const vdr_test::ScratchFolder folder("vdr_map_command_");
+    return (folder.Path() / name).string();
 }
 
 // A world with battle data on a small field, its services making the command states, and a

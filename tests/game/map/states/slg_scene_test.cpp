@@ -45,18 +45,15 @@
 #include "tests/platform/bmp_builder.h"
 #include "game/gui/ability_look.h"
 #include "tests/game/map/map_fixture.h"
+#include "tests/scratch_folder.h"
 
 namespace VDR::test {
 namespace {
 
 std::string TempPath(const std::string& name)
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdr_map_scene_XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        return std::filesystem::path(made ? made : pattern);
-    }();
-    return (folder / name).string();
+    static const vdr_test::ScratchFolder folder("vdr_map_scene_");
+    return (folder.Path() / name).string();
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
