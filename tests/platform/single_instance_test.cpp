@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/platform/open_descriptors.h"
+
 namespace platform {
 namespace {
 
@@ -81,7 +83,9 @@ TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(requests, 2);
     first.Release();
+    const long before = vdr_test::OpenDescriptors();
     EXPECT_EQ(second.RequestFront("vdr"), 1) << "nobody listens after release";
+    EXPECT_EQ(vdr_test::OpenDescriptors(), before) << "the request's socket stayed open";
 }
 
 TEST_F(SingleInstanceTest, ClearingTheHookWaitsForACallInProgress)
