@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -89,6 +90,28 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
     c = Examine(mask);
     EXPECT_GT(c.covered, 15 * 15);
     EXPECT_EQ(c.partial, 0);
+}
+
+// Characters of a single pixel's width (a bar, a dot, a quote at 16 pixels, monochrome) draw
+// their stroke like any other.
+TEST_P(RealFaces, ThinCharactersDrawTheirStroke)
+{
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932(GetParam());
+    desc.height = 16;
+    desc.quality = kQualityNonAntialiased;
+    auto font = CreateFreeTypeRasterizer()->CreateFont(desc);
+    ASSERT_NE(font, nullptr);
+    int thinnest = 1 << 30;
+    for (const char* text : {"|", ".", "'", "!", "i", "l", ":"}) {
+        TextMask mask;
+        font->RenderText(text, &mask);
+        const Coverage c = Examine(mask);
+        EXPECT_GT(c.covered, 0) << text;
+        if (c.covered > 0)
+            thinnest = std::min(thinnest, c.maxX - c.minX + 1);
+    }
+    EXPECT_EQ(thinnest, 1) << "no character of the row is one pixel wide: the row tests nothing";
 }
 
 // The font configuration read ahead on its own thread (asked for twice: the second does
