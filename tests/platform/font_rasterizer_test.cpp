@@ -199,6 +199,34 @@ TEST(RealFonts, ItalicLeansPastTheCellAndUnderlineMarksTheWholeLine)
     EXPECT_EQ(c.maxX, w - 1);
 }
 
+// The mask spans the cell box and the ink a glyph puts outside it, here above it: the full-width
+// overline at 16 pixels and the bar at 20 reach a row over the cell in this face.
+TEST(RealFonts, TheMaskSpansTheCellAndInkAboveIt)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    struct Row {
+        const char* text;
+        int height;
+        FontQuality quality;
+    } rows[] = {{"￣", 16, kQualityNonAntialiased}, {"|", 20, FontQuality{}}, {"a￣|", 20, FontQuality{}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.text) + " at " + std::to_string(r.height));
+        FontDesc desc;
+        desc.faceName = Utf8ToCp932("ＭＳ ゴシック");
+        desc.height = r.height;
+        desc.quality = r.quality;
+        auto font = rasterizer->CreateFont(desc);
+        ASSERT_NE(font, nullptr);
+        TextMask mask;
+        font->RenderText(Utf8ToCp932(r.text), &mask);
+        const Coverage c = Examine(mask);
+        ASSERT_GT(c.covered, 0);
+        ASSERT_LT(c.minY, 0) << "no ink above the cell: the row tests nothing";
+        EXPECT_EQ(mask.top, c.minY);
+        EXPECT_EQ(mask.top + mask.height, std::max(r.height, c.maxY + 1));
+    }
+}
+
 TEST(RealFonts, CellHeightAndCharacterHeightFollowTheSign)
 {
     auto rasterizer = CreateFreeTypeRasterizer();
