@@ -114,19 +114,28 @@ TEST_F(FileSystemTest, JapaneseNamesAreConvertedAtTheEdge)
     EXPECT_EQ(orvascoEngine::NormalizePath(current + "\\x"), current + "/x");
 }
 
+// A UTF-8 name is kept as it is: é (two bytes), U+0921 (three bytes led by E0, the lowest lead
+// of a three-byte character; read as CP932 the same bytes are a kanji and a half-width
+// katakana) and U+1D11E (four bytes).
 TEST_F(FileSystemTest, NamesCp932CannotHoldKeepTheirBytes)
 {
-    const std::string raw = root.string() + "/jos\xC3\xA9"; // é, which CP932 lacks
+    const char* const names[] = {"jos\xC3\xA9", "\xE0\xA4\xA1 da", "clef \xF0\x9D\x84\x9E"};
     platform::PosixFileSystem fs;
-    ASSERT_TRUE(fs.MakeFolder(raw));
-    orvascoEngine::CDataFile f;
-    ASSERT_EQ(f.Write(raw + "/a.txt", "e", 1), 0);
-    EXPECT_TRUE(std::filesystem::exists(root / std::filesystem::u8path(u8"josé/a.txt")));
-    ASSERT_EQ(f.Read(raw + "/a.txt"), 0);
-    std::vector<platform::FolderEntry> entries;
-    ASSERT_TRUE(fs.ListFolder(root.string(), &entries));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, "jos\xC3\xA9");
+    int n = 0;
+    for (const std::string name : names) {
+        const std::string parent = root.string() + "/" + std::to_string(++n);
+        const std::string raw = parent + "/" + name;
+        ASSERT_TRUE(fs.MakeFolder(raw)) << name;
+        orvascoEngine::CDataFile f;
+        ASSERT_EQ(f.Write(raw + "/a.txt", "e", 1), 0) << name;
+        // A path made from a string names the file by those bytes exactly.
+        EXPECT_TRUE(std::filesystem::exists(root / std::to_string(n) / name / "a.txt")) << name;
+        ASSERT_EQ(f.Read(raw + "/a.txt"), 0) << name;
+        std::vector<platform::FolderEntry> entries;
+        ASSERT_TRUE(fs.ListFolder(parent, &entries));
+        ASSERT_EQ(entries.size(), 1u) << name;
+        EXPECT_EQ(entries[0].name, name);
+    }
 }
 
 // Missing paths are remembered until their folder changes: a file that appears afterwards in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -91,6 +92,28 @@ TEST_P(RealFaces, DrawsTheQuitQuestion)
     EXPECT_EQ(c.partial, 0);
 }
 
+// Characters of a single pixel's width (a bar, a dot, a quote at 16 pixels, monochrome) draw
+// their stroke like any other.
+TEST_P(RealFaces, ThinCharactersDrawTheirStroke)
+{
+    FontDesc desc;
+    desc.faceName = Utf8ToCp932(GetParam());
+    desc.height = 16;
+    desc.quality = kQualityNonAntialiased;
+    auto font = CreateFreeTypeRasterizer()->CreateFont(desc);
+    ASSERT_NE(font, nullptr);
+    int thinnest = 1 << 30;
+    for (const char* text : {"|", ".", "'", "!", "i", "l", ":"}) {
+        TextMask mask;
+        font->RenderText(text, &mask);
+        const Coverage c = Examine(mask);
+        EXPECT_GT(c.covered, 0) << text;
+        if (c.covered > 0)
+            thinnest = std::min(thinnest, c.maxX - c.minX + 1);
+    }
+    EXPECT_EQ(thinnest, 1) << "no character of the row is one pixel wide: the row tests nothing";
+}
+
 // The font configuration read ahead on its own thread (asked for twice: the second does
 // nothing) serves the first font made after it, which waits for the thread: in a process of
 // its own, so that no earlier lookup has read the configuration already.
@@ -174,6 +197,34 @@ TEST(RealFonts, ItalicLeansPastTheCellAndUnderlineMarksTheWholeLine)
     Coverage c = Examine(b);
     EXPECT_EQ(c.minX, 0);
     EXPECT_EQ(c.maxX, w - 1);
+}
+
+// The mask spans the cell box and the ink a glyph puts outside it, here above it: the full-width
+// overline at 16 pixels and the bar at 20 reach a row over the cell in this face.
+TEST(RealFonts, TheMaskSpansTheCellAndInkAboveIt)
+{
+    auto rasterizer = CreateFreeTypeRasterizer();
+    struct Row {
+        const char* text;
+        int height;
+        FontQuality quality;
+    } rows[] = {{"￣", 16, kQualityNonAntialiased}, {"|", 20, FontQuality{}}, {"a￣|", 20, FontQuality{}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.text) + " at " + std::to_string(r.height));
+        FontDesc desc;
+        desc.faceName = Utf8ToCp932("ＭＳ ゴシック");
+        desc.height = r.height;
+        desc.quality = r.quality;
+        auto font = rasterizer->CreateFont(desc);
+        ASSERT_NE(font, nullptr);
+        TextMask mask;
+        font->RenderText(Utf8ToCp932(r.text), &mask);
+        const Coverage c = Examine(mask);
+        ASSERT_GT(c.covered, 0);
+        ASSERT_LT(c.minY, 0) << "no ink above the cell: the row tests nothing";
+        EXPECT_EQ(mask.top, c.minY);
+        EXPECT_EQ(mask.top + mask.height, std::max(r.height, c.maxY + 1));
+    }
 }
 
 TEST(RealFonts, CellHeightAndCharacterHeightFollowTheSign)

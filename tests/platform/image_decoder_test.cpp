@@ -74,6 +74,28 @@ TEST(ImageDecoder, RunLengthBmpIsExpanded)
     EXPECT_EQ(Bgr(img, 0, 0), 0x000000u);
     EXPECT_EQ(Bgr(img, 1, 0), 0x0000FFu);
     EXPECT_EQ(Bgr(img, 3, 0), 0x0000FFu);
+
+    // The shortest such file, a header with neither colour table nor stream (54 bytes), is a
+    // black picture, as is one whose stream only ends the picture.
+    for (const std::vector<std::uint8_t>& stream : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0, 1}}) {
+        BmpLayout bare;
+        bare.width = 2;
+        bare.height = 2;
+        bare.bpp = 8;
+        bare.compression = 1;
+        bare.pixels = stream;
+        auto bareFile = BuildBmp(bare);
+        ASSERT_EQ(bareFile.size(), 54 + stream.size());
+        DecodedImage black;
+        ASSERT_TRUE(DecodeImage(bareFile.data(), bareFile.size(), &black)) << bareFile.size() << " bytes";
+        ASSERT_EQ(black.width, 2);
+        ASSERT_EQ(black.height, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                EXPECT_EQ(Bgr(black, x, y), 0x000000u) << x << "," << y;
+                EXPECT_EQ(black.bgra[(static_cast<size_t>(y) * 2 + x) * 4 + 3], 255) << x << "," << y;
+            }
+    }
 }
 
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -57,6 +60,43 @@ TEST(SdlWindowSystem, OpensPresentsAndQueuesOnTheDummyDriver)
     EXPECT_FALSE(sdl.PeekMessage(&message));
     // Open again after a close: a new window.
     ASSERT_NE(sdl.OpenWindow("VDR", 320, 240, false), nullptr);
+    sdl.CloseWindow();
+}
+
+// A client size of one pixel upwards is taken, window and picture alike; none is taken without
+// a window or below one pixel, and without a window the pointer stays where it was.
+TEST(SdlWindowSystem, SizesAndThePointerNeedAWindowAndAtLeastOnePixel)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlWindowSystem sdl;
+    int x = 0, y = 0;
+    sdl.GetPointerPos(&x, &y);
+    const int x0 = x, y0 = y;
+    sdl.SetPointerPos(5, 6);
+    sdl.GetPointerPos(&x, &y);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+    EXPECT_NE(sdl.SetClientSize(320, 240), 0);
+
+    WindowHandle window = sdl.OpenWindow("VDR", 640, 480, false);
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        int width, height;
+        bool taken;
+    } rows[] = {{1, 1, true}, {0, 480, false}, {640, 0, false}, {-1, 480, false}, {1, 240, true}, {320, 1, true}};
+    int shownWidth = 640, shownHeight = 480;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height));
+        EXPECT_EQ(sdl.SetClientSize(r.width, r.height) == 0, r.taken);
+        if (r.taken) {
+            shownWidth = r.width;
+            shownHeight = r.height;
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(window), &w, &h);
+        EXPECT_EQ(w, shownWidth);
+        EXPECT_EQ(h, shownHeight);
+    }
     sdl.CloseWindow();
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/open_descriptors.h"
 #include "tests/platform/pipe_watchdog.h"
 #include "tests/scratch_folder.h"
 
@@ -106,6 +108,34 @@ TEST_F(SharedLibraryTrustTest, OnlyRegularFilesLoad)
     EXPECT_EQ(lib.Open(library), 1);
     EXPECT_FALSE(watchdog.Released()) << "the open waited for the pipe's other end";
     EXPECT_EQ(lib.LastError(), "not a regular file");
+}
+
+// A regular file the loader cannot load is refused with the loader's own words and leaves no
+// descriptor behind; a loaded library keeps one until it is closed, and closing it succeeds.
+TEST_F(SharedLibraryTrustTest, AFileThatIsNoLibraryIsRefusedAndALoadedOneClosesCleanly)
+{
+    const std::string text = (folder / "text.so").string();
+    {
+        std::FILE* f = std::fopen(text.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("no code here\n", f);
+        std::fclose(f);
+    }
+    fs::permissions(text, fs::perms(0755));
+    SharedLibrary lib;
+    const long before = vdr_test::OpenDescriptors();
+    EXPECT_EQ(lib.Open(text), 1);
+    EXPECT_FALSE(lib.IsOpen());
+    EXPECT_FALSE(lib.LastError().empty());
+    EXPECT_EQ(vdr_test::OpenDescriptors(), before) << "the refused file's descriptor stayed open";
+
+    ASSERT_EQ(lib.Open(library), 0) << lib.LastError();
+    EXPECT_TRUE(lib.IsOpen());
+    EXPECT_EQ(vdr_test::OpenDescriptors(), before + 1);
+    EXPECT_EQ(lib.Close(), 0);
+    EXPECT_FALSE(lib.IsOpen());
+    EXPECT_EQ(vdr_test::OpenDescriptors(), before);
+    EXPECT_EQ(lib.Close(), 0) << "closing a closed library is no failure";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/platform/await.h"
+#include "tests/platform/open_descriptors.h"
 
 namespace platform {
 namespace {
@@ -82,7 +83,9 @@ TEST_F(SingleInstanceTest, FrontRequestReachesTheRunningInstancesHook)
     vdr_test::AwaitObserved("both front requests at the hook", [&] { return requests >= 2; });
     EXPECT_EQ(requests, 2);
     first.Release();
+    const long before = vdr_test::OpenDescriptors();
     EXPECT_EQ(second.RequestFront("vdr"), 1) << "nobody listens after release";
+    EXPECT_EQ(vdr_test::OpenDescriptors(), before) << "the request's socket stayed open";
 }
 
 TEST_F(SingleInstanceTest, ClearingTheHookWaitsForACallInProgress)

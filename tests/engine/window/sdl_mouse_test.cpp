@@ -219,5 +219,17 @@ TEST_F(SdlMouseTest, APointerThatLeftTheWindowIsOutsideItUntilItComesBack)
     EXPECT_EQ(Frame(), "up@250,90");
 }
 
+// A window the player narrowed until the picture has no row left in it (1 x 1000 for a 640 x
+// 480 picture) shows nothing to point at: the positions of its events are left as they came.
+TEST_F(SdlMouseTest, AWindowTooNarrowForAPictureRowLeavesPositionsAsTheyCame)
+{
+    SDL_SetWindowSize(reinterpret_cast<SDL_Window*>(sdl.GetWindow()), 1, 1000);
+    Frame();
+    Motion(0, 500, 0);
+    EXPECT_EQ(Frame(), "up@0,500");
+    Button(true, 0, 400);
+    EXPECT_EQ(Frame(), "pushed@0,400");
+}
+
 } // namespace
 } // namespace orvascoEngine

@@ -32,6 +32,7 @@ protected:
         CTextPictureCache::Instance().Clear();
     }
     std::size_t FontsMade() const { return fake->record->created.size(); }
+    std::size_t TextsRendered() const { return fake->record->rendered.size(); }
 
     std::shared_ptr<platform::FakeFontRasterizer> fake = std::make_shared<platform::FakeFontRasterizer>();
     testfixture::ScopedDisplay screen{RGB565};
@@ -81,11 +82,13 @@ TEST_F(TextPictures, ALabelOfATextDrawnBeforeCopiesItsPicture)
             first.SetRotate(rotate);
             ASSERT_EQ(Render(first, mode), 0);
             const std::size_t fonts = FontsMade();
+            const std::size_t texts = TextsRendered();
             CTextLabelPlane second;
             SetLabel(second, "ab|-c");
             second.SetRotate(rotate);
             ASSERT_EQ(Render(second, mode), 0);
             EXPECT_EQ(FontsMade(), fonts);
+            EXPECT_EQ(TextsRendered(), texts) << "the copied label rendered its text again";
             EXPECT_EQ(second.GetRenderMode(), mode);
             const std::vector<std::uint32_t> copied = Pixels(second);
             ASSERT_GT(copied.size(), 3u);
@@ -97,6 +100,7 @@ TEST_F(TextPictures, ALabelOfATextDrawnBeforeCopiesItsPicture)
             drawn.SetRotate(rotate);
             ASSERT_EQ(Render(drawn, mode), 0);
             EXPECT_GT(FontsMade(), fonts);
+            EXPECT_GT(TextsRendered(), texts);
             EXPECT_EQ(Pixels(drawn), copied);
         }
 }
