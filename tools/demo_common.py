@@ -261,6 +261,18 @@ def diamond_chip(colour):
     return pixel
 
 
+
+def map_chip_xml(index, cost, steps, corrections, links, pos, sprite):
+    """One cell of a map file: its move cost and height, its HP, EN, hit and defence
+    corrections, the cells to its left, top, right and bottom (-1 none), where its chip is
+    drawn and the chip's sprite."""
+    return ('<chip index="%d"><info><need move="%d" height="%d"/>'
+            '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
+            '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
+            '<range left="16" top="8" bottom="24" right="48"/></info>'
+            '<pos x="%d" y="%d"/><obj><graphic><sprite name="%s"/><pos x="0" y="0"/></graphic>'
+            '</obj></chip>' % ((index, cost, steps) + tuple(corrections) + tuple(links) + tuple(pos) + (sprite,)))
+
 def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_step=0):
     """The map file at path with its pictures, plane and sprite files.
 
@@ -305,14 +317,9 @@ def write_map(path, size, terrains, terrain_at, tile, files, back, start, raise_
             terrain = terrain_at(x, y)
             _, cost, steps, (hp, en, hit, defence) = terrains[terrain]
             px, py = origin[0] + 32 * (x - y), origin[1] + 16 * (x + y)
-            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
-                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
-                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
-                         '<range left="16" top="8" bottom="24" right="48"/></info>'
-                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="%s"/><pos x="0" y="0"/></graphic>'
-                         '</obj></chip>'
-                         % (y * width + x, cost, steps, hp, en, hit, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py - raise_step * steps, chip_name % terrain.upper()))
+            lines.append(map_chip_xml(y * width + x, cost, steps, (hp, en, hit, defence),
+                                      (link(x - 1, y), link(x, y - 1), link(x + 1, y), link(x, y + 1)),
+                                      (px, py - raise_step * steps), chip_name % terrain.upper()))
     text(path, lines + ["</map>"])
 
 

@@ -19,6 +19,8 @@ worked out by hand from the rules; the play's test (tests/game/app/form_rules_pl
 import os
 import shutil
 
+from demo_common import map_chip_xml
+
 XML = '<?xml version="1.0" encoding="Shift_JIS"?>'
 DATA_XML = "<?xml?>"
 
@@ -550,14 +552,8 @@ def ground_map(text, path, terrain):
         for x in range(MAP_W):
             chip, cost, steps, (hp_c, en_c, hit_c, defence) = terrain.get((x, y), ROAD)
             px, py = origin[0] + 32 * (x - y), origin[1] + 16 * (x + y)
-            lines.append('<chip index="%d"><info><need move="%d" height="%d"/>'
-                         '<corect hp="%d" en="%d" hit="%d" defence="%d"/>'
-                         '<on left="%d" top="%d" right="%d" bottom="%d"/><back id="STREET"/>'
-                         '<range left="16" top="8" bottom="24" right="48"/></info>'
-                         '<pos x="%d" y="%d"/><obj><graphic><sprite name="%s"/><pos x="0" y="0"/></graphic>'
-                         '</obj></chip>'
-                         % (cell(x, y), cost, steps, hp_c, en_c, hit_c, defence, link(x - 1, y), link(x, y - 1),
-                            link(x + 1, y), link(x, y + 1), px, py, chip))
+            lines.append(map_chip_xml(cell(x, y), cost, steps, (hp_c, en_c, hit_c, defence),
+                                      (link(x - 1, y), link(x, y - 1), link(x + 1, y), link(x, y + 1)), (px, py), chip))
     text(path, lines + ["</map>"])
 
 
