@@ -34,13 +34,15 @@ constexpr int kLongGraceMs = vdr_test::kPatienceMs;
         pause();
 }
 
-// The watch's thread, started by the installing: the one thread that was not there before.
-std::string NewThread(const std::vector<std::string>& before)
+// The threads that were not there before the installing: the watch's, and under a thread
+// checker its own helper thread too, which it starts beside a process's first thread.
+std::vector<std::string> NewThreads(const std::vector<std::string>& before)
 {
+    std::vector<std::string> added;
     for (const std::string& id : vdr_test::ThreadIds())
         if (std::find(before.begin(), before.end(), id) == before.end())
-            return id;
-    return {};
+            added.push_back(id);
+    return added;
 }
 
 // An untaken signal ends the process, and not before the grace: measured from before the
@@ -72,12 +74,14 @@ TEST(StopSignalsDeathTest, ASignalTakenInTimeLeavesTheEndToTheLoop)
         {
             const std::vector<std::string> before = vdr_test::ThreadIds();
             InstallStopSignalHandlers(kLongGraceMs);
-            const std::string watch = NewThread(before);
+            const std::vector<std::string> added = NewThreads(before);
             raise(SIGTERM);
-            if (watch.empty() || PendingStopSignal() != SIGTERM || TakeStopSignal() != SIGTERM || PendingStopSignal() != 0)
+            if (added.empty() || PendingStopSignal() != SIGTERM || TakeStopSignal() != SIGTERM || PendingStopSignal() != 0)
                 _exit(3);
-            vdr_test::AwaitObserved("the watch to end with the take",
-                                    [&] { return vdr_test::SleepingCall(watch) == SYS_read; });
+            vdr_test::AwaitObserved("the watch to end with the take", [&] {
+                return std::any_of(added.begin(), added.end(),
+                                   [](const std::string& id) { return vdr_test::SleepingCall(id) == SYS_read; });
+            });
             _exit(0);
         },
         testing::ExitedWithCode(0), "");
@@ -90,8 +94,8 @@ TEST(StopSignalsTest, RemovingTheHandlersStopsTheWatch)
     EXPECT_EQ(PendingStopSignal(), 0);
     const std::vector<std::string> before = vdr_test::ThreadIds();
     InstallStopSignalHandlers(kLongGraceMs);
-    const std::string watch = NewThread(before);
-    ASSERT_FALSE(watch.empty()) << "no thread watches the signals";
+    const std::vector<std::string> added = NewThreads(before);
+    ASSERT_FALSE(added.empty()) << "no thread watches the signals";
     raise(SIGINT);
     EXPECT_EQ(PendingStopSignal(), SIGINT);
     // Taken by nobody, but the handlers go before the grace ends: the watch's thread goes with
@@ -100,7 +104,8 @@ TEST(StopSignalsTest, RemovingTheHandlersStopsTheWatch)
     EXPECT_EQ(PendingStopSignal(), 0);
     vdr_test::AwaitObserved("the watch's thread to end with the handlers", [&] {
         const std::vector<std::string> now = vdr_test::ThreadIds();
-        return std::find(now.begin(), now.end(), watch) == now.end();
+        return std::any_of(added.begin(), added.end(),
+                           [&](const std::string& id) { return std::find(now.begin(), now.end(), id) == now.end(); });
     });
 }
 
