@@ -216,6 +216,13 @@ TEST(TextUtil, FindUtf8NotCp932)
         {"byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", 0},
         {"invalid UTF-8", "\xE4\xBB<msg>", none},
         {"overlong UTF-8", "\xC0\xAF\xE0\x80\xAF", none},
+        // The words above, each followed by one slip that makes the line no UTF-8 after all.
+        {"UTF-8 words and a stray byte", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xFF", none},
+        {"UTF-8 words and a surrogate", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xED\xA0\x80", none},
+        {"UTF-8 words and a character past U+10FFFF", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xF4\x90\x80\x80",
+         none},
+        // U+D7C0, the last block before the surrogates, is still a character.
+        {"UTF-8 words and U+D7C0", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xED\x9F\x80", 5},
         {"empty", "", none},
     };
     for (const Row& row : rows)
