@@ -52,6 +52,8 @@ TEST(TextUtil, ReadColorToken)
     const std::vector<Row> rows = {
         {" \"#FF8000\"", 0, 0x000080FF},
         {"\"#ff8000\"", 0, 0x000080FF},
+        // Red and blue change places bit for bit: an odd blue next to an even red.
+        {"\"#020301\"", 0, 0x00010302},
         {"\"#\"", 1, 0},
         {"\"F00\"", 3, -7},
         {"\"#12", 3, -7},
@@ -80,6 +82,9 @@ TEST(TextUtil, ReadCsvIntEmptyFields)
     EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 0);
     EXPECT_EQ(v, 12);
     EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 2);
+    // A word where a number belongs is the same 2 whether an empty field counts or not.
+    cursor = "x,5";
+    EXPECT_EQ(ReadCsvInt(&cursor, &v, true), 2);
     cursor = " , ";
     EXPECT_EQ(ReadCsvInt(&cursor, &v, false), 1);
 }
@@ -212,12 +217,16 @@ TEST(TextUtil, FindUtf8NotCp932)
         {"UTF-8 words that are CP932 by chance", "<msg>\xE8\xA1\x97\xE9\x81\x93</msg>", none},
         // UTF-8 U+706F U+308A: CP932 reads E7 81, AF, E3 82, then the lead 8A before '<' fails.
         {"UTF-8 words", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>", 5},
+        // U+00E9 and U+1F600 before the same words: characters of two and of four bytes.
+        {"UTF-8 words after a character of two bytes", "<msg>\xC3\xA9\xE7\x81\xAF\xE3\x82\x8A</msg>", 5},
+        {"UTF-8 words after a character of four bytes", "<msg>\xF0\x9F\x98\x80\xE7\x81\xAF\xE3\x82\x8A</msg>", 5},
         // A byte-order mark: EF is no CP932 lead byte with BB after it.
         {"byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", 0},
         {"invalid UTF-8", "\xE4\xBB<msg>", none},
         {"overlong UTF-8", "\xC0\xAF\xE0\x80\xAF", none},
         // The words above, each followed by one slip that makes the line no UTF-8 after all.
         {"UTF-8 words and a stray byte", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xFF", none},
+        {"UTF-8 words and a second byte past BF", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xE3\xC0\x80", none},
         {"UTF-8 words and a surrogate", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xED\xA0\x80", none},
         {"UTF-8 words and a character past U+10FFFF", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xF4\x90\x80\x80",
          none},
