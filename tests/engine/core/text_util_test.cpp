@@ -227,6 +227,9 @@ TEST(TextUtil, FindUtf8NotCp932)
         // The words above, each followed by one slip that makes the line no UTF-8 after all.
         {"UTF-8 words and a stray byte", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xFF", none},
         {"UTF-8 words and a second byte past BF", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xE3\xC0\x80", none},
+        {"UTF-8 words and an overlong form of four bytes", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xF0\x8F\xBF\xBF",
+         none},
+        {"UTF-8 words and a lead byte past F4", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xF5\x80\x80\x80", none},
         {"UTF-8 words and a surrogate", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xED\xA0\x80", none},
         {"UTF-8 words and a character past U+10FFFF", "<msg>\xE7\x81\xAF\xE3\x82\x8A</msg>\xF4\x90\x80\x80",
          none},
