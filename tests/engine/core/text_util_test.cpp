@@ -66,6 +66,11 @@ TEST(TextUtil, ReadColorToken)
         EXPECT_EQ(ReadColorToken(&cursor, &value), r.result);
         EXPECT_EQ(value, r.value);
     }
+    // The cursor stops right after the closing quote.
+    const char* cursor = "\"#FF8000\",7";
+    std::int32_t value = 0;
+    EXPECT_EQ(ReadColorToken(&cursor, &value), 0);
+    EXPECT_STREQ(cursor, ",7");
 }
 
 TEST(TextUtil, ReadCsvIntEmptyFields)
@@ -112,6 +117,11 @@ TEST(TextUtil, UnescapeNewlines)
     char kanji[] = "\x95\\n\\n";
     UnescapeNewlines(kanji);
     EXPECT_STREQ(kanji, "\x95\\n\n");
+
+    // A lead byte that ends the text is a byte of its own: the text ends where it ended.
+    std::vector<char> cut = {'a', '\\', 'n', '\x95', '\0'};
+    EXPECT_EQ(UnescapeNewlines(cut.data()), cut.data() + 3);
+    EXPECT_STREQ(cut.data(), "a\n\x95");
 }
 
 TEST(TextUtil, Int64Conversions)
