@@ -131,6 +131,15 @@ TEST(LoadCacheTest, LoadsOnceAndCountsFailuresAsLoaded)
     EXPECT_EQ(cache.Load(9), 0);
     EXPECT_EQ(cache.GetLoadedCount(), 3);
 
+    // A removed number has no entry left: found nowhere and no longer counted as loaded.
+    cache.Remove(1);
+    ref_ptr<CLoadCacheEntry> found;
+    EXPECT_EQ(cache.Find(1, &found), 1);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(cache.IsLoaded(1));
+    EXPECT_EQ(cache.GetLoadedCount(), 2);
+    EXPECT_EQ(cache.Find(2, &found), 0) << "the other entries stay";
+
     EXPECT_EQ(cache.Clear(), 0);
     EXPECT_EQ(cache.GetLoadedCount(), 0);
     EXPECT_EQ(cache.Load(1), 1);
