@@ -154,6 +154,9 @@ TEST_F(SoundCacheDecodeTest, AReloadedListKeepsTheDecodedEffects)
     WriteFixture("first.txt", std::vector<std::uint8_t>(first.begin(), first.end()));
     WriteFixture("second.txt", std::vector<std::uint8_t>(second.begin(), second.end()));
     ASSERT_EQ(cache.LoadList("first.txt"), 0);
+    // Read again before anything was loaded: nothing to keep, nothing opened.
+    ASSERT_EQ(cache.ReloadList("first.txt"), 0);
+    ASSERT_TRUE(streams->made.empty());
     cache.SetLoadAhead(true);
     for (int frame = 0; frame < 3; ++frame)
         cache.Update();
