@@ -148,11 +148,24 @@ TEST(LoadCacheTest, LoadsOnceAndCountsFailuresAsLoaded)
 TEST(LoadCacheTest, ReplacedEntryLoadsAgain)
 {
     RecordingCache cache;
+    ref_ptr<CLoadCounter> counter(new CLoadCounter, true);
+    cache.SetCounter(ref_ptr<ILoadCounter>(counter));
     cache.Insert(1, cache.CreateEntry("first.wav"));
     EXPECT_EQ(cache.Load(1), 0);
     cache.Insert(1, cache.CreateEntry("second.wav"));
     EXPECT_EQ(cache.Load(1), 0);
     EXPECT_EQ(cache.loaded, (std::vector<std::string>{"first.wav", "second.wav"}));
+
+    // A number used before it had an entry is listed as loaded; the entry filed later loads on
+    // its next use, and one filed over an entry never loaded replaces it as well.
+    EXPECT_EQ(cache.Load(5), 1);
+    cache.Insert(5, cache.CreateEntry("late.wav"));
+    cache.Insert(6, cache.CreateEntry("unused.wav"));
+    cache.Insert(6, cache.CreateEntry("sixth.wav"));
+    EXPECT_EQ(cache.Load(5), 0);
+    EXPECT_EQ(cache.Load(6), 0);
+    EXPECT_EQ(cache.loaded, (std::vector<std::string>{"first.wav", "second.wav", "late.wav", "sixth.wav"}));
+    EXPECT_EQ(counter->GetCount(), 3) << "the objects loaded now: second, late and sixth";
 }
 
 TEST(LoadCacheTest, CounterEvictsLeastRecentlyUsed)
