@@ -414,8 +414,10 @@ TEST_F(SceneCacheTest, ACachedSceneIsShownAgainWithResetButNoSecondOnInit)
 {
     factory->scripts[1];
     factory->scripts[2];
+    EXPECT_EQ(director.TopSceneId(), -1) << "nothing shown yet";
     director.CallScene(1, true);
     Frame();
+    EXPECT_EQ(director.TopSceneId(), 1);
     EXPECT_EQ(log, (Log{"init 1", "reset 1", "update 1", "draw 1"}));
     log.clear();
     director.CallScene(2, true);
@@ -436,6 +438,7 @@ TEST_F(SceneCacheTest, ACachedSceneIsShownAgainWithResetButNoSecondOnInit)
     Frame();
     EXPECT_EQ(rootObject.quits, 1);
     EXPECT_TRUE(director.IsEmpty());
+    EXPECT_EQ(director.TopSceneId(), -1);
 }
 
 TEST_F(SceneCacheTest, ShowingATypeTheFactoryCannotMakeIsMisuse)
