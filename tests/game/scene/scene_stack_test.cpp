@@ -267,14 +267,17 @@ TEST_F(SceneStackTest, TheGameRefusesTypesItCannotMakeAndTheCurrentSceneGoesOn)
     testfixture::ScopedLogCapture log;
     stack.CallScene(17, true);
     stack.Process(ctx);
+    stack.CallScene(17, false);
+    stack.Process(ctx);
     stack.JumpScene(-1);
     stack.Process(ctx);
     EXPECT_EQ(stack.Depth(), 1);
     EXPECT_EQ(stack.TopScene().get(), boot.get()) << "the refused requests left the current scene running";
     // Each refusal is told, naming the type asked for.
-    ASSERT_EQ(log.Texts().size(), 2u);
+    ASSERT_EQ(log.Texts().size(), 3u);
     EXPECT_NE(log.Texts()[0].find("no scene of type 17"), std::string::npos) << log.Texts()[0];
-    EXPECT_NE(log.Texts()[1].find("no scene of type -1"), std::string::npos) << log.Texts()[1];
+    EXPECT_NE(log.Texts()[1].find("no scene of type 17"), std::string::npos) << log.Texts()[1];
+    EXPECT_NE(log.Texts()[2].find("no scene of type -1"), std::string::npos) << log.Texts()[2];
 }
 
 // The hand-over and the intermission read ahead the save screen's pictures: each is made with
