@@ -155,6 +155,20 @@ TEST_F(SceneStackTest, CallWithReleaseThenReturnRecreatesTheCaller)
     EXPECT_EQ(director.TopSceneId(), 1);
 }
 
+// A director that hangs under an owner (the adventure's stack of states under its scene) puts
+// each scene it takes on under that owner, so the scene draws where its owner stands.
+TEST_F(SceneStackTest, AScenesParentIsTheDirectorsOwner)
+{
+    ref_ptr<CGuiContainer> owner(new CGuiContainer, true);
+    director.SetParent(ref_ptr<CGuiObject>(owner));
+    factory->scripts[1];
+    director.JumpScene(1);
+    Frame();
+    ASSERT_TRUE(director.TopScene());
+    EXPECT_EQ(director.TopScene()->GetParent().get(), owner.get());
+    director.SetParent(ref_ptr<CGuiObject>());
+}
+
 TEST_F(SceneStackTest, AKeptCallerIsNotMadeAgainAndOnlyTheTopSceneRuns)
 {
     factory->scripts[1].onUpdate = Once([](CSceneDirector& d) { d.CallScene(2, true); });
