@@ -1,16 +1,14 @@
 // Sound-effect requests started by the per-frame update, and music tracks by number and name.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
-#include "engine/core/error_log.h"
 #include "engine/sound/sound_object_factory.h"
 #include "platform/audio_output.h"
+#include "tests/engine/draw/planes/planes_test_support.h"
 
 namespace {
 
@@ -199,27 +197,13 @@ TEST(SoundCacheNoFactory, LoadsAnswerMinusOne)
     EXPECT_FALSE(cache.GetSound(0));
 }
 
-// Keeps the lines the log is given.
-class KeptLines : public ILogSink {
-public:
-    int OutV(const char* format, va_list args) override
-    {
-        char text[600];
-        std::vsnprintf(text, sizeof text, format, args);
-        lines.emplace_back(text);
-        return 0;
-    }
-    std::vector<std::string> lines;
-};
-
 // Without an audio device every sound and track is a silent one that counts as loaded: the
 // game says once that there is no device, never once per file.
 TEST(SoundCacheWithoutDevice, EverySoundIsSilentAndLoadsWithoutAComplaint)
 {
     const platform::AudioBackend before = platform::GetAudioBackend();
     platform::SetAudioBackend(platform::AudioBackend::None);
-    ref_ptr<KeptLines> kept(new KeptLines, true);
-    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(kept));
+    testfixture::ScopedLogCapture log;
     FakeFactory factory;
     CSoundCache sounds;
     sounds.SetFactory(&factory);
@@ -228,14 +212,13 @@ TEST(SoundCacheWithoutDevice, EverySoundIsSilentAndLoadsWithoutAComplaint)
     music.SetFactory(&factory);
     AddEntry(music, 0, "bgm/title.ogg");
     const int soundLoaded = sounds.Load(3), musicLoaded = music.Load(0);
-    CErrorLog::Instance().SetSink(ref_ptr<ILogSink>(new CNullLogSink, true));
     platform::SetAudioBackend(before);
     EXPECT_EQ(soundLoaded, 0);
     EXPECT_EQ(musicLoaded, 0);
     ASSERT_TRUE(sounds.GetSound(3));
     EXPECT_EQ(sounds.GetSound(3)->GetType(), kSoundSilent);
     EXPECT_TRUE(factory.created.empty()) << "no file is opened";
-    EXPECT_EQ(kept->lines, std::vector<std::string>{});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
 }
 
 class BgmCacheTest : public ::testing::Test {
