@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/audio/sound_globals.h"
@@ -106,16 +107,18 @@ TEST_F(BgmPlayerTest, APausedTrackIsStoppedByLoadStopAndAFadeOutsEnd)
              p.Update();
          }},
     };
+    // Pauses nest: one or two outstanding.
+    for (int outstanding : {1, 2})
     for (const auto& row : ends) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(std::string(row.what) + ", pauses " + std::to_string(outstanding));
         SoundGlobals().musicVolume = -1000;
         player.Load(1);
         player.Play();
-        // Pauses nest: two are outstanding here.
         player.Pause();
         player.Pause();
         player.Replay();
-        player.Pause();
+        if (outstanding == 2)
+            player.Pause();
         track1->log.clear();
         track1->replayVolumes.clear();
         row.end(player);
@@ -124,6 +127,7 @@ TEST_F(BgmPlayerTest, APausedTrackIsStoppedByLoadStopAndAFadeOutsEnd)
         EXPECT_FALSE(track1->playing);
         ASSERT_FALSE(track1->log.empty());
         EXPECT_EQ(track1->log.back(), "Stop");
+        EXPECT_EQ(track1->replayVolumes.size(), static_cast<std::size_t>(outstanding));
         for (int volume : track1->replayVolumes)
             EXPECT_EQ(volume, -10000) << "a pause was undone aloud";
         player.Stop();
