@@ -248,6 +248,9 @@ TEST(BgmPlayer, BeforeAnyLoadStatesChangeAndNothingPlays)
     player.Load(3); // no cache: silence
     player.Play();
     EXPECT_FALSE(player.GetSound());
+    // Without a cache no name is known: the track is the absent -1, not track 0.
+    player.LoadByName("TITLE");
+    EXPECT_EQ(player.GetTrack(), -1);
     SoundGlobals().musicVolume = 0;
 }
 
