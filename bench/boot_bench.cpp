@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
@@ -259,7 +260,7 @@ void BM_LoadDemoGameData(benchmark::State& state)
     InstallAbilityLook(skills);
     InstallAbilityLook(items);
     CBootReaders readers;
-    readers.nameList = LoadSeNames;
+    readers.nameList = orvascoEngine::LoadNameList;
     readers.lineTable = LoadLineTable;
     readers.weapons = [&weapons](const std::string& p) {
         LoadWeaponFile(&weapons, p, GlobalWeaponFileNames());

@@ -36,6 +36,7 @@
 #include "engine/draw/planes/plane_display.h"
 #include "engine/draw/planes/plane_surface.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/gui/panel.h"
 #include "game/gui/text_object.h"
 #include "game/story/sound_room_scene.h"
@@ -146,7 +147,7 @@ bool LoadSampleDatabases(test::DictFrame& frame)
     ConfigStore().Clear();
     LoadConfig(&ConfigStore(), "data1/config.xml");
     CBootReaders readers;
-    readers.nameList = LoadSeNames;
+    readers.nameList = orvascoEngine::LoadNameList;
     readers.lineTable = LoadLineTable;
     readers.weapons = [&frame](const std::string& path) {
         LoadWeaponFile(&frame.root.weapons, path, GlobalWeaponFileNames());

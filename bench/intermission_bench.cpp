@@ -27,6 +27,7 @@
 #include "engine/draw/planes/plane_display.h"
 #include "engine/draw/planes/plane_surface.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/app/config_store.h"
 #include "game/data/ability_effect.h"
 #include "game/data/boot_load.h"
@@ -125,7 +126,7 @@ public:
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
         CBootReaders readers;
-        readers.nameList = LoadSeNames;
+        readers.nameList = orvascoEngine::LoadNameList;
         readers.lineTable = LoadLineTable;
         readers.weapons = [this](const std::string& path) {
             LoadWeaponFile(&weapons, path, GlobalWeaponFileNames());

@@ -14,6 +14,7 @@
 #include "engine/draw/planes/plane_display.h"
 #include "engine/draw/planes/plane_surface.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
 #include "game/data/story_files.h"
@@ -65,7 +66,7 @@ struct SaveScanSetup {
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
         CBootReaders readers;
-        readers.nameList = LoadSeNames;
+        readers.nameList = orvascoEngine::LoadNameList;
         readers.lineTable = LoadLineTable;
         LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
                      {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);

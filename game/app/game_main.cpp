@@ -8,6 +8,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
+#include "engine/files/name_list.h"
 #include "engine/files/write_queue.h"
 #include "engine/runtime/app_window.h"
 #include "engine/sound/direct_sound.h"
@@ -398,7 +399,7 @@ void CGameMain::ReloadSeList()
 void CGameMain::LoadGameData()
 {
     CBootReaders readers;
-    readers.nameList = LoadSeNames;
+    readers.nameList = orvascoEngine::LoadNameList;
     readers.lineTable = LoadLineTable;
     readers.weapons = [this](const std::string& path) {
         LoadWeaponFile(&m_weapons, path, GlobalWeaponFileNames());

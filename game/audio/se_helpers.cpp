@@ -47,16 +47,11 @@ bool IsSePlayingByName(orvascoEngine::ISoundCache* cache, const std::string& nam
     return cache && cache->IsPlaying(SoundGlobals().soundEffectNames.Find(name));
 }
 
-int LoadSeNames(orvascoEngine::CNameTable* table, const std::string& path)
-{
-    return orvascoEngine::LoadNameList(table, path);
-}
-
 void LoadSeTable(orvascoEngine::ISoundCache* cache, const std::string& listPath, const std::string& namesPath)
 {
     if (cache)
         cache->LoadList(listPath);
-    LoadSeNames(&SoundGlobals().soundEffectNames, namesPath);
+    orvascoEngine::LoadNameList(&SoundGlobals().soundEffectNames, namesPath);
 }
 
 void ApplySeControl(orvascoEngine::ISoundCache* cache, int control, int n)

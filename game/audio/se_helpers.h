@@ -18,10 +18,6 @@ void PlaySeByName(orvascoEngine::ISoundCache* cache, const std::string& name);
 void PlaySeByNameN(orvascoEngine::ISoundCache* cache, const std::string& name);
 bool IsSePlayingByName(orvascoEngine::ISoundCache* cache, const std::string& name);
 
-// Adds each line of the file to table under its line index (0, 1, 2 ...); empty lines count,
-// a repeated text keeps its first index. Returns the read's result; an unreadable file adds
-// nothing.
-int LoadSeNames(orvascoEngine::CNameTable* table, const std::string& path);
 // The cache's list from listPath, then the sound-effect name table from namesPath.
 void LoadSeTable(orvascoEngine::ISoundCache* cache, const std::string& listPath, const std::string& namesPath);
 

@@ -24,6 +24,7 @@
 #include "game/audio/sound_globals.h"
 #include "game/gui/text_object.h"
 #include "engine/draw/planes/fast_plane.h"
+#include "engine/files/name_list.h"
 #include "game/adventure/back_table.h"
 #include "game/adventure/message_window.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
@@ -66,12 +67,12 @@ TEST_F(AdvDemoTest, TheFirstStepCompilesAndItsScreenIsComplete)
     test::CAdvHarness h;
     GlobalTables() = CGlobalTables(); // only the sample game's names
     CBootReaders readers;
-    readers.nameList = LoadSeNames;
+    readers.nameList = orvascoEngine::LoadNameList;
     readers.lineTable = LoadLineTable;
     LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
                  {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);
-    LoadSeNames(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
-    LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
+    orvascoEngine::LoadNameList(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
+    orvascoEngine::LoadNameList(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
 
     // The screen without its pictures: the symbols need the game's drawing.
     std::string screen;

@@ -21,6 +21,7 @@
 #include "engine/core/text_util.h"
 #include "engine/files/archive_finder.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/app/config_store.h"
 #include "game/data/boot_load.h"
 #include "game/data/chara_database.h"
@@ -64,7 +65,7 @@ class DemoDataTest : public test::SampleDataTest {};
 TEST_F(DemoDataTest, BootLoadsTheLeadsAndTheFirstChapter)
 {
     CBootReaders readers;
-    readers.nameList = LoadSeNames;
+    readers.nameList = orvascoEngine::LoadNameList;
     readers.lineTable = LoadLineTable;
     CWeaponTable weapons;
     readers.weapons = [&weapons](const std::string& path) {
@@ -370,7 +371,7 @@ protected:
         if (IsSkipped())
             return;
         CBootReaders readers;
-        readers.nameList = LoadSeNames;
+        readers.nameList = orvascoEngine::LoadNameList;
         readers.lineTable = LoadLineTable;
         LoadGameData([](const std::string& k) { return ConfigStore().Get(k); }, {&faces, &characters, &scenarios},
                      readers);

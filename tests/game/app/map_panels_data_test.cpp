@@ -16,6 +16,7 @@
 
 #include "engine/cache/sound_cache.h"
 #include "engine/files/archive_finder.h"
+#include "engine/files/name_list.h"
 #include "game/app/config_store.h"
 #include "game/gui/button.h"
 #include "game/gui/clip_wait.h"
@@ -154,7 +155,7 @@ protected:
         SoundGlobals().soundEffectNames.Clear();
         ConfigStore().Clear();
         LoadConfig(&ConfigStore(), "data1/config.xml");
-        LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
+        orvascoEngine::LoadNameList(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
     }
     void TearDown() override
     {

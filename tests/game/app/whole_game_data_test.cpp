@@ -22,6 +22,7 @@
 #include "engine/core/sjis_text.h"
 #include "engine/draw/surface_info.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "engine/sound/midi_output.h"
 #include "engine/sound/sound_object_factory.h"
 #include "game/defs/definition_reader.h"
@@ -85,7 +86,7 @@ protected:
     {
         GlobalTables() = CGlobalTables();  // only the sample game's names
         CBootReaders readers;
-        readers.nameList = LoadSeNames;
+        readers.nameList = orvascoEngine::LoadNameList;
         readers.lineTable = LoadLineTable;
         readers.weapons = [this](const std::string& path) {
             LoadWeaponFile(&weapons, path, GlobalWeaponFileNames());
@@ -105,8 +106,8 @@ protected:
         };
         LoadGameData([](const std::string& k) { return ConfigStore().Get(k); },
                      {&h.root.faces, &h.root.characters, &h.root.scenarios}, readers);
-        LoadSeNames(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
-        LoadSeNames(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
+        orvascoEngine::LoadNameList(&SoundGlobals().musicNames, ConfigStore().Get("BGM_ID"));
+        orvascoEngine::LoadNameList(&SoundGlobals().soundEffectNames, ConfigStore().Get("SE_ID"));
     }
 
     bool Exists(const std::string& path) const

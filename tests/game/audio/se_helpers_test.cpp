@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/audio/sound_ctrl_keywords.h"
 #include "game/audio/sound_globals.h"
 #include "tests/game/gui/sound_recorder.h"
@@ -95,7 +96,7 @@ TEST_F(SeHelpersTest, NameListsNumberEveryLineAndKeepTheFirstOfARepeat)
     const std::string text = "OK\r\n\r\nCANCEL\nOK\nLAST";
     std::string name = orvascoEngine::RegisterMemoryFile(text.data(), static_cast<std::uint32_t>(text.size()));
     orvascoEngine::CNameTable table;
-    EXPECT_EQ(LoadSeNames(&table, name), 0);
+    EXPECT_EQ(orvascoEngine::LoadNameList(&table, name), 0);
     orvascoEngine::UnregisterMemoryFile(name);
     EXPECT_EQ(table.Find("OK"), 0);
     EXPECT_EQ(table.Find(""), 1);
@@ -104,7 +105,7 @@ TEST_F(SeHelpersTest, NameListsNumberEveryLineAndKeepTheFirstOfARepeat)
     EXPECT_EQ(table.Size(), 4u);
 
     // An unreadable list leaves the table as it was.
-    EXPECT_NE(LoadSeNames(&table, "no/such/list.txt"), 0);
+    EXPECT_NE(orvascoEngine::LoadNameList(&table, "no/such/list.txt"), 0);
     EXPECT_EQ(table.Size(), 4u);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/cache/sound_cache.h"
 #include "engine/core/text_util.h"
 #include "engine/files/data_file.h"
+#include "engine/files/name_list.h"
 #include "game/data/story_files.h"
 #include "game/audio/se_helpers.h"
 
@@ -104,7 +105,7 @@ void CheckNameList(int kind, const std::string& name, const std::vector<std::str
             if (!music.LoadNames(name))
                 __builtin_trap();
             table = music.Names();
-        } else if (VDR::LoadSeNames(&table, name) != 0) {
+        } else if (orvascoEngine::LoadNameList(&table, name) != 0) {
             __builtin_trap();
         }
         // A repeated name keeps its first line.
