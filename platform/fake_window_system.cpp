@@ -58,6 +58,8 @@ void FakeWindowSystem::ShowWindow(bool show)
 int FakeWindowSystem::MoveWindow(int x, int y)
 {
     Note("MoveWindow " + std::to_string(x) + " " + std::to_string(y));
+    if (refuseMove)
+        return 1;
     windowX = x;
     windowY = y;
     return 0;
@@ -66,6 +68,8 @@ int FakeWindowSystem::MoveWindow(int x, int y)
 int FakeWindowSystem::SetClientSize(int width, int height)
 {
     Note("SetClientSize " + std::to_string(width) + " " + std::to_string(height));
+    if (refuseClientSize)
+        return 1;
     clientWidth = width;
     clientHeight = height;
     return 0;

@@ -66,6 +66,8 @@ public:
     bool refuseOpen = false;
     bool refuseFullScreen = false;
     bool refuseWindowMode = false;
+    bool refuseMove = false;       // MoveWindow answers 1 and leaves the window where it was
+    bool refuseClientSize = false; // SetClientSize answers 1 and keeps the size
     bool focus = true;
     bool acquireRefused = false;
     std::deque<int> readResults; // results of the next reads (kKeyboardRead when empty)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/core/sjis_text.h"
 #include "engine/window/key_input.h"
 #include "engine/window/mouse_input.h"
@@ -12,6 +14,7 @@ using testing_window::WindowFixture;
 
 constexpr int kKeyA = 0x1E;
 constexpr int kKeyEscape = 0x01;
+constexpr int kLastKey = 0xFF; // the last byte of the key table
 
 class KeyInputTest : public WindowFixture {
 protected:
@@ -52,13 +55,57 @@ TEST_F(KeyInputTest, AHeldKeyIsPushedOnlyInItsFirstFrame)
 TEST_F(KeyInputTest, AfterAFailedReadAStillHeldKeyIsPushedAgain)
 {
     fake.keys[kKeyA] = 0x80;
+    fake.keys[kLastKey] = 0x80;
+    // Two reads: the buffer the failed read clears held the keys down too.
+    ASSERT_EQ(keys->Update(), 0);
     ASSERT_EQ(keys->Update(), 0);
     fake.readResults = {platform::kKeyboardFailed};
     EXPECT_EQ(keys->Update(), 1);
     EXPECT_FALSE(keys->IsKeyPress(kKeyA));
+    EXPECT_FALSE(keys->IsKeyPress(kLastKey));
     EXPECT_FALSE(keys->IsAcquired());
     ASSERT_EQ(keys->Update(), 0);
     EXPECT_TRUE(keys->IsKeyPush(kKeyA));
+    EXPECT_TRUE(keys->IsKeyPush(kLastKey));
+}
+
+TEST_F(KeyInputTest, TheKeyboardLeavesTheWindowsHooksWithIt)
+{
+    int before = window->GetHookList()->Count();
+    keys.reset();
+    EXPECT_EQ(window->GetHookList()->Count(), before - 1);
+}
+
+// The keyboards' common base: any byte other than 0 is a key down (the keyboard above asks
+// bit 7 instead).
+TEST(KeyBuffer, AnyByteOtherThanZeroIsDown)
+{
+    struct ScriptedBuffer : CKeyBuffer {
+        int Update() override
+        {
+            Swap();
+            std::memcpy(Current(), next, sizeof(next));
+            return 0;
+        }
+        std::uint8_t next[256] = {};
+    } keys;
+    keys.next[0] = 1;
+    keys.next[kKeyA] = 0x80;
+    keys.next[kKeyEscape] = 0x7F;
+    keys.next[kLastKey] = 0xFF;
+    keys.Update();
+    for (int key : {0, kKeyA, kKeyEscape, kLastKey}) {
+        EXPECT_TRUE(keys.IsKeyPress(key)) << key;
+        EXPECT_TRUE(keys.IsKeyPush(key)) << key;
+    }
+    EXPECT_FALSE(keys.IsKeyPress(2));
+    keys.next[kKeyA] = 0;
+    keys.Update();
+    EXPECT_TRUE(keys.IsKeyPress(0));
+    EXPECT_FALSE(keys.IsKeyPush(0));
+    EXPECT_FALSE(keys.IsKeyPress(kKeyA));
+    keys.Reset();
+    EXPECT_FALSE(keys.IsKeyPress(0));
 }
 
 TEST_F(KeyInputTest, ALostKeyboardIsTakenAgainOrReadsAllKeysUp)
@@ -134,6 +181,35 @@ TEST_F(MouseInputTest, AButtonReleasedOutsideTheClientAreaReadsUp)
     int x = 0, y = 0;
     mouse->GetPos(&x, &y);
     EXPECT_EQ(x, 640);
+
+    // A press whose message comes with the pointer outside is not down either.
+    Send(platform::kMessageLButtonDown);
+    mouse->Update();
+    int buttons = -1;
+    mouse->GetState(&x, &y, &buttons);
+    EXPECT_EQ(buttons, 0);
+    EXPECT_FALSE(mouse->IsLeftDown());
+    EXPECT_FALSE(mouse->IsRightDown());
+}
+
+// Without an application window the pointer is in no client area: whatever a message left,
+// both buttons read up, even at the client area's first pixel.
+TEST_F(MouseInputTest, WithoutAnApplicationWindowTheButtonsReadUp)
+{
+    mouse->Update();
+    fake.pointerX = 0;
+    fake.pointerY = 0;
+    Send(platform::kMessageLButtonDown);
+    Send(platform::kMessageRButtonDown);
+    CAppManager::RemoveApp(app.get());
+    mouse->Update();
+    int x = -1, y = -1, buttons = -1;
+    mouse->GetState(&x, &y, &buttons);
+    EXPECT_EQ(buttons, 0);
+    mouse->Update();
+    EXPECT_FALSE(mouse->IsLeftDown());
+    EXPECT_FALSE(mouse->IsRightDown());
+    CAppManager::AddApp(app.get());
 }
 
 TEST_F(MouseInputTest, KeptButtonsAndFullScreenSkipTheOutsideCheck)

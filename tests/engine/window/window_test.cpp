@@ -62,6 +62,39 @@ TEST_F(WindowTest, CreateOpensACentredWindowWithItsOwnHookFirst)
     EXPECT_EQ(fake.windowY, 0);
 }
 
+// A side of 0 keeps the window hidden, in full screen and in a window; a window is centred
+// only with both sides set. The fake desktop is 1920 x 1080.
+TEST_F(WindowTest, ASideOfZeroLeavesTheWindowHiddenAndUncentred)
+{
+    struct Row {
+        bool fullScreen;
+        int width, height;
+        bool centre;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {false, 640, 1, true, {"OpenWindow 640 1 0", "MoveWindow 640 539", "ShowWindow 1", "RaiseWindow"}},
+        {false, 640, 0, true, {"OpenWindow 640 0 0", "RaiseWindow"}},
+        {false, 0, 480, true, {"OpenWindow 0 480 0", "RaiseWindow"}},
+        {false, 1, 480, false, {"OpenWindow 1 480 0", "ShowWindow 1", "RaiseWindow"}},
+        {true, 1, 1, true, {"OpenWindow 1 1 1", "ShowWindow 1", "RaiseWindow"}},
+        {true, 0, 480, true, {"OpenWindow 0 480 1", "RaiseWindow"}},
+        {true, 640, 0, true, {"OpenWindow 640 0 1", "RaiseWindow"}},
+    };
+    for (const Row& row : rows) {
+        window->SetFullScreenFlag(row.fullScreen);
+        CAppWindowOptions options;
+        options.width = row.width;
+        options.height = row.height;
+        options.centre = row.centre ? 1 : 0;
+        fake.TakeCalls();
+        CWindow created;
+        ASSERT_EQ(created.Create(options, nullptr), 0);
+        EXPECT_EQ(fake.TakeCalls(), row.calls) << (row.fullScreen ? "full screen " : "window ") << row.width
+                                               << " x " << row.height;
+    }
+}
+
 // A hook added before the window exists still comes after the window's own: the window keeps
 // its minimised state and hides on destroy whatever that hook answers.
 TEST_F(WindowTest, TheWindowsOwnHookRunsBeforeHooksAddedEarlier)
@@ -205,6 +238,9 @@ TEST_F(WindowTest, TheCursorReachesTheSystemOnlyWhenTheWantedStateChanges)
     window->ShowCursor(false);
     EXPECT_EQ(fake.CountCalls("ShowSystemCursor"), 1);
     EXPECT_FALSE(fake.cursorShown);
+    window->SetCursorHidden(false); // never forced hidden: nothing to give back
+    EXPECT_EQ(fake.CountCalls("ShowSystemCursor"), 1);
+    EXPECT_FALSE(fake.cursorShown);
 
     window->SetCursorHidden(true);
     window->ShowCursor(true); // forced hidden: nothing
@@ -282,6 +318,32 @@ TEST_F(WindowTest, DestroyHidesAndMoveAndResizeActOnlyInAWindow)
 
     EXPECT_EQ(window->Move(5, 6), 0);
     EXPECT_EQ(fake.windowX, 5);
+    // In a window a resize shows it only with both sides set, and reports a refused size or
+    // move by 1.
+    struct Resizing {
+        int width, height;
+        bool refused;
+        int result;
+        std::vector<std::string> calls;
+    };
+    const Resizing resizes[] = {
+        {320, 0, false, 0, {"SetClientSize 320 0"}},
+        {0, 240, false, 0, {"SetClientSize 0 240"}},
+        {320, 240, true, 1, {"ShowWindow 1", "SetClientSize 320 240"}},
+        {320, 240, false, 0, {"ShowWindow 1", "SetClientSize 320 240"}},
+    };
+    for (const Resizing& resize : resizes) {
+        fake.TakeCalls();
+        fake.refuseClientSize = resize.refused;
+        EXPECT_EQ(window->Resize(resize.width, resize.height), resize.result) << resize.width << " x " << resize.height;
+        EXPECT_EQ(fake.TakeCalls(), resize.calls) << resize.width << " x " << resize.height;
+    }
+    EXPECT_EQ(fake.clientWidth, 320);
+    EXPECT_EQ(fake.clientHeight, 240);
+    fake.refuseMove = true;
+    EXPECT_EQ(window->Move(9, 10), 1);
+    fake.refuseMove = false;
+
     window->SetFullScreenFlag(true);
     window->ApplyScreenMode();
     fake.TakeCalls();
