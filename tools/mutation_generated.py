@@ -7,6 +7,8 @@ in every folder it lists). This script builds each in a scratch copy of the sour
 test programs that load the changed library, fastest first, stopping at the first that fails. A
 mutant's outcome is one of:
 
+  not compiled the changed file is in no target of the scratch trees' configuration: nothing
+               was rebuilt, so the mutant says nothing (counted, never run)
   equivalent   the rebuilt libraries are byte for byte those of the unchanged sources: the
                compiler proved the change changes nothing (counted, never run)
   not built    the change does not compile (a template's bracket taken for a comparison, two
@@ -72,6 +74,8 @@ def configure(src: Path):
     cmd = ["cmake", "-S", str(src), "-B", str(src / BUILD), "-GNinja", "-DCMAKE_BUILD_TYPE=Release",
            "-DVDR_TEST_PER_CASE=OFF", "-DBUILD_SHARED_LIBS=ON", "-DVDR_BENCH=OFF",
            "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++",
+           # the test command's sanitizer tree counts keywords: compile what it compiles
+           "-DVDR_KEYWORD_COUNT=ON",
            "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld", "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld",
            # a rebuilt library does not relink the programs above it
            "-DCMAKE_LINK_DEPENDS_NO_SHARED=ON",
@@ -213,6 +217,20 @@ class Cancel:
             pass
 
 
+def build_outcome(built: bool, changed, differing):
+    """A mutant's outcome from its build alone, or None when the tests must judge it: changed are
+    the outputs the build wrote again, differing those of them whose bytes changed."""
+    if not built:
+        return "not built"
+    if not changed:
+        # ninja had no work to do: the file is in no target of this tree's configuration, so
+        # nothing was tested and nothing was proved
+        return "not compiled"
+    if not differing:
+        return "equivalent"
+    return None
+
+
 class Worker:
     def __init__(self, src: Path, jobs: int, timeout_factor: float, log_dir: Path):
         self.src, self.build = src, src / BUILD
@@ -284,26 +302,24 @@ class Worker:
                 before = {p: p.stat().st_mtime_ns for p in self.mtimes if p.exists()}
                 built = self.ninja(log)
                 changed = [p for p in self.mtimes if p.exists() and p.stat().st_mtime_ns != before.get(p)]
-                if not built:
-                    outcome = {"status": "not built"}
+                differing = [p for p in changed if file_hash(p) != self.hashes[p]] if built else []
+                status = build_outcome(built, changed, differing)
+                if status:
+                    outcome = {"status": status}
                 else:
-                    differing = [p for p in changed if file_hash(p) != self.hashes[p]]
-                    if not differing:
-                        outcome = {"status": "equivalent"}
-                    else:
-                        libs = {p.name for p in differing if p.name.endswith(".so")}
-                        progs = {p.name for p in differing if not p.name.endswith(".so")}
-                        chosen = [t for t in self.tests
-                                  if Path(t["program"]).name in progs or self.links[Path(t["program"]).name] & libs]
-                        if not chosen:
-                            # a plug-in module, which a program opens by itself: no program names it
-                            chosen = list(self.tests)
-                        chosen.sort(key=lambda t: durations.get(t["name"], 1e9))
-                        outcome = {"status": "survived", "ran": [t["name"] for t in chosen],
-                                   "libs": sorted(libs)}
-                        caught = self.run_tests(chosen, durations, log)
-                        if caught:
-                            outcome.update(status="caught", by=caught[0], how=caught[1])
+                    libs = {p.name for p in differing if p.name.endswith(".so")}
+                    progs = {p.name for p in differing if not p.name.endswith(".so")}
+                    chosen = [t for t in self.tests
+                              if Path(t["program"]).name in progs or self.links[Path(t["program"]).name] & libs]
+                    if not chosen:
+                        # a plug-in module, which a program opens by itself: no program names it
+                        chosen = list(self.tests)
+                    chosen.sort(key=lambda t: durations.get(t["name"], 1e9))
+                    outcome = {"status": "survived", "ran": [t["name"] for t in chosen],
+                               "libs": sorted(libs)}
+                    caught = self.run_tests(chosen, durations, log)
+                    if caught:
+                        outcome.update(status="caught", by=caught[0], how=caught[1])
             finally:
                 path.write_bytes(original)
         outcome["seconds"] = round(time.monotonic() - start, 1)
@@ -459,7 +475,7 @@ def read_results():
 def report(results, all_mutants, folders=None):
     folders = folders or gen.FOLDERS
     by_key = {m.key: m for m in all_mutants}
-    cols = ["generated", "tried", "not built", "equivalent", "listed", "built", "caught", "survived"]
+    cols = ["generated", "tried", "not built", "not compiled", "equivalent", "listed", "built", "caught", "survived"]
     table = {f: {c: defaultdict(int) for c in cols} for f in folders}  # folder -> column -> class
     kinds = {k: defaultdict(int) for k in gen.NEW_KINDS + sorted(gen.OPERATOR_KINDS)}
     for m in all_mutants:
