@@ -394,17 +394,23 @@ struct LineCase {
     int sideStart;       // distance of the first cell of a side line, 0 when none
 };
 
+// A LINE map weapon reaching max cells along each line and height high.
+void MakeLineWeapon(CWeapon* weapon, int max, int height)
+{
+    weapon->definition.f = true;
+    weapon->definition.fieldShape = map_weapon_shape::LINE;
+    weapon->definition.allRangeMax = max;
+    weapon->definition.height = height;
+}
+
 TEST(FourLines, BandWidths)
 {
     for (const LineCase& c : {LineCase{1, 1, 0}, LineCase{3, 3, 2}, LineCase{4, 3, 2}}) {
         Flooded f;
         BuildMap(&f.world, test::Grid(7, 7));
         CWeapon weapon;
-        weapon.definition.f = true;
-        weapon.definition.fieldShape = map_weapon_shape::LINE;
+        MakeLineWeapon(&weapon, 3, 5);
         weapon.definition.allRangeMin = c.width;
-        weapon.definition.allRangeMax = 3;
-        weapon.definition.height = 5;
         f.calc.mapWeapon = &weapon;
         Prepare(&f.calc, 24, 0, 3, 0);  // the centre
         f.calc.MarkWeaponRange(24);
@@ -446,11 +452,8 @@ TEST(FourLines, ACellALaterLineReachesNearerLeavesItsFartherBucket)
     cells[0].links[1] = 3;
     BuildMap(&f.world, cells);
     CWeapon weapon;
-    weapon.definition.f = true;
-    weapon.definition.fieldShape = map_weapon_shape::LINE;
+    MakeLineWeapon(&weapon, 3, 5);
     weapon.definition.allRangeMin = 1;
-    weapon.definition.allRangeMax = 3;
-    weapon.definition.height = 5;
     f.calc.mapWeapon = &weapon;
     Prepare(&f.calc, 0, 0, 3, 0);
     f.calc.MarkWeaponRange(0);
@@ -468,10 +471,7 @@ TEST(FourLines, TooHighCellLeavesAGap)
     cells[2].height = 9;
     BuildMap(&f.world, cells);
     CWeapon weapon;
-    weapon.definition.f = true;
-    weapon.definition.fieldShape = map_weapon_shape::LINE;
-    weapon.definition.allRangeMax = 4;
-    weapon.definition.height = 1;
+    MakeLineWeapon(&weapon, 4, 1);
     f.calc.mapWeapon = &weapon;
     Prepare(&f.calc, 0, 0, 4, 0);
     f.calc.MarkWeaponRange(0);
