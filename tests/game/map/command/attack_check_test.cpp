@@ -368,6 +368,33 @@ TEST_F(AttackCheckTest, SupportersQualifyByRulesAndTiesGoToTheLater)
     EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).weapon, 40);
 }
 
+// The attacker stands 3 below the defender: the player's supporter strikes at that difference,
+// so its stronger weapon counts only while its height reach is 3 or more.
+TEST_F(AttackCheckTest, ThePlayersSupporterTakesAWeaponThatReachesTheAttacksHeight)
+{
+    world.GetCell(13)->terrain.height = 3;
+    Mark(13, 1, 1, 3);
+    CMapUnit* helper = Fighter(4, 0, 11, 100);  // weapon 40 reaches 9 high
+    helper->status.supportAttacksLeft = 1;
+    auto strong = CreateWeapon(weapon_kind::FIGHT);
+    strong->definition.kind = weapon_kind::FIGHT;
+    strong->definition.power = 300;
+    strong->definition.allRangeMin = 1;
+    strong->definition.allRangeMax = 2;
+    CWeapon* strongRaw = strong.get();
+    world.AddWeapon(41, std::move(strong));
+    helper->status.weaponIds.push_back(41);
+    for (const auto& [reach, chosen] : {std::pair{3, 41}, std::pair{2, 40}}) {
+        SCOPED_TRACE(testing::Message() << "reach " << reach);
+        host.reset();
+        strongRaw->definition.height = reach;
+        Open();
+        ASSERT_EQ(state->AttackerHeight(), -3);
+        EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).unit, helper);
+        EXPECT_EQ(state->Participant(CAttackCheckState::kAttackSupporter).weapon, chosen);
+    }
+}
+
 TEST_F(AttackCheckTest, ASupporterMustReachTheHeightUnlessItCanFly)
 {
     CMapUnit* high = Fighter(3, 0, 7);

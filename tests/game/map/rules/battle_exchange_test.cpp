@@ -142,6 +142,54 @@ TEST_F(ExchangeTest, MinimumAndBarriers)
     EXPECT_EQ(S(1).result.skillEn, 5);
 }
 
+// A blow that no reduction skill may touch (the striker's DIRECT, a collaboration weapon) is
+// still raised to the minimum of 10, even against a unit whose barrier would have taken it all.
+TEST_F(ExchangeTest, ABlowPastTheReductionsIsRaisedToTheMinimum)
+{
+    struct Row { const char* what; bool direct; int kind; };
+    x.entries[1].weapon = reaction::kNone;
+    Possess(d, skill::GORVANE);
+    wa->definition.power = 5;  // 200 x 5 / 200 = 5
+    for (const Row& r : {Row{"DIRECT", true, weapon_kind::FIGHT},
+                         Row{"a collaboration weapon", false, weapon_kind::FIGHT_COLLAB}}) {
+        SCOPED_TRACE(r.what);
+        wa->definition.kind = r.kind;
+        if (r.direct)
+            Flag(a, F::kFlagDirect);
+        Roll(1);
+        Roll(100);
+        Run();
+        EXPECT_EQ(S(0).action.damage, 10);
+        EXPECT_EQ(S(1).result.code, battle_result::kHit);
+        EXPECT_FALSE(S(1).result.HasActivatedSkill(skill::GORVANE));
+    }
+}
+
+// An exchange without its attacker or its defender (an event took the unit away) plays no
+// round: nothing is rolled and the unit that is there keeps its one-shot spirits.
+TEST_F(ExchangeTest, AMissingAttackerOrDefenderPlaysNoRound)
+{
+    struct Row { const char* what; bool attackerGone; };
+    for (const Row& r : {Row{"no defender", false}, Row{"no attacker", true}}) {
+        SCOPED_TRACE(r.what);
+        x.entries[0] = {r.attackerGone ? nullptr : a, 10, 100, 0};
+        x.entries[1] = {r.attackerGone ? d : nullptr, r.attackerGone ? 11 : reaction::kNone, 100, 0};
+        CMapUnit* there = r.attackerGone ? d : a;
+        for (int f : {F::kFlagEasyOn, F::kFlagSnipe, F::kFlagDirect})
+            Flag(there, f);
+        Run();
+        EXPECT_EQ(S(0).unit, r.attackerGone ? nullptr : a);
+        EXPECT_EQ(S(1).unit, r.attackerGone ? d : nullptr);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(S(i).action.weapon, nullptr) << i;
+            EXPECT_EQ(S(i).result.code, battle_result::kNothing) << i;
+        }
+        EXPECT_TRUE(HasFlag(there, F::kFlagEasyOn));
+        EXPECT_TRUE(HasFlag(there, F::kFlagSnipe));
+        EXPECT_TRUE(HasFlag(there, F::kFlagDirect));
+    }
+}
+
 TEST_F(ExchangeTest, DamageReductionSkillsTable)
 {
     struct Row { int skill; bool m; bool t; int damage; int expectDamage; int expectReduced; int expectEn; };
@@ -451,6 +499,16 @@ TEST_F(ExchangeTest, MagicReleaseBoostIsGoneAfterRun)
     EXPECT_EQ(wa->definition.power, 100);
     EXPECT_EQ(a->status.GetTough(), 100);
     EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
+
+    // The next exchange, without the skill, starts with no release side and ends with none.
+    a->status.skills.clear();
+    Roll(1);
+    Roll(100);
+    Run();
+    EXPECT_EQ(S(0).action.damage, 100);
+    EXPECT_FALSE(S(0).action.HasActivatedSkill(skill::MAGICRELEASE));
+    EXPECT_EQ(x.releaseSide, -1);
+    EXPECT_EQ(wa->definition.power, 100);
 }
 
 // A defender's supporter takes the hit: the attack is redone against the supporter, and the
@@ -473,6 +531,67 @@ TEST_F(ExchangeTest, MagicReleaseStaysWholeWhenTheSupporterTakesTheHit)
     EXPECT_EQ(x.releaseSide, 0);
     EXPECT_EQ(wa->definition.power, 100);
     EXPECT_EQ(a->status.used[CBattleValues::kTough], 0);
+}
+
+// The counter's CHALICE_CONECT is asked with the EN the defender has lost so far in the
+// exchange: the attack's drain. Morale 140 and EN 100: it acts while 100 >= drain + 10.
+// The counter then deals (140 + 100) x 100 / 200 = 120, and 120 / 5 more when it acts.
+TEST_F(ExchangeTest, TheCountersChaliceCountsTheEnDrainedBeforeIt)
+{
+    struct Row { int drain; bool acts; int counterDamage; };
+    wa->definition.kind = weapon_kind::FIGHT_COND;
+    wa->definition.conditionTarget = status_target::EN;
+    Possess(d, skill::CHALICE_CONECT);
+    d->status.morale = 140;
+    for (const Row& r : {Row{90, true, 144}, Row{91, false, 120}}) {
+        SCOPED_TRACE(testing::Message() << "drain " << r.drain);
+        wa->definition.conditionValue = r.drain;
+        for (int roll : {1, 100, 1, 100})  // the attack's hit and critical, then the counter's
+            Roll(roll);
+        Run();
+        EXPECT_EQ(S(0).action.enDamage, r.drain);
+        EXPECT_EQ(S(0).result.code, battle_result::kHit);
+        EXPECT_EQ(S(1).action.HasActivatedSkill(skill::CHALICE_CONECT), r.acts);
+        EXPECT_EQ(S(1).action.skillEn, r.acts ? 10 : 0);
+        EXPECT_EQ(S(1).action.damage, r.counterDamage);
+    }
+}
+
+// The support attack asks the defender's skills with all the EN the defender has spent or lost
+// in the exchange: the attack's drain, its counter's weapon EN and the EN of its skills. A
+// MAGICBARRIER_B (EN 100 >= that + 5) against the supporter's m weapon takes 800 from the 75 of
+// the support attack, which leaves 0; without it the 75 stand.
+TEST_F(ExchangeTest, TheSupportAttackCountsTheEnTheDefenderSpentBeforeIt)
+{
+    struct Row { const char* what; int drain; int counterEn; bool barrier; };
+    const Row rows[] = {
+        {"drain 95: 95 + 5 is just within", 95, -1, true},
+        {"drain 96: one too many", 96, -1, false},
+        {"drain 50 and a counter of 46 EN", 50, 46, false},
+        {"drain 50 and a counter of 45 EN", 50, 45, true},
+    };
+    wa->definition.kind = weapon_kind::FIGHT_COND;
+    wa->definition.conditionTarget = status_target::EN;
+    ws->definition.m = true;
+    x.entries[2] = {s, 12, 100, 0};
+    Possess(d, skill::MAGICBARRIER_B);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        wa->definition.conditionValue = r.drain;
+        wd->definition.enCost = r.counterEn < 0 ? 0 : r.counterEn;
+        x.entries[1].weapon = r.counterEn < 0 ? reaction::kNone : 11;
+        const int rounds = r.counterEn < 0 ? 2 : 3;
+        for (int i = 0; i < rounds; ++i) {
+            Roll(1);    // hit
+            Roll(100);  // no critical
+        }
+        Run();
+        EXPECT_EQ(S(0).action.enDamage, r.drain);
+        EXPECT_EQ(S(1).action.weaponEn, r.counterEn < 0 ? 0 : r.counterEn);
+        EXPECT_EQ(S(2).action.damage, r.barrier ? 0 : 75);
+        EXPECT_EQ(S(2).result.code, r.barrier ? battle_result::kGuarded : battle_result::kHit);
+        EXPECT_EQ(S(2).result.HasActivatedSkill(skill::MAGICBARRIER_B), r.barrier);
+    }
 }
 
 TEST_F(ExchangeTest, ConditionWeaponDrainsEn)

@@ -5,6 +5,7 @@
 #include "tests/game/map/battle_rules_fixture.h"
 #include "game/data/skill_effects.h"
 #include "game/map/rules/attack_record.h"
+#include "game/map/rules/battle_exchange.h"
 #include "game/map/rules/map_weapon.h"
 
 namespace VDR {
@@ -186,6 +187,36 @@ TEST_F(MapWeaponTest, EmptyAreaAndOneShotSpirits)
     EXPECT_FALSE(HasFlag(a, F::kFlagDirect));
     EXPECT_FALSE(HasFlag(a, F::kFlagEasyOn));
     EXPECT_TRUE(HasFlag(a, F::kFlagSnipe));
+}
+
+// The exchange before left CHALICE_CONECT in the attacker's action of the battle record; the map
+// weapon's blows owe nothing to it, and the record the presentation gets holds the map weapon
+// only. Morale 140 at the core minimum: (140 + 100) x 100 / 200 = 120, not 120 + 120 / 5.
+TEST_F(MapWeaponTest, AnEarlierExchangeCountsForNothing)
+{
+    CMapUnit* t = Target(2, 1, 4);
+    Possess(a, skill::CHALICE_CONECT);
+    a->status.morale = 140;
+    CBattleExchange x;
+    x.entries[0] = {a, 10, 100, 0};
+    x.entries[1] = {t, reaction::kNone, 100, 0};
+    Roll(1);
+    Roll(100);
+    x.Run(RecordOf(x.entries), &world);
+    ASSERT_TRUE(Record().sides[0].action.HasActivatedSkill(skill::CHALICE_CONECT));
+    ASSERT_EQ(Record().sides[1].result.code, battle_result::kHit);
+
+    MarkThrowBlast(&world, 4, 0, 0, 5);
+    Roll(1);    // rate 3 x (0 - 4 + 3) - 40 + 140 = 97
+    Roll(100);  // no critical
+    Execute();
+    EXPECT_EQ(Hit(0).hit, 1);
+    EXPECT_EQ(Hit(0).damage, 120);
+    EXPECT_EQ(Record().sides[0].unit, a);
+    EXPECT_EQ(Record().sides[1].unit, t);
+    EXPECT_TRUE(Record().sides[0].action.activatedSkills.empty());
+    EXPECT_EQ(Record().sides[0].action.damage, 0);
+    EXPECT_EQ(Record().sides[1].result.code, battle_result::kNothing);
 }
 
 TEST_F(MapWeaponTest, AvoidIsSpentOnTheRoll)

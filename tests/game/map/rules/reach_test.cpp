@@ -394,17 +394,23 @@ struct LineCase {
     int sideStart;       // distance of the first cell of a side line, 0 when none
 };
 
+// A LINE map weapon reaching max cells along each line and height high.
+void MakeLineWeapon(CWeapon* weapon, int max, int height)
+{
+    weapon->definition.f = true;
+    weapon->definition.fieldShape = map_weapon_shape::LINE;
+    weapon->definition.allRangeMax = max;
+    weapon->definition.height = height;
+}
+
 TEST(FourLines, BandWidths)
 {
     for (const LineCase& c : {LineCase{1, 1, 0}, LineCase{3, 3, 2}, LineCase{4, 3, 2}}) {
         Flooded f;
         BuildMap(&f.world, test::Grid(7, 7));
         CWeapon weapon;
-        weapon.definition.f = true;
-        weapon.definition.fieldShape = map_weapon_shape::LINE;
+        MakeLineWeapon(&weapon, 3, 5);
         weapon.definition.allRangeMin = c.width;
-        weapon.definition.allRangeMax = 3;
-        weapon.definition.height = 5;
         f.calc.mapWeapon = &weapon;
         Prepare(&f.calc, 24, 0, 3, 0);  // the centre
         f.calc.MarkWeaponRange(24);
@@ -433,6 +439,31 @@ TEST(FourLines, BandWidths)
     }
 }
 
+// Links need not make a square grid: here the cell three steps up is also the one to the left.
+// The upward line marks it at 3, the leftward line at 1, and its entry moves from bucket 2 to
+// bucket 0 with it; the directions of both lines stay.
+TEST(FourLines, ACellALaterLineReachesNearerLeavesItsFartherBucket)
+{
+    Flooded f;
+    std::vector<oracle::Cell> cells(4);
+    cells[0].links[0] = 1;
+    cells[1].links[0] = 2;
+    cells[2].links[0] = 3;
+    cells[0].links[1] = 3;
+    BuildMap(&f.world, cells);
+    CWeapon weapon;
+    MakeLineWeapon(&weapon, 3, 5);
+    weapon.definition.allRangeMin = 1;
+    f.calc.mapWeapon = &weapon;
+    Prepare(&f.calc, 0, 0, 3, 0);
+    f.calc.MarkWeaponRange(0);
+    const CCellMarks& marks = f.world.GetCell(3)->marks;
+    EXPECT_EQ(marks.shapeDistance, 1);
+    EXPECT_EQ(marks.shapeDirA, 0);
+    EXPECT_EQ(marks.shapeDirB, 1);
+    EXPECT_EQ(BucketSet(f.world, true), (std::set<std::pair<int, int>>{{0, 1}, {1, 2}, {0, 3}}));
+}
+
 TEST(FourLines, TooHighCellLeavesAGap)
 {
     Flooded f;
@@ -440,10 +471,7 @@ TEST(FourLines, TooHighCellLeavesAGap)
     cells[2].height = 9;
     BuildMap(&f.world, cells);
     CWeapon weapon;
-    weapon.definition.f = true;
-    weapon.definition.fieldShape = map_weapon_shape::LINE;
-    weapon.definition.allRangeMax = 4;
-    weapon.definition.height = 1;
+    MakeLineWeapon(&weapon, 4, 1);
     f.calc.mapWeapon = &weapon;
     Prepare(&f.calc, 0, 0, 4, 0);
     f.calc.MarkWeaponRange(0);

@@ -59,6 +59,18 @@ TEST(RulesAloneTest, ARouteIsMeasuredOnTheGridWithoutAView)
         probe.costLimit = r.costLimit;
         EXPECT_EQ(probe.Measure(r.start), r.cost);
     }
+    // Walks from several starts keep the cheapest route any of them found: a start on the target
+    // itself costs 0, and the walk from cell 0 (2 more) does not replace it, in either order.
+    for (const bool targetFirst : {true, false}) {
+        SCOPED_TRACE(targetFirst ? "the target's own cell first" : "cell 0 first");
+        CRouteProbe probe(&world);
+        probe.targetCell = 1;
+        probe.heightLimit = 2;
+        probe.Walk(targetFirst ? 1 : 0, 0);
+        EXPECT_EQ(probe.bestCost, targetFirst ? 0 : 2);
+        probe.Walk(targetFirst ? 0 : 1, 0);
+        EXPECT_EQ(probe.bestCost, 0);
+    }
 }
 
 TEST(RulesAloneTest, ThePhaseGoesToTheNextSideWithUnitsAndCountsTheTurn)
