@@ -306,26 +306,31 @@ TEST_F(AppThreadTest, MainApplicationPostsTheQuitAndStopsTheOtherThreads)
 
 TEST_F(AppThreadTest, FailedWindowEndsTheThreadAndRunReportsIt)
 {
-    record->failCreate = true;
-    CTestApp app(record, seen, CloseMode::Allow);
-    EXPECT_EQ(app.Run(), 1);
-    EXPECT_EQ(app.GetThread()->Join(), 0);
-    EXPECT_FALSE(seen->inMain);
-    EXPECT_EQ(seen->exits, 0);
-    EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.creates; }), 1);
-    EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }), 1);
-
-    // A refused OnInit ends the thread before any window is asked for.
-    auto record2 = std::make_shared<CFakeWindowRecord>();
-    auto seen2 = std::make_shared<AppSeen>();
-    CTestApp refusing(record2, seen2, CloseMode::Allow);
-    refusing.initResult = 1;
-    EXPECT_EQ(refusing.Run(), 1);
-    EXPECT_EQ(refusing.GetThread()->Join(), 0);
-    EXPECT_FALSE(seen2->inMain);
-    EXPECT_EQ(seen2->exits, 0);
-    EXPECT_EQ(record2->Read([](CFakeWindowRecord& r) { return r.creates; }), 0);
-    EXPECT_EQ(record2->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }), 0);
+    const struct {
+        const char* name;
+        bool failCreate;
+        int initResult;
+        int creates; // windows asked for
+        int systemWindowDestroys;
+    } cases[] = {
+        {"the window cannot be made", true, 0, 1, 1},
+        {"OnInit refuses: no window is asked for", false, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto startRecord = std::make_shared<CFakeWindowRecord>();
+        startRecord->failCreate = c.failCreate;
+        auto startSeen = std::make_shared<AppSeen>();
+        CTestApp app(startRecord, startSeen, CloseMode::Allow);
+        app.initResult = c.initResult;
+        EXPECT_EQ(app.Run(), 1);
+        EXPECT_EQ(app.GetThread()->Join(), 0);
+        EXPECT_FALSE(startSeen->inMain);
+        EXPECT_EQ(startSeen->exits, 0);
+        EXPECT_EQ(startRecord->Read([](CFakeWindowRecord& r) { return r.creates; }), c.creates);
+        EXPECT_EQ(startRecord->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }),
+                  c.systemWindowDestroys);
+    }
 }
 
 TEST_F(AppThreadTest, RunWaitsForTheMainRoutine)
