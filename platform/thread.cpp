@@ -61,6 +61,27 @@ int CurrentThreadNice()
     return (nice == -1 && errno != 0) ? 0 : nice;
 }
 
+namespace {
+
+std::atomic<int> g_refusedStarts{0};
+
+bool TakeRefusedStart()
+{
+    int left = g_refusedStarts.load();
+    while (left > 0) {
+        if (g_refusedStarts.compare_exchange_weak(left, left - 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RefuseThreadStarts(int count)
+{
+    g_refusedStarts.store(std::max(count, 0));
+}
+
 Thread::~Thread()
 {
     Join();
@@ -68,7 +89,7 @@ Thread::~Thread()
 
 int Thread::Start(std::function<void()> body, int stackSize)
 {
-    if (m_started)
+    if (m_started || TakeRefusedStart())
         return -1;
     m_body = std::move(body);
     pthread_attr_t attr;

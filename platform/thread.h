@@ -29,6 +29,10 @@ int LowerCurrentThreadPriority();
 // The calling thread's nice value (0 for a thread at the usual priority).
 int CurrentThreadNice();
 
+// For tests of what follows a refused start (a system out of threads or memory): the next
+// count thread starts of the process fail as the system's refusal does.
+void RefuseThreadStarts(int count);
+
 // One joinable thread. Start runs the body on a new thread; Join waits for it to end.
 class Thread {
 public:

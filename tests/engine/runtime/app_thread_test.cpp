@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,32 @@ using test::CFakeWindowRecord;
 using test::CScopedLogCapture;
 using vdr_test::AwaitObserved;
 
+// A hook the application adds after its own, as the display and the input add theirs: it
+// keeps every message the hooks before it passed on.
+class CLaterHook : public IMessageHook {
+public:
+    int OnMessage(platform::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(message);
+        return 0;
+    }
+    std::vector<std::uint32_t> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::uint32_t> m_seen;
+};
+
 // What the application saw on its own thread; shared with the test, which outlives it.
 struct AppSeen {
+    // Added by the main routine when the test asks for it.
+    bool hookLater = false;
+    CLaterHook later;
     std::atomic<bool> inMain{false};
     std::atomic<int> closes{0};
     std::atomic<int> exits{0};
@@ -33,7 +58,9 @@ struct AppSeen {
     std::atomic<bool> scheduledOnAppThread{false};
 };
 
-enum class CloseMode { Allow, Refuse, Confirm };
+// How the close hook answers; MainObjectCloses also has the main object close the application
+// as soon as the main routine runs.
+enum class CloseMode { Allow, Refuse, Confirm, MainObjectCloses };
 
 class CTestApp : public CAppThread {
 public:
@@ -67,9 +94,14 @@ public:
         tick->seen = seen;
         tick->threadId = appThreadId;
         GetScheduler()->Add(1, 0, 1, 1, ref_ptr<hook_function>(tick, true));
+        if (m_seen->hookLater)
+            CAppManager::AddMessageHook(&m_seen->later);
+        if (m_mode == CloseMode::MainObjectCloses)
+            main.Close();
         m_seen->inMain = true;
         CAppThread::MainThread();
     }
+    int OnInit() override { return initResult; }
     int OnExit() override
     {
         ++m_seen->exits;
@@ -82,6 +114,8 @@ public:
             ConfirmClose();
         return m_mode == CloseMode::Allow ? 0 : 1;
     }
+
+    int initResult = 0;
 
 private:
     std::shared_ptr<AppSeen> m_seen;
@@ -148,6 +182,7 @@ TEST_F(AppThreadTest, CloseMessageStopsTheApplicationWhichShutsDownInOrder)
 
 TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
 {
+    seen->hookLater = true;
     auto* app = new CTestApp(record, seen, CloseMode::Refuse);
     CWorkerThread* thread = app->GetThread();
     auto* window = static_cast<CFakeAppWindow*>(app->GetWindow());
@@ -158,9 +193,12 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(thread->IsValid()) << "a refused close does not stop";
     EXPECT_EQ(seen->exits, 0);
+    EXPECT_TRUE(seen->later.Seen().empty()) << "a refused close is consumed too";
     thread->RequestStop();
     CThreadRegistry::GetInstance()->WaitAll();
     EXPECT_EQ(seen->exits, 1);
+    EXPECT_EQ(seen->later.Seen(), std::vector<std::uint32_t>{platform::kMessageDestroy})
+        << "the destroy is passed on to the hooks after the application's";
 
     // With a confirming close hook, the confirmation sends a second close that stops.
     auto record2 = std::make_shared<CFakeWindowRecord>();
@@ -174,6 +212,42 @@ TEST_F(AppThreadTest, RefusedCloseKeepsRunningAndConfirmedCloseStops)
     EXPECT_EQ(seen2->closes, 1);
     EXPECT_EQ(record2->Read([](CFakeWindowRecord& r) { return r.dispatched; }),
               (std::vector<std::uint32_t>{platform::kMessageClose, platform::kMessageClose, platform::kMessageDestroy}));
+}
+
+// The main object's Close is the application's stop request: no close message goes to the
+// window, so no close hook is asked, and even an application that refuses closes stops.
+TEST_F(AppThreadTest, TheMainObjectsCloseStopsWithoutACloseMessage)
+{
+    Launch(CloseMode::MainObjectCloses);
+    CThreadRegistry::GetInstance()->WaitAll();
+    EXPECT_EQ(Dispatched(), std::vector<std::uint32_t>{platform::kMessageDestroy});
+    EXPECT_EQ(seen->closes, 0);
+    EXPECT_EQ(seen->exits, 1);
+}
+
+// A system that cannot make the application's thread: RunAppThread says so, and the
+// application that would have run is dropped at once, while a running one keeps its job.
+TEST_F(AppThreadTest, ARefusedApplicationThreadIsDroppedAndTheOthersRunOn)
+{
+    CFakeAppWindow* window = Launch(CloseMode::Allow);
+    auto record2 = std::make_shared<CFakeWindowRecord>();
+    auto seen2 = std::make_shared<AppSeen>();
+    auto* refused = new CTestApp(record2, seen2, CloseMode::Allow);
+    CWorkerThread* refusedThread = refused->GetThread();
+    platform::RefuseThreadStarts(1);
+    int result = RunAppThread(refused);
+    EXPECT_EQ(result, -1);
+    if (result != -1) // leave no job that never ends behind
+        CThreadRegistry::GetInstance()->DropJob(refusedThread);
+    EXPECT_TRUE(record2->Read([](CFakeWindowRecord& r) { return r.destroyed; })) << "the refused application is kept";
+    EXPECT_EQ(record2->Read([](CFakeWindowRecord& r) { return r.creates; }), 0);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetJobCount(), 1);
+    EXPECT_FALSE(record->Read([](CFakeWindowRecord& r) { return r.destroyed; })) << "the running application was dropped";
+
+    window->PostMessage(platform::kMessageClose, 0, 0);
+    CThreadRegistry::GetInstance()->WaitAll();
+    EXPECT_EQ(seen->exits, 1);
+    EXPECT_FALSE(seen2->inMain);
 }
 
 // The window system gone (display lost, window destroyed by another program): nothing can ask,
@@ -232,14 +306,31 @@ TEST_F(AppThreadTest, MainApplicationPostsTheQuitAndStopsTheOtherThreads)
 
 TEST_F(AppThreadTest, FailedWindowEndsTheThreadAndRunReportsIt)
 {
-    record->failCreate = true;
-    CTestApp app(record, seen, CloseMode::Allow);
-    EXPECT_EQ(app.Run(), 1);
-    EXPECT_EQ(app.GetThread()->Join(), 0);
-    EXPECT_FALSE(seen->inMain);
-    EXPECT_EQ(seen->exits, 0);
-    EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.creates; }), 1);
-    EXPECT_EQ(record->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }), 1);
+    const struct {
+        const char* name;
+        bool failCreate;
+        int initResult;
+        int creates; // windows asked for
+        int systemWindowDestroys;
+    } cases[] = {
+        {"the window cannot be made", true, 0, 1, 1},
+        {"OnInit refuses: no window is asked for", false, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto startRecord = std::make_shared<CFakeWindowRecord>();
+        startRecord->failCreate = c.failCreate;
+        auto startSeen = std::make_shared<AppSeen>();
+        CTestApp app(startRecord, startSeen, CloseMode::Allow);
+        app.initResult = c.initResult;
+        EXPECT_EQ(app.Run(), 1);
+        EXPECT_EQ(app.GetThread()->Join(), 0);
+        EXPECT_FALSE(startSeen->inMain);
+        EXPECT_EQ(startSeen->exits, 0);
+        EXPECT_EQ(startRecord->Read([](CFakeWindowRecord& r) { return r.creates; }), c.creates);
+        EXPECT_EQ(startRecord->Read([](CFakeWindowRecord& r) { return r.systemWindowDestroys; }),
+                  c.systemWindowDestroys);
+    }
 }
 
 TEST_F(AppThreadTest, RunWaitsForTheMainRoutine)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/files/save_archive.h"
 #include "engine/runtime/millisecond_timer.h"
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
@@ -25,6 +26,7 @@ TEST(LimitCounterTest, StepsAndWraps)
         {"down wraps to the high bound", 0, 3, 1, 0, false, {3, 2}},
         {"step -3 moves every third call", 0, 3, -3, 0, true, {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}},
         {"step 0 moves every call", 0, 3, 0, 0, true, {1, 2, 3, 0}},
+        {"step 0 moves every call downward too", 0, 3, 0, 0, false, {3, 2, 1}},
         {"step -1 moves every call", 0, 3, -1, 0, false, {3, 2, 1}},
         {"overshoot wraps to the bound itself", 0, 3, 2, 2, true, {0, 2, 0}},
         {"beyond the high bound, up wraps", 0, 3, 1, 10, true, {0}},
@@ -99,6 +101,28 @@ TEST(TweenCounterTest, StepsTruncateTowardZeroAndStopAtTheEnd)
     EXPECT_EQ(up.GetKind(), 3);
 }
 
+// A record loaded from a file may hold what no step makes: no frames and a step index past 0.
+// Stepping back from there divides by no frame count: with no frames the counter is at its
+// end anywhere past its start, and at its start at index 0.
+TEST(TweenCounterTest, ALoadedRecordWithoutFramesStepsBackToItsEndThenItsStart)
+{
+    CSaveArchive archive;
+    std::int32_t fields[] = {20, 10, 20, 0, 2}; // value, start, end, frames, step index
+    for (std::int32_t& field : fields)
+        archive.SerializeInt(&field);
+    archive.SetStoring(false);
+    CTweenCounter loaded;
+    loaded.Serialize(&archive);
+    ASSERT_FALSE(archive.Failed());
+    std::vector<std::int32_t> got;
+    for (int i = 0; i < 3; ++i) {
+        loaded.StepBack();
+        got.push_back(loaded.Get());
+    }
+    EXPECT_EQ(got, (std::vector<std::int32_t>{20, 10, 10}));
+    EXPECT_EQ(loaded.GetStepIndex(), 0);
+}
+
 TEST(TimeHelpersTest, MillisecondsToPartsAndBack)
 {
     std::int32_t ms = ((1 * 60 + 2) * 60 + 3) * 1000 + 4;
@@ -140,6 +164,17 @@ TEST(MillisecondTimerTest, NestedPauseStopsTheTimeUntilTheOuterResume)
     EXPECT_EQ(timer.Get(), 50u);
     timer.Restart();
     EXPECT_EQ(timer.Get(), 0u);
+
+    // A Resume with nothing paused changes nothing: the next Pause still stops the time.
+    clock.Advance(20);
+    timer.Resume();
+    EXPECT_EQ(timer.Get(), 20u);
+    timer.Pause();
+    clock.Advance(30);
+    EXPECT_EQ(timer.Get(), 20u) << "paused after an unmatched Resume";
+    timer.Resume();
+    clock.Advance(5);
+    EXPECT_EQ(timer.Get(), 25u);
 }
 
 } // namespace

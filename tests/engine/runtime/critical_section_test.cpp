@@ -9,6 +9,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
+#include "engine/runtime/monitor.h"
 #include "engine/runtime/singleton.h"
 
 namespace orvascoEngine {
@@ -50,6 +51,24 @@ TEST(CriticalSectionTest, TwoEntersNeedTwoLeavesBeforeAnotherThreadGetsIn)
     EXPECT_TRUE(entered.load());
     EXPECT_FALSE(cs.IsLockedByThisThread());
     EXPECT_EQ(cs.GetEntryCount(), 0);
+}
+
+// Left as often as entered, the lock is free: its owner is nobody, not the last thread in.
+TEST(CriticalSectionTest, LeftAsOftenAsEnteredItHasNoOwner)
+{
+    CCriticalSection cs;
+    cs.Enter();
+    cs.Enter();
+    cs.Leave();
+    EXPECT_TRUE(cs.IsLockedByThisThread()) << "entered once more than left";
+    cs.Leave();
+    EXPECT_FALSE(cs.IsLockedByThisThread());
+    EXPECT_EQ(cs.GetEntryCount(), 0);
+    // A monitor held by nobody refuses a wait as it refuses any thread that does not hold it.
+    CMonitor monitor;
+    monitor.Enter();
+    monitor.Leave();
+    EXPECT_THROW(monitor.Wait(0), OTL::CIllegalMonitorStateException);
 }
 
 TEST(CriticalSectionTest, LeaveWithoutEnterOrByAnotherThreadThrowsItsText)

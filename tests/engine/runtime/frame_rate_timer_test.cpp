@@ -26,22 +26,32 @@ protected:
     }
 };
 
+struct RateCase {
+    std::uint32_t fps;
+    std::uint32_t frameTime; // 65536000 / fps, in 1/65536 ms
+    std::vector<std::uint32_t> firstLengths;
+    std::uint32_t secondTotal; // the lengths of fps frames
+};
+
 TEST_F(FrameRateTimerTest, FrameLengthsCarryTheFractionOfAMillisecond)
 {
+    const RateCase cases[] = {
+        // 2184533 = 33 ms + 21845/65536: every third frame gathers a whole millisecond more.
+        {30, 2184533, {33, 33, 33, 34, 33, 33, 34}, 999},
+        {60, 1092266, {16, 17, 16, 17, 17, 16, 17, 17}, 999},
+        // 65536000 / 50 is exactly 20 ms: no fraction, a whole second per 50 frames.
+        {50, 1310720, {20, 20, 20, 20, 20, 20, 20, 20}, 1000},
+    };
     CFrameRateTimer timer;
-    timer.SetFPS(30);
-    auto sleeps = IdleFrames(timer, 30);
-    ASSERT_EQ(sleeps.size(), 30u);
-    EXPECT_EQ(std::vector<std::uint32_t>(sleeps.begin(), sleeps.begin() + 7),
-              (std::vector<std::uint32_t>{33, 33, 33, 34, 33, 33, 34}));
-    EXPECT_EQ(std::accumulate(sleeps.begin(), sleeps.end(), 0u), 999u);
-
-    timer.SetFPS(60);
-    EXPECT_EQ(timer.GetFrameTime(), 1092266u);
-    sleeps = IdleFrames(timer, 60);
-    EXPECT_EQ(std::vector<std::uint32_t>(sleeps.begin(), sleeps.begin() + 8),
-              (std::vector<std::uint32_t>{16, 17, 16, 17, 17, 16, 17, 17}));
-    EXPECT_EQ(std::accumulate(sleeps.begin(), sleeps.end(), 0u), 999u);
+    for (const RateCase& c : cases) {
+        timer.SetFPS(c.fps);
+        EXPECT_EQ(timer.GetFrameTime(), c.frameTime) << c.fps;
+        auto sleeps = IdleFrames(timer, static_cast<int>(c.fps));
+        ASSERT_EQ(sleeps.size(), c.fps);
+        EXPECT_EQ(std::vector<std::uint32_t>(sleeps.begin(), sleeps.begin() + c.firstLengths.size()), c.firstLengths)
+            << c.fps;
+        EXPECT_EQ(std::accumulate(sleeps.begin(), sleeps.end(), 0u), c.secondTotal) << c.fps;
+    }
 }
 
 TEST_F(FrameRateTimerTest, BusyTimeIsSleptOffAndTheNextFrameStartsOneLengthLater)
@@ -117,17 +127,35 @@ TEST_F(FrameRateTimerTest, StatisticsStayZeroUntilSixteenFrames)
     EXPECT_EQ(timer.GetIdlePercent(), 100u);
 }
 
+struct RingCase {
+    const char* name;
+    std::uint32_t fps;
+    std::uint32_t work; // ms of work before each WaitFrame
+    std::uint32_t realFps;
+    std::uint32_t idlePercent;
+};
+
 TEST_F(FrameRateTimerTest, FullRingMeasuresRateAndBusyShare)
 {
-    CFrameRateTimer timer;
-    timer.SetFPS(30);
-    for (int i = 0; i < 40; ++i) {
-        clock.Advance(10);
-        timer.WaitFrame();
+    const RingCase cases[] = {
+        // 10 of about 33 ms busy in every frame: 100 - 16 * 10 * 30 / 160.
+        {"a third busy", 30, 10, 30, 70},
+        // 40 ms frames, 33 busy: 100 - 16 * 33 * 25 / 160 = 100 - 82 (82.5 rounded down).
+        {"busy share rounded down", 25, 33, 25, 18},
+        // Every frame ends late (40 ms of work in 33): late frames count no busy time, and
+        // the stamps stand 40 ms apart.
+        {"every frame late", 30, 40, 25, 100},
+    };
+    for (const RingCase& c : cases) {
+        CFrameRateTimer timer;
+        timer.SetFPS(c.fps);
+        for (int i = 0; i < 40; ++i) {
+            clock.Advance(c.work);
+            timer.WaitFrame();
+        }
+        EXPECT_EQ(timer.GetRealFPS(), c.realFps) << c.name;
+        EXPECT_EQ(timer.GetIdlePercent(), c.idlePercent) << c.name;
     }
-    EXPECT_EQ(timer.GetRealFPS(), 30u);
-    // 10 of about 33 ms busy in every frame: 100 - 16 * 10 * 30 / 160.
-    EXPECT_EQ(timer.GetIdlePercent(), 70u);
 }
 
 } // namespace

@@ -71,6 +71,25 @@ TEST(ObjectCreaterTest, PathsThatDifferOnlyInSeparatorsOrCurrentFolderStepsNameO
     EXPECT_EQ(creater.GetUseCount(kPlugIn), static_cast<int>(std::size(forms)));
 }
 
+TEST(ObjectCreaterTest, APlugInPathNamesAFileInTheExecutableFolder)
+{
+    const std::string folder = platform::ExecutableFolder();
+    const struct {
+        std::string given;
+        std::string normalized;
+    } cases[] = {
+        {"", ""},  // names no file
+        {".", ""}, // the folder itself
+        {kPlugIn, folder + "/" + kPlugIn},
+        {"sub\\x.so", folder + "/sub/x.so"},
+        {"sub//x.so/", folder + "/sub/x.so"}, // empty steps, a separator at the end
+        // CP932 "\x95\x5C" ends in the byte of '\\' and is one character, no separator.
+        {"\x95\x5C.so", folder + "/\xE8\xA1\xA8.so"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizePlugInPath(c.given), c.normalized) << c.given;
+}
+
 TEST(ObjectCreaterTest, FirstRegistrationOfANameWins)
 {
     CObjectCreater creater;

@@ -140,6 +140,17 @@ TEST(PerThreadMapTest, MapsJoinAndLeaveTheListUntilTheListIsMarkedGone)
     EXPECT_EQ(list->Count(), 1) << "a map made after the mark joins again";
     delete c;
     EXPECT_EQ(list->Count(), 0);
+
+    // A map of another kind that does not leave the list itself is taken off by the base.
+    struct CBareMap : CPerThreadMapBase {
+        void RemoveCurrentThread() override {}
+        void Clear() override {}
+    };
+    {
+        CBareMap bare;
+        EXPECT_EQ(list->Count(), 1);
+    }
+    EXPECT_EQ(list->Count(), 0) << "a destroyed map stays listed";
 }
 
 TEST(ComInitializerTest, CountsPerThread)

@@ -66,6 +66,22 @@ TEST_F(WorkerThreadTest, SecondStartJoinsTheFirstRunThenRunsAgain)
     EXPECT_EQ(worker.Join(), 0);
 }
 
+TEST_F(WorkerThreadTest, ARefusedStartReturnsMinus1AndRunsNothing)
+{
+    CStoppable worker;
+    platform::RefuseThreadStarts(1);
+    EXPECT_EQ(worker.Start(), -1);
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(worker.GetThreadId(), -1);
+    EXPECT_EQ(CThreadRegistry::GetInstance()->GetThreadCount(), 0);
+    EXPECT_EQ(worker.Join(), 0) << "nothing to join";
+    EXPECT_EQ(worker.runs, 0);
+
+    ASSERT_EQ(worker.Start(), 0) << "the next start is the system's again";
+    AwaitObserved("the run after the refusal", [&] { return worker.runs == 1; });
+    EXPECT_EQ(worker.Join(), 0);
+}
+
 TEST_F(WorkerThreadTest, JoinOnTheThreadItselfReturns2)
 {
     class CSelfJoin : public CWorkerThread {
@@ -141,6 +157,34 @@ TEST_F(WorkerThreadTest, InterruptThenWaitSignalThrowsAndClears)
     worker.Join();
     EXPECT_TRUE(worker.threw);
     EXPECT_FALSE(worker.stillInterrupted);
+}
+
+TEST_F(WorkerThreadTest, NotifyWakesTheThreadWaitingOnItsMonitor)
+{
+    class CWaiting : public CWorkerThread {
+    public:
+        std::atomic<int> result{-1};
+        std::atomic<bool> interrupted{false};
+        int Waiters() { return GetMonitor().GetWaiterCount(); }
+        void Run() override
+        {
+            try {
+                result = Wait(-1);
+            } catch (const OTL::CInterruptedException&) {
+                interrupted = true;
+            }
+        }
+    } worker;
+    ASSERT_EQ(worker.Start(), 0);
+    AwaitObserved("the worker waiting on its monitor", [&] { return worker.Waiters() == 1; });
+    worker.Notify();
+    bool woken = vdr_test::AwaitPatiently("the notified wait to end", [&] { return worker.result != -1; });
+    EXPECT_TRUE(woken) << "Notify left the waiting thread asleep";
+    if (!woken)
+        worker.Interrupt();
+    EXPECT_EQ(worker.Join(), 0);
+    EXPECT_EQ(worker.result, 0) << "a notified wait answers 0";
+    EXPECT_FALSE(worker.interrupted);
 }
 
 TEST_F(WorkerThreadTest, RunHereRunsOnTheCallingThreadRegistered)
