@@ -221,21 +221,28 @@ TEST(MorphBlit, KeyCopyShowsTheDestinationThroughKeyPixels)
     EXPECT_EQ(dst.bytes[6], 0x5A);
 }
 
-TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
+// Copies an 8 x 8 XRGB8888 plane whose bytes all differ onto one of 0x5A bytes, source points
+// equal to destination points: the pixels `inside` names show their own texel, the others keep
+// 0x5A.
+void ExpectIdentityCopyWhere(const MorphParams& params, bool (*inside)(int x, int y))
 {
     Events log;
     Surface src(XRGB8888, &log, "src"), dst(XRGB8888, &log, "dst");
     for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 7 + 3);
-    const Point quad[4] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
-    const MorphParams params{quad, quad, nullptr, 0, 4};
     ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, &params, nullptr), 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (int k = 0; k < 4; ++k) {
                 const std::size_t at = std::size_t(y * 8 + x) * 4 + std::size_t(k);
-                const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 5;
-                ASSERT_EQ(dst.bytes[at], inside ? src.bytes[at] : 0x5A) << x << "," << y;
+                ASSERT_EQ(dst.bytes[at], inside(x, y) ? src.bytes[at] : 0x5A) << x << "," << y;
             }
+}
+
+TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
+{
+    const Point quad[4] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
+    ExpectIdentityCopyWhere(MorphParams{quad, quad, nullptr, 0, 4},
+                            [](int x, int y) { return x >= 2 && x <= 6 && y >= 1 && y <= 5; });
 }
 
 // Only the first `count` points belong to the polygon: a triangle drawn from arrays whose
@@ -244,19 +251,8 @@ TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
 // y covers columns y to 3 (ten pixels of the 4 x 4 square).
 TEST(MorphBlit, OnlyTheCountedPointsAreDrawn)
 {
-    Events log;
-    Surface src(XRGB8888, &log, "src"), dst(XRGB8888, &log, "dst");
-    for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 7 + 3);
     const Point quad[4] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
-    const MorphParams params{quad, quad, nullptr, 0, 3};
-    ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, &params, nullptr), 0);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t at = std::size_t(y * 8 + x) * 4 + std::size_t(k);
-                const bool inside = x <= 3 && y <= x;
-                ASSERT_EQ(dst.bytes[at], inside ? src.bytes[at] : 0x5A) << x << "," << y;
-            }
+    ExpectIdentityCopyWhere(MorphParams{quad, quad, nullptr, 0, 3}, [](int x, int y) { return x <= 3 && y <= x; });
 }
 
 // Points far outside the fixed-point range are refused before any arithmetic on them: the
