@@ -71,6 +71,11 @@ const Events kLockedAndReleased = {"dst lock", "src lock", "src unlock", "dst un
 TEST(MorphBlit, ResultMatrixOverKindsAndLayouts)
 {
     EnsureBlendTables();
+    // A source value one below the layouts has no instance: read as a slot, it would be the
+    // last layout's under the kind before (ABGR8888's copy, for the key copy).
+    for (int kind : {int(BlitKeyCopy), int(BlitAlpha), int(BlitBlend)})
+        for (int d = 0; d < kSurfaceTypeCount; ++d)
+            EXPECT_FALSE(HasMorphInstance(kind, -1, d)) << "kind " << kind << " source -1 destination " << d;
     std::vector<int> kinds;
     for (int k = -1; k <= 20; ++k) kinds.push_back(k);
     kinds.push_back(200);
@@ -79,8 +84,9 @@ TEST(MorphBlit, ResultMatrixOverKindsAndLayouts)
     const int ratio = 0x80;
     for (int kind : kinds) {
         const bool kindServed = kind == BlitCopy || kind == BlitKeyCopy || kind == BlitAlpha || kind == BlitBlend;
-        for (int s = 0; s < kSurfaceTypeCount; ++s) {
-            for (int d = 0; d < kSurfaceTypeCount; ++d) {
+        // One value past each end of the layouts too: no instance, whatever the kind.
+        for (int s = -1; s <= kSurfaceTypeCount; ++s) {
+            for (int d = -1; d <= kSurfaceTypeCount; ++d) {
                 Events log;
                 Surface src(s, &log, "src"), dst(d, &log, "dst");
                 const int result = GeneralMorphDispatch(dst.info, kind, src.info, &params, &ratio);
@@ -215,21 +221,38 @@ TEST(MorphBlit, KeyCopyShowsTheDestinationThroughKeyPixels)
     EXPECT_EQ(dst.bytes[6], 0x5A);
 }
 
-TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
+// Copies an 8 x 8 XRGB8888 plane whose bytes all differ onto one of 0x5A bytes, source points
+// equal to destination points: the pixels `inside` names show their own texel, the others keep
+// 0x5A.
+void ExpectIdentityCopyWhere(const MorphParams& params, bool (*inside)(int x, int y))
 {
     Events log;
     Surface src(XRGB8888, &log, "src"), dst(XRGB8888, &log, "dst");
     for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = std::uint8_t(i * 7 + 3);
-    const Point quad[4] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
-    const MorphParams params{quad, quad, nullptr, 0, 4};
     ASSERT_EQ(GeneralMorphDispatch(dst.info, BlitCopy, src.info, &params, nullptr), 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (int k = 0; k < 4; ++k) {
                 const std::size_t at = std::size_t(y * 8 + x) * 4 + std::size_t(k);
-                const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 5;
-                ASSERT_EQ(dst.bytes[at], inside ? src.bytes[at] : 0x5A) << x << "," << y;
+                ASSERT_EQ(dst.bytes[at], inside(x, y) ? src.bytes[at] : 0x5A) << x << "," << y;
             }
+}
+
+TEST(MorphBlit, IdentityQuadEqualsARectangleCopy)
+{
+    const Point quad[4] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
+    ExpectIdentityCopyWhere(MorphParams{quad, quad, nullptr, 0, 4},
+                            [](int x, int y) { return x >= 2 && x <= 6 && y >= 1 && y <= 5; });
+}
+
+// Only the first `count` points belong to the polygon: a triangle drawn from arrays whose
+// fourth point would close the square draws the triangle. Identity texels; its top vertex
+// (0, 0), its right chain from (3, 0) down to (3, 3), its left chain down the diagonal, so row
+// y covers columns y to 3 (ten pixels of the 4 x 4 square).
+TEST(MorphBlit, OnlyTheCountedPointsAreDrawn)
+{
+    const Point quad[4] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    ExpectIdentityCopyWhere(MorphParams{quad, quad, nullptr, 0, 3}, [](int x, int y) { return x <= 3 && y <= x; });
 }
 
 // Points far outside the fixed-point range are refused before any arithmetic on them: the
@@ -340,7 +363,8 @@ namespace {
 // seeded placements partly outside the destination, under clip rectangles of every shape
 // (empty, inverted, negative, huge) and with the vertices in any order, draw the bytes the
 // polygon scan draws; so do the near misses that must stay with the scan (a mirrored or
-// stretched quad, a source point outside the source, the widening flag).
+// stretched quad, a source point outside the source, a translated rectangle reaching one
+// texel past the source, the widening flag).
 TEST(MorphBlit, UnturnedSpritesDrawWhatTheScanDraws)
 {
     EnsureBlendTables();
@@ -367,7 +391,7 @@ TEST(MorphBlit, UnturnedSpritesDrawWhatTheScanDraws)
                 std::vector<std::uint8_t> background(std::size_t(kDstW * kDstH * dc));
                 for (auto& b : background) b = std::uint8_t(rng());
 
-                for (int trial = 0; trial < 12; ++trial) {
+                for (int trial = 0; trial < 13; ++trial) {
                     const int l = int(rng() % (kSrcW - 1)), t = int(rng() % (kSrcH - 1));
                     const int r = l + 1 + int(rng() % (kSrcW - 1 - l)), b = t + 1 + int(rng() % (kSrcH - 1 - t));
                     const int dx = int(rng() % 34) - 10, dy = int(rng() % 30) - 9;
@@ -383,6 +407,13 @@ TEST(MorphBlit, UnturnedSpritesDrawWhatTheScanDraws)
                     case 9: std::swap(dp[0], dp[1]); break;        // mirrored
                     case 10: flag = 1; break;                      // widened steps
                     case 11: sp[1].x = sp[2].x = kSrcW; break;     // a texel outside the source
+                    case 12:                                        // a translated rectangle past it
+                        for (int i = 0; i < 4; ++i) {
+                            if (sp[i].x != r) continue;
+                            sp[i].x = kSrcW;
+                            dp[i].x = kSrcW + dx;
+                        }
+                        break;
                     default: break;
                     }
                     const Rect clips[] = {{0, 0, kDstW, kDstH}, {3, 2, 17, 15}, {-5, -5, 100, 100}, {5, 5, 5, 9},
@@ -409,7 +440,7 @@ TEST(MorphBlit, UnturnedSpritesDrawWhatTheScanDraws)
             }
         }
     }
-    EXPECT_EQ(compared, 4 * 26 * 12);
+    EXPECT_EQ(compared, 4 * 26 * 13);
     EXPECT_GT(shortcut, 4 * 26 * 8 / 3);  // many placements drew something
 }
 

@@ -112,10 +112,37 @@ TEST(RotateMorph, EdgeCasesOfTheTurn)
     // A negative scale mirrors the quad through (x, y).
     ExpectQuad(Rotate(100, 50, 0, -0x10000, 0).dst, {{{100, 50}, {68, 50}, {68, 34}, {100, 34}}});
 
+    // A source rectangle off the origin is used as it comes: its own width and height.
+    const Rect off{2, 5, 6, 8};
+    const Built offset = Rotate(10, 20, 0, 0x10000, 0, &off);
+    ExpectQuad(offset.src, {{{2, 5}, {5, 5}, {5, 7}, {2, 7}}});
+    ExpectQuad(offset.dst, {{{10, 20}, {14, 20}, {14, 23}, {10, 23}}});
+
+    // The smallest scale floors a negative size to -1, not 0: an inverted rectangle (w = h = -2)
+    // still builds, mirrored through (x, y).
+    const Rect inverted{5, 5, 3, 3};
+    const Built tiny = Rotate(10, 20, 0, 1, 0, &inverted);
+    EXPECT_EQ(tiny.result, 0);
+    EXPECT_EQ(tiny.params.count, 4);
+    ExpectQuad(tiny.src, {{{5, 5}, {2, 5}, {2, 2}, {5, 2}}});
+    ExpectQuad(tiny.dst, {{{10, 20}, {9, 20}, {9, 19}, {10, 19}}});
+
     // Whole source when no rectangle is given.
     Built whole = Rotate(0, 0, 0, 0x10000, 0, nullptr);
     EXPECT_EQ(whole.whole, (Rect{0, 0, 64, 48}));
     ExpectQuad(whole.src, {{{0, 0}, {63, 0}, {63, 47}, {0, 47}}});
+}
+
+// Rounding just below a half. Angle 43: c = CosTable[43] = 56621, s = CosTable[427] = 32999.
+// A 24 x 19 rectangle turned about its top-left corner (100, 50):
+//   top-right    (24, 0):  X = 24c = 1358904 (20.74) -> 21, Y = 24s = 791976 (12.08) -> 12
+//   bottom-right (24, 19): X = 24c - 19s = 731923 (11.17) -> 11,
+//                          Y = 24s + 19c = 1867775 = 28 * 65536 + 0x7FFF (28.49998) -> 28
+//   bottom-left  (0, 19):  X = -19s = -626981 (-9.57) -> -10, Y = 19c = 1075799 (16.42) -> 16
+TEST(RotateMorph, RoundsAFractionJustBelowAHalfDown)
+{
+    const Rect r{0, 0, 24, 19};
+    ExpectQuad(Rotate(100, 50, 43, 0x10000, 0, &r).dst, {{{100, 50}, {121, 62}, {111, 78}, {90, 66}}});
 }
 
 TEST(RotateMorph, EveryAngleKeepsThePivotAndWrapsAtAFullTurn)
@@ -184,6 +211,14 @@ TEST(RotateMorph, NothingToDrawClearsTheRecord)
     ExpectCleared(p);
     p = Garbage();
     EXPECT_EQ(BuildRotateMorph(&p, &plane, 0, 0, 0, 0x10000, 0, nullptr, nullptr, nullptr, s, d), -1);
+    ExpectCleared(p);
+    // Either point storage missing on its own.
+    p = Garbage();
+    EXPECT_EQ(BuildRotateMorph(&p, &plane, 0, 0, 0, 0x10000, 0, &kRect32x16, nullptr, &whole, nullptr, d), -1);
+    ExpectCleared(p);
+    p = Garbage();
+    EXPECT_EQ(BuildRotateMorphAt(&p, &plane, 0, 0, 0, 0x10000, 0x10000, 0, 0, &kRect32x16, nullptr, &whole, s, nullptr),
+              -1);
     ExpectCleared(p);
 
     // Huge scales and far pivots must not overflow on the way to the refusal.
