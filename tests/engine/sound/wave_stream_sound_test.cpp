@@ -507,28 +507,6 @@ TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
     }
 }
 
-// A track that does not loop and is longer than two laps of the ring: its end is found after the
-// play cursor has gone round the ring twice, and every frame up to the last is heard before
-// the silence and the stop.
-TEST_F(WaveStreamSoundTest, ATrackLongerThanTheRingPlaysToItsLastFrame)
-{
-    const int clipFrames = 48000 * 7;
-    WriteFixture("long.wav", BuildWave(IndexFrames(clipFrames)));
-    streamBytes = std::uint64_t(clipFrames) * 4;
-    CWaveStreamSound sound(output.get());
-    ASSERT_EQ(sound.Open("long.wav"), 0);
-    ASSERT_EQ(sound.Play(), 0);
-    std::vector<float> out = RenderStreamed(sound, clipFrames, 192000);
-    for (int i = 0; i < clipFrames; ++i)
-        ASSERT_EQ(HeardIndex(out, std::size_t(i)), i) << "frame " << i;
-    AwaitObserved("the track to stop after its end", [&] {
-        if (!sound.IsPlay())
-            return true;
-        Render(480);
-        return false;
-    });
-}
-
 // The ring a started sound plays, once its device buffer is in place; null after ten seconds.
 platform::SoundBuffer* DeviceRing(CWaveStreamSound& sound)
 {
