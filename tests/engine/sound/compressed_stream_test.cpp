@@ -114,6 +114,47 @@ TEST(Mp3CheckTest, AcceptsAndRefusesAsTheHeadersSay)
     EXPECT_EQ(info.dataSize, 1u);
 }
 
+// The figures each frame header gives: the layer's own bit-rate column, the sample rate, one
+// channel only for the single-channel mode; the reserved layer is refused.
+TEST(Mp3CheckTest, HeadersGiveTheirLayersRateAndChannels)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t h1, h2, h3;
+        int layer, bitRate, sampleRate, channels;
+        std::uint32_t blockSize; // 72000 x bit rate / sample rate, rounded down
+    };
+    const Case cases[] = {
+        {"layer II, the lowest rate", 0xFD, 0x10, 0x00, 2, 32, 44100, 2, 52},      // 2304000 / 44100
+        {"layer II, index 11", 0xFD, 0xB4, 0x80, 2, 224, 48000, 2, 336},           // 16128000 / 48000
+        {"layer I, index 14", 0xFF, 0xE8, 0x40, 1, 448, 32000, 2, 1008},           // 32256000 / 32000
+        {"layer III, single channel", 0xFB, 0x90, 0xC0, 3, 128, 44100, 1, 208},    // 9216000 / 44100
+        {"layer III, single channel, more mode bits", 0xFB, 0x50, 0xC4, 3, 64, 44100, 1, 104},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file(1000, 0);
+        file[0] = 0xFF;
+        file[1] = c.h1;
+        file[2] = c.h2;
+        file[3] = c.h3;
+        Mp3Info info;
+        std::string why;
+        ASSERT_EQ(CheckMp3(file.data(), 1000, &info, &why), 0) << c.what << ": " << why;
+        EXPECT_EQ(info.layer, c.layer) << c.what;
+        EXPECT_EQ(info.bitRate, c.bitRate) << c.what;
+        EXPECT_EQ(info.sampleRate, c.sampleRate) << c.what;
+        EXPECT_EQ(info.channels, c.channels) << c.what;
+        EXPECT_EQ(info.blockSize, c.blockSize) << c.what;
+        EXPECT_EQ(info.avgBytesPerSec, static_cast<std::uint32_t>(c.bitRate * 1000 / 8)) << c.what;
+    }
+    // Layer bits 00 name no layer.
+    std::vector<std::uint8_t> reserved = FakeMp3(1000, 0xF9);
+    Mp3Info info;
+    std::string why;
+    EXPECT_EQ(CheckMp3(reserved.data(), 1000, &info, &why), 1);
+    EXPECT_EQ(why, SJIS("CACMStream::InitializeMP3 MP3が無効なレイヤ"));
+}
+
 class CompressedStreamTest : public vdr_test::ManualAudio {};
 
 TEST_F(CompressedStreamTest, DecodesAdpcmAndMuLawWave)
@@ -263,6 +304,10 @@ TEST_F(CompressedStreamTest, RefusesPlainPcmAndGarbage)
     EXPECT_EQ(stream.Open("junk.mp3"), 2);
     EXPECT_EQ(stream.Open("none.mp3"), 1);
     EXPECT_EQ(stream.GetFormat(), nullptr);
+    // Without a format nothing can be told or sought.
+    EXPECT_EQ(stream.GetLength(), -1);
+    EXPECT_EQ(stream.GetCurrentPos(), -1);
+    EXPECT_EQ(stream.SetCurrentPos(0), 1);
     // A header that passes the checks over bytes no decoder takes.
     WriteFixture("fake.mp3", FakeMp3(2000));
     EXPECT_NE(stream.Open("fake.mp3"), 0);

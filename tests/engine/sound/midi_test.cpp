@@ -1,5 +1,6 @@
 // MIDI: the tempo map of standard MIDI files, and MIDI sounds played by the synthesiser
 // through the manual backend, where positions follow the rendered samples.
+#include "engine/core/sjis_text.h"
 #include "engine/sound/midi_output.h"
 #include "platform/midi_synth.h"
 #include "engine/sound/smf_tempo_map.h"
@@ -159,6 +160,7 @@ TEST(SmfTempoMapTest, FilesWhoseChunksDoNotMatchTheirHeaderAreRefused)
         {"an event cut by its chunk's end", Smf(0, 96, {cutEvent})},
         {"a meta event cut by its chunk's end", Smf(0, 96, {cutMeta})},
         {"no tracks", Smf(0, 96, {})},
+        {"frame timing with no ticks a frame", Smf(0, 0xE700, {ended})},
     };
     for (const Case& c : refused) {
         std::vector<std::uint8_t> file = c.file;
@@ -347,9 +349,15 @@ TEST_F(MidiSoundTest, MissingOrDamagedFilesAreSilent)
     EXPECT_EQ(damaged->Play(), 0);
     Render(4800);  // once never returned inside the synthesiser
     const std::vector<std::string> texts = log.Texts();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.find("damaged.mid") != std::string::npos; }));
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        SJIS("CMIDIOutputDM::Open 標準MIDIファイルとして壊れている ") + "damaged.mid"),
+              texts.end());
     EXPECT_TRUE(factory.GetSoundList().empty());
+    // Asked directly, the sound says the file is no standard MIDI file.
+    ref_ptr<ISoundObject> direct = factory.CreateMidiSound();
+    ASSERT_EQ(direct->GetType(), kSoundMidi);
+    EXPECT_EQ(direct->Open("damaged.mid"), 3);
+    EXPECT_EQ(direct->Open("none.mid"), 1);
     // Running status after a meta event: the tempo map and the player would read different
     // events, so the player never gets it.
     WriteFixture("after_meta.mid", Smf(0, 96, {{0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 60, 0x40, 0x60,
@@ -392,6 +400,31 @@ TEST_F(MidiSoundTest, FilesTimedInSmpteFramesAreRefusedBeforeTheSynthesiser)
     const std::vector<std::string> texts = log.Texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.find("frames.mid") != std::string::npos; }));
+    // Refused as a damaged file is: the file is not one the synthesiser can take.
+    ref_ptr<ISoundObject> direct = factory.CreateMidiSound();
+    ASSERT_EQ(direct->GetType(), kSoundMidi);
+    EXPECT_EQ(direct->Open("frames.mid"), 3);
+    EXPECT_EQ(direct->GetLength(), -2);
+}
+
+// A song made while the synthesiser could play, asked once it no longer can (no audio device):
+// every call that needs the synthesiser answers -1.
+TEST_F(MidiSoundTest, WithoutTheSynthesiserEveryCallAnswersMinusOne)
+{
+    ref_ptr<ISoundObject> song = factory.CreateSound("song.mid");
+    ASSERT_EQ(song->GetType(), kSoundMidi);
+    ASSERT_EQ(song->Play(), 0);
+    platform::SetAudioBackend(platform::AudioBackend::None);
+    ASSERT_FALSE(IsDirectMusicUsable());
+    EXPECT_EQ(song->Open("song.mid"), -1);
+    EXPECT_EQ(song->Play(), -1);
+    EXPECT_EQ(song->Replay(), -1);
+    EXPECT_EQ(song->SetCurrentPos(100), -1);
+    EXPECT_EQ(song->GetCurrentPos(), -1);
+    EXPECT_EQ(song->GetLength(), -1);
+    EXPECT_EQ(song->SetVolume(-100), -1);
+    EXPECT_EQ(song->GetVolume(), -1);
+    platform::SetAudioBackend(platform::AudioBackend::Manual);
 }
 
 // A song whose events the synthesiser's player cannot read (a system real-time byte where an

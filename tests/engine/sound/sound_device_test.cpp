@@ -570,6 +570,19 @@ TEST_F(WaveOutputTest, BuffersAnswerTheirCodes)
     EXPECT_EQ(buffer->Play(true), 0);
     EXPECT_EQ(buffer->GetStatus(), kWaveBufferPlaying);
     EXPECT_EQ(buffer->Restore(), 0);
+    // A made buffer keeps its format, and a playing one cannot be cut: the call fails (2).
+    EXPECT_EQ(buffer->SetFormat(Pcm(44100, 2, 16)), 2);
+    EXPECT_EQ(buffer->Truncate(50), 2);
+
+    // Before Create there is no buffer behind the object: every call answers 1.
+    ref_ptr<IWaveBuffer> unmade = output.CreateBuffer();
+    EXPECT_EQ(unmade->SetFormat(Pcm(22050, 1, 8)), 1);
+    EXPECT_EQ(unmade->Truncate(50), 1);
+    WaveFormat none;
+    EXPECT_EQ(unmade->GetFormat(&none), 1);
+    // The primary buffer too, until a first primary format makes it.
+    EXPECT_EQ(output.GetPrimaryBuffer()->SetFormat(Pcm(22050, 2, 16)), 1);
+    EXPECT_EQ(output.GetPrimaryBuffer()->GetFormat(&none), 1);
 
     CSilentWaveBuffer silent;
     EXPECT_EQ(silent.GetStatus(), -1);

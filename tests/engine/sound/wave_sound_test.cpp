@@ -1,11 +1,13 @@
 // RIFF WAVE streams, the stream factory, static and switchable wave sounds and the sound
 // factory, played through the manual backend.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "engine/core/sjis_text.h"
 #include "engine/files/data_file.h"
 #include "engine/files/key_value_store.h"
 #include "engine/runtime/object_creater.h"
@@ -508,6 +510,69 @@ TEST_F(WaveSoundTest, MissingOrEmptyFilesAreSilent)
     EXPECT_EQ(empty.GetLength(), 0);
     EXPECT_EQ(empty.GetCurrentPos(), -1);
     EXPECT_EQ(empty.GetVolume(), 0);
+}
+
+// An output whose buffers fail their Lock, or their Unlock, as a device's may; it counts what
+// its buffers were asked.
+class FailingLockOutput : public CWaveOutputDirectSound {
+public:
+    FailingLockOutput(CDirectSound* device, bool lockFails)
+        : CWaveOutputDirectSound(device), m_device(device), m_lockFails(lockFails)
+    {
+    }
+    ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
+    {
+        return ref_ptr<IWaveBuffer>(new Buffer(this), true);
+    }
+    int locks = 0;
+    int unlocks = 0;
+
+private:
+    class Buffer : public CSecondaryWaveBuffer {
+    public:
+        explicit Buffer(FailingLockOutput* owner) : CSecondaryWaveBuffer(owner->m_device), m_owner(owner) {}
+        int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
+                 std::uint32_t* n2) override
+        {
+            ++m_owner->locks;
+            return m_owner->m_lockFails ? 2 : CSecondaryWaveBuffer::Lock(offset, bytes, p1, n1, p2, n2);
+        }
+        int Unlock(void* p1, std::uint32_t n1, void* p2, std::uint32_t n2) override
+        {
+            ++m_owner->unlocks;
+            const int r = CSecondaryWaveBuffer::Unlock(p1, n1, p2, n2);
+            return m_owner->m_lockFails ? r : 2;
+        }
+
+    private:
+        FailingLockOutput* m_owner;
+    };
+    CDirectSound* m_device;
+    bool m_lockFails;
+};
+
+// A load whose buffer cannot be locked or unlocked stops there, with the step's code and line.
+TEST_F(WaveSoundTest, ALoadWhoseBufferFailsAnswersTheStepThatFailed)
+{
+    WriteFixture("se.wav", BuildWave(RampFrames(1000)));
+    CDirectSound device;
+    struct Case {
+        bool lockFails;
+        int code;
+        std::string text;
+        int unlocks;
+    };
+    for (const Case& c : {Case{true, 2, SJIS("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！"), 0},
+                          Case{false, 4, SJIS("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！"), 1}}) {
+        FailingLockOutput output(&device, c.lockFails);
+        CWaveStaticSound sound(&output);
+        orvascoEngine::test::CScopedLogCapture log;
+        EXPECT_EQ(sound.Open("se.wav"), c.code) << c.text;
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.text;
+        EXPECT_EQ(output.locks, 1) << c.text;
+        EXPECT_EQ(output.unlocks, c.unlocks) << c.text;
+    }
 }
 
 TEST_F(WaveSoundTest, SwitchingToStreamKeepsFileLoopAndVolume)

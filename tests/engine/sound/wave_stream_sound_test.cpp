@@ -434,6 +434,9 @@ TEST_F(WaveStreamSoundTest, PauseNestsAndCloseJoinsTheWorker)
     WriteFixture("bgm.wav", BuildWave(RampFrames(48000 * 4)));
     CWaveStreamSound sound(output.get());
     ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    // Not playing yet: a pause does nothing and answers 0, and holds back no later play.
+    EXPECT_EQ(sound.Pause(), 0);
+    EXPECT_EQ(sound.Replay(), 0);
     sound.SetLoopPlay(true);
     ASSERT_EQ(sound.Play(), 0);
     RenderStreamed(sound, 4800, 0);
