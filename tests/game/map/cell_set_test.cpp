@@ -26,6 +26,10 @@ TEST(CellSetTest, MembersReadAscendingAfterAnyInsertionOrder)
     EXPECT_EQ(CellSetMembers(s), (std::vector<std::int32_t>{0, 1, 3, 7, 9, 12}));
     EXPECT_EQ(s, (std::set<std::int32_t>{0, 1, 3, 7, 9, 12}));
     EXPECT_FALSE(s == (std::set<std::int32_t>{0, 1, 3, 7, 9}));
+    // Two sets of one size are equal only member for member.
+    EXPECT_TRUE(s == (CCellSet{12, 9, 7, 3, 1, 0}));
+    EXPECT_FALSE(s == (CCellSet{0, 1, 3, 7, 9, 13}));
+    EXPECT_FALSE(s == (std::set<std::int32_t>{0, 1, 3, 7, 9, 13}));
 }
 
 TEST(CellSetTest, EraseAndClearForgetMembership)

@@ -36,6 +36,11 @@ TEST(MapUnit, HpDamageIsBoundedAndPinchFollowsIt)
     u->AddHpDamage(-5000);
     EXPECT_EQ(u->status.used[CBattleValues::kHp], 0);
     EXPECT_EQ(u->placement.pinch, 0);
+    u->status.battle[CBattleValues::kHp] = 1;  // 0 of 1 is in pinch
+    u->AddHpDamage(1);
+    EXPECT_EQ(u->placement.pinch, 1);
+    u->AddHpDamage(-1);
+    EXPECT_EQ(u->placement.pinch, 0);
     u->status.battle[CBattleValues::kHp] = 0;
     u->AddHpDamage(0);
     EXPECT_EQ(u->placement.pinch, 0);  // no maximum, no pinch

@@ -134,6 +134,9 @@ TEST_F(WeaponModifiers, TrainingRecordAndEnemyTrainOnAHandOver)
     // A record index the battle data lacks counts as level 0; a missing roster is created.
     u->battleRecordIndex = 9;
     EXPECT_EQ(UnitWeaponTrainingLevel(u, &world, &progress), 0);
+    u->side = unit_side::kEnemy;  // ENEMY_TRAIN 3 on that level 0
+    EXPECT_EQ(UnitWeaponTrainingLevel(u, &world, &progress), 3);
+    u->side = unit_side::kPlayer;
     CMapUnit* fresh = Unit(2, 44, unit_side::kPlayer, 1);
     EXPECT_EQ(UnitWeaponTrainingLevel(fresh, &world, &progress), 0);
     EXPECT_NE(progress.GetRoster(44, false), nullptr);
@@ -219,6 +222,32 @@ TEST_F(WeaponModifiers, PartnersMatchDescendantsOfTheListedCharacter)
     EXPECT_EQ(FindSideUnitByChara(&world, 20, unit_side::kPlayer, &characters), grown);
     EXPECT_EQ(FindSideUnitByChara(&world, 20, unit_side::kPlayer, nullptr), nullptr);
     EXPECT_EQ(FindSideUnitByChara(&world, 21, unit_side::kEnemy, &characters), nullptr);
+}
+
+// Without a unit or without a world there is nothing to look up or link: no instance is found
+// and the collaboration weapon stays as it was, its partner standing by notwithstanding.
+TEST_F(WeaponModifiers, NoUnitOrNoWorldFindsAndLinksNothing)
+{
+    CMapUnit* a = Unit(1, 10, unit_side::kPlayer, 5);
+    CMapUnit* b = Unit(2, 20, unit_side::kPlayer, 6);
+    CCollabWeapon* wa = Give<CCollabWeapon>(a, 11, weapon_kind::FIGHT_COLLAB, 1);
+    Give<CCollabWeapon>(b, 12, weapon_kind::FIGHT_COLLAB, 2)->definition.partners = {{10, 1}};
+    wa->definition.partners = {{20, 2}};
+    wa->definition.power = 1000;
+    const struct {
+        const char* what;
+        CMapUnit* unit;
+        CSlgWorld* world;
+    } rows[] = {{"no unit", nullptr, &world}, {"no world", a, nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(FindUnitWeaponByDef(r.unit, 1, r.world), nullptr);
+        EvaluateCollabPartners(r.unit, *wa, r.world, sources);
+        EXPECT_TRUE(wa->partners.empty());
+        EXPECT_FALSE(wa->ready);
+        EXPECT_EQ(wa->definition.power, 1000);
+    }
+    EXPECT_EQ(FindUnitWeaponByDef(a, 1, &world), wa);
 }
 
 TEST_F(WeaponModifiers, CollaborationUseConsumesEachPartnersOwnWeapon)

@@ -51,6 +51,19 @@ TEST_F(WorldFixture, StartValuesAndInitialVariablesOnlyOnAFreshStart)
     EXPECT_EQ(world.GetVariable(5), 9);
 }
 
+// A fresh world holds the system variables with their start values and no others: the continue
+// file stores every variable the map has, so one missing or extra changes what a resumed map
+// reads back.
+TEST(WorldStart, AFreshWorldHoldsExactlyTheStartVariables)
+{
+    const CSlgWorld world;
+    const std::map<int, int> start = {
+        {-23, -1}, {-22, 1}, {-21, 0}, {-20, 0}, {-19, 0}, {-18, 0}, {-17, 0}, {-16, 0}, {-15, 0}, {-14, 0},
+        {-13, 0},  {-12, 1}, {-11, 0}, {-10, -1}, {-8, -1}, {-7, -1}, {-6, -1}, {-4, 2147483647}, {-3, 0},
+    };
+    EXPECT_EQ(world.variables, start);
+}
+
 // The values the states and rules hand one another are read and written by name, and the map's
 // scripts see the same values under the system variables' numbers: a name on the wrong number
 // would show a script another value than the rules use. Each setter writes its own number and
@@ -253,6 +266,56 @@ TEST_F(WorldFixture, RangeBucketQueries)
     EXPECT_EQ(world.UnitIdInRange(world.GetCell(0), false), -1);
 }
 
+// Range entries are found by their cell and by their flag, never by their unit's id: units 40 and
+// 30 stand on cells 1 and 2 of a line of four, so a lookup by the unit id finds no cell.
+TEST_F(WorldFixture, RangeEntriesAnswerByTheirCellAndTheirFlag)
+{
+    test::BuildMap(&world, test::Line(4));
+    test::PlaceUnit(&world, 40, 1, 1);
+    test::PlaceUnit(&world, 30, 0, 2);
+    world.SizeRangeBuckets(3);
+    CGridCell* one = world.GetCell(1);
+    CGridCell* two = world.GetCell(2);
+    // A reach entry at distance 1 on cell 1; a shape entry at distance 2 on cell 2, whose reach
+    // cost 2 has no reach entry.
+    one->marks.cost = 1;
+    one->marks.heightDiff = 0;
+    world.AddReachEntry(0, 40, 1);
+    two->marks.cost = 2;
+    two->marks.shapeDistance = 2;
+    two->marks.heightDiff = 0;
+    world.AddShapeEntry(1, 30, 2);
+
+    EXPECT_TRUE(world.HasFoeInReach(0, 0, 0));  // unit 40 of side 1 on cell 1
+    EXPECT_EQ(world.UnitIdInRange(one, false), 40);
+    EXPECT_EQ(world.UnitIdInRange(one, true), -1);   // no shape distance
+    EXPECT_EQ(world.UnitIdInRange(two, true), 30);
+    EXPECT_EQ(world.UnitIdInRange(two, false), -1);  // bucket 1 holds a shape entry only
+
+    // Removing from bucket 0 takes only the entry of the flag asked for.
+    world.RemoveShapeEntry(0, 1);
+    EXPECT_EQ(world.UnitIdInRange(one, false), 40);
+    world.RemoveReachEntry(0, 1);
+    EXPECT_EQ(world.UnitIdInRange(one, false), -1);
+    EXPECT_FALSE(world.HasFoeInReach(0, 0, 0));
+    world.RemoveShapeEntry(1, 2);
+    EXPECT_EQ(world.UnitIdInRange(two, true), -1);
+}
+
+// A view over no world sees no exchange and no map-weapon hit.
+TEST(RecordExchangeView, WithoutAWorldReportsNothing)
+{
+    const CRecordExchangeView view(nullptr);
+    std::int32_t unit = 7;
+    std::int64_t damage = 9;
+    EXPECT_FALSE(view.TakesPart(0));
+    EXPECT_EQ(view.UnitId(0), -1);
+    EXPECT_EQ(view.DamageDealt(0), 0);
+    EXPECT_FALSE(view.CurrentMapWeaponHit(&unit, &damage));
+    EXPECT_EQ(unit, 7);
+    EXPECT_EQ(damage, 9);
+}
+
 TEST_F(WorldFixture, MarkedCellQueriesAndClears)
 {
     test::BuildMap(&world, test::Line(3));
@@ -444,16 +507,24 @@ TEST_F(WorldFixture, ARepeatedUnitIdKeepsTheFirst)
 
 TEST_F(WorldFixture, SideWideHelpersGoThroughTheStrategies)
 {
-    test::BuildMap(&world, test::Line(3));
+    test::BuildMap(&world, test::Line(6));
     CMapUnit* a = test::PlaceUnit(&world, 1, 1, 0);
     CMapUnit* b = test::PlaceUnit(&world, 2, 1, 1, unit_state::kRemoved);
     CMapUnit* c = test::PlaceUnit(&world, 3, 1, 2);
-    for (CMapUnit* u : {a, b, c})
+    // Only the defeated (5) and the removed (7) are left out: a unit that has acted (4) and
+    // one defeated by an event (6) still feel the side's loss.
+    CMapUnit* acted = test::PlaceUnit(&world, 4, 1, 3, unit_state::kAfter);
+    CMapUnit* dead = test::PlaceUnit(&world, 5, 1, 4, unit_state::kDead);
+    CMapUnit* eventDead = test::PlaceUnit(&world, 6, 1, 5, unit_state::kDeadEvent);
+    for (CMapUnit* u : {a, b, c, acted, dead, eventDead})
         u->SetAi(std::make_unique<test::CRecordingAi>(1, std::vector<std::int32_t>{}));
     world.ChangeSideMorale(1, 4, 3);
     EXPECT_EQ(a->status.morale, 104);
     EXPECT_EQ(b->status.morale, 100);
     EXPECT_EQ(c->status.morale, 100);
+    EXPECT_EQ(acted->status.morale, 104);
+    EXPECT_EQ(dead->status.morale, 100);
+    EXPECT_EQ(eventDead->status.morale, 104);
     world.TickAllStatusCounters();
     world.StartSideUpkeep(1);
     EXPECT_EQ(static_cast<test::CRecordingAi*>(a->ai.get())->ticks, 1);

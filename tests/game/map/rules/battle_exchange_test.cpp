@@ -85,6 +85,27 @@ TEST_F(ExchangeTest, AllFourSidesAfterOneFullExchange)
     EXPECT_EQ(t->placement.revealed, 1);
 }
 
+// The record is the game's one: the messages a scripted battle left in it (a blow's cry, a
+// supporter's line) must not reach the next ordinary exchange's display.
+TEST_F(ExchangeTest, AnExchangeLeavesNoMessageOfTheBattleBefore)
+{
+    for (CBattleSide& side : Record().sides) {
+        side.action.text1 = side.result.text1 = "CRY";
+        side.action.text2 = side.result.text2 = "BACKUP_CRY";
+    }
+    WithSupporters();
+    for (int r : {50, 100, 100, 50, 100, 50, 100})
+        Roll(r);
+    Run();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(S(i).action.text1, "");
+        EXPECT_EQ(S(i).action.text2, "");
+        EXPECT_EQ(S(i).result.text1, "");
+        EXPECT_EQ(S(i).result.text2, "");
+    }
+}
+
 TEST_F(ExchangeTest, AMissIsNotTakenOverByTheSupporterButTheCounterComes)
 {
     WithSupporters();

@@ -76,6 +76,24 @@ TEST_F(ArmedFixture, TheLaterMapWeaponIsMarked)
     EXPECT_EQ(world.GetCell(6)->marks.shapeDistance, -1);
 }
 
+// A map weapon's search counts any active unit in its shape; one that spares friends counts
+// only the other sides'. Here the only unit in the throw is a friend two cells away.
+TEST_F(ArmedFixture, AMapWeaponThatSparesFriendsCountsOnlyFoesInItsShape)
+{
+    CWeapon* w = Give(weapon_kind::FIGHT, 1, 3, false, true);
+    w->definition.fieldShape = map_weapon_shape::THROW;
+    w->definition.fieldSize = 2;
+    test::PlaceUnit(&world, 2, 0, 2);
+    CWeaponReachCalc calc(&world);
+    calc.PrepareUnit(unit, false);
+    calc.Run();
+    ASSERT_EQ(world.GetCell(2)->marks.shapeDistance, 2);
+    w->definition.fieldFriend = false;
+    EXPECT_TRUE(WeaponCheckRange(*w, unit, &world, -1, -1, -1));
+    w->definition.fieldFriend = true;
+    EXPECT_FALSE(WeaponCheckRange(*w, unit, &world, -1, -1, -1));
+}
+
 // A cell already marked at the same or a smaller shape distance is left as it is; only a
 // smaller distance moves it, and then its second direction is the diamond's.
 TEST_F(ArmedFixture, AShapeMarkIsRecordedAgainOnlyAtASmallerDistance)
@@ -144,6 +162,9 @@ TEST_F(ArmedFixture, RangeSearchReadsTheLastFlood)
     EXPECT_TRUE(WeaponCheckRange(*w, unit, &world, 2, 3, 0));
     EXPECT_FALSE(WeaponCheckRange(*w, unit, &world, 1, 2, 0));
     EXPECT_FALSE(WeaponCheckRange(*w, unit, &world, 2, 2, 4));  // too high
+    w->definition.height = -1;  // a weapon file may give a height below the ground
+    EXPECT_FALSE(WeaponCheckRange(*w, unit, &world, 2, 3, 0));
+    w->definition.height = 3;
     w->definition.allRangeMin = 0;  // asks for bucket -1 first
     w->definition.allRangeMax = 2000000000;
     EXPECT_TRUE(WeaponCheckRange(*w, unit, &world, -1, -1, -1));
@@ -165,6 +186,13 @@ TEST_F(ArmedFixture, SupportWeaponsNeedAWoundedFriendInRange)
     EXPECT_TRUE(WeaponCheckRange(*cure, unit, &world, 1, -1, 0));
     EXPECT_FALSE(WeaponCheckRange(*cure, unit, &world, 2, -1, 0));
     EXPECT_FALSE(HasUsableWeapon(unit, &world, false));  // cure weapons do not count
+    // The height to reach is the one asked for when above 0, else the friend's cell's: the
+    // weapon reaches 3, the friend stands at 4.
+    world.GetCell(1)->terrain.height = 4;
+    EXPECT_FALSE(WeaponCheckRange(*cure, unit, &world, -1, -1, -1));
+    EXPECT_FALSE(WeaponCheckRange(*cure, unit, &world, -1, -1, 0));
+    EXPECT_TRUE(WeaponCheckRange(*cure, unit, &world, -1, -1, 2));
+    EXPECT_FALSE(WeaponCheckRange(*cure, unit, &world, -1, -1, 4));
 }
 
 TEST_F(ArmedFixture, TargetsByKind)
