@@ -234,13 +234,16 @@ TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
         const char* name;
         bool stream;
         int expected;
-        const char* logged;  // the path's end in the log line
+        const char* logged;  // the path's end in the log line; null: nothing is said
     };
     const Case cases[] = {
         {"sound/theme.wav", true, 1, "sound/theme.wav"},
         {"sound/theme.wav", false, CDataFile::kNotFound, "sound/theme.wav"},
         {"data1/bgm.txt", true, 1, "data1/bgm.txt"},
         {"data1/bgm.txt", false, CDataFile::kNotFound, "data1/bgm.txt"},
+        // A file that is not there is no special file: its failure is the caller's to tell.
+        {"sound/gone.wav", true, 1, nullptr},
+        {"sound/gone.wav", false, CDataFile::kNotFound, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.stream ? " as a stream" : " read whole"));
@@ -252,6 +255,10 @@ TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
         EXPECT_EQ(f.GetStream(), nullptr);
         EXPECT_EQ(f.GetData(), nullptr);
         const std::vector<std::string> texts = log.Texts();
+        if (!c.logged) {
+            EXPECT_EQ(texts, std::vector<std::string>());
+            continue;
+        }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NE(texts[0].find(std::string(c.logged) + "\" is not a regular file"), std::string::npos) << texts[0];
     }

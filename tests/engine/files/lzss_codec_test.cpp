@@ -210,6 +210,12 @@ TEST(LzssEncode, ShortInputsAndTheSeventeenZeros)
     Buffer out(64, 0xAA);
     std::uint32_t length = 99;
     EXPECT_EQ(codec.Encode(sixteen.data(), 16, out.data(), &length), 1);
+    EXPECT_EQ(length, 0u);  // nothing was counted
+    orvascoEngine::ref_ptr<std::uint8_t> none;
+    length = 99;
+    EXPECT_EQ(codec.Encode(sixteen.data(), 16, &none, &length), 1);
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(none);
 
     Buffer zeros(17, 0);
     ASSERT_EQ(codec.Encode(zeros.data(), 17, out.data(), &length), 0);
@@ -244,6 +250,12 @@ TEST(LzssEncode, ExactStreamsWorkedByHand)
         // the 16 bytes left, the second group's third item.
         {"ten letters and sixteen again", text("ABCDEFGHIJABCDEFGHIJABCDEF"),
          {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x03, 'I', 'J', 0xEE, 0xFD}},
+        // Eighteen bytes, all in the look-ahead from the start, so every step after the first
+        // item runs out of input and only moves on. An A, then 4078's A run for 9 (to the X);
+        // the X alone in its tree; at 4089 (A X A X A X A and the mirror's zeros) the string at
+        // 4087 (0xFF7: A X A X A X A X A) matches 7, the strings of the other A's 1.
+        {"a run, then a pattern its last A starts", text("AAAAAAAAAAXAXAXAXA"),
+         {0x05, 'A', 0xEE, 0xF6, 'X', 0xF7, 0xF4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
