@@ -16,6 +16,7 @@
 #include "engine/runtime/startup.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
@@ -161,6 +162,33 @@ TEST_F(DataFileTest, ArchiveLookUpsFollowTheArchiveAsItIsNow)
 TEST_F(DataFileTest, StampedArchiveLookUpsFollowTheArchiveAsItIsNow)
 {
     FollowTheArchiveAsItIsNow(root, true);
+}
+
+// An archive read while its stamp is not yet trusted is looked up through the directory read
+// the first time, whatever its header holds (here a count whose high byte is set, cut to the
+// two entries the file has room for): a later read reads the header and the entry's own record
+// again, not the whole directory.
+TEST_F(DataFileTest, AReadDirectoryIsUsedAgainWhateverTheCountItsHeaderHolds)
+{
+    struct Unsettled {
+        int before = platform::SetSettledSeconds(3600);
+        ~Unsettled() { platform::SetSettledSeconds(before); }
+    } unsettled;
+    std::vector<std::uint8_t> archive = BuildArchive(0, {{"a.txt", Bytes("alpha"), false}, {"b.txt", Bytes("beta"), false}});
+    ASSERT_EQ(archive.size(), 12u + 2 * 40 + 9);
+    archive[11] = 0x01;  // 0x01000002 entries
+    WriteFileBytes(root / "pack.dat", archive);
+    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
+    platform::ScopedFileSystem counted(counting);
+    CDataFile f;
+    ASSERT_EQ(f.Read("pack/a.txt"), 0);
+    EXPECT_EQ(Content(f), "alpha");
+    // The header, the two entries, the data.
+    EXPECT_EQ(counting.BytesRead(), 12u + 80 + 5);
+    ASSERT_EQ(f.Read("pack/b.txt"), 0);
+    EXPECT_EQ(Content(f), "beta");
+    // The header, b's record, the data.
+    EXPECT_EQ(counting.BytesRead(), 97u + 12 + 40 + 4);
 }
 
 TEST_F(DataFileTest, UnknownMagicIsSkippedAndTheSearchGoesUp)

@@ -1,5 +1,8 @@
 #include "engine/files/save_archive.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/mt_random.h"
@@ -288,6 +291,17 @@ TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
     EXPECT_EQ(in.Load("rng.sav", size - 1), orvascoEngine::CDataFile::kTooLarge);
     EXPECT_EQ(*in.GetBuffer(), before);
     EXPECT_EQ(in.Load("rng.sav", size), 0);
+
+    // A file of 4 GiB less one byte leaves no room for the 0 after the content: its size is
+    // refused before anything is read (sparse here, so it costs no disk).
+    {
+        std::ofstream made(root / "huge.sav", std::ios::binary);
+    }
+    std::filesystem::resize_file(root / "huge.sav", 0xFFFFFFFFull);
+    before = *in.GetBuffer();
+    EXPECT_EQ(in.Load("huge.sav"), orvascoEngine::CDataFile::kNoSize);
+    EXPECT_EQ(*in.GetBuffer(), before);
+    std::filesystem::remove(root / "huge.sav");
 }
 
 } // namespace
