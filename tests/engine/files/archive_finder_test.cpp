@@ -56,18 +56,22 @@ TEST_F(ArchiveFinderTest, ArchiveEntriesAreListedUnlessOnDisk)
                                                                         {"z.txt", vdr_test::Bytes("c"), false}}));
     vdr_test::WriteFileBytes(root / "g" / "x.xml", vdr_test::Bytes("disk"));
     vdr_test::WriteFileBytes(root / "notpack.dat", vdr_test::Bytes("just data, no magic"));
+    // A sub-folder's listing takes both options: an archive there, and a folder below it.
+    vdr_test::WriteFileBytes(root / "s" / "h.dat", vdr_test::BuildArchive(0, {{"w.xml", vdr_test::Bytes("d"), false}}));
+    vdr_test::WriteFileBytes(root / "s" / "t" / "deep.xml", vdr_test::Bytes("e"));
     CArchiveFinder finder;
     finder.SetFolder(root.string());
-    EXPECT_EQ(List(finder),
-              (std::multiset<std::string>{"/g/x.xml", "/g/sub/y.xml", "/g/z.txt", "/notpack.dat"}));
+    EXPECT_EQ(List(finder), (std::multiset<std::string>{"/g/x.xml", "/g/sub/y.xml", "/g/z.txt", "/notpack.dat",
+                                                        "/s/h/w.xml", "/s/t/deep.xml"}));
 
     finder.SetPattern("*.xml");
-    EXPECT_EQ(List(finder), (std::multiset<std::string>{"/g/x.xml", "/g/sub/y.xml"}));
+    EXPECT_EQ(List(finder), (std::multiset<std::string>{"/g/x.xml", "/g/sub/y.xml", "/s/h/w.xml", "/s/t/deep.xml"}));
 
-    // Without archive listing the archive is an ordinary file.
+    // Without archive listing the archive is an ordinary file, in a sub-folder too.
     finder.SetPattern("*.*");
     finder.SetListArchives(false);
-    EXPECT_EQ(List(finder), (std::multiset<std::string>{"/g.dat", "/g/x.xml", "/notpack.dat"}));
+    EXPECT_EQ(List(finder),
+              (std::multiset<std::string>{"/g.dat", "/g/x.xml", "/notpack.dat", "/s/h.dat", "/s/t/deep.xml"}));
 }
 
 TEST_F(ArchiveFinderTest, DamagedArchiveDirectoriesEndQuietly)

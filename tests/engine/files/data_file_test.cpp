@@ -16,6 +16,7 @@
 #include "engine/runtime/startup.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "tests/engine/files/counting_file_system.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/scoped_base_folder.h"
 #include "tests/engine/runtime/runtime_test_support.h"
@@ -163,6 +164,33 @@ TEST_F(DataFileTest, StampedArchiveLookUpsFollowTheArchiveAsItIsNow)
     FollowTheArchiveAsItIsNow(root, true);
 }
 
+// An archive read while its stamp is not yet trusted is looked up through the directory read
+// the first time, whatever its header holds (here a count whose high byte is set, cut to the
+// two entries the file has room for): a later read reads the header and the entry's own record
+// again, not the whole directory.
+TEST_F(DataFileTest, AReadDirectoryIsUsedAgainWhateverTheCountItsHeaderHolds)
+{
+    struct Unsettled {
+        int before = platform::SetSettledSeconds(3600);
+        ~Unsettled() { platform::SetSettledSeconds(before); }
+    } unsettled;
+    std::vector<std::uint8_t> archive = BuildArchive(0, {{"a.txt", Bytes("alpha"), false}, {"b.txt", Bytes("beta"), false}});
+    ASSERT_EQ(archive.size(), 12u + 2 * 40 + 9);
+    archive[11] = 0x01;  // 0x01000002 entries
+    WriteFileBytes(root / "pack.dat", archive);
+    vdr_test::CReadCountingFileSystem counting(platform::FileSystem());
+    platform::ScopedFileSystem counted(counting);
+    CDataFile f;
+    ASSERT_EQ(f.Read("pack/a.txt"), 0);
+    EXPECT_EQ(Content(f), "alpha");
+    // The header, the two entries, the data.
+    EXPECT_EQ(counting.BytesRead(), 12u + 80 + 5);
+    ASSERT_EQ(f.Read("pack/b.txt"), 0);
+    EXPECT_EQ(Content(f), "beta");
+    // The header, b's record, the data.
+    EXPECT_EQ(counting.BytesRead(), 97u + 12 + 40 + 4);
+}
+
 TEST_F(DataFileTest, UnknownMagicIsSkippedAndTheSearchGoesUp)
 {
     WriteFileBytes(root / "data1.dat", BuildArchive(0, {{"gui\\x.xml", Bytes("found"), false}}));
@@ -234,13 +262,16 @@ TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
         const char* name;
         bool stream;
         int expected;
-        const char* logged;  // the path's end in the log line
+        const char* logged;  // the path's end in the log line; null: nothing is said
     };
     const Case cases[] = {
         {"sound/theme.wav", true, 1, "sound/theme.wav"},
         {"sound/theme.wav", false, CDataFile::kNotFound, "sound/theme.wav"},
         {"data1/bgm.txt", true, 1, "data1/bgm.txt"},
         {"data1/bgm.txt", false, CDataFile::kNotFound, "data1/bgm.txt"},
+        // A file that is not there is no special file: its failure is the caller's to tell.
+        {"sound/gone.wav", true, 1, nullptr},
+        {"sound/gone.wav", false, CDataFile::kNotFound, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.stream ? " as a stream" : " read whole"));
@@ -252,6 +283,10 @@ TEST_F(DataFileTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndLogged)
         EXPECT_EQ(f.GetStream(), nullptr);
         EXPECT_EQ(f.GetData(), nullptr);
         const std::vector<std::string> texts = log.Texts();
+        if (!c.logged) {
+            EXPECT_EQ(texts, std::vector<std::string>());
+            continue;
+        }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NE(texts[0].find(std::string(c.logged) + "\" is not a regular file"), std::string::npos) << texts[0];
     }

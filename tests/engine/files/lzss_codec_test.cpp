@@ -1,5 +1,6 @@
 #include "engine/files/lzss_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -210,6 +211,12 @@ TEST(LzssEncode, ShortInputsAndTheSeventeenZeros)
     Buffer out(64, 0xAA);
     std::uint32_t length = 99;
     EXPECT_EQ(codec.Encode(sixteen.data(), 16, out.data(), &length), 1);
+    EXPECT_EQ(length, 0u);  // nothing was counted
+    orvascoEngine::ref_ptr<std::uint8_t> none;
+    length = 99;
+    EXPECT_EQ(codec.Encode(sixteen.data(), 16, &none, &length), 1);
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(none);
 
     Buffer zeros(17, 0);
     ASSERT_EQ(codec.Encode(zeros.data(), 17, out.data(), &length), 0);
@@ -244,6 +251,12 @@ TEST(LzssEncode, ExactStreamsWorkedByHand)
         // the 16 bytes left, the second group's third item.
         {"ten letters and sixteen again", text("ABCDEFGHIJABCDEFGHIJABCDEF"),
          {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x03, 'I', 'J', 0xEE, 0xFD}},
+        // Eighteen bytes, all in the look-ahead from the start, so every step after the first
+        // item runs out of input and only moves on. An A, then 4078's A run for 9 (to the X);
+        // the X alone in its tree; at 4089 (A X A X A X A and the mirror's zeros) the string at
+        // 4087 (0xFF7: A X A X A X A X A) matches 7, the strings of the other A's 1.
+        {"a run, then a pattern its last A starts", text("AAAAAAAAAAXAXAXAXA"),
+         {0x05, 'A', 0xEE, 0xF6, 'X', 0xF7, 0xF4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +268,86 @@ TEST(LzssEncode, ExactStreamsWorkedByHand)
         int result = -1;
         EXPECT_EQ(DecodeAll(c.stream, static_cast<std::uint32_t>(c.input.size()), &result), c.input);
     }
+}
+
+// Whether each item of a stream of data takes the longest match its window holds: the strings at
+// the 4078 places before it (and, at first, the 18 zero strings before 4078), 18 bytes each,
+// the match cut to the bytes left, and a literal where that is 2 or less. Places past the data's
+// end hold what the ring held there, the byte 4096 before (or its first zeros). The number of
+// items that do not; -1 for a stream that does not give the data back.
+int ItemsShortOfTheLongestMatch(const Buffer& data, const Buffer& stream)
+{
+    const long n = static_cast<long>(data.size());
+    auto at = [&](long x) -> int {
+        if (x >= n)
+            x -= CLzssCodec::kRingSize;
+        return x < 0 ? 0 : data[static_cast<size_t>(x)];
+    };
+    int shortItems = 0;
+    size_t p = 0;
+    unsigned flags = 0;
+    for (long o = 0; o < n;) {
+        if (!(flags & 0x100)) {
+            if (p >= stream.size())
+                return -1;
+            flags = stream[p++] | 0xFF00u;
+        }
+        long longest = 0;
+        for (long q = std::max(-18L, o - 4078); q < o; ++q) {
+            long k = 0;
+            while (k < 18 && at(q + k) == at(o + k))
+                ++k;
+            longest = std::max(longest, k);
+        }
+        longest = std::min(longest, n - o);
+        long taken = 1;
+        if (flags & 1) {
+            if (p >= stream.size() || stream[p++] != data[static_cast<size_t>(o)])
+                return -1;
+        } else {
+            if (p + 1 >= stream.size())
+                return -1;
+            const long from = stream[p] | ((stream[p + 1] & 0xF0) << 4);
+            taken = (stream[p + 1] & 0x0F) + 3;
+            p += 2;
+            // The reference is one of the window's strings and gives the data's bytes.
+            const long ring = CLzssCodec::kRingSize;
+            const long q = o - ((o + 4078 - from) % ring + ring) % ring;
+            if (q == o || q < std::max(-18L, o - 4078))
+                return -1;
+            for (long k = 0; k < taken; ++k)
+                if (at(q + k) != at(o + k))
+                    return -1;
+        }
+        shortItems += (taken > 2 ? taken : 0) != (longest > 2 ? longest : 0);
+        o += taken;
+        flags >>= 1;
+    }
+    return shortItems;
+}
+
+// Past the first ring's length the encoder's trees lose strings as new ones come; each item still
+// takes the longest match of its window.
+TEST(LzssEncode, EveryItemTakesTheLongestMatchOfItsWindow)
+{
+    std::mt19937 rng(4099);
+    int checked = 0;
+    for (int round = 0; round < 12; ++round) {
+        const std::uint32_t n = 4100 + rng() % 2000;
+        const int alphabet = 2 + static_cast<int>(rng() % 3);
+        Buffer data(n);
+        for (auto& b : data)
+            b = static_cast<std::uint8_t>('A' + rng() % alphabet);
+        CLzssCodec codec;
+        Buffer out(n);
+        std::uint32_t length = 0;
+        if (codec.Encode(data.data(), n, out.data(), &length) != 0)
+            continue;
+        out.resize(length);
+        EXPECT_EQ(ItemsShortOfTheLongestMatch(data, out), 0) << "round " << round << ", " << n << " bytes";
+        ++checked;
+    }
+    EXPECT_GT(checked, 8);
 }
 
 TEST(LzssEncode, IncompressibleDataFailsAndAllocatesNothing)

@@ -1,5 +1,8 @@
 #include "engine/files/save_archive.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/mt_random.h"
@@ -65,6 +68,19 @@ TEST(SaveArchive, ByteExactSamples)
         a.SerializeDword(&d).SerializeWord(&w).SerializeWordVector(&words).SerializeStringVector(&texts);
         EXPECT_EQ(*a.GetBuffer(), (ArchiveBytes{0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 2, 0, 0, 0, 1, 0, 3, 2, 2, 0, 0, 0,
                                          'x', 0, 0}));
+        // Loaded back in the same order: each value takes its own width, so the last ends the buffer.
+        a.SetStoring(false);
+        std::uint32_t d2 = 0;
+        std::uint16_t w2 = 0;
+        std::vector<std::uint16_t> words2;
+        std::vector<std::string> texts2;
+        a.SerializeDword(&d2).SerializeWord(&w2).SerializeWordVector(&words2).SerializeStringVector(&texts2);
+        EXPECT_EQ(d2, 0x11223344u);
+        EXPECT_EQ(w2, 0x5566u);
+        EXPECT_EQ(words2, words);
+        EXPECT_EQ(texts2, texts);
+        EXPECT_EQ(*a.GetReadIndex(), 21);
+        EXPECT_FALSE(a.Failed());
     }
 }
 
@@ -80,9 +96,20 @@ TEST(SaveArchive, DirectionChanges)
     a.SetStoring(true); // a fresh store
     EXPECT_TRUE(a.GetBuffer()->empty());
     a.SerializeInt(&v);
+    a.SetStoring(false);
+    a.SerializeInt(&back);  // the read index is past the int
     a.Clear();
     EXPECT_TRUE(a.IsStoring());
     EXPECT_TRUE(a.GetBuffer()->empty());
+    EXPECT_EQ(*a.GetReadIndex(), 0);
+    // Stored after a Clear and turned to loading by its flag alone, the stream loads from its first byte.
+    std::int32_t nine = 9;
+    a.SerializeInt(&nine);
+    a.SetStoringFlag(false);
+    back = 0;
+    a.SerializeInt(&back);
+    EXPECT_EQ(back, 9);
+    EXPECT_FALSE(a.Failed());
 
     CSaveArchive b;
     b.SerializeInt(&v);
@@ -264,6 +291,17 @@ TEST_F(SaveArchiveFiles, SaveAndLoadARecord)
     EXPECT_EQ(in.Load("rng.sav", size - 1), orvascoEngine::CDataFile::kTooLarge);
     EXPECT_EQ(*in.GetBuffer(), before);
     EXPECT_EQ(in.Load("rng.sav", size), 0);
+
+    // A file of 4 GiB less one byte leaves no room for the 0 after the content: its size is
+    // refused before anything is read (sparse here, so it costs no disk).
+    {
+        std::ofstream made(root / "huge.sav", std::ios::binary);
+    }
+    std::filesystem::resize_file(root / "huge.sav", 0xFFFFFFFFull);
+    before = *in.GetBuffer();
+    EXPECT_EQ(in.Load("huge.sav"), orvascoEngine::CDataFile::kNoSize);
+    EXPECT_EQ(*in.GetBuffer(), before);
+    std::filesystem::remove(root / "huge.sav");
 }
 
 } // namespace

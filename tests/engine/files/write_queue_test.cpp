@@ -1,6 +1,7 @@
 #include "engine/files/write_queue.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -374,6 +375,37 @@ TEST_F(WriteQueueTest, AForkedProcessWritesWithoutItsParentsWorker)
     ASSERT_TRUE(status.has_value()) << "the child still waited for its writes";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(vdr_test::ReadFileBytes(root / "child.bin"), Bytes("two"));
+}
+
+// A process that cannot start the worker (here no thread's stack can be had) writes each file
+// itself when it is queued, in order, and goes on.
+TEST_F(WriteQueueTest, WithoutAWorkerEachWriteIsDoneWhenItIsQueued)
+{
+    if (vdr_test::kThreadChecker)
+        GTEST_SKIP() << vdr_test::kForkWithThreadsSkip;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pthread_attr_t huge;
+        if (pthread_getattr_default_np(&huge) != 0 || pthread_attr_setstacksize(&huge, std::size_t{1} << 62) != 0 ||
+            pthread_setattr_default_np(&huge) != 0)
+            _exit(2);
+        pthread_t probe;
+        if (pthread_create(&probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+            _exit(3);  // threads still start: nothing to show
+        QueuedWrite first = QueueFileWrite("alone.bin", Bytes("one"));
+        const bool firstDone = first->IsDone() && first->Result() == 0;
+        QueuedWrite second = QueueFileWrite("alone.bin", Bytes("two"));
+        CDataFile f;
+        const bool ok = firstDone && second->IsDone() && second->Result() == 0 && f.Read("alone.bin") == 0 &&
+                        Text(f) == "two";
+        _exit(ok ? 0 : 1);
+    }
+    const std::optional<int> status = vdr_test::WaitForChild(child);
+    ASSERT_TRUE(status.has_value()) << "the child's write never ended";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(vdr_test::ReadFileBytes(root / "alone.bin"), Bytes("two"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -278,10 +279,9 @@ TEST(KeywordTest, BoolAndTableWords)
 // The one reporter of a parse stop, on a small grammar: `<a n="` a number `">` then one of the
 // keywords, then `</a>`. The stop is the furthest place any primitive failed, with the word
 // there and what each primitive failing there would have taken.
-CParseStop StopOf(const std::string& text)
+CParseStop StopOf(const std::string& text, const KeywordTable& words = KeywordTable{"NORTH", "SOUTH"})
 {
     namespace sp = boost::spirit::classic;
-    KeywordTable words{"NORTH", "SOUTH"};
     sp::rule<sp::phrase_scanner_t> rule;
     rule = VDR::str_p("<a n=\"") >> VDR::int_p >> VDR::str_p("\">") >> words >> VDR::str_p("</a>");
     sp::rule<sp::phrase_scanner_t> file = *rule >> VDR::str_p("<end/>");
@@ -296,11 +296,17 @@ TEST(ParseStopTest, TheFurthestFailureWithItsWordAndExpectations)
     struct Case {
         std::string text;
         std::size_t offset;
-        const char* word;
+        std::string word;
         const char* expected;
     };
+    const std::string n30(30, 'N');
     const Case cases[] = {
         {"<a n=\"1\">NORTH</a>\n<a n=\"x2\">SOUTH</a>", 25, "x2", "a number"},
+        // A word is cut after 32 bytes, never inside a double-byte character: one that would end
+        // on byte 33 stays out, one that ends on byte 32 is in.
+        {"<a n=\"1\">" + n30 + "NNNNNNNNNN</a>", 9, n30 + "NN", "one of NORTH, SOUTH"},
+        {"<a n=\"1\">" + n30 + "N\x82\xA0N</a>", 9, n30 + "N", "one of NORTH, SOUTH"},
+        {"<a n=\"1\">" + n30 + "\x82\xA0NN</a>", 9, n30 + "\x82\xA0", "one of NORTH, SOUTH"},
         {"<a n=\"1\">NORHT</a>", 9, "NORHT", "one of NORTH, SOUTH"},
         {"<a n=\"1\">NORTH</b><end/>", 14, "</b", "\"</a>\""},
         // A literal matched in part: the word is where it starts, not where it went wrong.
@@ -320,17 +326,75 @@ TEST(ParseStopTest, TheLogLineNamesFileLineColumnWordAndExpectation)
 {
     const std::string text = "<a n=\"1\">NORTH</a>\n  <a n=\"1\">WEST</a>";
     const std::vector<std::size_t> lines = TextLineStarts(text);
+    // A text from no file that opens with a line feed: its first line is empty.
+    const std::string opening = "\n<a n=\"1\">WEST</a>";
+    const std::vector<std::size_t> openingLines = TextLineStarts(opening);
     testfixture::ScopedLogCapture log;
     LogParseStop("compass", CDefinitionPlace{"c.xml", &lines, 0}, StopOf(text));
+    LogParseStop("compass", CDefinitionPlace{"d.xml", &openingLines, 0}, StopOf(opening));
     CParseStop atEnd;
     atEnd.offset = 3;
     atEnd.expected = "\"</a>\"";
     LogParseStop("compass", CDefinitionPlace{std::string(), nullptr, 0}, atEnd, "piece");
-    ASSERT_EQ(log.Texts().size(), 2u);
+    ASSERT_EQ(log.Texts().size(), 3u);
     EXPECT_EQ(log.Texts()[0], "compass file \"c.xml\": parse stopped at line 2, column 12 at \"WEST\": expected one "
                               "of NORTH, SOUTH; what follows was not read");
-    EXPECT_EQ(log.Texts()[1], "compass: piece stopped at line 1, column 4 at the end of the text: expected \"</a>\"; "
+    EXPECT_EQ(log.Texts()[1], "compass file \"d.xml\": parse stopped at line 2, column 10 at \"WEST\": expected one "
+                              "of NORTH, SOUTH; what follows was not read");
+    // The widest place a piece can name is written out whole.
+    const CDefinitionPlace place{"c.xml", nullptr, 0};
+    EXPECT_EQ(place.Describe(SIZE_MAX - 1),
+              "file \"c.xml\", line 1, column 18446744073709551615");
+    EXPECT_EQ(log.Texts()[2], "compass: piece stopped at line 1, column 4 at the end of the text: expected \"</a>\"; "
                               "what follows was not read");
+}
+
+// A keyword list longer than 160 bytes is cut after its last whole word that ends by then, and
+// says there are more; one of 160 bytes is given whole.
+TEST(ParseStopTest, ALongKeywordListIsCutAtAWholeWord)
+{
+    // Fifteen words of 8 bytes and their ", " take 148 bytes; the last word then ends the list.
+    auto listEndingIn = [](const char* last) {
+        KeywordTable words;
+        int value = 0;
+        for (int i = 1; i <= 15; ++i)
+            words.add((std::string(i < 10 ? "ALPHA_0" : "ALPHA_") + std::to_string(i)).c_str(), value++);
+        words.add(last, value);
+        return words;
+    };
+    const std::string fifteen = "ALPHA_01, ALPHA_02, ALPHA_03, ALPHA_04, ALPHA_05, ALPHA_06, ALPHA_07, ALPHA_08, "
+                                "ALPHA_09, ALPHA_10, ALPHA_11, ALPHA_12, ALPHA_13, ALPHA_14, ALPHA_15";
+    ASSERT_EQ(fifteen.size(), 148u);
+    const std::string text = "<a n=\"1\">OMEGA</a>";
+    EXPECT_EQ(StopOf(text, listEndingIn("ALPHA_16XY")).expected, "one of " + fifteen + ", ALPHA_16XY");
+    EXPECT_EQ(StopOf(text, listEndingIn("ALPHA_16XYZ")).expected, "one of " + fifteen + ", ...");
+}
+
+// A watch over a range of a longer text (a piece whose end is no 0 byte) takes the word at its
+// stop from the range alone.
+TEST(ParseStopTest, AWatchOverARangeReadsNothingPastIt)
+{
+    namespace sp = boost::spirit::classic;
+    struct Case {
+        std::string text;
+        std::size_t range;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"x</y>", 2, "<"},
+        {"x<abcdef>", 4, "<ab"},
+    };
+    for (const Case& c : cases) {
+        const char* first = c.text.data();
+        CParseWatch watch(first, first + c.range);
+        const sp::parse_info<const char*> info =
+            sp::parse(first, first + c.range, VDR::str_p("x") >> VDR::str_p("<end/>"), sp::space_p);
+        ASSERT_FALSE(info.full) << c.text;
+        const CParseStop stop = watch.Stop(static_cast<std::size_t>(info.stop - first));
+        EXPECT_EQ(stop.offset, 1u) << c.text;
+        EXPECT_EQ(stop.word, c.word) << c.text;
+        EXPECT_EQ(stop.expected, "\"<end/>\"") << c.text;
+    }
 }
 
 // What a stop leaves unread: the elements after it at the level the stop is in, and at each
@@ -405,6 +469,69 @@ TEST(IncludeChainTest, RefusesOpenFilesAndDepthBeyondSixteen)
     EXPECT_FALSE(chain.Enter("test", "g"));
     chain.Leave();
     EXPECT_TRUE(chain.Enter("test", "g"));
+}
+
+// The budget of files belongs to one outermost load: a chain kept from load to load (a loader's
+// own, or a text's that includes one file after another) counts each load afresh, and each load
+// past its budget says so once.
+TEST(IncludeChainTest, EachOutermostLoadHasABudgetOfItsOwn)
+{
+    testfixture::ScopedLogCapture log;
+    CIncludeChain chain;
+    for (int load = 0; load <= CIncludeChain::kMaxFilesPerLoad; ++load) {
+        ASSERT_TRUE(chain.Enter("test", "load" + std::to_string(load) + ".xml")) << load;
+        chain.Leave();
+    }
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(chain.Enter("test", "root.xml")) << load;
+        int entered = 1;
+        for (int i = 0; i < CIncludeChain::kMaxFilesPerLoad; ++i) {
+            if (chain.Enter("test", "leaf" + std::to_string(i) + ".xml")) {
+                ++entered;
+                chain.Leave();
+            }
+        }
+        EXPECT_EQ(entered, CIncludeChain::kMaxFilesPerLoad) << load;
+        EXPECT_TRUE(chain.LoadCut()) << load;
+        chain.Leave();
+    }
+    const std::string refusal =
+        "test file \"leaf255.xml\" not read: the load of \"root.xml\" has read 256 files; the rest of it is skipped";
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{refusal, refusal}));
+}
+
+// A refusal names the place in the including file by reading that file again, under the cap of
+// every definition file: an includer past it is named alone, and not read.
+TEST(IncludeChainTest, ARefusalReadsItsIncluderUnderTheTextCap)
+{
+    testfixture::TempFolder folder;
+    const std::string head = "<include src=\"big.xml\"/>";
+    const std::string big = folder.Write("big.xml", {head.begin(), head.end()});
+    std::filesystem::resize_file(big, std::uint64_t{orvascoEngine::kMaxTextFileBytes} + 1);
+    testfixture::ScopedLogCapture log;
+    CIncludeChain chain;
+    ASSERT_TRUE(chain.Enter("test", "big.xml"));
+    EXPECT_FALSE(chain.Enter("test", "big.xml"));
+    ASSERT_FALSE(log.Texts().empty());
+    EXPECT_EQ(log.Texts().back(), "test file \"big.xml\" not included (already open), named in \"big.xml\"; open: big.xml");
+    ASSERT_EQ(log.Texts().size(), 2u);
+    EXPECT_NE(log.Texts()[0].find("big.xml\" is 33554433 bytes, more than the 33554432"), std::string::npos)
+        << log.Texts()[0];
+}
+
+// The include that names a file is found where its value stands, also when blanks stand inside
+// the quotes before and after the name (the grammar drops them).
+TEST(IncludeChainTest, AnIncludeWithBlanksAroundItsNameIsNamedWhereItStands)
+{
+    testfixture::TempFolder folder;
+    const std::string text = "<interface>\r\n<include src=\"  gone.xml \"/>\r\n</interface>\r\n";
+    folder.Write("a.xml", {text.begin(), text.end()});
+    testfixture::ScopedLogCapture log;
+    CGuiDef def;
+    def.LoadFile("a.xml");
+    // `<include src="` is 14 bytes: the value starts in column 15.
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"GUI definition file \"gone.xml\" cannot be read, named in "
+                                                     "\"a.xml\", line 2, column 15"}));
 }
 
 // One kind of definition file that includes others: how a file of it is written, and a target of
