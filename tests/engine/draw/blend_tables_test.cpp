@@ -84,6 +84,16 @@ TEST(PaletteLookup, NearestEntryFirstOnTies)
     EXPECT_EQ(PaletteLookup555[8 << 10], 255);  // exact match
     EXPECT_EQ(PaletteLookup555[0], 255);        // 64 from index 255, 765 from white; black is cut off
     EXPECT_EQ(PaletteLookup555[0x7FFF], 0);
+
+    // Black and green: every colour without green (g = 0) is 255 nearer black, every colour of
+    // full green (g = 31, 248) 241 nearer green, over the whole of both planes.
+    const PaletteEntry blackGreen[2] = {{0, 0, 0}, {0, 255, 0}};
+    BuildPaletteLookup555(blackGreen, 2);
+    for (int r = 0; r < 32; ++r)
+        for (int b = 0; b < 32; ++b) {
+            ASSERT_EQ(PaletteLookup555[r << 10 | b], 0) << r << ", 0, " << b;
+            ASSERT_EQ(PaletteLookup555[r << 10 | 31 << 5 | b], 1) << r << ", 31, " << b;
+        }
 }
 
 TEST(CpuFeatureProbe, LevelsAndSingleton)
