@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace orvascoEngine;
@@ -42,6 +44,19 @@ TEST_F(BlendTables, FadeTables)
     EXPECT_EQ(FadeTable565[7][(20 << 11) | (40 << 5) | 10], (9 << 11) | (18 << 5) | 4);
 }
 
+// However many devices and blits ask for them, each pair of tables is filled once a process.
+TEST_F(BlendTables, EachPairIsFilledOncePerProcess)
+{
+    const BlendTableBuilds first = CountBlendTableBuilds();
+    EXPECT_EQ(first.weights, 1);
+    EXPECT_EQ(first.fades, 1);
+    EnsureWeightTables();
+    EnsureBlendTables();
+    const BlendTableBuilds again = CountBlendTableBuilds();
+    EXPECT_EQ(again.weights, 1);
+    EXPECT_EQ(again.fades, 1);
+}
+
 TEST(PaletteLookup, NearestEntryFirstOnTies)
 {
     std::vector<PaletteEntry> palette(16, PaletteEntry{255, 255, 255});
@@ -59,6 +74,26 @@ TEST(PaletteLookup, NearestEntryFirstOnTies)
     BuildPaletteLookup555(nullptr, 0);
     BuildPaletteLookup555(palette.data(), 0);
     EXPECT_EQ(PaletteLookup555[8 << 10], before);
+
+    // More than 256 entries: the 256th (index 255) still counts, the 257th on are left out.
+    std::vector<PaletteEntry> big(300, PaletteEntry{255, 255, 255});
+    big[255] = PaletteEntry{64, 0, 0};
+    for (std::size_t i = 256; i < big.size(); ++i)
+        big[i] = PaletteEntry{0, 0, 0};
+    BuildPaletteLookup555(big.data(), static_cast<int>(big.size()));
+    EXPECT_EQ(PaletteLookup555[8 << 10], 255);  // exact match
+    EXPECT_EQ(PaletteLookup555[0], 255);        // 64 from index 255, 765 from white; black is cut off
+    EXPECT_EQ(PaletteLookup555[0x7FFF], 0);
+
+    // Black and green: every colour without green (g = 0) is 255 nearer black, every colour of
+    // full green (g = 31, 248) 241 nearer green, over the whole of both planes.
+    const PaletteEntry blackGreen[2] = {{0, 0, 0}, {0, 255, 0}};
+    BuildPaletteLookup555(blackGreen, 2);
+    for (int r = 0; r < 32; ++r)
+        for (int b = 0; b < 32; ++b) {
+            ASSERT_EQ(PaletteLookup555[r << 10 | b], 0) << r << ", 0, " << b;
+            ASSERT_EQ(PaletteLookup555[r << 10 | 31 << 5 | b], 1) << r << ", 31, " << b;
+        }
 }
 
 TEST(CpuFeatureProbe, LevelsAndSingleton)

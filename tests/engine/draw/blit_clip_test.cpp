@@ -106,6 +106,13 @@ TEST(BlitClip, NothingVisibleAndBasePoints)
         p.dstSize = &sz;
         Clip({100, 100}, {10, 10}, p, 1);
     }
+    // A stretch of a source without columns or without rows shows nothing either.
+    const Size stretched{5, 5};
+    for (const Size& source : {Size{0, 10}, Size{10, 0}}) {
+        BlitParams p;
+        p.dstSize = &stretched;
+        Clip({100, 100}, source, p, 1);
+    }
     const Rect inverted{20, 0, 10, 50};
     BlitParams p;
     p.clipRect = &inverted;

@@ -68,6 +68,20 @@ TEST(BlitCpuProbe, TheEnvironmentNamesEachForm)
     }
 }
 
+// Forcing the portable form answers whether that form, and not merely some narrower one, was
+// forced before; lifting it gives the processor's form back.
+TEST(BlitCpuProbe, ForcingThePortableFormAnswersWhetherItWasForced)
+{
+    const BlitCpu before = LimitBlitCpu(BlitCpu::Sse2);
+    EXPECT_FALSE(ForcePortableBlitRows(true));  // SSE2 was the limit
+    EXPECT_EQ(ChosenBlitCpu(), BlitCpu::Portable);
+    EXPECT_TRUE(ForcePortableBlitRows(true));
+    EXPECT_TRUE(ForcePortableBlitRows(false));
+    EXPECT_EQ(ChosenBlitCpu(), ProbedBlitCpu());
+    EXPECT_FALSE(ForcePortableBlitRows(false));
+    LimitBlitCpu(before);
+}
+
 // Run with VDR_BLIT_CPU set (a CTest entry of its own): no form wider than it names runs, even
 // where the blits' limit is lifted, and on x86-64 (which has SSE2) a narrower name is met.
 TEST(BlitCpuProbe, TheEnvironmentNarrowsTheFormOfTheWholeProgram)

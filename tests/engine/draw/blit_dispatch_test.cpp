@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/draw/blend_tables.h"
+#include "engine/draw/blit_cpu.h"
 #include "engine/draw/blit_dispatch.h"
 #include "tests/engine/draw/draw_test_util.h"
 
@@ -476,6 +478,51 @@ TEST_F(BlitDispatch, EmptyClipStillAnswersZero)
     p.srcRect = &outside;
     EXPECT_EQ(dst.info.GeneralBlitDispatch(BlitCopy, src.info, &p, nullptr), 0);
     EXPECT_TRUE(dst.CanariesIntact());
+}
+
+// A type value that names no layout (the first past the last, one far past, -1) on plain
+// surfaces: no instance in any form, so a copy from it draws nothing and answers 0, other kinds
+// between differing types answer 2 and between equal ones 0, an alpha blit 2, and neither
+// surface is touched.
+TEST_F(BlitDispatch, TypesThatNameNoLayoutHaveNoInstanceInAnyForm)
+{
+    int extra[2] = {128, 64};
+    const BlitCpu limit = LimitBlitCpu(BlitCpu::Avx512);
+    for (BlitCpu form : kBlitCpus) {
+        if (form > ProbedBlitCpu())
+            continue;
+        LimitBlitCpu(form);
+        for (const int odd : {kSurfaceTypeCount, 40, -1}) {
+            const auto oddType = static_cast<SurfaceType>(odd);
+            for (int kind = 0; kind < kBlitKindCount; ++kind) {
+                if (!IsBlitKind(kind))
+                    continue;
+                const auto where = ::testing::Message() << "form " << BlitCpuName(form) << " type " << odd << " kind " << kind;
+                EXPECT_EQ(FindBlitInstance(kind, odd, RGB565), nullptr) << where;
+                EXPECT_EQ(FindBlitInstance(kind, RGB565, odd), nullptr) << where;
+                EXPECT_EQ(FindBlitInstance(kind, odd, odd), nullptr) << where;
+                struct Pair {
+                    SurfaceType src, dst;
+                    int result;
+                } pairs[] = {
+                    {oddType, RGB565, kind == BlitCopy ? 0 : 2},
+                    {RGB565, oddType, 2},
+                    {oddType, oddType, kind == BlitAlpha ? 2 : 0},
+                };
+                for (const Pair& pair : pairs) {
+                    TestSurface src(pair.src, 3, 2), dst(pair.dst, 3, 2);
+                    std::fill(src.memory.begin(), src.memory.end(), std::uint8_t{0x5A});
+                    const std::vector<std::uint8_t> before = dst.memory;
+                    BlitParams p;
+                    EXPECT_EQ(dst.info.GeneralBlitDispatch(kind, src.info, &p, extra), pair.result)
+                        << where << " " << pair.src << "->" << pair.dst;
+                    EXPECT_EQ(dst.memory, before) << where << " " << pair.src << "->" << pair.dst;
+                    EXPECT_FALSE(src.info.locked || dst.info.locked);
+                }
+            }
+        }
+    }
+    LimitBlitCpu(limit);
 }
 
 } // namespace

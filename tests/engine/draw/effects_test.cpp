@@ -181,6 +181,24 @@ TEST_F(Effects, MosaicBlocksAndEdges)
     }
 }
 
+// A block as large as an int at the right edge of the widest row an int pitch allows: the block
+// is cut to the surface, so its stepping never overflows. Only the two cells at the row's end
+// exist; the description places them where the row's cells W - 2 and W - 1 would be.
+TEST_F(Effects, MosaicOfAHugeBlockAtTheEndOfTheWidestRow)
+{
+    constexpr int kWidth = 0x3FFFFFFF;  // RGB565: a pitch of 2 x width still fits an int
+    std::uint8_t cells[4] = {0x34, 0x12, 0xCD, 0xAB};
+    CSurfaceInfo info;
+    const Size size{kWidth, 1};
+    const auto at = reinterpret_cast<std::uintptr_t>(cells) - 2 * static_cast<std::uintptr_t>(kWidth - 2);
+    info.Init(reinterpret_cast<void*>(at), 2 * kWidth, &size, RGB565);
+    const Rect rect{kWidth - 2, 0, kWidth, 1};
+    const int n = 0x7FFFFFFF;
+    ASSERT_EQ(info.GeneralEffectDispatch(EffectMosaic, &rect, &n), 0);
+    EXPECT_EQ(WordOf(cells), 0x1234u);
+    EXPECT_EQ(WordOf(cells + 2), 0x1234u);  // the block's top-left cell
+}
+
 TEST_F(Effects, SpotValuesAndRefusals)
 {
     // Invert twice restores; on alpha cells alpha ends 15, on ARGB8888 255.
