@@ -543,6 +543,8 @@ TEST_F(BattleResultTest, ALevelUpShowsItsPageBeforeTheStateEnds)
     EXPECT_FALSE(Visible(state->ResultPanel()));
     EXPECT_TRUE(Visible(state->LevelUpPanel()));
     EXPECT_TRUE(Visible(state->BasicStatusPanel()));
+    // It runs as well as shows: its names answer the pointer with their tips.
+    EXPECT_TRUE(state->BasicStatusPanel()->IsActive());
     CDrawState at;
     state->BasicStatusPanel()->GetDrawState(at, false);
     EXPECT_EQ(at.x, 20);

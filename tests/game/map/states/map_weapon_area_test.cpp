@@ -157,6 +157,19 @@ TEST_F(MapWeaponAreaTest, AThrowMarksTheBlastOnlyWithinRangeAndACancelClearsIt)
     EXPECT_FALSE(Settings().moveRange);
 }
 
+// An earlier throw's blast is still on the map (a decided throw keeps it for its attack): the
+// next aim starts with none of it drawn, before the pointer has come onto the map.
+TEST_F(MapWeaponAreaTest, AThrowStartsWithoutTheBlastOfTheThrowBefore)
+{
+    MarkShape(map_weapon_shape::THROW);
+    MarkThrowBlast(&world, 1, 1, 3, w->GetHeightReach(true));
+    ASSERT_EQ(world.markedCells, (std::set<std::int32_t>{0, 1, 2}));
+    Open();
+    EXPECT_TRUE(world.markedCells.empty());
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(DrawnCell(world, c)->Model().marks.routeCost, -1) << "cell " << c;
+}
+
 TEST_F(MapWeaponAreaTest, ADecidedThrowKeepsItsBlastForTheAttack)
 {
     Unit(2, unit_side::kEnemy, 6);

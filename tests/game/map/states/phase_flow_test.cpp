@@ -392,6 +392,20 @@ TEST_F(FlowTest, CoreCommands)
     EXPECT_TRUE(world.ctx.valueStack.empty());
 }
 
+// The sortie record has nowhere to write without the map's progress store (a map without
+// services, a context off the map): it does nothing, and the store it cannot reach keeps its ids.
+TEST_F(FlowTest, TheSortieRecordWithoutAProgressStoreDoesNothing)
+{
+    PlaceUnit(&world, 3, 0, 5)->status.id = 30;
+    services.store.AddId(999);
+    world.services = nullptr;
+    CRecordSortieIdsCommand record;
+    record.Execute(world);
+    CSceneContext offMap;
+    record.Execute(offMap);
+    EXPECT_EQ(services.store.Ids(), std::set<std::int32_t>{999});
+}
+
 TEST_F(FlowTest, ConditionalCallCallsOnlyWhenTheConditionHolds)
 {
     class CFixed : public CSlgCondition {

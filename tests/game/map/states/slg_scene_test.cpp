@@ -85,6 +85,7 @@ public:
         pending = std::move(done);
     }
     void SetEndFlag() override { calls.push_back("end-flag"); }
+    void HideTip() override { calls.push_back("hide tip"); }
     // Ends the running fade.
     void FinishFade()
     {
@@ -579,6 +580,9 @@ TEST_F(SlgSceneTest, TheBattleAnimationIsFramedByFades)
     EXPECT_EQ(services.calls.back(), "fade-out 15");
     services.FinishFade();
     EXPECT_EQ(s->GetState(), slg_scene_state::kRunning);
+    // A tip shown over the map is not left over the animation, and nothing else is asked.
+    EXPECT_EQ(services.calls.back(), "hide tip");
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "ask pictures"), 0);
     input.locked = true;
     s->OnMessage(kBattleDemoSceneType, caller);
     EXPECT_EQ(s->GetState(), slg_scene_state::kBattleDemoBack);
@@ -864,6 +868,7 @@ TEST_F(SlgSceneTest, AMapThatHasEndedRetiresItsOwnContinueFileAndNoOther)
     };
     const Row rows[] = {
         {"won", 0, 5, true, 5, -1, true},
+        {"won, the map being battle 0", 0, 0, true, 0, -1, true},
         {"won by an event, without the clip", 0, 5, false, 5, -1, true},
         {"lost, then MAP (played again from its start)", 1, 5, true, 5, -1, true},
         {"lost, then TITLE", -1, 5, true, 5, -1, true},
@@ -1006,6 +1011,8 @@ TEST_F(SlgSceneTest, AResumeRefusesAContinueFileOfAnotherChapterOrWithoutItsMark
     caller.sharedEntry.Reset(&chapter1);
     EXPECT_EQ(MakeScene({-1})->GetState(), slg_scene_state::kMapEnd);
     EXPECT_FALSE(CheckContinueFile(path, nullptr));
+    // No file at all is no continue file either.
+    EXPECT_FALSE(CheckContinueFile(TempPath("none.con"), nullptr));
     // The file as it was written resumes under its own chapter.
     WriteBytes(path, saved, saved.size());
     services.makers[1] = [](CSlgWorld&) { return orvascoEngine::ref_ptr<IGuiContainer>(orvascoEngine::make_ref<CSimpleState>()); };

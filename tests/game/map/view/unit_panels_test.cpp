@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -379,7 +380,9 @@ protected:
             "<panel name=\"EG\"><widget name=\"BACK\"><obj/></widget></panel>"
             "<panel name=\"SPI\"><widget name=\"ICON1\"><obj/></widget></panel>"
             "<panel name=\"CK\"><widget name=\"VALUES\"><panel name=\"VAL\"/></widget></panel>"
-            "<panel name=\"VAL\"></panel>"
+            "<panel name=\"VAL\"><widget name=\"HIT\"><num name=\"NONE\"/></widget><widget name=\"DEF\"><num name=\"NONE\"/></widget>"
+            "<widget name=\"HP\"><num name=\"NONE\"/></widget><widget name=\"EN\"><num name=\"NONE\"/></widget>"
+            "<widget name=\"SYOUGAI\"><num name=\"NONE\"/></widget></panel>"
             "<panel name=\"UNKNOWN_STATUS1\"></panel>"
             "</interface>"));
         test::BuildMap(&world, test::Line(3));
@@ -488,11 +491,50 @@ TEST_F(StatusPanelStateTest, ABuiltPanelAnswersBuiltAgainAndKeepsItsChildren)
     EXPECT_TRUE(Shown("STATUS"));
 }
 
+// The cursor cell's terrain fills "CHIKEI/VALUES", the four corrections with their sign and the
+// height without; the spirit icons are drawn half transparent where they stand.
+TEST_F(StatusPanelStateTest, TheCursorCellsTerrainFillsItsValuesAndTheSpiritsAreHalfTransparent)
+{
+    ASSERT_TRUE(built);
+    CGridCell* cell = world.GetCell(2);
+    cell->terrain.hitCorrection = -15;
+    cell->terrain.defenceCorrection = 20;
+    cell->terrain.hpChange = 10;
+    cell->terrain.enChange = 0;
+    cell->terrain.height = 3;
+    world.SetVariable(world_var::kCursorCell, 2);
+    Open(6);
+    auto* values = static_cast<IPanel*>(static_cast<IPanel*>(panel->Detail()->FindChild("CHIKEI"))->FindChild("VALUES"));
+    const std::tuple<const char*, int, bool> rows[] = {
+        {"HIT", -15, true}, {"DEF", 20, true}, {"HP", 10, true}, {"EN", 0, true}, {"SYOUGAI", 3, false}};
+    for (const auto& [name, value, plus] : rows) {
+        auto* number = dynamic_cast<CNumberBase*>(values->FindChild(name));
+        ASSERT_NE(number, nullptr) << name;
+        EXPECT_EQ(number->GetValue(), value) << name;
+        EXPECT_EQ(number->IsShowPlus(), plus) << name;
+    }
+    CDrawState own;
+    panel->Detail()->FindChild("SPIRITS")->GetDrawState(own, false);
+    EXPECT_EQ(own.alpha, 127);
+    EXPECT_EQ(own.y, 0) << "only the alpha changes";
+}
+
 TEST_F(StatusPanelStateTest, MissingDefinitionsReturnAtOnce)
 {
     CGuiDef empty;
     CStatusPanel bare;
     EXPECT_FALSE(bare.Build(empty));
+    // Either definition alone is not enough: the panel is not built and holds neither.
+    for (const char* only : {"<interface><panel name=\"EASYSTATUS_DETAIL\"></panel></interface>",
+                             "<interface><panel name=\"UNKNOWN_STATUS1\"></panel></interface>"}) {
+        SCOPED_TRACE(only);
+        CGuiDef half;
+        ASSERT_TRUE(half.Parse(only));
+        CStatusPanel partial;
+        EXPECT_FALSE(partial.Build(half));
+        EXPECT_EQ(partial.Detail(), nullptr);
+        EXPECT_EQ(partial.FindChild(CStatusPanel::kPlaceholderKey), nullptr);
+    }
     EXPECT_NE(dynamic_cast<CStatusPanel*>(MakeMapState(map_state::kStatusPanel, world).get()), nullptr);
     EXPECT_EQ(dynamic_cast<CStatusPanel*>(MakeMapState(map_state::kUnitStatus, world).get()), nullptr);
 }
