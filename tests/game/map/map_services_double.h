@@ -67,7 +67,7 @@ inline const std::set<int> kAlwaysMade = {0,  3,  4,  18, 19, 20, 21, 22, 23, 24
                                           42, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
 } // namespace state_group
 
-// Records what the core asks; a state of an id in fromList comes from the map's state list
+// Records what the core asks (every call of the services, none dropped); a state of an id in fromList comes from the map's state list
 // (a test's stand-in for one is filed over it), any other from the test's makers, else none.
 class CRecordingMapServices : public IMapServices {
 public:
@@ -132,6 +132,29 @@ public:
     // Every frame-skip request, in order.
     void SetFrameSkip(int flag) override { skips.push_back(flag); }
     std::vector<int> skips;
+    // What the map asks of the screen and the game root, kept for the tests to read: each fade
+    // (toward dark or clear, and its frames; it ends at once, as without a screen), the tips taken
+    // away, the end flags set, the characters noted as arrived and the map pictures asked ahead.
+    struct Fade {
+        bool out;
+        int frames;
+        bool operator==(const Fade&) const = default;
+    };
+    void StartFade(bool out, int frames, std::function<void()> done) override
+    {
+        fades.push_back({out, frames});
+        if (done)
+            done();
+    }
+    void HideTip() override { ++tipsHidden; }
+    void SetEndFlag() override { ++endFlags; }
+    void NoteArrival(int characterId) override { arrivals.push_back(characterId); }
+    void AskMapPicturesAhead() override { ++picturesAsked; }
+    std::vector<Fade> fades;
+    int tipsHidden = 0;
+    int endFlags = 0;
+    std::vector<int> arrivals;
+    int picturesAsked = 0;
     std::vector<std::string> calls;
     CProgressStore store;
     IMapSettings* settings = nullptr;

@@ -240,6 +240,8 @@ TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
     ASSERT_FALSE(world.ctx.valueStack.empty());
     EXPECT_EQ(world.ctx.TopValue(), 7);
     EXPECT_TRUE(host->input.locked);
+    // Without a game root the map's services take the overlay's tip away as the search ends.
+    EXPECT_EQ(services.tipsHidden, 1);
 
     // Reopened: the last list is hidden until a spirit is chosen again; cancel gives -1.
     world.ctx.valueStack.clear();
@@ -252,6 +254,7 @@ TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
     host->Frame();
     ASSERT_EQ(world.ctx.valueStack.size(), 1u);
     EXPECT_EQ(world.ctx.TopValue(), -1);
+    EXPECT_EQ(services.tipsHidden, 2);
 }
 
 TEST_F(SpiritSearchTest, ASpiritNobodyKnowsLeavesNoList)
