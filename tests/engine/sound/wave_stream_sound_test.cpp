@@ -61,6 +61,9 @@ protected:
     // of the stream past the play cursor, or the sound stopped.
     // The buffer counts every unlocked byte: the pre-fill's whole region even when the stream
     // had less (streamBytes, from where play started); only what the stream gave is progress.
+    // A track that does not loop has no more than streamBytes to give: near its end the wait
+    // is for all of them and a byte of the drain's silence, which the worker writes only
+    // after it has marked the end of the last refill.
     void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
     {
         if (!StartedRing(sound))
@@ -75,7 +78,10 @@ protected:
                 platform::SoundBuffer* b = real->GetBuffer();
                 const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
                 const std::uint64_t written = b->WrittenBytes() - preFill + std::min(preFill, streamBytes);
-                return written >= b->PlayedBytes() + ahead;
+                std::uint64_t wanted = b->PlayedBytes() + ahead;
+                if (streamBytes != UINT64_MAX && !sound.IsLoopPlay())
+                    wanted = std::min(wanted, streamBytes + 1);
+                return written >= wanted;
             },
             std::chrono::milliseconds(2));
     }
@@ -504,6 +510,47 @@ TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
             ASSERT_EQ(HeardIndex(out, i), c.firstFrame + static_cast<int>(i)) << "frame " << i;
         EXPECT_EQ(sound.GetCurrentPos(), c.firstFrame / 48 + 100);
         sound.Stop();
+    }
+}
+
+// A track longer than two laps of the ring is heard to its last frame. Without the loop its end
+// is found after the play cursor has gone round the ring twice, and the silence and the stop
+// follow; with it the first frame follows the last, and the track goes on.
+TEST_F(WaveStreamSoundTest, ATrackLongerThanTheRingPlaysToItsLastFrame)
+{
+    const int clipFrames = 48000 * 7;
+    WriteFixture("long.wav", BuildWave(IndexFrames(clipFrames)));
+    streamBytes = std::uint64_t(clipFrames) * 4;
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("long.wav"), 0);
+        sound.SetLoopPlay(loop);
+        ASSERT_EQ(sound.Play(), 0);
+        // A second of the next lap too when it loops.
+        const int frames = clipFrames + (loop ? 48000 : 0);
+        std::vector<float> out = RenderStreamed(sound, frames, 192000);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ(HeardIndex(out, std::size_t(i)), i % clipFrames) << "frame " << i;
+        if (loop) {
+            EXPECT_TRUE(sound.IsPlay());
+            EXPECT_EQ(sound.GetCurrentPos(), 1000);
+            continue;
+        }
+        // Only silence past the end, however late the worker comes to stop the ring (a second of
+        // it mixed at most).
+        std::vector<float> tail;
+        AwaitObserved("the track to stop after its end", [&] {
+            if (!sound.IsPlay())
+                return true;
+            if (tail.size() < std::size_t(48000) * 2) {
+                std::vector<float> part = Render(480);
+                tail.insert(tail.end(), part.begin(), part.end());
+            }
+            return false;
+        });
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            ASSERT_EQ(tail[i], 0.0f) << "sample " << i << " after the end";
     }
 }
 
