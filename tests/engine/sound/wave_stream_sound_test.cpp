@@ -970,6 +970,135 @@ TEST_F(WaveStreamSoundTest, ARingThatCannotBeMadeIsLoggedAndTheSoundStops)
     EXPECT_EQ(sound.GetCurrentPos(), 0);
 }
 
+// A ring that counts the worker's looks at its cursors and refuses every lock after the
+// first `locksAllowed` (the pre-fill's is the first).
+class WatchedRing : public CSecondaryWaveBuffer {
+public:
+    WatchedRing(CDirectSound* device, int locksAllowed) : CSecondaryWaveBuffer(device), m_locksAllowed(locksAllowed) {}
+    int GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override
+    {
+        const int r = CSecondaryWaveBuffer::GetCurrentPosition(play, write);
+        if (std::this_thread::get_id() == m_worker)
+            ++cursorLooks;
+        return r;
+    }
+    int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
+             std::uint32_t* n2) override
+    {
+        // Only the worker locks the ring: the first lock names its thread.
+        if (locks++ == 0)
+            m_worker = std::this_thread::get_id();
+        if (locks > m_locksAllowed)
+            return 1;
+        return CSecondaryWaveBuffer::Lock(offset, bytes, p1, n1, p2, n2);
+    }
+    std::atomic<int> cursorLooks{0};
+    std::atomic<int> locks{0};
+
+private:
+    const int m_locksAllowed;
+    std::atomic<std::thread::id> m_worker{};
+};
+
+class WatchedRingOutput : public CWaveOutputDirectSound {
+public:
+    WatchedRingOutput(CDirectSound* device, int locksAllowed)
+        : CWaveOutputDirectSound(device), m_device(device), m_locksAllowed(locksAllowed)
+    {
+    }
+    // Made on the worker; the output keeps the ring too, so the test may look at it after the
+    // sound has let it go.
+    ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
+    {
+        auto* ring = new WatchedRing(m_device, m_locksAllowed);
+        m_kept = ref_ptr<IWaveBuffer>(ring, true);
+        last = ring;
+        return m_kept;
+    }
+    std::atomic<WatchedRing*> last{nullptr};
+
+private:
+    CDirectSound* m_device;
+    const int m_locksAllowed;
+    ref_ptr<IWaveBuffer> m_kept;
+};
+
+// A refill waits until half a second has played since the last one: a worker that looks after
+// 0.4 s leaves the ring as it is, and the first refill, taken later, is at least half a second.
+TEST_F(WaveStreamSoundTest, ARefillWaitsForHalfASecondToHavePlayed)
+{
+    WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * 8)));
+    WatchedRingOutput watched(device.get(), 1000);
+    CWaveStreamSound sound(&watched);
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    platform::SoundBuffer* ring = DeviceRing(sound);
+    ASSERT_NE(ring, nullptr);
+    StartedRing(sound);
+    const std::uint64_t preFill = CWaveStreamSound::PreFillSize(192000);
+    // 0.4 s: with the mixer's lead (1027 frames) the write cursor has gone 0.421 s.
+    Render(19200);
+    // Two looks of the worker after it: one of them is the refill's, which decides.
+    const int looks = watched.last.load()->cursorLooks;
+    AwaitObserved("the worker's look at the cursors", [&] { return watched.last.load()->cursorLooks >= looks + 2; });
+    Render(9600);
+    AwaitObserved("the first refill", [&] { return ring->WrittenBytes() > preFill; });
+    EXPECT_GE(ring->WrittenBytes() - preFill, 96000u) << "a refill before half a second had played";
+    sound.Stop();
+}
+
+// A ring whose lock is refused once its pre-fill is in: the refill's lock, or the lock that
+// silences what follows the end of a track. The worker logs the step and the sound stops.
+TEST_F(WaveStreamSoundTest, ALockRefusedAfterThePreFillIsLoggedAndTheSoundStops)
+{
+    struct Case {
+        const char* name;
+        int seconds;
+        std::string line;
+    };
+    const Case cases[] = {
+        // Longer than the pre-fill: the first lock after it is a refill's.
+        {"refill", 8, SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！")},
+        // Shorter: the pre-fill holds it all, and the next lock silences the rest of the ring.
+        {"drain", 1, SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * c.seconds)));
+        WatchedRingOutput watched(device.get(), 1);
+        CWaveStreamSound sound(&watched);
+        ASSERT_EQ(sound.Open("bgm.wav"), 0);
+        orvascoEngine::test::CScopedLogCapture log;
+        ASSERT_EQ(sound.Play(), 0);
+        // The short track's drain comes without any play; the long track's refill after half a
+        // second (a worker held till the ring has played out still refills it).
+        int rendered = 0;
+        AwaitObserved("the refused lock", [&] {
+            WatchedRing* ring = watched.last;
+            if (ring && ring->locks >= 2)
+                return true;
+            if (c.seconds > 1 && rendered < 48000 * 3) {
+                Render(4800);
+                rendered += 4800;
+            }
+            return false;
+        });
+        // Never more than a second mixed while the worker takes it in.
+        AwaitObserved("the sound to stop", [&] {
+            if (!sound.IsPlay())
+                return true;
+            if (rendered < 48000 * 4) {
+                Render(480);
+                rendered += 480;
+            }
+            return false;
+        });
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.line), 1) << "the log line of the refused lock";
+        EXPECT_EQ(sound.GetCurrentPos(), 0);
+    }
+}
+
 TEST_F(WaveStreamSoundTest, UndecodableFileOpensSilent)
 {
     WriteFixture("bad.wav", std::vector<std::uint8_t>(64, 7));
