@@ -100,6 +100,26 @@ protected:
         return all;
     }
 
+    // Renders in small steps until the sound has stopped after its end, at most a second of
+    // them whenever the worker comes: what was heard meanwhile.
+    static std::vector<float> RenderTillStopped(CWaveStreamSound& sound)
+    {
+        std::vector<float> tail;
+        AwaitObserved(
+            "the sound to stop after its end",
+            [&] {
+                if (!sound.IsPlay())
+                    return true;
+                if (tail.size() < std::size_t(48000) * 2) {
+                    std::vector<float> part = Render(480);
+                    tail.insert(tail.end(), part.begin(), part.end());
+                }
+                return false;
+            },
+            std::chrono::milliseconds(10));
+        return tail;
+    }
+
     // The bytes the stream holds from where the sound starts playing (see CatchUp).
     std::uint64_t streamBytes = UINT64_MAX;
     std::unique_ptr<CDirectSound> device;
@@ -148,20 +168,7 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
     // worker held). At most a second is mixed past the end, well inside the ring's silent
     // part: a worker that comes later than that finds the end played and stops the ring itself.
-    std::vector<float> tail;
-    AwaitObserved(
-        "the sound to stop after its end",
-        [&] {
-            if (!sound.IsPlay())
-                return true;
-            if (tail.size() < std::size_t(48000) * 2) {
-                std::vector<float> part = Render(480);
-                tail.insert(tail.end(), part.begin(), part.end());
-            }
-            return false;
-        },
-        std::chrono::milliseconds(10));
-    for (float v : tail)
+    for (float v : RenderTillStopped(sound))
         ASSERT_EQ(v, 0.0f);
 }
 
@@ -539,16 +546,7 @@ TEST_F(WaveStreamSoundTest, ATrackLongerThanTheRingPlaysToItsLastFrame)
         }
         // Only silence past the end, however late the worker comes to stop the ring (a second of
         // it mixed at most).
-        std::vector<float> tail;
-        AwaitObserved("the track to stop after its end", [&] {
-            if (!sound.IsPlay())
-                return true;
-            if (tail.size() < std::size_t(48000) * 2) {
-                std::vector<float> part = Render(480);
-                tail.insert(tail.end(), part.begin(), part.end());
-            }
-            return false;
-        });
+        const std::vector<float> tail = RenderTillStopped(sound);
         for (std::size_t i = 0; i < tail.size(); ++i)
             ASSERT_EQ(tail[i], 0.0f) << "sample " << i << " after the end";
     }
