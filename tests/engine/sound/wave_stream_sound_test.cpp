@@ -61,6 +61,9 @@ protected:
     // of the stream past the play cursor, or the sound stopped.
     // The buffer counts every unlocked byte: the pre-fill's whole region even when the stream
     // had less (streamBytes, from where play started); only what the stream gave is progress.
+    // A track that does not loop has no more than streamBytes to give: near its end the wait
+    // is for all of them and a byte of the drain's silence, which the worker writes only
+    // after it has marked the end of the last refill.
     void CatchUp(CWaveStreamSound& sound, std::uint64_t ahead)
     {
         if (!StartedRing(sound))
@@ -75,7 +78,10 @@ protected:
                 platform::SoundBuffer* b = real->GetBuffer();
                 const std::uint64_t preFill = CWaveStreamSound::PreFillSize(b->Size() / 3);
                 const std::uint64_t written = b->WrittenBytes() - preFill + std::min(preFill, streamBytes);
-                return written >= b->PlayedBytes() + ahead;
+                std::uint64_t wanted = b->PlayedBytes() + ahead;
+                if (streamBytes != UINT64_MAX && !sound.IsLoopPlay())
+                    wanted = std::min(wanted, streamBytes + 1);
+                return written >= wanted;
             },
             std::chrono::milliseconds(2));
     }
@@ -92,6 +98,26 @@ protected:
             frames -= n;
         }
         return all;
+    }
+
+    // Renders in small steps until the sound has stopped after its end, at most a second of
+    // them whenever the worker comes: what was heard meanwhile.
+    static std::vector<float> RenderTillStopped(CWaveStreamSound& sound)
+    {
+        std::vector<float> tail;
+        AwaitObserved(
+            "the sound to stop after its end",
+            [&] {
+                if (!sound.IsPlay())
+                    return true;
+                if (tail.size() < std::size_t(48000) * 2) {
+                    std::vector<float> part = Render(480);
+                    tail.insert(tail.end(), part.begin(), part.end());
+                }
+                return false;
+            },
+            std::chrono::milliseconds(10));
+        return tail;
     }
 
     // The bytes the stream holds from where the sound starts playing (see CatchUp).
@@ -142,20 +168,7 @@ TEST_F(WaveStreamSoundTest, ShortClipPlaysOnceAndStops)
     // worker marked (AMarkedEndStaysSilentWhileTheWorkerIsHeld mixes past the ring with the
     // worker held). At most a second is mixed past the end, well inside the ring's silent
     // part: a worker that comes later than that finds the end played and stops the ring itself.
-    std::vector<float> tail;
-    AwaitObserved(
-        "the sound to stop after its end",
-        [&] {
-            if (!sound.IsPlay())
-                return true;
-            if (tail.size() < std::size_t(48000) * 2) {
-                std::vector<float> part = Render(480);
-                tail.insert(tail.end(), part.begin(), part.end());
-            }
-            return false;
-        },
-        std::chrono::milliseconds(10));
-    for (float v : tail)
+    for (float v : RenderTillStopped(sound))
         ASSERT_EQ(v, 0.0f);
 }
 
@@ -504,6 +517,38 @@ TEST_F(WaveStreamSoundTest, PlayAfterAPauseStartsOverAndReplayResumes)
             ASSERT_EQ(HeardIndex(out, i), c.firstFrame + static_cast<int>(i)) << "frame " << i;
         EXPECT_EQ(sound.GetCurrentPos(), c.firstFrame / 48 + 100);
         sound.Stop();
+    }
+}
+
+// A track longer than two laps of the ring is heard to its last frame. Without the loop its end
+// is found after the play cursor has gone round the ring twice, and the silence and the stop
+// follow; with it the first frame follows the last, and the track goes on.
+TEST_F(WaveStreamSoundTest, ATrackLongerThanTheRingPlaysToItsLastFrame)
+{
+    const int clipFrames = 48000 * 7;
+    WriteFixture("long.wav", BuildWave(IndexFrames(clipFrames)));
+    streamBytes = std::uint64_t(clipFrames) * 4;
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        CWaveStreamSound sound(output.get());
+        ASSERT_EQ(sound.Open("long.wav"), 0);
+        sound.SetLoopPlay(loop);
+        ASSERT_EQ(sound.Play(), 0);
+        // A second of the next lap too when it loops.
+        const int frames = clipFrames + (loop ? 48000 : 0);
+        std::vector<float> out = RenderStreamed(sound, frames, 192000);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ(HeardIndex(out, std::size_t(i)), i % clipFrames) << "frame " << i;
+        if (loop) {
+            EXPECT_TRUE(sound.IsPlay());
+            EXPECT_EQ(sound.GetCurrentPos(), 1000);
+            continue;
+        }
+        // Only silence past the end, however late the worker comes to stop the ring (a second of
+        // it mixed at most).
+        const std::vector<float> tail = RenderTillStopped(sound);
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            ASSERT_EQ(tail[i], 0.0f) << "sample " << i << " after the end";
     }
 }
 
@@ -921,6 +966,135 @@ TEST_F(WaveStreamSoundTest, ARingThatCannotBeMadeIsLoggedAndTheSoundStops)
     EXPECT_NE(std::find(texts.begin(), texts.end(), SJIS("CWaveStreamSound::InitBuffer サウンドバッファの作成に失敗！")),
               texts.end());
     EXPECT_EQ(sound.GetCurrentPos(), 0);
+}
+
+// A ring that counts the worker's looks at its cursors and refuses every lock after the
+// first `locksAllowed` (the pre-fill's is the first).
+class WatchedRing : public CSecondaryWaveBuffer {
+public:
+    WatchedRing(CDirectSound* device, int locksAllowed) : CSecondaryWaveBuffer(device), m_locksAllowed(locksAllowed) {}
+    int GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override
+    {
+        const int r = CSecondaryWaveBuffer::GetCurrentPosition(play, write);
+        if (std::this_thread::get_id() == m_worker)
+            ++cursorLooks;
+        return r;
+    }
+    int Lock(std::uint32_t offset, std::uint32_t bytes, void** p1, std::uint32_t* n1, void** p2,
+             std::uint32_t* n2) override
+    {
+        // Only the worker locks the ring: the first lock names its thread.
+        if (locks++ == 0)
+            m_worker = std::this_thread::get_id();
+        if (locks > m_locksAllowed)
+            return 1;
+        return CSecondaryWaveBuffer::Lock(offset, bytes, p1, n1, p2, n2);
+    }
+    std::atomic<int> cursorLooks{0};
+    std::atomic<int> locks{0};
+
+private:
+    const int m_locksAllowed;
+    std::atomic<std::thread::id> m_worker{};
+};
+
+class WatchedRingOutput : public CWaveOutputDirectSound {
+public:
+    WatchedRingOutput(CDirectSound* device, int locksAllowed)
+        : CWaveOutputDirectSound(device), m_device(device), m_locksAllowed(locksAllowed)
+    {
+    }
+    // Made on the worker; the output keeps the ring too, so the test may look at it after the
+    // sound has let it go.
+    ref_ptr<IWaveBuffer> CreateSecondaryBuffer() override
+    {
+        auto* ring = new WatchedRing(m_device, m_locksAllowed);
+        m_kept = ref_ptr<IWaveBuffer>(ring, true);
+        last = ring;
+        return m_kept;
+    }
+    std::atomic<WatchedRing*> last{nullptr};
+
+private:
+    CDirectSound* m_device;
+    const int m_locksAllowed;
+    ref_ptr<IWaveBuffer> m_kept;
+};
+
+// A refill waits until half a second has played since the last one: a worker that looks after
+// 0.4 s leaves the ring as it is, and the first refill, taken later, is at least half a second.
+TEST_F(WaveStreamSoundTest, ARefillWaitsForHalfASecondToHavePlayed)
+{
+    WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * 8)));
+    WatchedRingOutput watched(device.get(), 1000);
+    CWaveStreamSound sound(&watched);
+    ASSERT_EQ(sound.Open("bgm.wav"), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    platform::SoundBuffer* ring = DeviceRing(sound);
+    ASSERT_NE(ring, nullptr);
+    StartedRing(sound);
+    const std::uint64_t preFill = CWaveStreamSound::PreFillSize(192000);
+    // 0.4 s: with the mixer's lead (1027 frames) the write cursor has gone 0.421 s.
+    Render(19200);
+    // Two looks of the worker after it: one of them is the refill's, which decides.
+    const int looks = watched.last.load()->cursorLooks;
+    AwaitObserved("the worker's look at the cursors", [&] { return watched.last.load()->cursorLooks >= looks + 2; });
+    Render(9600);
+    AwaitObserved("the first refill", [&] { return ring->WrittenBytes() > preFill; });
+    EXPECT_GE(ring->WrittenBytes() - preFill, 96000u) << "a refill before half a second had played";
+    sound.Stop();
+}
+
+// A ring whose lock is refused once its pre-fill is in: the refill's lock, or the lock that
+// silences what follows the end of a track. The worker logs the step and the sound stops.
+TEST_F(WaveStreamSoundTest, ALockRefusedAfterThePreFillIsLoggedAndTheSoundStops)
+{
+    struct Case {
+        const char* name;
+        int seconds;
+        std::string line;
+    };
+    const Case cases[] = {
+        // Longer than the pre-fill: the first lock after it is a refill's.
+        {"refill", 8, SJIS("CWaveStreamSound::GetNextSoundData GetBuffer()->Lock()に失敗！")},
+        // Shorter: the pre-fill holds it all, and the next lock silences the rest of the ring.
+        {"drain", 1, SJIS("CWaveStreamSound::ThreadProc GetBuffer()->Lock()に失敗！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFixture("bgm.wav", BuildWave(IndexFrames(48000 * c.seconds)));
+        WatchedRingOutput watched(device.get(), 1);
+        CWaveStreamSound sound(&watched);
+        ASSERT_EQ(sound.Open("bgm.wav"), 0);
+        orvascoEngine::test::CScopedLogCapture log;
+        ASSERT_EQ(sound.Play(), 0);
+        // The short track's drain comes without any play; the long track's refill after half a
+        // second (a worker held till the ring has played out still refills it).
+        int rendered = 0;
+        AwaitObserved("the refused lock", [&] {
+            WatchedRing* ring = watched.last;
+            if (ring && ring->locks >= 2)
+                return true;
+            if (c.seconds > 1 && rendered < 48000 * 3) {
+                Render(4800);
+                rendered += 4800;
+            }
+            return false;
+        });
+        // Never more than a second mixed while the worker takes it in.
+        AwaitObserved("the sound to stop", [&] {
+            if (!sound.IsPlay())
+                return true;
+            if (rendered < 48000 * 4) {
+                Render(480);
+                rendered += 480;
+            }
+            return false;
+        });
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.line), 1) << "the log line of the refused lock";
+        EXPECT_EQ(sound.GetCurrentPos(), 0);
+    }
 }
 
 TEST_F(WaveStreamSoundTest, UndecodableFileOpensSilent)
