@@ -367,6 +367,16 @@ TEST(KeywordCount, AGroupOutsideTheListHasNoKey)
         EXPECT_STREQ(KeywordGroupKey(static_cast<KeywordGroup>(g)), "") << g;
 }
 
+// A position outside a family's words counts nothing, in the whole run or in a folder's plays.
+TEST(KeywordCount, APositionOutsideTheWordsCountsNothing)
+{
+    const int size = static_cast<int>(g_testWords.Words().size());
+    for (int index : {-1, size, size + 1}) {
+        EXPECT_EQ(g_testWords.Count(index), 0u) << index;
+        EXPECT_EQ(g_testWords.FolderCount(index), 0u) << index;
+    }
+}
+
 // A process that ends normally writes its counts into the folder the environment names, and
 // none at all when the name is empty. A forked child ends through exit() in a working folder of
 // its own, so a file written anywhere relative shows there.
