@@ -198,6 +198,32 @@ TEST_F(BuildFixture, LevelChangeMovesSpUpAndMoveUpBonuses)
     EXPECT_EQ(s.GetSpUsed(), s.fund[CFundValues::kSp]);
 }
 
+// A skill held at level 0 gives no bonus: a level change neither takes one off nor adds one, so
+// the stored move, jump and SP stay as they are (growth aside) even with some of them used.
+TEST_F(BuildFixture, MoveUpAtLevelZeroLeavesMoveAndJumpAtALevelChange)
+{
+    def->learning.InsertSkill({1, {kSkillMoveUp, 0}});
+    def->learning.InsertSkill({1, {kSkillSpUp, 0}});
+    CRosterRecord roster(1);
+    roster.level = 3;
+    CMapUnitStatus s;
+    ASSERT_EQ(db.ApplyLevelChange(s, 1, &roster, 0), 0);
+    ASSERT_EQ(s.GetSkillLevel(kSkillMoveUp), 0);
+    ASSERT_EQ(s.GetSkillLevel(kSkillSpUp), 0);
+    EXPECT_EQ(s.battle[CBattleValues::kMove], 5);
+    EXPECT_EQ(s.battle[CBattleValues::kJump], 3);
+    EXPECT_EQ(s.fund[CFundValues::kSp], 50);
+    s.used[CBattleValues::kMove] = 2;
+    s.used[CBattleValues::kJump] = 1;
+    s.SetSpUsed(7);
+    s.level = 4;
+    ASSERT_EQ(db.ApplyLevelChange(s, 1, &roster, 3), 0);
+    EXPECT_EQ(s.battle[CBattleValues::kMove], 5);
+    EXPECT_EQ(s.battle[CBattleValues::kJump], 3);
+    EXPECT_EQ(s.fund[CFundValues::kSp], 60);  // the growth at level 4 only
+    EXPECT_EQ(s.GetSpUsed(), 7);
+}
+
 TEST_F(BuildFixture, GrowthTypeOutsideTheTablesAppliesNoGrowth)
 {
     def->growthType = -1;

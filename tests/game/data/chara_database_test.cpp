@@ -108,6 +108,10 @@ TEST_F(DatabaseFixture, SpiritAndItemHelpers)
     EXPECT_TRUE(s.RemoveItemAtSlot(1));
     EXPECT_FALSE(s.RemoveItemAtSlot(1));
     EXPECT_EQ(s.GetItemAtSlot(1), -1);
+    // The list's first entry is found and taken as any other.
+    EXPECT_TRUE(s.RemoveItemAtSlot(0));
+    EXPECT_EQ(s.GetItemAtSlot(0), -1);
+    EXPECT_EQ(s.items, (std::vector<CIdValue>{{3, 2}}));
 }
 
 TEST_F(DatabaseFixture, SameOrDescendantWalksTheParentChain)

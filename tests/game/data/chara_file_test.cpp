@@ -7,6 +7,7 @@
 #include "game/data/chara_database.h"
 #include "game/data/chara_files.h"
 #include "game/data/keyword_tables.h"
+#include "game/data/unit_status.h"
 
 namespace VDR {
 namespace {
@@ -126,6 +127,33 @@ TEST_F(CharaFileFixture, FirstDefinitionOfAnIdStays)
     ASSERT_TRUE(ParseCharaText(&db, CharaFile(Character("A", "", "<fp value=\"1\"/>") +
                                               Character("A", "", "<fp value=\"2\"/>"))));
     EXPECT_EQ(db.Find(0)->fp, 1);
+}
+
+// A child's file names replace its parent's one by one; an empty one leaves the parent's.
+TEST_F(CharaFileFixture, AChildsFileNamesReplaceItsParentsUnlessEmpty)
+{
+    auto chara = [](const std::string& key, const std::string& parent, const std::string& map,
+                    const std::string& demo, const std::string& symbol) {
+        return "<character id=\"" + key + "\"" + (parent.empty() ? "" : " parent=\"" + parent + "\"") +
+               "><init name=\"x\"><map src=\"" + map + "\"/><demo src=\"" + demo + "\" symbol=\"" + symbol +
+               "\"/></init></character>";
+    };
+    ASSERT_TRUE(ParseCharaText(&db, CharaFile(chara("D", "", "d.map", "d.dat", "DSYM") +
+                                              chara("B", "D", "", "", "BSYM") +
+                                              chara("A", "D", "a.map", "a.dat", ""))));
+    struct Row {
+        std::int32_t id;
+        const char *map, *demo, *symbol;
+    } rows[] = {{1, "d.map", "d.dat", "BSYM"}, {0, "a.map", "a.dat", "DSYM"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        ASSERT_NE(db.Find(r.id), nullptr);
+        CMapUnitStatus status;
+        db.Find(r.id)->BuildStatus(status, false);
+        EXPECT_EQ(status.mapFile, r.map);
+        EXPECT_EQ(status.demoFile, r.demo);
+        EXPECT_EQ(status.demoSymbol, r.symbol);
+    }
 }
 
 TEST_F(CharaFileFixture, TrainAttributeFillsTheAliasOnce)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <vector>
 
 #include "engine/core/mt_random.h"
@@ -81,6 +84,35 @@ TEST_F(ItemFixture, EquipAndUnequipReturnTheBonusRecord)
     // The upkeep items' morale bonus goes through their own status hooks.
     registry.ApplyToStatus(&status, 0, 16);
     EXPECT_EQ(status.GetMorale(), 105);
+}
+
+// Each item's between-maps hook adds its own bonuses to the record and nothing else: the status
+// items their table values, the two upkeep items their morale, every other item nothing; taking
+// it off again leaves the record as it was.
+TEST_F(ItemFixture, EachItemAddsItsOwnBonusesBetweenMaps)
+{
+    using B = std::array<std::int32_t, CStatusItemBonus::kCount>;
+    //                   HP    EN  tough quick move jump SP morale
+    const std::map<int, B> bonuses = {
+        {5, {500, 0, 100, 0, 0, 0, 0, 0}},    {6, {1000, 0, 150, 0, 0, 0, 0, 0}}, {7, {0, 0, 0, 5, 0, 0, 0, 0}},
+        {8, {0, 0, 0, 15, 0, 0, 0, 0}},       {9, {0, 0, 0, 0, 1, 2, 0, 0}},      {11, {0, 0, 0, 0, 0, 0, 20, 0}},
+        {14, {0, 100, 0, 0, 0, 0, 0, 0}},     {15, {0, 0, 0, 0, 0, 0, 0, 10}},    {16, {0, 0, 0, 0, 0, 0, 0, 5}},
+        {19, {0, 0, 0, 20, 1, 0, 0, 0}},      {21, {0, 0, 0, 0, 2, 4, 0, 0}},     {24, {1500, 0, 250, 0, 0, 0, 0, 0}},
+        {29, {0, 0, 200, 20, 1, 2, 0, 0}},
+    };
+    for (int index = 0; index < kItemCount; ++index) {
+        SCOPED_TRACE(index);
+        const B seed = {3, 4, 5, 6, 7, 8, 9, 10};
+        std::copy(seed.begin(), seed.end(), bonus.v);
+        registry.ApplyToStatus(&status, 0, index);
+        B expected = seed;
+        if (auto it = bonuses.find(index); it != bonuses.end())
+            for (int i = 0; i < CStatusItemBonus::kCount; ++i)
+                expected[static_cast<size_t>(i)] += it->second[static_cast<size_t>(i)];
+        EXPECT_EQ(B(std::to_array(bonus.v)), expected);
+        registry.RemoveFromStatus(&status, 0, index);
+        EXPECT_EQ(B(std::to_array(bonus.v)), seed);
+    }
 }
 
 // A walk over the carried items that is under way when an item is taken off goes on with the

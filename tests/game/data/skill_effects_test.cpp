@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/core/mt_random.h"
+#include "game/data/keyword_tables.h"
 
 namespace VDR {
 namespace {
@@ -43,11 +47,17 @@ TEST(SkillTables, LevelValues)
 
 TEST(SkillTables, EnCosts)
 {
-    EXPECT_EQ(SkillEnCost(skill::MAGICBARRIER_A), 5);
-    EXPECT_EQ(SkillEnCost(skill::MEKA_BARRIAR_WEAK), 5);
-    EXPECT_EQ(SkillEnCost(skill::CHALICE_CONECT), 10);
-    EXPECT_EQ(SkillEnCost(skill::VELMORT), 10);
-    EXPECT_EQ(SkillEnCost(skill::ATTACKER), 0);
+    // Every skill by its key: the seventeen that spend 5, the two that spend 10, the rest nothing.
+    const std::set<std::string> five = {"MAGICBARRIER_A", "MAGICBARRIER_B", "MAGICBARRIER_C", "MAGICRELEASE",
+                                        "SELDANE", "GORVANE", "DEATH_TRUE", "FUTUREEYE", "FUTSUNO", "ALTER_EGO",
+                                        "DEATH_EX", "MEKA_BARRIAR", "FUTUREEYE_SECOND", "COLA_BARRIAR", "OPEN_GET",
+                                        "MUDAI_SHIELD", "MEKA_BARRIAR_WEAK"};
+    const std::set<std::string> ten = {"VELMORT", "CHALICE_CONECT"};
+    for (int id = 0; id < static_cast<int>(SkillKeys.size()); ++id) {
+        const std::string key = SkillKeys[static_cast<size_t>(id)];
+        EXPECT_EQ(SkillEnCost(id), five.count(key) ? 5 : ten.count(key) ? 10 : 0) << key;
+    }
+    EXPECT_EQ(SkillEnCost(-1), 0);
 }
 
 TEST(SkillTables, LevelRows)

@@ -358,5 +358,65 @@ TEST(KeywordCount, AForkedChildStartsFromNoCounts)
     EXPECT_EQ(g_forkWords.Count(2), before);
 }
 
+// A group outside the list has no key, on either side of it.
+TEST(KeywordCount, AGroupOutsideTheListHasNoKey)
+{
+    EXPECT_STREQ(KeywordGroupKey(static_cast<KeywordGroup>(0)), "data");
+    EXPECT_STREQ(KeywordGroupKey(static_cast<KeywordGroup>(kKeywordGroupCount - 1)), "animation");
+    for (int g : {-1, kKeywordGroupCount, kKeywordGroupCount + 1})
+        EXPECT_STREQ(KeywordGroupKey(static_cast<KeywordGroup>(g)), "") << g;
+}
+
+// A position outside a family's words counts nothing, in the whole run or in a folder's plays.
+TEST(KeywordCount, APositionOutsideTheWordsCountsNothing)
+{
+    const int size = static_cast<int>(g_testWords.Words().size());
+    for (int index : {-1, size, size + 1}) {
+        EXPECT_EQ(g_testWords.Count(index), 0u) << index;
+        EXPECT_EQ(g_testWords.FolderCount(index), 0u) << index;
+    }
+}
+
+// A process that ends normally writes its counts into the folder the environment names, and
+// none at all when the name is empty. A forked child ends through exit() in a working folder of
+// its own, so a file written anywhere relative shows there.
+TEST(KeywordCount, AnEndingProcessWritesWhereTheEnvironmentSays)
+{
+    const vdr_test::ScratchFolder scratch("keyword_count_");
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::filesystem::path counts = scratch.Path() / "counts";
+    const std::filesystem::path work = scratch.Path() / "work";
+    ASSERT_TRUE(std::filesystem::create_directory(work));
+    struct Row {
+        const char* why;
+        std::string folder;
+        bool written;
+    };
+    const Row rows[] = {{"a named folder", counts.string(), true}, {"an empty name", "", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(work.c_str()) != 0 || setenv("VDR_KEYWORD_COUNT_FOLDER", row.folder.c_str(), 1) != 0)
+                _exit(1);
+            std::exit(0);
+        }
+        const std::optional<int> status = vdr_test::WaitForChild(child);
+        ASSERT_TRUE(status.has_value()) << "the child did not end";
+        ASSERT_TRUE(WIFEXITED(*status));
+        ASSERT_EQ(WEXITSTATUS(*status), 0);
+        const std::string name = "game_keyword_count_tests." + std::to_string(child) + ".txt";
+        EXPECT_EQ(std::filesystem::exists(counts / name), row.written);
+        EXPECT_TRUE(std::filesystem::is_empty(work));
+        if (row.written) {
+            std::ifstream in(counts / name);
+            std::string first;
+            std::getline(in, first);
+            EXPECT_EQ(first, "vdr keyword counts 2");
+        }
+    }
+}
+
 } // namespace
 } // namespace VDR
