@@ -200,6 +200,17 @@ TEST_F(FastDrawTest, AShakeMovesThePictureAndFillsTheUncoveredStrips)
     EXPECT_EQ(Pixel32(second, 0, 105), Pattern(10, 105));
     EXPECT_EQ(Pixel32(second, 39, 105), Pattern(49, 105));
     EXPECT_EQ(Pixel32(second, 2, 479), fillColour); // left from the last frame
+
+    // Left and down: the top rows and the right columns are strips.
+    draw->SetShake(-4, 6);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(fake.frames.size(), 3u);
+    const auto& down = fake.frames[2];
+    for (int y : {0, 5, 6, 7, 240, 479})
+        for (int x : {0, 1, 320, 635, 636, 639}) {
+            bool strip = x >= 636 || y < 6;
+            EXPECT_EQ(Pixel32(down, x, y), strip ? fillColour : Pattern(x + 4, y - 6)) << x << "," << y;
+        }
 }
 
 // Presents through the fixture's fake, noting where each frame's pixels were read.
