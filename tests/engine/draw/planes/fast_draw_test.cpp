@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -199,6 +200,17 @@ TEST_F(FastDrawTest, AShakeMovesThePictureAndFillsTheUncoveredStrips)
     EXPECT_EQ(Pixel32(second, 0, 105), Pattern(10, 105));
     EXPECT_EQ(Pixel32(second, 39, 105), Pattern(49, 105));
     EXPECT_EQ(Pixel32(second, 2, 479), fillColour); // left from the last frame
+
+    // Left and down: the top rows and the right columns are strips.
+    draw->SetShake(-4, 6);
+    draw->Present(nullptr, true);
+    ASSERT_EQ(fake.frames.size(), 3u);
+    const auto& down = fake.frames[2];
+    for (int y : {0, 5, 6, 7, 240, 479})
+        for (int x : {0, 1, 320, 635, 636, 639}) {
+            bool strip = x >= 636 || y < 6;
+            EXPECT_EQ(Pixel32(down, x, y), strip ? fillColour : Pattern(x + 4, y - 6)) << x << "," << y;
+        }
 }
 
 // Presents through the fixture's fake, noting where each frame's pixels were read.
@@ -321,6 +333,11 @@ TEST_F(FastDrawTest, SetDisplayKeepsTheSizeAndAsksSixteenBitsForZero)
     auto calls = fake.TakeCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], "SetMode 1 320 240 16");
+    // The mode set takes the window to full screen at once, before the change ends and hides
+    // the pointer (the size is unchanged, so the window is not sized again).
+    const auto fullAt = std::find(calls.begin(), calls.end(), "SetFullScreen 1");
+    const auto hiddenAt = std::find(calls.begin(), calls.end(), "ShowSystemCursor 0");
+    EXPECT_TRUE(fullAt < hiddenAt && hiddenAt != calls.end()) << testing::PrintToString(calls);
     int w = 0, h = 0;
     draw->GetDisplaySize(&w, &h);
     EXPECT_EQ(w, 320);
@@ -706,6 +723,46 @@ TEST_F(StillFrameTest, WindowEventsADisplayChangeAndAShakePresentTheStillPicture
     draw->SetShake(0, 0);
     EXPECT_TRUE(Frame(draws)) << "the shake ended";
     EXPECT_FALSE(Frame(draws));
+}
+
+// What the back plane keeps of a draw's arguments: an effect that takes none, a blit's two
+// factors, a polygon of a count below zero. Carried out at once and then matched and kept,
+// each answers and draws as on a plain plane.
+TEST_F(StillFrameTest, EveryArgumentOfADrawIsKeptAsAsked)
+{
+    CPlane white = MakePlane(64, 64, XRGB8888, 0xFFFFFF);
+    std::vector<int> answers;
+    const Draws draws = [&](IPlaneSurface& dest) {
+        dest.SetFillColor(0x204060);
+        dest.Clear(nullptr);
+        const Rect inverted{10, 10, 20, 20};
+        answers.push_back(dest.Invert(&inverted));
+        Point at{100, 100};
+        BlitParams params;
+        params.dstPoint = &at;
+        const int factors[2] = {200, 40};
+        answers.push_back(dest.Blt(BlitDualFactor, white->GetSurfaceInfo(), &params, factors));
+        const Point points[4] = {{0, 0}, {31, 0}, {31, 31}, {0, 31}};
+        MorphParams morph;
+        morph.srcPoints = points;
+        morph.dstPoints = points;
+        morph.count = -1;
+        answers.push_back(dest.MorphBlt(BlitCopy, white->GetSurfaceInfo(), &morph, nullptr));
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        answers.clear();
+        EXPECT_EQ(Frame(draws), frame == 0) << "frame " << frame;
+        ASSERT_EQ(answers.size(), 6u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(answers[3 + i], answers[i]) << "draw " << i << ", frame " << frame;
+    }
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(draw->GetBackPlane().GetSurfaceInfo()->GetPixel(15, 15, &pixel), 0);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0xDFBF9Fu);  // 0x204060 inverted
+    ASSERT_EQ(draw->GetBackPlane().GetSurfaceInfo()->GetPixel(20, 20, &pixel), 0);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x204060u);
+    ASSERT_EQ(draw->GetBackPlane().GetSurfaceInfo()->GetPixel(0, 0, &pixel), 0);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x204060u);  // the polygon of no points drew nothing
 }
 
 TEST_F(StillFrameTest, ABlendOverWhatNoDrawCoversPresentsUntilThePictureStopsChanging)

@@ -6,6 +6,7 @@
 
 #include "engine/draw/planes/fast_plane.h"
 #include "engine/files/data_file.h"
+#include "engine/files/lzss_codec.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/png_builder.h"
@@ -270,6 +271,35 @@ TEST_F(ImageFiles, LayoutsWithoutFileRowsWriteNothing)
     EXPECT_TRUE(folder.Read("p.bmp").empty());
     EXPECT_TRUE(folder.Read("p.oxa").empty());
     EXPECT_FALSE(surface.locked);
+}
+
+// A compressed oxa file decodes to its whole raw size, far past its stored size, also when the
+// rows go straight into a plane of its own layout.
+TEST_F(ImageFiles, ACompressedOxaDecodesEveryRowIntoItsPlane)
+{
+    const int w = 8, h = 4;
+    std::vector<std::uint32_t> cells(static_cast<std::size_t>(w) * h, 0x80123456u);
+    cells.front() = 0x40ABCDEFu;
+    cells.back() = 0xFF00FF00u;
+    std::vector<std::uint8_t> raw(cells.size() * 4);
+    std::memcpy(raw.data(), cells.data(), raw.size());
+    std::vector<std::uint8_t> stored(raw.size() * 2);
+    std::uint32_t storedSize = 0;
+    CLzssCodec codec;
+    ASSERT_EQ(codec.Encode(raw.data(), static_cast<std::uint32_t>(raw.size()), stored.data(), &storedSize), 0);
+    ASSERT_LT(storedSize, raw.size() / 2);
+    std::vector<std::uint8_t> file =
+        OxaFile(w, h, 1, static_cast<std::uint32_t>(raw.size()), storedSize, storedSize);
+    std::memcpy(file.data() + 24, stored.data(), storedSize);
+
+    CFastPlane plane;
+    ASSERT_EQ(plane.Load(folder.Write("z.oxa", file)), 0);
+    ASSERT_EQ(plane.GetSurfaceType(), ARGB8888);
+    ASSERT_EQ(plane.GetSurfaceInfo()->pitch, w * 4);  // rows decoded straight into the plane
+    EXPECT_EQ(PixelOf(plane, 0, 0), 0x40ABCDEFu);
+    EXPECT_EQ(PixelOf(plane, 1, 0), 0x80123456u);
+    EXPECT_EQ(PixelOf(plane, 6, 3), 0x80123456u);
+    EXPECT_EQ(PixelOf(plane, 7, 3), 0xFF00FF00u);
 }
 
 TEST_F(ImageFiles, SixteenBytesOfPixelsAreStoredPlain)

@@ -127,6 +127,28 @@ TEST(PixelMemoryPool, PlanesReuseTheMemoryOfPlanesLetGo)
     EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
 }
 
+// Memory allocated again gives its block back first: the pool then serves the new size from it,
+// and nothing is lost.
+TEST(PixelMemoryPool, AllocatingAgainGivesTheOldBlockBack)
+{
+    CPixelMemoryPool& pool = CPixelMemoryPool::Instance();
+    pool.Drop();
+    const std::size_t bytes = CPixelMemoryPool::kMinPooledBytes * 4;
+    CPixelMemory memory;
+    ASSERT_TRUE(memory.Allocate(bytes, false));
+    std::uint8_t* const first = memory.get();
+    const CPixelMemoryPool::Counts before = pool.GetCounts();
+    // Within a quarter of the first: the block given back fits it.
+    ASSERT_TRUE(memory.Allocate(bytes - bytes / 8, true));
+    EXPECT_EQ(memory.get(), first);
+    EXPECT_EQ(pool.GetCounts().reused, before.reused + 1);
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 0u);
+    memory.reset();
+    EXPECT_EQ(pool.GetCounts().heldBlocks, 1u);
+    EXPECT_EQ(pool.GetCounts().heldBytes, bytes);
+    pool.Drop();
+}
+
 // The pool holds at most its bound, dropping the oldest blocks; small blocks are not held.
 TEST(PixelMemoryPool, HoldsAtMostItsBound)
 {

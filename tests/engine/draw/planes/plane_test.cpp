@@ -8,6 +8,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/sjis_text.h"
 #include "engine/draw/planes/device_context.h"
+#include "engine/draw/planes/picture_store.h"
 #include "tests/engine/draw/planes/planes_test_support.h"
 #include "tests/platform/bmp_builder.h"
 
@@ -212,6 +213,80 @@ TEST(FastPlane, PaintContextIsHandedOutOnce)
     std::uint32_t pixel = 0;
     plane.GetSurfaceInfo()->GetPixel(1, 1, &pixel);
     EXPECT_EQ(pixel, 0xFF0000u);
+}
+
+// A thread without a display: the display's planes are not made, and a factory bound to no
+// display asks the picture store for nothing (it cannot know the layout to decode in).
+TEST(FastPlane, WithoutADisplayNothingIsMadeOrAskedFor)
+{
+    testfixture::TempFolder folder;
+    testfixture::BmpLayout s;
+    s.pixels = {0x0F, 0x87, 0xFF, 0};
+    const std::string path = folder.Write("n.bmp", testfixture::BuildBmp(s));
+    CFastPlane primary, back;
+    bool flip = true;
+    EXPECT_EQ(primary.CreatePrimary(&flip, 4, 4), 1);
+    EXPECT_EQ(back.CreateSecondary(primary, &flip), 1);
+    EXPECT_FALSE(back.GetSurfaceInfo()->initialised);
+
+    CFastPlaneFactory factory(nullptr);
+    const int asked = CPictureStore::Instance().GetCounts().requested;
+    EXPECT_FALSE(factory.PrepareLoad(path, false));
+    EXPECT_FALSE(factory.PrepareLoad(path, true));
+    EXPECT_EQ(CPictureStore::Instance().GetCounts().requested, asked);
+    EXPECT_FALSE(CPictureStore::Instance().Holds(path));
+}
+
+// A drawing context writes the surface's own cells: a 16-bit cell takes both bytes of the
+// packed colour, low byte first. A record without memory draws nothing and reads no colour.
+TEST(DeviceContext, SixteenBitCellsAndARecordWithoutMemory)
+{
+    const struct {
+        SurfaceType type;
+        std::uint32_t colour;  // 0x00BBGGRR
+        std::uint8_t low, high;
+        std::uint32_t read;    // what the cell reads back, 0x00BBGGRR
+    } rows[] = {
+        // Red 0xFF in 5-6-5: 11111 000000 00000 = 0xF800.
+        {RGB565, 0x0000FF, 0x00, 0xF8, 0x0000F8},
+        // Green 0xFF in 5-6-5: 00000 111111 00000 = 0x07E0.
+        {RGB565, 0x00FF00, 0xE0, 0x07, 0x00FC00},
+        // Red 0xFF in 5-5-5: 0 11111 00000 00000 = 0x7C00; blue 0x08 is 00001.
+        {RGB555, 0x0800FF, 0x01, 0x7C, 0x0800F8},
+    };
+    for (const auto& row : rows) {
+        std::uint8_t cells[2 * 2 * 2] = {};
+        CSurfaceInfo surface;
+        const Size size{2, 2};
+        surface.Init(cells, 4, &size, row.type);
+        CDeviceContext dc(&surface);
+        ASSERT_EQ(dc.SetPixel(1, 1, row.colour), 0) << row.colour;
+        EXPECT_EQ(cells[6], row.low) << row.colour;
+        EXPECT_EQ(cells[7], row.high) << row.colour;
+        EXPECT_EQ(dc.GetPixel(1, 1), row.read) << row.colour;
+    }
+
+    platform::DecodedImage picture;
+    picture.width = picture.height = 1;
+    picture.bgra = {1, 2, 3, 255};
+    // Memory let go of: the record is no longer initialised, and its cells stay as they were.
+    std::uint8_t cells[2 * 2 * 4] = {};
+    const Size size{2, 2};
+    CSurfaceInfo released;
+    released.Init(cells, 8, &size, XRGB8888);
+    released.initialised = false;
+    CDeviceContext late(&released);
+    EXPECT_EQ(late.SetPixel(0, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(late.DrawPicture(picture), 1);
+    EXPECT_EQ(cells[0] | cells[1] | cells[2], 0);
+
+    // No memory at all.
+    CSurfaceInfo empty;
+    empty.Init(nullptr, 8, &size, XRGB8888);
+    CDeviceContext dc(&empty);
+    EXPECT_EQ(dc.SetPixel(0, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(dc.GetPixel(1, 1), kInvalidColor);
+    EXPECT_EQ(dc.DrawPicture(picture), 1);
 }
 
 TEST(FastPlane, PrimaryAndBackPlanesOfAPalette8Display)

@@ -84,8 +84,12 @@ TEST(TextAhead, AskedTextsRenderWithoutMakingAGlyphAndLookAsWithout)
             settings.SetTextColor(0xF0E0D0);
             settings.SetText(Utf8ToSjis(row.text));
             const Rendered direct = RenderOnFreshFonts(settings, row.f, false);
-            const Rendered ahead = RenderOnFreshFonts(settings, row.f, true);
+            // The read-ahead's render on a thread of its own too: the direct render's sample
+            // memory would serve it otherwise.
+            Rendered ahead;
+            std::thread([&] { ahead = RenderOnFreshFonts(settings, row.f, true); }).join();
             EXPECT_GT(direct.glyphsMade, 0);
+            EXPECT_GT(direct.sampleMemoryTaken, 0) << "a thread's first render takes sample memory";
             EXPECT_EQ(ahead.glyphsMade, 0) << "the render made glyphs the read-ahead should have";
             EXPECT_EQ(ahead.sampleMemoryTaken, 0) << "the render took sample memory";
             EXPECT_EQ(ahead.width, direct.width);
