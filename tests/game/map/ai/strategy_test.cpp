@@ -367,6 +367,38 @@ TEST_F(StrategyThinkTest, ABatteryNeverMoves)
     EXPECT_EQ(Ai(me)->weapon, 1011);
 }
 
+// A MOVE_BATTERY unit with a foe inside its reach (as near as its shortest range, within its
+// height reach) may move without striking. Its weapon reaches 2 cells only, 3 high, and is not
+// made for a move; charged, it could strike from the cell it finds. The foe stands beside it,
+// 3 higher: too near to strike in place, within the height reach (3) though not within the
+// shortest range's number (2).
+TEST_F(StrategyThinkTest, ABatteryMovesWithoutStrikingOnlyWithAFoeInReach)
+{
+    for (int foeHeight : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << "foe's height " << foeHeight);
+        ClearUnits();
+        BuildMap(&world, Grid(8, 4));
+        world.GetCell(2)->terrain.height = foeHeight;
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, 2);
+        CWeaponInfo& sword = world.FindWeapon(1011)->definition;
+        sword.allRangeMin = 2;
+        sword.coreRangeMin = 2;
+        sword.p = 0;
+        me->status.effectFlags[CMapUnitStatus::kFlagCharge] = 1;
+        AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+        Think(me);
+        auto* ai = static_cast<CStandardAi*>(Ai(me));
+        EXPECT_EQ(ai->foeInReach, foeHeight == 3);
+        EXPECT_EQ(ai->weapon, -1);
+        if (foeHeight == 3) {
+            EXPECT_EQ(ai->target, 1);
+            EXPECT_GE(ai->destination, 0);
+        } else {
+            EXPECT_EQ(ai->destination, -1);
+        }
+    }
+}
+
 TEST_F(StrategyThinkTest, AMoveAttackUnitMovesOnlyWhenItCanAttackAfterwards)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1});
