@@ -487,10 +487,13 @@ TEST_F(AiPhaseTest, AnExpertResultIsCountedAnnouncedAndCheckedAgain)
     EXPECT_EQ(run.world.GetVariable(world_var::kProficiency), 5);
 }
 
-// A unit whose strategy decides nothing waits 12 frames before its action ends.
-TEST_F(AiPhaseTest, AUnitThatDecidesNothingWaitsTwelveFrames)
+// A unit that does not attack waits 12 frames before its action ends: one that decides
+// nothing, and one that only moves (the wait follows the move).
+class AiPhaseWaitTest : public AiPhaseTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AiPhaseWaitTest, AUnitThatDoesNotAttackWaitsTwelveFrames)
 {
-    Scripted(AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL), {{-1, -1, -1}});
+    Scripted(AddFighter(run.world, 11, 1, 15, 100, 30, ai_type::NORMAL), {{-1, -1, GetParam()}});
     Start();
     auto* phase = dynamic_cast<CAiPhaseState*>(host.table->Find(4));
     ASSERT_NE(phase, nullptr);
@@ -503,7 +506,13 @@ TEST_F(AiPhaseTest, AUnitThatDecidesNothingWaitsTwelveFrames)
     // Counted after each frame: the frame that enters the wait and the first eleven waits
     // leave it waiting; the twelfth wait moves on.
     EXPECT_EQ(waiting, 12);
+    EXPECT_EQ(Only("move").size(), GetParam() >= 0 ? 1u : 0u);
+    EXPECT_TRUE(Only("attack").empty());
 }
+
+// The destination: none, or the cell beside it.
+INSTANTIATE_TEST_SUITE_P(Decisions, AiPhaseWaitTest, ::testing::Values(-1, 16),
+                         [](const auto& info) { return info.param < 0 ? "Nothing" : "MoveOnly"; });
 
 TEST_F(AiPhaseTest, AnArrivalRestartsTheWalkAtTheFirstUnit)
 {

@@ -158,10 +158,11 @@ TEST(StrategyFactoryTest, SavedParametersRebuildAnEqualStrategy)
         {ai_type::FIELD_PARAM, {0, 0, -1}, 6, {0, 0, -1, kNoMapWeaponThreshold, -1}},
         {ai_type::FIELD_EVAL, {}, 11, {0, 0, -1, 0, 0, 0, kNoMapWeaponThreshold, -1}},
     };
+    // One record for every row: an export replaces what the record held before.
+    CAiParamRecord out;
     for (const Row& r : rows) {
         auto ai = CreateAi(r.type, r.params);
         ASSERT_NE(ai, nullptr) << r.type;
-        CAiParamRecord out;
         ai->ExportParams(&out);
         EXPECT_EQ(out.type, r.savedType) << r.type;
         EXPECT_EQ(out.params, r.saved) << r.type;
@@ -366,6 +367,38 @@ TEST_F(StrategyThinkTest, ABatteryNeverMoves)
     EXPECT_EQ(Ai(me)->weapon, 1011);
 }
 
+// A MOVE_BATTERY unit with a foe inside its reach (as near as its shortest range, within its
+// height reach) may move without striking. Its weapon reaches 2 cells only, 3 high, and is not
+// made for a move; charged, it could strike from the cell it finds. The foe stands beside it,
+// 3 higher: too near to strike in place, within the height reach (3) though not within the
+// shortest range's number (2).
+TEST_F(StrategyThinkTest, ABatteryMovesWithoutStrikingOnlyWithAFoeInReach)
+{
+    for (int foeHeight : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << "foe's height " << foeHeight);
+        ClearUnits();
+        BuildMap(&world, Grid(8, 4));
+        world.GetCell(2)->terrain.height = foeHeight;
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_PARAM, {0, ai_move::MOVE_BATTERY, -1}, 2);
+        CWeaponInfo& sword = world.FindWeapon(1011)->definition;
+        sword.allRangeMin = 2;
+        sword.coreRangeMin = 2;
+        sword.p = 0;
+        me->status.effectFlags[CMapUnitStatus::kFlagCharge] = 1;
+        AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
+        Think(me);
+        auto* ai = static_cast<CStandardAi*>(Ai(me));
+        EXPECT_EQ(ai->foeInReach, foeHeight == 3);
+        EXPECT_EQ(ai->weapon, -1);
+        if (foeHeight == 3) {
+            EXPECT_EQ(ai->target, 1);
+            EXPECT_GE(ai->destination, 0);
+        } else {
+            EXPECT_EQ(ai->destination, -1);
+        }
+    }
+}
+
 TEST_F(StrategyThinkTest, AMoveAttackUnitMovesOnlyWhenItCanAttackAfterwards)
 {
     CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_PARAM, {0, ai_move::MOVE_ATK, -1});
@@ -381,6 +414,34 @@ TEST_F(StrategyThinkTest, AMoveAttackUnitMovesOnlyWhenItCanAttackAfterwards)
     Think(me);
     EXPECT_EQ(Ai(me)->destination, -1);
     EXPECT_EQ(Ai(me)->weapon, -1);
+    // CHARGE lets the unit strike with it after a move, but the strategy chooses for a move
+    // only the weapons made for one: it still stays.
+    me->status.effectFlags[CMapUnitStatus::kFlagCharge] = 1;
+    Think(me);
+    EXPECT_EQ(Ai(me)->destination, -1);
+    EXPECT_EQ(Ai(me)->weapon, -1);
+    // A standard unit walks up to the foe all the same, and strikes nobody.
+    CMapUnit* walker = AddFighter(world, 12, 1, 5, 100, 30, ai_type::NORMAL);
+    world.FindWeapon(1012)->definition.p = 0;
+    walker->status.effectFlags[CMapUnitStatus::kFlagCharge] = 1;
+    world.ClearRouteMarks();
+    Think(walker);
+    EXPECT_EQ(Ai(walker)->target, near->id);
+    EXPECT_GE(Ai(walker)->destination, 0);
+    EXPECT_EQ(Ai(walker)->weapon, -1);
+}
+
+// A fixed target is any unit id from 0 up: the unit strikes foe 0 though a weaker foe stands
+// beside it too.
+TEST_F(StrategyThinkTest, AFixedTargetOfIdZeroIsKept)
+{
+    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL_PARAM, {0, ai_move::MOVE, 0});
+    AddFighter(world, 0, 0, 2, 100, 30, ai_type::PLAYER);
+    AddFighter(world, 1, 0, 4, 10, 30, ai_type::PLAYER);
+    Think(me);
+    EXPECT_EQ(Ai(me)->target, 0);
+    EXPECT_EQ(Ai(me)->weapon, 1011);
+    EXPECT_EQ(Ai(me)->destination, -1);
 }
 
 TEST_F(StrategyThinkTest, AProvokedUnitGoesForItsProvokerAndThenForgetsIt)
@@ -407,6 +468,16 @@ TEST_F(StrategyThinkTest, ARandomTargetFromAnEmptyListStaysNone)
     Think(me);
     EXPECT_EQ(ai->fixedTarget, -1);
     EXPECT_EQ(ai->weapon, -1);
+    // Provoked by a unit that has since left the map: the provocation is kept for this decision
+    // and put back after it, and what the strategy saves is still "no fixed target".
+    me->status.effectFlags[CMapUnitStatus::kFlagProvo] = 1;
+    me->status.provokerId = 7;
+    Think(me);
+    EXPECT_EQ(ai->fixedTarget, -1);
+    CAiParamRecord saved;
+    ai->ExportParams(&saved);
+    EXPECT_EQ(saved.params, (std::vector<std::int32_t>{0, 0, -1}));
+    me->status.effectFlags[CMapUnitStatus::kFlagProvo] = 0;
     AddFighter(world, 1, 0, 2, 100, 30, ai_type::PLAYER);
     Think(me);
     EXPECT_EQ(ai->fixedTarget, 1);
@@ -424,6 +495,8 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         int condition = -1;  // a status counter running
         int enCost = 0;      // of the map weapon; the unit has 50 EN
         int remembered = -1;  // a map weapon the strategy holds on to, when not its own
+        int foe2Cell = 11;    // two rows up, in the line above
+        int direction = 0;    // the line fired: toward the top link
     };
     const Row rows[] = {
         {2, -1, true},   // two foes in the line above reach the threshold
@@ -437,6 +510,10 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         // A map weapon the world holds no instance under is no weapon it knows: it strikes as a
         // standard unit, and does not look for another.
         {2, -1, false, -1, 0, 7777},
+        // Foe 2 out of every line: the line above and the line to the left hold one foe each;
+        // the left one holds the fixed target and wins, and fires for it.
+        {3, 3, true, -1, 0, -1, 0, 1},
+        {3, -1, false, -1, 0, -1, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
@@ -446,7 +523,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
         CMapUnit* me = AddFighter(world, 11, 1, 27, 100, 30, ai_type::FIELD_PARAM, {0, 0, r.fixedTarget, r.threshold});
         GiveMapWeapon(me, 5000, map_weapon_shape::LINE, 3).enCost = r.enCost;
         AddFighter(world, 1, 0, 19, 100, 30, ai_type::PLAYER);  // one row up
-        AddFighter(world, 2, 0, 11, 100, 30, ai_type::PLAYER);  // two rows up
+        AddFighter(world, 2, 0, r.foe2Cell, 100, 30, ai_type::PLAYER);
         AddFighter(world, 3, 0, 24, 100, 30, ai_type::PLAYER);  // three cells left
         if (r.condition >= 0)
             me->status.counters[r.condition] = 1;
@@ -463,7 +540,7 @@ TEST_F(StrategyThinkTest, AFieldUnitFiresItsMapWeaponWhenTheLinePaysOff)
             EXPECT_EQ(field->weapon, 5000) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, -1);
             EXPECT_EQ(field->destination, -1);
-            EXPECT_EQ(field->mapWeaponDirection, 0);  // toward the top link
+            EXPECT_EQ(field->mapWeaponDirection, r.direction);
         } else {
             EXPECT_EQ(field->weapon, 1011) << r.threshold << " " << r.fixedTarget;
             EXPECT_EQ(field->target, r.fixedTarget >= 0 ? r.fixedTarget : 1);
@@ -748,36 +825,73 @@ TEST_F(StrategyThinkTest, CounterWeaponChoice)
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 1011);
     EXPECT_EQ(wallCounter.ChooseExchangeWeapon(me, 5, 5, 0, &world, 31, 0), -2);
     EXPECT_EQ(none.ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), -3);
+    // The exclusion goes by the weapon's kind: a sword whose power is the shared kind's number
+    // is no shared weapon.
+    AddSword(world, me, 2003, weapon_kind::FIGHT_COLLAB);
+    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, weapon_kind::FIGHT_COLLAB, 1), 2003);
+}
+
+// A weapon for allies (condition, cure, refill) never answers an attack, though it could be
+// used where the attacker stands: the attacker's reach, marked as its attack marks it, holds
+// the defender's wounded and drained ally beside the attacker. Each sits nearest the
+// reference power.
+TEST_F(StrategyThinkTest, ACounterNeverAnswersWithAWeaponForAllies)
+{
+    for (int kind : {weapon_kind::STATUS, weapon_kind::CURE, weapon_kind::REFILL}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        ClearUnits();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
+        CMapUnit* ally = AddFighter(world, 12, 1, 10, 100, 30, ai_type::NORMAL);
+        ally->status.used[CBattleValues::kHp] = 20;
+        ally->status.used[CBattleValues::kEn] = 10;
+        CMapUnit* foe = AddFighter(world, 1, 0, 2, 100, 30, ai_type::NORMAL);
+        auto w = CreateWeapon(kind);
+        w->definition = world.FindWeapon(1011)->definition;
+        w->definition.kind = kind;
+        w->definition.power = 31;
+        CWeapon& forAllies = *w;
+        world.AddWeapon(2003, std::move(w));
+        me->status.weaponIds.push_back(2003);
+        static_cast<CStandardAi*>(Ai(foe))->ComputeReach(foe, world);
+        ASSERT_TRUE(WeaponCanUse(forAllies, me, false, &world, 1, 1, 0));
+        EXPECT_EQ(me->ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 1011);
+    }
 }
 
 // What may answer an attack (or join one as a supporter, which asks with the shared weapons
 // excluded): never a map weapon; with the exclusion, no weapon shared with a partner either.
-// The unit's sword (power 30) is one off the reference 31; a map weapon and a shared magic
-// weapon both hit it exactly and are listed after it, the map weapon first.
+// The unit's sword (power 30) is one off the reference 31; a map weapon and a shared weapon (of
+// either kind, fighting or magic) both hit it exactly and are listed after it, the map weapon first.
 TEST_F(StrategyThinkTest, ACounterSkipsMapWeaponsAndASupporterItsSharedWeapons)
 {
-    CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
-    CMapUnit* partner = AddFighter(world, 12, 1, 4, 100, 30, ai_type::NORMAL);
-    AddSword(world, me, 2001, 31);
-    world.FindWeapon(2001)->definition.f = 1;
-    world.FindWeapon(2001)->definition.fieldShape = map_weapon_shape::LINE;
-    auto made = CreateWeapon(weapon_kind::MAGIC_COLLAB);
-    made->definition = world.FindWeapon(1011)->definition;
-    made->definition.kind = weapon_kind::MAGIC_COLLAB;
-    made->definition.power = 31;
-    made->definition.partners = {{partner->status.id, 2002}};
-    made->definitionId = 2002;
-    auto* collab = dynamic_cast<CCollabWeapon*>(made.get());
-    ASSERT_NE(collab, nullptr);
-    collab->partners = {partner->id};
-    collab->ready = true;
-    world.AddWeapon(2002, std::move(made));
-    me->status.weaponIds.push_back(2002);
-    // Its own side's phase, its partner beside it: the shared weapon can be used.
-    world.SetVariable(world_var::kPhaseSide, 1);
-    IAiStrategy* ai = me->ai.get();
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 2002);
-    EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 1), 1011);
+    for (int kind : {weapon_kind::FIGHT_COLLAB, weapon_kind::MAGIC_COLLAB}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        ClearUnits();
+        BuildMap(&world, Grid(8, 4));
+        CMapUnit* me = AddFighter(world, 11, 1, 3, 100, 30, ai_type::NORMAL);
+        CMapUnit* partner = AddFighter(world, 12, 1, 4, 100, 30, ai_type::NORMAL);
+        AddSword(world, me, 2001, 31);
+        world.FindWeapon(2001)->definition.f = 1;
+        world.FindWeapon(2001)->definition.fieldShape = map_weapon_shape::LINE;
+        auto made = CreateWeapon(kind);
+        made->definition = world.FindWeapon(1011)->definition;
+        made->definition.kind = kind;
+        made->definition.power = 31;
+        made->definition.partners = {{partner->status.id, 2002}};
+        made->definitionId = 2002;
+        auto* collab = dynamic_cast<CCollabWeapon*>(made.get());
+        ASSERT_NE(collab, nullptr);
+        collab->partners = {partner->id};
+        collab->ready = true;
+        world.AddWeapon(2002, std::move(made));
+        me->status.weaponIds.push_back(2002);
+        // Its own side's phase, its partner beside it: the shared weapon can be used.
+        world.SetVariable(world_var::kPhaseSide, 1);
+        IAiStrategy* ai = me->ai.get();
+        EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 0), 2002);
+        EXPECT_EQ(ai->ChooseExchangeWeapon(me, 1, 1, 0, &world, 31, 1), 1011);
+    }
 }
 
 TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)
@@ -812,6 +926,16 @@ TEST_F(StrategyThinkTest, UpkeepCountersRecoveryAndCells)
     ai->PhaseStartUpkeep(me, &world, false, true);
     EXPECT_EQ(me->status.GetHp(), 10);
     EXPECT_EQ(me->status.morale, 100);
+
+    // SPRECOVER gives 10 SP back at a level of 1 or more; held at level 0 it gives nothing.
+    me->status.fund[CFundValues::kSp] = 40;
+    me->status.skillLevels.push_back({skill::SPRECOVER, 0});
+    for (auto [level, spUsed] : {std::pair{0, 30}, std::pair{1, 20}}) {
+        me->status.skillLevels.back().value = level;
+        me->status.SetSpUsed(30);
+        ai->PhaseStartUpkeep(me, &world, false, false);
+        EXPECT_EQ(me->status.GetSpUsed(), spUsed) << level;
+    }
 }
 
 TEST_F(StrategyThinkTest, UpkeepItemsCountEachCarriedPieceAtEveryPhaseStart)
