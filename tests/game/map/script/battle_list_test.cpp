@@ -514,8 +514,8 @@ TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
 }
 
 // Battle data read again for another battle holds only what the new list says: no effect file
-// where the new list has none, and a condition of its lists is said to stand in the battle list,
-// not in the map script the former list compiled last.
+// where the new list has none, a condition of its lists said to stand in the battle list, not in
+// the map script the former list compiled last, and a function's place the new list's own.
 TEST(BattleListLogTest, DataReadAgainForAnotherBattleForgetsTheFormerList)
 {
     testfixture::TempFolder folder;
@@ -530,7 +530,7 @@ TEST(BattleListLogTest, DataReadAgainForAnotherBattleForgetsTheFormerList)
          R"(<flag><id name="COUNT"/></flag><id><map slg="A"/></id>)",
          R"(<vic><check><flag name="CONUT" value="0"/></check></vic>)",
          R"(<lose><check><phase turn="9"/></check></lose><expert><check><phase turn="9"/></check></expert>)",
-         "</slg>"});
+         R"(<fun name="OPEN"><call name="CLOSING"/></fun>)", R"(<fun name="CLOSING"></fun>)", "</slg>"});
     entry->stepFiles[2] = second;
     test::CSceneWorld world;
     world.scenario = entry;
@@ -541,11 +541,16 @@ TEST(BattleListLogTest, DataReadAgainForAnotherBattleForgetsTheFormerList)
     ASSERT_TRUE(data.Reload(2, &world));
     EXPECT_EQ(data.mapFile, "map\\pass.map");
     EXPECT_EQ(data.effectFile, "");
-    // `<vic><check><flag name="` is 24 bytes.
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"battle list file \"" + second +
-                                                    "\", line 4, column 25: <flag> names variable \"CONUT\", which "
-                                                    "the <flag> block does not declare; the condition uses variable -1 "
-                                                    "in its place"});
+    // `<vic><check><flag name="` is 24 bytes, `<fun name="OPEN"><call name="` 29; the call is said
+    // with the line of the new list's own <fun>.
+    const std::vector<std::string> said = {
+        "battle list file \"" + second +
+            "\", line 4, column 25: <flag> names variable \"CONUT\", which the <flag> block does not declare; the "
+            "condition uses variable -1 in its place",
+        "map script OPEN, file \"" + second +
+            "\", line 6, column 30: <call> names function \"CLOSING\", which <def> does not declare and whose <fun> "
+            "(line 7) is read only after it; the call does nothing"};
+    EXPECT_EQ(log.Texts(), said);
 }
 
 TEST_F(BattleListFixture, BattleDataOfABattleNumber)
