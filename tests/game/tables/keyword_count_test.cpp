@@ -192,6 +192,9 @@ TEST(KeywordCount, HitsWhileAGameFolderIsPlayedCountApart)
     VDR_KEYWORD_HIT(g_testWords, 2);
     EXPECT_EQ(g_testWords.Count(2), before + 4);
     EXPECT_EQ(g_testWords.FolderCount(2), folderBefore + 2);
+    // Outside the table, on either side: nothing is counted there.
+    EXPECT_EQ(g_testWords.FolderCount(3), 0u);
+    EXPECT_EQ(g_testWords.FolderCount(-1), 0u);
 
     const std::string text = KeywordCountText("game_form_play_tests");
     const std::string line = "animation\ttest words\t2\tTHREE\t" + std::to_string(before + 4) + "\t" +

@@ -344,7 +344,11 @@ TEST_F(BattleListFixture, FilesReadFromDiskAndUnreadableFiles)
 
     test::CSceneWorld w;
     CSlgBattleData d;
+    testfixture::ScopedLogCapture log;
     LoadSlgBattleFile(d, folder.Path("missing.xml"), w);
+    // The author is told which file the map went without.
+    const std::vector<std::string> said = {"battle list \"" + folder.Path("missing.xml") + "\" cannot be read"};
+    EXPECT_EQ(log.Texts(), said);
     EXPECT_EQ(d.mapFile, "");
     EXPECT_EQ(d.FactoryId(), -1);
     EXPECT_EQ(d.functionNames.Size(), 5u);
@@ -507,6 +511,46 @@ TEST_F(BattleListFixture, ReloadReadsTheStepFileOfTheBattleAgain)
     EXPECT_EQ(data->FindFunction("OPENING"), 86);
     EXPECT_EQ(world.GetVariable(0), 0);
     EXPECT_FALSE(data->Reload(4, &world));
+}
+
+// Battle data read again for another battle holds only what the new list says: no effect file
+// where the new list has none, a condition of its lists said to stand in the battle list, not in
+// the map script the former list compiled last, and a function's place the new list's own.
+TEST(BattleListLogTest, DataReadAgainForAnotherBattleForgetsTheFormerList)
+{
+    testfixture::TempFolder folder;
+    auto entry = orvascoEngine::make_ref<CScenarioEntry>();
+    entry->stepFiles[1] = WriteLines(folder, "ford.xml",
+                                     {R"(<?xml version="1.0"?>)", R"(<slg><map src="map\ford.map"/><victory src="v"/>)",
+                                      R"(<effect src="fx\ford.sym"/>)", R"(<id><map slg="A"/></id>)",
+                                      R"(<fun name="CLOSING"><bgm ctrl="STOP"/></fun>)", "</slg>"});
+    const std::string second = WriteLines(
+        folder, "pass.xml",
+        {R"(<?xml version="1.0"?>)", R"(<slg><map src="map\pass.map"/><victory src="v"/>)",
+         R"(<flag><id name="COUNT"/></flag><id><map slg="A"/></id>)",
+         R"(<vic><check><flag name="CONUT" value="0"/></check></vic>)",
+         R"(<lose><check><phase turn="9"/></check></lose><expert><check><phase turn="9"/></check></expert>)",
+         R"(<fun name="OPEN"><call name="CLOSING"/></fun>)", R"(<fun name="CLOSING"></fun>)", "</slg>"});
+    entry->stepFiles[2] = second;
+    test::CSceneWorld world;
+    world.scenario = entry;
+    CSlgBattleData data;
+    ASSERT_TRUE(data.Reload(1, &world));
+    EXPECT_EQ(data.effectFile, "fx\\ford.sym");
+    testfixture::ScopedLogCapture log;
+    ASSERT_TRUE(data.Reload(2, &world));
+    EXPECT_EQ(data.mapFile, "map\\pass.map");
+    EXPECT_EQ(data.effectFile, "");
+    // `<vic><check><flag name="` is 24 bytes, `<fun name="OPEN"><call name="` 29; the call is said
+    // with the line of the new list's own <fun>.
+    const std::vector<std::string> said = {
+        "battle list file \"" + second +
+            "\", line 4, column 25: <flag> names variable \"CONUT\", which the <flag> block does not declare; the "
+            "condition uses variable -1 in its place",
+        "map script OPEN, file \"" + second +
+            "\", line 6, column 30: <call> names function \"CLOSING\", which <def> does not declare and whose <fun> "
+            "(line 7) is read only after it; the call does nothing"};
+    EXPECT_EQ(log.Texts(), said);
 }
 
 TEST_F(BattleListFixture, BattleDataOfABattleNumber)

@@ -114,6 +114,11 @@ TEST(ConditionTest, FlagsPhasesAndGroups)
          }},
         {"SET writes", R"(<flag type="SET" name="DONE" value="4"/>)", nullptr, true,
          [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(1), 4); }},
+        {"a name's blanks at both ends are dropped", R"(<flag type="SET" name=" DONE 	 " value="4"/>)", nullptr,
+         true, [](ConditionWorld& w) {
+             EXPECT_EQ(w.world.GetVariable(1), 4);
+             EXPECT_EQ(w.world.GetVariable(-1), 0);
+         }},
         {"CALC adds", R"(<flag type="CALC" name="COUNT" value="3"/><flag type="CALC" name="COUNT" value="-1"/>)",
          nullptr, true, [](ConditionWorld& w) { EXPECT_EQ(w.world.GetVariable(0), 2); }},
         {"SET_GLOBAL and COND_GLOBAL",
