@@ -476,6 +476,16 @@ TEST(GameOptions, TheMapsOptionsPanelSwitchesTheRunningGamesFrameSkip)
     }
 }
 
+// Every switch, the colour depth, both levels and the save-list page set at once.
+void SetEveryField(CGameOptions& o, std::uint8_t on, std::int32_t depth, std::int32_t level, std::int32_t page)
+{
+    o.fullScreen = o.frameSkip = o.mapGrid = o.musicChange = o.helpTips = on;
+    o.clearMark1 = o.clearMark2 = o.trueEndingMark = on;
+    o.colorDepth = depth;
+    o.musicVolume = o.soundEffectVolume = level;
+    o.saveListPage = page;
+}
+
 // Only a record whose every field lies within what the game writes passes; one field outside
 // is enough to fail, wherever it stands.
 TEST(GameOptions, ValuesTheGameWritesNeedEveryFieldWithinItsRange)
@@ -487,24 +497,8 @@ TEST(GameOptions, ValuesTheGameWritesNeedEveryFieldWithinItsRange)
     };
     const Case cases[] = {
         {"a new record", [](CGameOptions&) {}, true},
-        {"every field at its upper end",
-         [](CGameOptions& o) {
-             o.fullScreen = o.frameSkip = o.mapGrid = o.musicChange = o.helpTips = 1;
-             o.clearMark1 = o.clearMark2 = o.trueEndingMark = 1;
-             o.colorDepth = 32;
-             o.musicVolume = o.soundEffectVolume = 100;
-             o.saveListPage = 9;
-         },
-         true},
-        {"every field at its lower end",
-         [](CGameOptions& o) {
-             o.fullScreen = o.frameSkip = o.mapGrid = o.musicChange = o.helpTips = 0;
-             o.clearMark1 = o.clearMark2 = o.trueEndingMark = 0;
-             o.colorDepth = 8;
-             o.musicVolume = o.soundEffectVolume = 0;
-             o.saveListPage = 0;
-         },
-         true},
+        {"every field at its upper end", [](CGameOptions& o) { SetEveryField(o, 1, 32, 100, 9); }, true},
+        {"every field at its lower end", [](CGameOptions& o) { SetEveryField(o, 0, 8, 0, 0); }, true},
         {"full screen 2", [](CGameOptions& o) { o.fullScreen = 2; }, false},
         {"colour depth 15", [](CGameOptions& o) { o.colorDepth = 15; }, false},
         {"music level 101", [](CGameOptions& o) { o.musicVolume = 101; }, false},
