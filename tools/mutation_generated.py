@@ -149,6 +149,14 @@ def library_closure(src: Path, tests):
         memo[name] = result
         return result
 
+    # A test that starts the game's own program (its path is built into the test) loads, in
+    # that program, what the program loads: a mutant of those libraries is run by it too.
+    game = build / "game" / "main" / "vdr"
+    game_libs = set()
+    if game.is_file():
+        for n in needed(game):
+            if n in libs:
+                game_libs |= closure(n)
     progs = {}
     for t in tests:
         p = Path(t["program"])
@@ -158,6 +166,8 @@ def library_closure(src: Path, tests):
         for n in needed(p):
             if n in libs:
                 s |= closure(n)
+        if game_libs and str(game).encode() in p.read_bytes():
+            s |= game_libs
         progs[p.name] = s
     return progs, libs
 

@@ -510,43 +510,68 @@ TEST_F(ChapterOnePlayTest, AContinueFileThatCannotBeResumedIsNotOfferedAndTheTit
     }
 }
 
-// An adventure script that does not compile whole (a mistyped value in its <main>) is not
-// played: the scene logs where the file stops and ends at once, and the story goes on to the
-// step after it, the moor-road map, without a click.
-TEST_F(ChapterOnePlayTest, AnAdventureThatDoesNotCompileEndsAndTheStoryGoesOnToTheMap)
+// An adventure script that cannot be played (a mistyped value in its <main>, or no <main> at
+// all) is not played: the scene logs why and ends at once, and the story goes on to the step
+// after it, the moor-road map, without a click.
+TEST_F(ChapterOnePlayTest, AnAdventureThatCannotBePlayedEndsAndTheStoryGoesOnToTheMap)
 {
-    const vdr_test::ScratchFolder folder("vdr_broken_adventure_");
-    ASSERT_TRUE(folder.Made());
-    const std::filesystem::path& game = folder.Path();
-    std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
-    const std::filesystem::path script = game / "adv" / "01_watchhouse.txt";
-    std::vector<std::uint8_t> bytes = FileBytes(script);
-    const std::string good = "  <wait frame=\"20\"/>", bad = "  <wait frame=\"2O\"/>";
-    std::string text(bytes.begin(), bytes.end());
-    const std::size_t at = text.find(good);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, good.size(), bad);
-    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
-    // The line of the bad element, counted in the file as written.
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits; // each text replaced once
+        std::string said;                                       // logged once; @ is the bad line
+    };
+    const Row rows[] = {
+        {"does not compile whole",
+         {{"  <wait frame=\"20\"/>", "  <wait frame=\"2O\"/>"}},
+         "01_watchhouse.txt\" does not compile whole; back to the caller"},
+        // The same lines kept as a function of another name, a comment where <main> stood.
+        {"no <main>",
+         {{"<main>", "<!-- no main here -->\r\n<fun name=\"OPENING\">"}, {"</main>", "</fun>"}},
+         "adventure: no <main> in \""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vdr_test::ScratchFolder folder("vdr_broken_adventure_");
+        ASSERT_TRUE(folder.Made());
+        const std::filesystem::path& game = folder.Path();
+        std::filesystem::copy(SampleGameFolder(), game, std::filesystem::copy_options::recursive);
+        const std::filesystem::path script = game / "adv" / "01_watchhouse.txt";
+        std::vector<std::uint8_t> bytes = FileBytes(script);
+        std::string text(bytes.begin(), bytes.end());
+        std::size_t firstEdit = std::string::npos;
+        for (const auto& [good, bad] : row.edits) {
+            const std::size_t at = text.find(good);
+            ASSERT_NE(at, std::string::npos) << good;
+            text.replace(at, good.size(), bad);
+            firstEdit = std::min(firstEdit, at);
+        }
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+        // The line of the first edit, counted in the file as written.
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(firstEdit), '\n'));
 
-    test::CChapterOneOpening opening(0);
-    test::CStepScript steps;
-    steps.Then("the map, past the adventure",
-               [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
-    player.maxFrames = 1500;
-    player.watch = std::ref(steps);
-    orvascoEngine::test::CScopedLogCapture log;
-    const int frames = player.Run(game.string());
-    ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
-    EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
-    // `  <wait frame="2` is 16 bytes: the letter O where the number should go on is column 17.
-    EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
-                                          ", column 17 at \"O\": expected '\"'"),
-              1)
-        << Joined(log.Texts());
-    EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\" does not compile whole; back to the caller"), 1)
-        << Joined(log.Texts());
+        test::CChapterOneOpening opening(0);
+        test::CStepScript steps;
+        steps.Then("the map, past the adventure",
+                   [&](CHeadlessPlayer& p, CGameMain& root, int frame) { return opening.Step(p, root, frame); });
+        CHeadlessPlayer runner;
+        runner.maxFrames = 1500;
+        runner.watch = std::ref(steps);
+        orvascoEngine::test::CScopedLogCapture log;
+        const int frames = runner.Run(game.string());
+        ASSERT_TRUE(steps.Done()) << "stopped after " << frames << " frames; log:\n" << Joined(log.Texts());
+        EXPECT_LT(opening.AdventureFrames(), 10) << "the adventure was played";
+        EXPECT_EQ(CountLines(log.Texts(), row.said), 1) << Joined(log.Texts());
+        if (row.edits.size() == 1) {
+            // `  <wait frame="2` is 16 bytes: the letter O where the number should go on is column 17.
+            EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\": parse stopped at line " + std::to_string(line) +
+                                                  ", column 17 at \"O\": expected '\"'"),
+                      1)
+                << Joined(log.Texts());
+        } else {
+            EXPECT_EQ(CountLines(log.Texts(), "01_watchhouse.txt\"; back to the caller"), 1) << Joined(log.Texts());
+            EXPECT_EQ(CountLines(log.Texts(), "parse stopped"), 0) << Joined(log.Texts());
+        }
+    }
 }
 
 TEST_F(ChapterOnePlayTest, AMapSavedOnTheMoorRoadIsResumedThereThoughItsProgressNamesChapterTwo)

@@ -156,6 +156,9 @@ TEST_F(ConfigFiles, ADamagedKeyFileIsLoggedWithTheLineColumnAndWord)
          "<conf\r\ninfo id=\"B\" src=\"b\"/><confinfo id=\"C\"/>\r\n</config>\r\n",
          "line 5, column 22, at \"<confinfo\""},
         {"no closing element", "<confinfo id=\"B\" src=\"b\"/>", "line 4, column 27, at the end of the file"},
+        // The word keeps no half character and does not run on into the next line.
+        {"a word ending in a lone lead byte at the line's end",
+         "oops\x95\r\n<confinfo id=\"B\" src=\"b\"/>\r\n</config>\r\n", "line 4, column 1, at \"oops\";"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cache/sound_cache.h"
@@ -19,6 +20,7 @@
 #include "engine/sound/pcm_stream.h"
 #include "engine/sound/sound_object_factory.h"
 #include "game/app/adv_scene.h"
+#include "game/audio/bgm_player.h"
 #include "game/app/front_scenes.h"
 #include "game/app/game_input_object.h"
 #include "game/app/game_main.h"
@@ -47,6 +49,19 @@ namespace VDR {
 namespace {
 
 
+// The y of the title's menu as it stands (-1 without a title).
+int MenuYOfTitle(CGameMain& root)
+{
+    auto* title = test::TopSceneAs<CTitleScene>(root);
+    auto* screen = title ? dynamic_cast<IPanel*>(title->GetTitleObject()) : nullptr;
+    CGuiObject* menu = screen ? screen->FindChild("MENU") : nullptr;
+    if (!menu)
+        return -1;
+    CDrawState state;
+    menu->GetDrawState(state, false);
+    return state.y;
+}
+
 class FrontEndPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,12 +78,24 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     int mireth = -3;
     bool bothLeadsInParty = false, bothLeadsHaveRosters = false, leftMap = false;
     bool bootShot = false, logoShot = false, heroShot = false;
+    int musicAfterOk = -1, menuY = -1;
     test::CStepScript script;
-    script.ClickInScene("the title: new game", kSceneTitle, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    script.WaitScene("the title: new game", kSceneTitle, [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
+        menuY = MenuYOfTitle(root);
+        p.Click(frame + 1, kTitleMenuX, TitleMenuY(kTitleNewGameRow));
+    });
     script.WaitScene("the hero selection: OK", kSceneHeroSelect, [&](CHeadlessPlayer& p, CGameMain&, int frame) {
         heroShot = WriteFramePng(p.LastFrame(), FramePath("scene03_hero_select.png"));
         // OK at once: a heroine game.
         p.Click(frame + 1, 400, 416);
+    });
+    // OK fades the selection's music out with the screen.
+    script.Then("the hero selection leaving", [&](CHeadlessPlayer&, CGameMain& root, int) {
+        auto* hero = test::TopSceneAs<CHeroSelectScene>(root);
+        if (!hero || hero->GetState() != CHeroSelectScene::kLeaving)
+            return false;
+        musicAfterOk = root.GetMusicPlayer() ? root.GetMusicPlayer()->GetState() : -2;
+        return true;
     });
     // The runner starts the chapter's first step, its adventure, within the frame it arrives;
     // the adventure holds the runner's entry.
@@ -115,6 +142,8 @@ TEST_F(FrontEndPlayTest, NewGameReachesTheRunnerWithTheFirstChapterAndBothLeads)
     };
     int frames = player.Run(SampleGameFolder());
     ASSERT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(menuY, 236) << "an uncleared game's menu stands where its definition puts it";
+    EXPECT_EQ(musicAfterOk, CBgmPlayer::FadingOut);
     EXPECT_EQ(runnerChapter, firstChapter);
     EXPECT_EQ(progressChapter, firstChapter);
     EXPECT_EQ(nextChapter, firstChapter);
@@ -187,6 +216,7 @@ bool QuitPanelWaits(CGameMain& root)
 TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEndsIt)
 {
     bool sawPanelOverTitle = false, titleStoodStill = true;
+    std::pair<int, int> pointerAtQuestion{-1, -1};
     std::string picture = FramePath("quit_panel.png");
     std::filesystem::remove(picture);
     platform::FakeWindowSystem::Frame title;
@@ -202,6 +232,8 @@ TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEnd
             // Drawn over the title, which stands still behind it.
             sawPanelOverTitle =
                 test::TopSceneId(root) == kSceneTitle && CountDifferentPixels(p.LastFrame(), title, 8) > 20000;
+            // The pointer has glided onto the question, which stands at the screen's centre.
+            root.GetInput()->GetPointerPos(&pointerAtQuestion.first, &pointerAtQuestion.second);
             WriteFramePng(p.LastFrame(), picture);
             p.Click(frame + 1, kQuitNoX, kQuitButtonY);
         });
@@ -230,6 +262,7 @@ TEST_F(FrontEndPlayTest, ExitAsksInTheGamesWindowEvenWithoutAMessageBoxAndYesEnd
     int frames = player.Run(SampleGameFolder());
     EXPECT_TRUE(script.Done()) << script.Waiting();
     EXPECT_TRUE(sawPanelOverTitle);
+    EXPECT_EQ(pointerAtQuestion, (std::pair<int, int>{320, 240}));
     EXPECT_TRUE(titleStoodStill);
     EXPECT_LT(frames, player.maxFrames) << "YES did not end the game";
     // The system's box is not needed (this one could not be shown).
@@ -442,6 +475,7 @@ TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStar
 
     CGameOptions atTitle;
     std::string fileAtTitle;
+    int menuY = -1;
     orvascoEngine::test::CScopedLogCapture log;
     test::CStepScript script;
     // The title of a cleared game: its menu stands 25 pixels higher, the character dictionary
@@ -449,6 +483,7 @@ TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStar
     script.WaitScene("the title: the character dictionary", kSceneTitle,
                      [&](CHeadlessPlayer& p, CGameMain& root, int frame) {
                          atTitle = root.Options();
+                         menuY = MenuYOfTitle(root);
                          std::ifstream in(p.RunFolder() + "/savedata/config.ini", std::ios::binary);
                          fileAtTitle.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
                          p.Click(frame + 1, kTitleMenuX, 211 + 38 * 3 + 16);
@@ -461,6 +496,7 @@ TEST_F(FrontEndPlayTest, AnOptionsFieldOutOfRangeKeepsTheClearMarksAtTheNextStar
     const int frames = player.Run(SampleGameFolder());
 
     EXPECT_TRUE(script.Done()) << "stopped after " << frames << " frames at " << script.Waiting();
+    EXPECT_EQ(menuY, 236 - 25);
     EXPECT_EQ(atTitle.clearMark1, 1);
     EXPECT_EQ(atTitle.clearMark2, 1);
     EXPECT_EQ(atTitle.trueEndingMark, 1);

@@ -15,6 +15,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/write_queue.h"
 #include "game/app/game_main.h"
+#include "game/app/game_map_services.h"
 #include "game/audio/volume_curve.h"
 #include "game/gui/graphic_object.h"
 #include "game/map/view/range_overlay_cell.h"
@@ -454,6 +455,69 @@ TEST(GameOptions, TheMapsSettingsWriteAndApplyOnceAndReadBack)
     EXPECT_EQ(targets.calls.size(), 3u);
     EXPECT_EQ(targets.calls.back(), "grid 1");
     EXPECT_EQ(targets.calls[1], "se " + std::to_string(VDR::VolumeToAttenuation(0)));
+}
+
+// The map's options panel, as the game gives it to the map, switches the running game's frame
+// skip with the record's, both ways.
+TEST(GameOptions, TheMapsOptionsPanelSwitchesTheRunningGamesFrameSkip)
+{
+    testfixture::ScopedDisplay display{orvascoEngine::XRGB8888};
+    VDR::CGameMain root;
+    VDR::CGameMapServices services(&root);
+    VDR::IMapSettings* settings = services.MapSettings();
+    ASSERT_NE(settings, nullptr);
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on);
+        VDR::CMapSettings s = settings->Read();
+        s.frameSkip = on;
+        settings->Write(s);
+        EXPECT_EQ(root.Options().frameSkip, on ? 1 : 0);
+        EXPECT_EQ(root.FrameSkip(), on);
+    }
+}
+
+// Every switch, the colour depth, both levels and the save-list page set at once.
+void SetEveryField(CGameOptions& o, std::uint8_t on, std::int32_t depth, std::int32_t level, std::int32_t page)
+{
+    o.fullScreen = o.frameSkip = o.mapGrid = o.musicChange = o.helpTips = on;
+    o.clearMark1 = o.clearMark2 = o.trueEndingMark = on;
+    o.colorDepth = depth;
+    o.musicVolume = o.soundEffectVolume = level;
+    o.saveListPage = page;
+}
+
+// Only a record whose every field lies within what the game writes passes; one field outside
+// is enough to fail, wherever it stands.
+TEST(GameOptions, ValuesTheGameWritesNeedEveryFieldWithinItsRange)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CGameOptions&)> change;
+        bool within;
+    };
+    const Case cases[] = {
+        {"a new record", [](CGameOptions&) {}, true},
+        {"every field at its upper end", [](CGameOptions& o) { SetEveryField(o, 1, 32, 100, 9); }, true},
+        {"every field at its lower end", [](CGameOptions& o) { SetEveryField(o, 0, 8, 0, 0); }, true},
+        {"full screen 2", [](CGameOptions& o) { o.fullScreen = 2; }, false},
+        {"colour depth 15", [](CGameOptions& o) { o.colorDepth = 15; }, false},
+        {"music level 101", [](CGameOptions& o) { o.musicVolume = 101; }, false},
+        {"sound level -1", [](CGameOptions& o) { o.soundEffectVolume = -1; }, false},
+        {"frame skip 2", [](CGameOptions& o) { o.frameSkip = 2; }, false},
+        {"map grid 2", [](CGameOptions& o) { o.mapGrid = 2; }, false},
+        {"music change 2", [](CGameOptions& o) { o.musicChange = 2; }, false},
+        {"help tips 2", [](CGameOptions& o) { o.helpTips = 2; }, false},
+        {"page 10", [](CGameOptions& o) { o.saveListPage = 10; }, false},
+        {"clear mark 1 = 2", [](CGameOptions& o) { o.clearMark1 = 2; }, false},
+        {"clear mark 2 = 2", [](CGameOptions& o) { o.clearMark2 = 2; }, false},
+        {"true ending 2", [](CGameOptions& o) { o.trueEndingMark = 2; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameOptions o;
+        c.change(o);
+        EXPECT_EQ(o.HasValuesTheGameWrites(), c.within);
+    }
 }
 
 class OptionsFiles : public vdr_test::TempBase {

@@ -191,13 +191,13 @@ TEST_F(InputTest, MoveCursorGlidesAndCallsItsCompletionOnce)
     orvascoEngine::ref_ptr<Counter> counter(new Counter, true);
     orvascoEngine::function_callback<void()> done;
     done.Bind(counter);
-    input->MoveCursor(200, 100, 4, done);
+    // From where the pointer stands (100, 100), in even steps, the last on the target.
+    input->MoveCursor(200, 300, 4, done);
     int readsBefore = mouse->reads;
     for (int i = 0; i < 6; ++i)
         Frame();
     EXPECT_EQ(counter->calls, 1);
-    ASSERT_EQ(mouse->setPositions.size(), 4u);
-    EXPECT_EQ(mouse->setPositions.back(), (std::pair<int, int>{200, 100}));
+    EXPECT_EQ(mouse->setPositions, (std::vector<std::pair<int, int>>{{125, 150}, {150, 200}, {175, 250}, {200, 300}}));
     EXPECT_EQ(mouse->reads - readsBefore, 2) << "the mouse is not read while the pointer glides";
 }
 

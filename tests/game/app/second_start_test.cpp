@@ -81,7 +81,7 @@ TEST(SecondStartTest, TellsThePlayerAsksForTheFrontAndFails)
 
     ASSERT_TRUE(status.has_value()) << "the second start kept running; stderr: " << said;
     ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << "a start that does not run the game ends with 1";
     EXPECT_NE(said.find(GameTitle()), std::string::npos) << "stderr: " << said;
     EXPECT_TRUE(asked) << "the running copy was not asked for the front";
     EXPECT_EQ(fronts, 1);
