@@ -240,13 +240,25 @@ TEST_F(CharaMenuTest, AfterACommandThePointerGoesToTheUnitWhereTheViewNowShowsIt
 
 TEST_F(CharaMenuTest, ACancelReturnsMinusOneAndWithoutAUnitAtOnce)
 {
-    CCharaMenu* menu = OpenMenu();
-    (void)menu;
-    host->input.buttons[1] = 3;
-    host->Frame();
-    host->input.buttons[1] = 0;
-    Run(60);
-    EXPECT_EQ(Stack(), (std::vector<int>{-1}));
+    // A right release cancels the ring in every action state but the one after an attack.
+    const struct {
+        int actionState;
+        std::vector<int> stack;
+    } rows[] = {{0, {-1}}, {1, {-1}}, {2, {}}, {3, {-1}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.actionState);
+        unit->placement.actionState = r.actionState;
+        host.reset();
+        world.ctx.valueStack.clear();
+        driver->returned.clear();
+        driver->SetState(0);
+        OpenMenu();
+        host->input.buttons[1] = 3;
+        host->Frame();
+        host->input.buttons[1] = 0;
+        Run(60);
+        EXPECT_EQ(Stack(), r.stack);
+    }
 
     host.reset();
     world.ctx.valueStack.clear();

@@ -305,6 +305,7 @@ TEST_F(WeaponSelectTest, TheCountersDetailSitsAboveTheHoveredItemWithoutARange)
     world.focusX = 300;
     world.focusY = 200;
     CWeaponSelectState* s = Open(1);
+    EXPECT_EQ(s->FindChild(2), s->Detail()) << "the detail panel is the state's child 2";
     CDrawState ring;
     ASSERT_TRUE(s->Ring()->GetDrawState(ring, false));
     EXPECT_EQ(ring.x, 300);
