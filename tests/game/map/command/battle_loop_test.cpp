@@ -107,6 +107,9 @@ protected:
         }
         EXPECT_FALSE(run.host.input.locked);
         EXPECT_EQ(Loop(run)->ContinuePanel()->BackdropLevel(), 25);
+        CDrawState faded;
+        ASSERT_TRUE(Loop(run)->ContinuePanel()->Panel()->GetDrawState(faded, false));
+        EXPECT_EQ(faded.alpha, 255) << "the panel ends its fade-in opaque";
     }
     static CBattleLoopState* Loop(CCommandRun& run)
     {

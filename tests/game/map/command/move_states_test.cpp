@@ -400,5 +400,33 @@ TEST_F(MoveCommandTest, TheDestinationChoiceOffersItsHelpOnceAndPointsAtTheFocus
     EXPECT_TRUE(world.map->overlaySettings.moveRange);
 }
 
+// A left release answers the cell under the cursor, a right release -1.
+TEST_F(MoveCommandTest, TheDestinationChoiceAnswersTheCellOnALeftReleaseAndMinusOneOnARight)
+{
+    const struct {
+        int button;
+        std::vector<int> stack;
+    } rows[] = {{0, {3}}, {1, {-1}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button);
+        host.reset();
+        world.ctx.valueStack.clear();
+        driver->returned.clear();
+        driver->SetState(0);
+        Place(5);
+        MarkMoveArea(world, 0, 10);
+        ASSERT_TRUE(world.markedCells.count(3));
+        Start(9);
+        host->Frame();
+        world.SetCursorCell(3);
+        host->input.buttons[r.button] = 3;
+        host->Frame();
+        host->input.buttons[r.button] = 0;
+        Run();
+        EXPECT_EQ(Stack(), r.stack);
+        EXPECT_FALSE(driver->returned.empty());
+    }
+}
+
 } // namespace
 } // namespace VDR::test

@@ -270,7 +270,14 @@ TEST_F(SortieTest, FinishNamesSortiedUnitsAndDeletesTheReserve)
     MapUnit(kTop - 5, 3, 11);  // no candidate at all: stays untouched
     world.RemoveFromSideList(world.FindUnit(kTop - 5), 0, false);
     ASSERT_TRUE(roster.Place(kTop, 1));
+    // A range mark left on a cell: the finish clears the cell marks.
+    world.SizeRangeBuckets(2);
+    world.AddReachEntry(0, 6, 8);
+    ASSERT_NE(world.GetCell(8), nullptr);
+    world.GetCell(8)->marks.cost = 1;
     roster.Finish();
+    EXPECT_EQ(world.RangeBucketCount(), 0);
+    EXPECT_EQ(world.GetCell(8)->marks.cost, -1);
     // Each unit once: the kept ones, then the sortied ones ascending.
     EXPECT_EQ(world.playerIds, (std::vector<std::int32_t>{6, 7, 5, kTop}));
     EXPECT_EQ(battle->FindUnitName("_CHARA1"), kTop);
