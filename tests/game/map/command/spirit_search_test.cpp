@@ -228,6 +228,41 @@ TEST_F(SpiritSearchTest, CostAndGaugeOfARow)
     }
 }
 
+// A ready unit's chip wears its "BUTTON_INTER", one that has acted its "BUTTON_SLG"; the chip keeps
+// its place in the row.
+TEST_F(SpiritSearchTest, AChipWearsItsUnitsButtonForTheActionState)
+{
+    const std::string sym = "<symbol><spritedef src=\"" + folder.Path("sprites.xml") +
+                            "\"/><graphic name=\"G\"><sprite name=\"s\"/></graphic>"
+                            "<button name=\"BUTTON_INTER\"><range left=\"0\" top=\"0\" right=\"3\" bottom=\"3\"/>"
+                            "<symbol name=\"G\"/><symbol name=\"G\"/><symbol name=\"G\"/></button>"
+                            "<button name=\"BUTTON_SLG\"><range left=\"0\" top=\"0\" right=\"5\" bottom=\"5\"/>"
+                            "<symbol name=\"G\"/><symbol name=\"G\"/><symbol name=\"G\"/></button></symbol>";
+    auto symbols = orvascoEngine::make_ref<CSymbolManager>();
+    ASSERT_TRUE(symbols->ParseText(sym, ""));
+    const struct {
+        int actionState, right;
+    } rows[] = {{unit_state::kBefore, 3}, {unit_state::kMoved1, 5}, {unit_state::kAfter, 5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.actionState);
+        world.ClearUnits();
+        world.playerIds.clear();
+        CMapUnit* unit = User(3, spirit::HIT, 10, 50);
+        unit->placement.actionState = r.actionState;
+        unit->mapSymbols = symbols;
+        if (!state)
+            Start();
+        state->ShowSpiritUsers(spirit::HIT, world);
+        CStateButton* chip = Chip(0, 1);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->GetHitRect().right, r.right);
+        CDrawState at;
+        ASSERT_TRUE(chip->GetDrawState(at, false));
+        EXPECT_EQ(at.x, 0);
+        EXPECT_EQ(at.y, 0) << "the chip keeps its place in the row";
+    }
+}
+
 TEST_F(SpiritSearchTest, ChipReturnsItsUnitAndCancelReturnsMinusOne)
 {
     User(7, spirit::HIT, 10, 50);
