@@ -274,10 +274,14 @@ TEST_F(SortieStateTest, PlacingFromTheListWithdrawingAndConfirming)
     Click(0, 7);
     EXPECT_EQ(listModes.size(), 4u);
 
-    // The status panel follows the pointer over placed units.
+    // The status panel follows the pointer over placed units; it stands at (34, 460).
     Point(2);
     Frames(1);
     EXPECT_TRUE(StatusShown());
+    CDrawState status;
+    ASSERT_TRUE(state->StatusPanel()->GetDrawState(status, false));
+    EXPECT_EQ(status.x, 34);
+    EXPECT_EQ(status.y, 460);
     Point(3);
     Frames(1);
     EXPECT_FALSE(StatusShown());
