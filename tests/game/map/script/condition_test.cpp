@@ -469,6 +469,11 @@ TEST(ConditionTest, DepthIsLimitedToSixtyFourLevels)
     tree = CondParse(data, nots, &stop);
     EXPECT_LT(stop, nots.size());
     EXPECT_EQ(Depth(tree.get()), 64);
+    // A negation after a closed group wraps the whole group: 64 levels already, so it is refused.
+    text = Nested(62, "<and>", "</and>") + "<not></not>";
+    tree = CondParse(data, text, &stop);
+    EXPECT_LT(stop, text.size());
+    EXPECT_EQ(Depth(tree.get()), 64);
 }
 
 // "<not>" reads its text before it wraps, so nesting must be refused on the way in: a text
